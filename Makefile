@@ -1,0 +1,66 @@
+# make run   - install what is missing, build, stage, start kavora
+# make test  - install what is missing, build both trees, run every test
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+BUILD := build
+SAN := build-san
+STAGE := $(BUILD)/stage
+
+.PHONY: all deps configure build configure-san build-san test test-san run stage reset-stage bench fuzz clean
+
+all: build
+
+deps:
+	@bash .ci/install-deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+
+configure: $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+$(SAN)/build.ninja:
+	cmake -S . -B $(SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKV_QT=OFF -DKV_FUZZ=ON -DKV_FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+configure-san: $(SAN)/build.ninja
+
+build-san: configure-san
+	cmake -S . -B $(SAN) -DKV_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build $(SAN) -j $(JOBS)
+
+# The sanitizer tree first (units and bounded fuzzing), then the main tree,
+# so that CTest's summary of the main tree ends the output.
+test: deps
+	$(MAKE) build build-san
+	cd $(SAN) && ctest -j $(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+
+stage: build
+	bash tools/stage-sync.sh $(BUILD)/install $(STAGE) $(BUILD)/install.manifest
+
+run: deps
+	$(MAKE) stage
+	cd $(STAGE) && ./kavora
+
+reset-stage:
+	rm -rf $(STAGE)
+	$(MAKE) stage
+
+bench: deps build
+	@set -e; for b in $(BUILD)/bench/*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+fuzz: deps
+	$(MAKE) build-san FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cd $(SAN) && ctest -L fuzz -V
+
+clean:
+	rm -rf $(BUILD) $(SAN)
