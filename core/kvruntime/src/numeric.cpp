@@ -1,0 +1,78 @@
+#include "kavora/runtime.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace kavora {
+
+double numericValue(std::string_view t)
+{
+    std::size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t'))
+        ++i;
+    if (i + 1 < t.size() && t[i] == '&' && (t[i + 1] == 'H' || t[i + 1] == 'h')) {
+        double v = 0;
+        for (i += 2; i < t.size(); ++i) {
+            char c = t[i];
+            int d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else
+                break;
+            v = v * 16 + d;
+        }
+        return v;
+    }
+    bool neg = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        neg = t[i] == '-';
+        ++i;
+    }
+    double v = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+        v = v * 10 + (t[i] - '0');
+    if (i < t.size() && t[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10)
+            v += (t[i] - '0') * scale;
+    }
+    return neg ? -v : v;
+}
+
+std::int32_t roundToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    double r = std::nearbyint(v);   // default rounding mode: half to even
+    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(r);
+}
+
+std::int32_t intValue(std::string_view text)
+{
+    return roundToInt(numericValue(text));
+}
+
+std::int32_t countValue(std::string_view text, std::string_view what)
+{
+    constexpr std::int32_t kMax = 32767;
+    std::int32_t n = intValue(text);
+    if (n < 0)
+        return 0;
+    if (n > kMax) {
+        logLine(std::string(what) + ": count " + std::to_string(n) + " cut to " + std::to_string(kMax));
+        return kMax;
+    }
+    return n;
+}
+
+} // namespace kavora

@@ -1,0 +1,103 @@
+#include "kavora/mssage.h"
+
+#include <string>
+
+#include "kavora/runtime.h"
+#include "ui/msgbox/msgbox.h"
+
+namespace kavora {
+
+std::string mesTextPath()
+{
+    return globals().IniDir + "Mes_Text.ini";
+}
+
+std::string GetMesText(std::string_view section, std::string_view key)
+{
+    std::string v = readIni(mesTextPath(), section, key, kIniBuf);
+    return isMissing(v) ? std::string("NULL") : v;
+}
+
+std::string_view messageGroupSection(std::int32_t group)
+{
+    switch (group) {
+    case 0: return "Warning Message";
+    case 1: return "Warning Title";
+    case 10: return "About Dialog";
+    case 20: return "Character Pad";
+    case 30: return "Message Dialog";
+    case 40: return "PLU Input Dialog";
+    case 50: return "Print Dialog";
+    case 60: return "Image Dialog";
+    case 70: return "Common Dialog";
+    case 80: return "Image Confirm Dialog";
+    case 90: return "Communication Wait Dialog";
+    default: return {};
+    }
+}
+
+namespace {
+std::string numbered(std::string_view prefix, std::int32_t group, std::int32_t number)
+{
+    std::string_view section = messageGroupSection(group);
+    if (section.empty())
+        return {};
+    std::string v = GetMesText(section, std::string(prefix) + std::to_string(number));
+    return v == "NULL" ? std::string() : v;
+}
+} // namespace
+
+std::string GetMessageText(std::int32_t group, std::int32_t number)
+{
+    return numbered("mes", group, number);
+}
+
+std::string GetSubMessageText(std::int32_t group, std::int32_t number)
+{
+    return numbered("sub_mes", group, number);
+}
+
+std::string GetPgmText(std::string_view section, std::string_view key)
+{
+    if (auto hit = findNumbered(DefSet::PgmText, section, key, kIniBuf))
+        return hit->value;
+    return "NULL";
+}
+
+std::string GetToolTipText(std::string_view key)
+{
+    return GetMesText("ToolTip", key);
+}
+
+std::string GetFileFilter(std::string_view key)
+{
+    if (auto v = iniValue(globals().IniDir + "Mes_text.ini", "Filter", key, kIniBufLong))
+        return *v;
+    return std::string(kDefaultFileFilter);
+}
+
+std::string WindowTitleText()
+{
+    const char* key = globals().CommandLineArg == "/s" ? "SalesTitle" : "Title";
+    std::string t = GetMesText("Window Title", key);
+    return t == "NULL" ? std::string("Setwright") : t;
+}
+
+std::string ButtonCaptionText(std::string_view key, std::string_view currentCaption)
+{
+    std::string t = GetMesText("Command Button", key);
+    return t == "NULL" ? std::string(currentCaption) : t;
+}
+
+std::int32_t AskSaveChanges(std::string_view caption)
+{
+    // Yes/No/Cancel (3) + question icon (32), first button default.
+    int r = ui::msgBox(GetMessageText(0, 8), 3 + 32, caption);
+    if (r == 6)
+        return 0;
+    if (r == 7)
+        return 1;
+    return 2;
+}
+
+} // namespace kavora

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# A second kavora tells the user and leaves the running one alone.
+set -euo pipefail
+kavora="$KV_INSTALL_DIR/kavora"
+"$kavora" >/dev/null 2>&1 &
+first=$!
+trap 'kill "$first" 2>/dev/null || true' EXIT
+for _ in $(seq 200); do
+    set +e
+    err=$("$kavora" 2>&1 >/dev/null); rc=$?
+    set -e
+    if [[ "$err" == *"another copy is running"* ]]; then
+        [[ "$err" == "kavora: another copy is running" && $rc == 0 ]] || { echo "got rc=$rc: $err"; exit 1; }
+        kill -0 "$first" || { echo "the first copy ended"; exit 1; }
+        echo ok
+        exit 0
+    fi
+    sleep 0.05
+done
+echo "the second copy never saw the first"
+exit 1

@@ -1,0 +1,8 @@
+# kavora's INI set. kavora.ini, Kavrsys.ini and Meltsys.ini are settings (the
+# program and the user change them in place); the definition set is shipped.
+kv_stage_file(${CMAKE_CURRENT_LIST_DIR}/kavora.ini ${CMAKE_CURRENT_LIST_DIR}/Kavrsys.ini
+              ${CMAKE_CURRENT_LIST_DIR}/Meltsys.ini
+              DEST . CLASS settings)
+kv_stage_file(${CMAKE_CURRENT_LIST_DIR}/Mes_Text.ini ${CMAKE_CURRENT_LIST_DIR}/Code.ini
+              ${CMAKE_CURRENT_LIST_DIR}/DispPgm1.ini ${CMAKE_CURRENT_LIST_DIR}/DispSrv1.ini
+              DEST . CLASS shipped)

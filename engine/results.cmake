@@ -1,0 +1,3 @@
+# Result codes of a transfer: shared by the engine and its tests.
+kv_add_library(engine_results SOURCES ${CMAKE_CURRENT_LIST_DIR}/results/results.cpp
+  PUBLIC_INCLUDES ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,24 @@
+// One running copy per program and user.
+#pragma once
+
+#include <string_view>
+
+namespace plat {
+
+class InstanceLock {
+public:
+    enum class Status { Acquired, AlreadyRunning };
+
+    // `programName`: lower-case base name without ".exe". The lock is held
+    // until the process ends (a crash frees it); children never inherit it.
+    // When the runtime folder is unusable the answer is Acquired, with one
+    // line on stderr.
+    static InstanceLock tryAcquire(std::string_view programName);
+    Status status() const { return status_; }
+
+private:
+    explicit InstanceLock(Status s) : status_(s) {}
+    Status status_;
+};
+
+}  // namespace plat

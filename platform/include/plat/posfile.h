@@ -1,0 +1,36 @@
+// Reading a file by byte position, and patching bytes of a file without
+// truncating it (the patched copy replaces the file atomically).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "plat/error.h"
+
+namespace plat {
+
+class PosFile {
+public:
+    static Result<PosFile> openRead(std::string_view windowsPath);
+    PosFile(PosFile&& other) noexcept;
+    PosFile& operator=(PosFile&& other) noexcept;
+    PosFile(const PosFile&) = delete;
+    PosFile& operator=(const PosFile&) = delete;
+    ~PosFile();
+
+    std::uint64_t length() const { return length_; }
+    // Up to n bytes from offset (0-based); fewer at the end of the file.
+    Result<std::string> readAt(std::uint64_t offset, std::size_t n) const;
+
+private:
+    explicit PosFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+    int fd_ = -1;
+    std::uint64_t length_ = 0;
+};
+
+// Writes bytes at offset (0-based) of an existing file: every other byte stays,
+// the file grows when the bytes reach past its end. Missing file -> 2.
+Result<void> writeAt(std::string_view windowsPath, std::uint64_t offset, std::string_view bytes);
+
+} // namespace plat

@@ -1,0 +1,69 @@
+// Starting and watching other programs: Windows command-line rules, but no
+// shell, no PATH, no current-folder search and no inherited descriptors.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "plat/error.h"
+#include "plat/init.h"
+
+namespace plat {
+
+constexpr std::uint32_t kStillActive = 259;   // exitCode() while running
+constexpr std::uint32_t kWaitObject0 = 0;     // wait(): ended
+constexpr std::uint32_t kWaitTimeout = 258;   // wait(): still running
+constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;  // wait() on a handle that holds no process
+constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
+
+class Process {
+public:
+    Process();
+    Process(Process&&) noexcept;
+    Process& operator=(Process&&) noexcept;
+    ~Process();  // closes the handle; never kills
+
+    std::uint32_t pid() const;  // 0 when not started
+    // 259 while running, then the exit status, the terminate() code or
+    // 128 + signal. A process we did not start reports 0 once ended.
+    std::uint32_t exitCode();
+    // 0 when ended, 258 on time-out, kWaitFailed without a process;
+    // kInfinite waits without limit.
+    std::uint32_t wait(std::uint32_t ms);
+    // SIGKILL; exitCode() then reports `code`. False when it had already
+    // ended or is not ours to end.
+    bool terminate(std::uint32_t code);
+    // Readable once the process has ended (for event loops); -1 when closed
+    // (or on kernels without pidfds, where wait() looks by time instead).
+    int pollFd() const;
+    void close();
+
+    struct State;
+
+private:
+    friend struct ProcessAccess;
+    std::shared_ptr<State> s_;
+};
+
+struct StartResult {
+    Process process;
+    Code error = 0;  // != 0 -> process.pid() == 0
+};
+
+// Program token: quoted -> up to the closing quote; unquoted -> the shortest
+// blank-separated prefix that names an executable file (".exe" optional).
+// A bare name is looked for only in programFolder(). The tail after exactly
+// one blank reaches the child verbatim as its single argument. `cwd` is a
+// Windows path (empty: inherit). Never throws: failure -> pid 0 + code.
+StartResult startProcess(std::string_view commandLine, Show show, std::string_view cwd = {});
+
+// A handle on a running process by id (our own children keep their exit
+// code; for others the code is unknown and reported as 0).
+Result<Process> openProcess(std::uint32_t pid);
+
+// Reaps children whose handles were closed while they ran. Every process
+// call does this too; event loops may call it when idle.
+void reapClosedChildren();
+
+}  // namespace plat

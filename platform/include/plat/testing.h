@@ -1,0 +1,37 @@
+// Test support: a scratch environment with its own platform settings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plat::testing {
+
+// RAII: a fresh scratch folder (under $KV_TEST_TMP, else mkdtemp in /tmp),
+// its own platform.ini (KAVORA_PLATFORM_INI points at it; drive C: -> "/"),
+// runtime and Windows folders inside the scratch. Restores the environment
+// and reloads the settings on destruction; the scratch folder is removed.
+class ScopedEnv {
+public:
+    ScopedEnv();
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    const std::string& path() const { return path_; }  // native scratch folder
+    std::string winPath() const;                      // its Windows form
+    // Writes the key into the scratch platform.ini and reloads the settings.
+    void setSetting(std::string_view section, std::string_view key, std::string_view value);
+    // Writes a file (creating folders) below the scratch folder; returns its native path.
+    std::string write(std::string_view relPath, std::string_view bytes);
+
+private:
+    void saveIni();
+    std::string path_, ini_;
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sections_;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedEnv_;
+    std::string savedCwd_;
+};
+
+} // namespace plat::testing

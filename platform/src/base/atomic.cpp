@@ -1,0 +1,161 @@
+#include "plat/atomic.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files_internal.h"
+#include "plat/path.h"
+
+namespace plat {
+namespace {
+
+unsigned currentUmask()
+{
+    mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+unsigned long nextSerial()
+{
+    static unsigned long n = 0;
+    return ++n;
+}
+
+Result<void> writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(codeFromErrno(errno));
+        }
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return {};
+}
+
+} // namespace
+
+Result<AtomicFileWriter> AtomicFileWriter::create(std::string_view windowsPath)
+{
+    auto native = toNative(windowsPath, PathMode::ForCreate);
+    if (!native) return fail(native.error());
+    return createNative(*native);
+}
+
+Result<AtomicFileWriter> AtomicFileWriter::createNative(std::string_view nativePath)
+{
+    std::string target(nativePath);
+    struct stat st {};
+    unsigned mode = 0666 & ~currentUmask();
+    bool existed = false;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Replace the file the link points to, not the link.
+        char buf[PATH_MAX];
+        if (::realpath(target.c_str(), buf)) target = buf;
+    }
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return fail(kAccessDenied);
+        if (detail::isReadOnlyMode(st.st_mode)) return fail(kAccessDenied);
+        mode = st.st_mode & 07777;
+        existed = true;
+    } else if (errno != ENOENT) {
+        return fail(codeFromErrno(errno));
+    }
+    std::string dir = detail::nativeParent(target);
+    std::string name = detail::nativeName(target);
+    AtomicFileWriter w;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = detail::nativeJoin(
+            dir, "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(nextSerial()) + ".tmp");
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fail(errno == ENOENT ? kPathNotFound : codeFromErrno(errno));
+        }
+        // The replacement keeps the original's mode (and owner, where we may).
+        if (::fchmod(fd, mode) != 0) { /* best effort */ }
+        if (existed && geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0)) {
+            if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* best effort */ }
+        }
+        w.fd_ = fd;
+        w.target_ = std::move(target);
+        w.temp_ = std::move(temp);
+        w.mode_ = mode;
+        return w;
+    }
+    return fail(kFileExists);
+}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& o) noexcept
+    : fd_(o.fd_), target_(std::move(o.target_)), temp_(std::move(o.temp_)), mode_(o.mode_), done_(o.done_)
+{
+    o.fd_ = -1;
+    o.done_ = true;
+}
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& o) noexcept
+{
+    if (this != &o) {
+        abandon();
+        fd_ = o.fd_;
+        target_ = std::move(o.target_);
+        temp_ = std::move(o.temp_);
+        mode_ = o.mode_;
+        done_ = o.done_;
+        o.fd_ = -1;
+        o.done_ = true;
+    }
+    return *this;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+Result<void> AtomicFileWriter::write(std::string_view bytes)
+{
+    if (done_ || fd_ < 0) return fail(kGenFailure);
+    auto r = writeAll(fd_, bytes);
+    if (!r) abandon();  // a short temporary must never be committed
+    return r;
+}
+
+Result<void> AtomicFileWriter::commit()
+{
+    if (done_ || fd_ < 0) return fail(kGenFailure);
+    Code err = 0;
+    if (::fsync(fd_) != 0) err = codeFromErrno(errno);
+    if (::close(fd_) != 0 && !err) err = codeFromErrno(errno);
+    fd_ = -1;
+    if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = codeFromErrno(errno);
+    if (err) {
+        ::unlink(temp_.c_str());
+        done_ = true;
+        return fail(err);
+    }
+    done_ = true;
+    // Make the rename itself durable.
+    int dfd = ::open(detail::nativeParent(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return {};
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (done_) return;
+    done_ = true;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+int AtomicFileWriter::fd() const { return fd_; }
+
+} // namespace plat

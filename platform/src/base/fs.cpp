@@ -1,0 +1,236 @@
+#include "plat/fs.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files_internal.h"
+#include "plat/atomic.h"
+#include "plat/path.h"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+#include <sys/syscall.h>
+
+namespace plat {
+namespace {
+
+Result<struct stat> statOf(const std::string& native)
+{
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0) return fail(codeFromErrno(errno));
+    return st;
+}
+
+// Rename that never replaces an existing entry.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+#ifdef SYS_renameat2
+    long rc = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (rc == 0) return 0;
+    if (errno != ENOSYS && errno != EINVAL) return -1;
+#endif
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return -1;
+    if (S_ISDIR(st.st_mode)) {
+        if (::lstat(to.c_str(), &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        return ::rename(from.c_str(), to.c_str());
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    return ::unlink(from.c_str());
+}
+
+Result<void> copyNative(const std::string& src, const struct stat& sst, const std::string& dst)
+{
+    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail(codeFromErrno(errno));
+    auto w = AtomicFileWriter::createNative(dst);
+    if (!w) {
+        ::close(in);
+        return fail(w.error());
+    }
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Code c = codeFromErrno(errno);
+            ::close(in);
+            return fail(c);
+        }
+        if (n == 0) break;
+        auto r = w->write(std::string_view(buf, std::size_t(n)));
+        if (!r) {
+            ::close(in);
+            return r;
+        }
+    }
+    ::close(in);
+    // A copy keeps the source's attributes and time of last write.
+    ::fchmod(w->fd(), sst.st_mode & 07777);
+    timespec times[2] = {sst.st_atim, sst.st_mtim};
+    ::futimens(w->fd(), times);
+    return w->commit();
+}
+
+} // namespace
+
+bool exists(std::string_view path) { return toNative(path, PathMode::Existing).has_value(); }
+
+bool isFolder(std::string_view path)
+{
+    auto n = toNative(path, PathMode::Existing);
+    if (!n) return false;
+    struct stat st {};
+    return ::stat(n->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Result<std::uint64_t> fileLength(std::string_view path)
+{
+    auto n = toNative(path, PathMode::Existing);
+    if (!n) return fail(n.error());
+    auto st = statOf(*n);
+    if (!st) return fail(st.error());
+    if (S_ISDIR(st->st_mode)) return fail(kFileNotFound);
+    return std::uint64_t(st->st_size);
+}
+
+Result<void> deleteFile(std::string_view path)
+{
+    auto n = toNative(path, PathMode::Existing);
+    if (!n) return fail(n.error());
+    struct stat st {};
+    if (::lstat(n->c_str(), &st) != 0) return fail(codeFromErrno(errno));
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && detail::isReadOnlyMode(st.st_mode)))
+        return fail(kAccessDenied);
+    if (::unlink(n->c_str()) != 0) return fail(codeFromErrno(errno));
+    return {};
+}
+
+Result<void> copyFile(std::string_view src, std::string_view dst, bool replace)
+{
+    auto s = toNative(src, PathMode::Existing);
+    if (!s) return fail(s.error());
+    auto sst = statOf(*s);
+    if (!sst) return fail(sst.error());
+    if (!S_ISREG(sst->st_mode)) return fail(kAccessDenied);
+    auto d = toNative(dst, PathMode::ForCreate);
+    if (!d) return fail(d.error());
+    struct stat dst_st {};
+    if (::stat(d->c_str(), &dst_st) == 0) {
+        if (dst_st.st_dev == sst->st_dev && dst_st.st_ino == sst->st_ino) return fail(kSharingViolation);
+        if (!replace) return fail(kFileExists);
+        if (S_ISDIR(dst_st.st_mode) || detail::isReadOnlyMode(dst_st.st_mode)) return fail(kAccessDenied);
+    }
+    return copyNative(*s, *sst, *d);
+}
+
+Result<void> moveFile(std::string_view src, std::string_view dst)
+{
+    auto s = toNative(src, PathMode::Existing);
+    if (!s) return fail(s.error());
+    auto d = toNative(dst, PathMode::ForCreate);
+    if (!d) return fail(d.error());
+    struct stat sst {}, dst_st {};
+    if (::lstat(s->c_str(), &sst) != 0) return fail(codeFromErrno(errno));
+    // Without an existing entry the resolved path keeps the name as written.
+    std::string target = *d;
+    if (::lstat(d->c_str(), &dst_st) == 0) {
+        // The target exists in some case: only the source itself may be
+        // there (a change of case).
+        if (dst_st.st_dev != sst.st_dev || dst_st.st_ino != sst.st_ino) return fail(kAlreadyExists);
+        std::string last = detail::splitLast(dst).last;
+        while (!last.empty() && (last.back() == ' ' || last.back() == '.')) last.pop_back();
+        if (last.empty()) return {};
+        target = detail::nativeJoin(detail::nativeParent(*d), last);
+        if (target == *s) return {};
+        if (::rename(s->c_str(), target.c_str()) != 0) return fail(codeFromErrno(errno));
+        return {};
+    }
+    if (renameNoReplace(*s, target) == 0) return {};
+    if (errno == EEXIST) return fail(kAlreadyExists);
+    if (errno == EXDEV && S_ISREG(sst.st_mode)) {
+        // Across file systems a file is copied, then the source removed.
+        auto c = copyNative(*s, sst, target);
+        if (!c) return c;
+        if (::unlink(s->c_str()) != 0) return fail(codeFromErrno(errno));
+        return {};
+    }
+    return fail(codeFromErrno(errno));
+}
+
+Result<void> makeFolder(std::string_view path)
+{
+    auto n = toNative(path, PathMode::ForCreate);
+    if (!n) return fail(n.error());
+    if (::mkdir(n->c_str(), 0777) != 0) {
+        if (errno == EEXIST) return fail(kAlreadyExists);
+        if (errno == ENOENT) return fail(kPathNotFound);
+        return fail(codeFromErrno(errno));
+    }
+    return {};
+}
+
+Result<void> removeFolder(std::string_view path)
+{
+    auto n = toNative(path, PathMode::Existing);
+    if (!n) return fail(n.error());
+    struct stat st {};
+    if (::lstat(n->c_str(), &st) != 0) return fail(codeFromErrno(errno));
+    if (!S_ISDIR(st.st_mode)) return fail(267);  // not a folder
+    if (::rmdir(n->c_str()) != 0) return fail(codeFromErrno(errno == EEXIST ? ENOTEMPTY : errno));
+    return {};
+}
+
+Result<int> openRead(std::string_view path)
+{
+    auto n = toNative(path, PathMode::Existing);
+    if (!n) return fail(n.error());
+    int fd = ::open(n->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(codeFromErrno(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(kAccessDenied);
+    }
+    return fd;
+}
+
+Result<std::string> readFile(std::string_view path)
+{
+    auto fd = openRead(path);
+    if (!fd) return fail(fd.error());
+    std::string out;
+    struct stat st {};
+    if (::fstat(*fd, &st) == 0 && st.st_size > 0) out.reserve(std::size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(*fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Code c = codeFromErrno(errno);
+            ::close(*fd);
+            return fail(c);
+        }
+        if (n == 0) break;
+        out.append(buf, std::size_t(n));
+    }
+    ::close(*fd);
+    return out;
+}
+
+Result<void> writeFileAtomic(std::string_view path, std::string_view bytes)
+{
+    auto w = AtomicFileWriter::create(path);
+    if (!w) return fail(w.error());
+    auto r = w->write(bytes);
+    if (!r) return r;
+    return w->commit();
+}
+
+} // namespace plat

@@ -1,0 +1,236 @@
+// Parsing and editing of one INI file in memory (no I/O).
+#include <algorithm>
+
+#include "plat/ini.h"
+
+namespace plat::ini {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool isTrim(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isTrim(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isTrim(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool hasLineBreakOrNul(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool absent(std::string_view value) { return value.empty() || value.substr(0, 4) == "NULL"; }
+
+bool validSectionName(std::string_view section) {
+    return !trim(section).empty() && !hasLineBreakOrNul(section) &&
+           section.find(']') == std::string_view::npos;
+}
+
+bool validKeyName(std::string_view key) {
+    std::string_view k = trim(key);
+    return !k.empty() && !hasLineBreakOrNul(key) && key.find('=') == std::string_view::npos &&
+           k.front() != '[' && k.front() != ';';
+}
+
+bool validValue(std::string_view value) { return !hasLineBreakOrNul(value); }
+
+std::size_t Document::NoCaseHash::operator()(std::string_view s) const noexcept {
+    std::size_t h = 1469598103934665603ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull;
+    return h;
+}
+
+bool Document::NoCaseEq::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+Document Document::parse(std::string_view bytes) {
+    Document d;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t nl = bytes.find('\n', pos);
+        Line line;
+        if (nl == std::string_view::npos) {
+            line.text.assign(bytes.substr(pos));
+            pos = bytes.size();
+        } else {
+            std::size_t end = nl;
+            if (end > pos && bytes[end - 1] == '\r') --end;
+            line.text.assign(bytes.substr(pos, end - pos));
+            line.eol.assign(bytes.substr(end, nl + 1 - end));
+            pos = nl + 1;
+        }
+        d.lines_.push_back(std::move(line));
+    }
+    d.reindex();
+    return d;
+}
+
+std::string Document::serialize() const {
+    std::size_t n = 0;
+    for (const Line& l : lines_) n += l.text.size() + l.eol.size();
+    std::string out;
+    out.reserve(n);
+    for (const Line& l : lines_) {
+        out += l.text;
+        out += l.eol;
+    }
+    return out;
+}
+
+void Document::reindex() {
+    sections_.clear();
+    index_.clear();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        std::string_view t = lines_[i].text;
+        if (i == 0 && t.substr(0, kBom.size()) == kBom) t.remove_prefix(kBom.size());
+        t = trim(t);
+        if (t.empty() || t.front() == ';') continue;
+        if (t.front() == '[') {
+            std::size_t close = t.rfind(']');
+            if (close != std::string_view::npos) {
+                if (!sections_.empty()) sections_.back().end = i;
+                Section s;
+                s.name = trim(t.substr(1, close - 1));
+                s.header = i;
+                s.end = lines_.size();
+                index_.emplace(s.name, sections_.size());  // keeps the first of a name
+                sections_.push_back(std::move(s));
+                continue;
+            }
+        }
+        if (sections_.empty()) continue;  // text before the first header
+        std::size_t eq = t.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view name = trim(t.substr(0, eq));
+        if (name.empty()) continue;
+        std::string_view value = trim(t.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        Section& s = sections_.back();
+        s.index.emplace(name, s.keys.size());
+        s.keys.push_back(Key{name, value, i});
+    }
+}
+
+const Document::Section* Document::find(std::string_view section) const {
+    auto it = index_.find(trim(section));
+    return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+const Document::Key* Document::findKey(const Section& s, std::string_view key) {
+    auto it = s.index.find(trim(key));
+    return it == s.index.end() ? nullptr : &s.keys[it->second];
+}
+
+bool Document::hasSection(std::string_view section) const { return find(section) != nullptr; }
+
+std::optional<std::string_view> Document::get(std::string_view section, std::string_view key) const {
+    const Section* s = find(section);
+    if (!s) return std::nullopt;
+    const Key* k = findKey(*s, key);
+    if (!k) return std::nullopt;
+    return k->value;
+}
+
+std::vector<std::string_view> Document::sectionNames() const {
+    std::vector<std::string_view> out;
+    out.reserve(sections_.size());
+    for (const Section& s : sections_) out.push_back(s.name);
+    return out;
+}
+
+std::vector<std::string_view> Document::keyNames(std::string_view section) const {
+    std::vector<std::string_view> out;
+    if (const Section* s = find(section)) {
+        out.reserve(s->keys.size());
+        for (const Key& k : s->keys) out.push_back(k.name);
+    }
+    return out;
+}
+
+Document::Write Document::set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!validSectionName(section) || !validKeyName(key) || !validValue(value)) return Write::Refused;
+    section = trim(section);
+    key = trim(key);
+    const Section* s = find(section);
+    if (s) {
+        if (const Key* k = findKey(*s, key)) {
+            std::string text;
+            text.reserve(k->name.size() + 1 + value.size());
+            text.append(k->name).append("=").append(value);
+            Line& line = lines_[k->line];
+            if (line.text == text) return Write::Unchanged;
+            line.text = std::move(text);
+            reindex();
+            return Write::Changed;
+        }
+        // After the section's last non-blank line (the header at least).
+        std::size_t at = s->header;
+        for (std::size_t i = s->end; i > s->header + 1; --i) {
+            if (!trim(lines_[i - 1].text).empty()) {
+                at = i - 1;
+                break;
+            }
+        }
+        if (lines_[at].eol.empty()) lines_[at].eol = "\r\n";
+        Line added{std::string(key) + "=" + std::string(value), "\r\n"};
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at + 1), std::move(added));
+        reindex();
+        return Write::Changed;
+    }
+    std::string header = "[" + std::string(section) + "]";
+    if (lines_.empty()) {
+        lines_.push_back(Line{std::move(header), "\r\n"});
+    } else if (lines_.size() == 1 && lines_[0].text == kBom && lines_[0].eol.empty()) {
+        lines_[0].text += header;
+        lines_[0].eol = "\r\n";
+    } else {
+        if (lines_.back().eol.empty()) lines_.back().eol = "\r\n";
+        lines_.push_back(Line{"", "\r\n"});
+        lines_.push_back(Line{std::move(header), "\r\n"});
+    }
+    lines_.push_back(Line{std::string(key) + "=" + std::string(value), "\r\n"});
+    reindex();
+    return Write::Changed;
+}
+
+Document::Write Document::removeKey(std::string_view section, std::string_view key) {
+    if (!validSectionName(section) || !validKeyName(key)) return Write::Refused;
+    const Section* s = find(section);
+    const Key* k = s ? findKey(*s, key) : nullptr;
+    if (!k) return Write::Unchanged;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(k->line));
+    reindex();
+    return Write::Changed;
+}
+
+Document::Write Document::removeSection(std::string_view section) {
+    if (!validSectionName(section)) return Write::Refused;
+    const Section* s = find(section);
+    if (!s) return Write::Unchanged;
+    std::size_t from = s->header, to = s->end;
+    if (from == 0 && lines_[0].text.substr(0, kBom.size()) == kBom) {
+        // The byte order mark stays at the start of the file.
+        if (to < lines_.size())
+            lines_[to].text.insert(0, kBom);
+        else
+            lines_.push_back(Line{std::string(kBom), ""});
+    }
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(to));
+    reindex();
+    return Write::Changed;
+}
+
+}  // namespace plat::ini

@@ -1,0 +1,68 @@
+#include "plat/posfile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "plat/fs.h"
+
+namespace plat {
+
+Result<PosFile> PosFile::openRead(std::string_view windowsPath)
+{
+    auto fd = plat::openRead(windowsPath);
+    if (!fd) return kv::unexpected(fd.error());
+    struct stat st {};
+    if (::fstat(*fd, &st) != 0) {
+        Code c = codeFromErrno(errno);
+        ::close(*fd);
+        return kv::unexpected(c);
+    }
+    return PosFile(*fd, st.st_size > 0 ? std::uint64_t(st.st_size) : 0);
+}
+
+PosFile::PosFile(PosFile&& other) noexcept : fd_(other.fd_), length_(other.length_) { other.fd_ = -1; }
+
+PosFile& PosFile::operator=(PosFile&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        length_ = other.length_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+PosFile::~PosFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::string> PosFile::readAt(std::uint64_t offset, std::size_t n) const
+{
+    std::string out(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd_, out.data() + got, n - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return kv::unexpected(codeFromErrno(errno));
+        if (r == 0) break;
+        got += std::size_t(r);
+    }
+    out.resize(got);
+    return out;
+}
+
+Result<void> writeAt(std::string_view windowsPath, std::uint64_t offset, std::string_view bytes)
+{
+    auto old = readFile(windowsPath);
+    if (!old) return kv::unexpected(old.error());
+    std::string data = std::move(*old);
+    if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size(), ' ');
+    data.replace(offset, bytes.size(), bytes);
+    return writeFileAtomic(windowsPath, data);
+}
+
+} // namespace plat

@@ -1,0 +1,144 @@
+// Named mutexes: a 64-byte object file holding a magic word and a
+// process-shared, robust pthread mutex.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "plat/named_mutex.h"
+#include "plat/shm.h"
+
+namespace plat {
+
+namespace {
+
+constexpr std::size_t kObjectSize = 64;
+constexpr std::uint32_t kMagic = 0x584D564Bu;  // "KVMX"
+
+struct Object {
+    std::uint32_t magic;
+    std::uint32_t pad;
+    pthread_mutex_t mutex;
+};
+static_assert(sizeof(Object) <= kObjectSize);
+
+void* mapObject(int fd)
+{
+    void* p = ::mmap(nullptr, kObjectSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+bool initObject(int fd)
+{
+    void* p = mapObject(fd);
+    if (!p)
+        return false;
+    auto* o = static_cast<Object*>(p);
+    pthread_mutexattr_t a;
+    pthread_mutexattr_init(&a);
+    pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+    int r = pthread_mutex_init(&o->mutex, &a);
+    pthread_mutexattr_destroy(&a);
+    o->magic = kMagic;
+    ::munmap(p, kObjectSize);
+    return r == 0;
+}
+
+Result<NamedMutex> attach(int fd, NamedMutex&& m, int& fdSlot, void*& objSlot)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kObjectSize)) {
+        ::close(fd);
+        return fail(kFileNotFound);
+    }
+    void* p = mapObject(fd);
+    if (!p || static_cast<Object*>(p)->magic != kMagic) {
+        if (p)
+            ::munmap(p, kObjectSize);
+        ::close(fd);
+        return fail(kFileNotFound);
+    }
+    fdSlot = fd;
+    objSlot = p;
+    return std::move(m);
+}
+
+}  // namespace
+
+Result<NamedMutex> NamedMutex::createOrOpen(std::string_view name)
+{
+    auto fd = ipc_detail::createObject(name, kObjectSize, initObject);
+    if (!fd)
+        return fail(fd.error());
+    NamedMutex m;
+    int& fdSlot = m.fd_;
+    void*& objSlot = m.obj_;
+    return attach(*fd, std::move(m), fdSlot, objSlot);
+}
+
+Result<NamedMutex> NamedMutex::open(std::string_view name)
+{
+    auto fd = ipc_detail::openObject(name);
+    if (!fd)
+        return fail(fd.error());
+    NamedMutex m;
+    int& fdSlot = m.fd_;
+    void*& objSlot = m.obj_;
+    return attach(*fd, std::move(m), fdSlot, objSlot);
+}
+
+Result<void> NamedMutex::unlink(std::string_view name) { return ipc_detail::unlinkObject(name); }
+
+NamedMutex::NamedMutex(NamedMutex&& o) noexcept : fd_(std::exchange(o.fd_, -1)), obj_(std::exchange(o.obj_, nullptr)) {}
+
+NamedMutex& NamedMutex::operator=(NamedMutex&& o) noexcept
+{
+    if (this != &o) {
+        close();
+        fd_ = std::exchange(o.fd_, -1);
+        obj_ = std::exchange(o.obj_, nullptr);
+    }
+    return *this;
+}
+
+NamedMutex::~NamedMutex() { close(); }
+
+Result<void> NamedMutex::lock()
+{
+    if (!obj_)
+        return fail(kGenFailure);
+    auto* o = static_cast<Object*>(obj_);
+    int r = pthread_mutex_lock(&o->mutex);
+    if (r == EOWNERDEAD) {
+        // The holder died; like an abandoned mutex the caller now owns it.
+        pthread_mutex_consistent(&o->mutex);
+        return {};
+    }
+    if (r != 0)
+        return fail(kGenFailure);
+    return {};
+}
+
+void NamedMutex::unlock()
+{
+    if (obj_)
+        pthread_mutex_unlock(&static_cast<Object*>(obj_)->mutex);
+}
+
+void NamedMutex::close()
+{
+    if (obj_)
+        ::munmap(obj_, kObjectSize);
+    if (fd_ >= 0)
+        ::close(fd_);
+    obj_ = nullptr;
+    fd_ = -1;
+}
+
+}  // namespace plat

@@ -1,0 +1,298 @@
+// Starting programs: command-line rules, tails, show state, exit codes,
+// handles, and what a child must not get from us.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plat/path.h"
+#include "plat/process.h"
+#include "plat/testing.h"
+
+namespace fs = std::filesystem;
+using plat::Show;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+    for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+}
+
+bool procEntryExists(std::uint32_t pid) { return fs::exists("/proc/" + std::to_string(pid)); }
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tools = std::getenv("KV_TOOL_DIR");
+        ASSERT_NE(tools, nullptr);
+        tailecho_ = std::string(tools) + "/tailecho";
+        ASSERT_TRUE(fs::exists(tailecho_));
+        out_ = env_.path() + "/o";
+        ::setenv("TAILECHO_OUT", out_.c_str(), 1);
+        ::setenv("TAILECHO_ARGS", "1", 1);
+        install("p q/QUASTRAN");
+        install("bin/tool.exe");
+        env_.write("bin/plain.txt", "not a program");
+    }
+    void TearDown() override {
+        ::unsetenv("TAILECHO_OUT");
+        ::unsetenv("TAILECHO_ARGS");
+    }
+
+    // A copy of tailecho at a path below the scratch folder.
+    std::string install(const std::string& rel) {
+        fs::path dst = fs::path(env_.path()) / rel;
+        fs::create_directories(dst.parent_path());
+        fs::copy_file(tailecho_, dst, fs::copy_options::overwrite_existing);
+        fs::permissions(dst, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        return dst.string();
+    }
+
+    // "C:<T>" in a command line stands for the scratch folder's Windows form.
+    std::string cmd(std::string s) const {
+        replaceAll(s, "C:<T>", env_.winPath());
+        return s;
+    }
+
+    // Runs to the end; returns what tailecho recorded, or "error=<code>".
+    std::string run(const std::string& commandLine, Show show = Show::Hide, std::uint32_t* exit = nullptr) {
+        fs::remove(out_);
+        auto r = plat::startProcess(cmd(commandLine), show);
+        if (r.error) {
+            EXPECT_EQ(r.process.pid(), 0u);
+            return "error=" + std::to_string(r.error);
+        }
+        EXPECT_NE(r.process.pid(), 0u);
+        EXPECT_EQ(r.process.wait(plat::kInfinite), plat::kWaitObject0);
+        if (exit) *exit = r.process.exitCode();
+        return slurp(out_);
+    }
+
+    plat::testing::ScopedEnv env_;
+    std::string tailecho_, out_;
+};
+
+TEST_F(ProcessTest, CommandLineRulesPickProgramAndTail) {
+    struct Case {
+        const char* line;
+        const char* expected;  // the recorded tail and argument count, or the error
+    } cases[] = {
+        // unquoted: shortest blank-separated prefix naming a program; ".exe" optional
+        {"C:<T>\\p q\\QUASTRAN.exe /r C:\\k d\\Kavrsys.ini Employee Sales;$(id)",
+         "tail=[/r C:\\k d\\Kavrsys.ini Employee Sales;$(id)]"},
+        {"C:<T>\\P Q\\quastran", "tail=[]args=0"},
+        {"C:<T>\\p q\\QUASTRAN.EXE  two  ", "tail=[ two  ]"},
+        {"C:<T>\\bin\\tool.exe a", "tail=[a]"},
+        {"C:<T>\\bin\\TOOL a", "tail=[a]"},
+        {"C:<T>/bin/tool.exe a\"b", "tail=[a\"b]"},
+        // quoted: up to the closing quote; exactly one blank separates the tail
+        {"\"C:<T>\\p q\\QUASTRAN.exe\"  x  y ", "tail=[ x  y ]args=1"},
+        {"\"C:<T>\\p q\\QUASTRAN.exe\"", "tail=[]args=0"},
+        {"\"C:<T>\\p q\\QUASTRAN.exe\"  ", "tail=[ ]args=1"},
+        {"  \"C:<T>\\p q\\QUASTRAN\" 'a' \"b\" | > <", "tail=['a' \"b\" | > <]"},
+        // failures
+        {"C:<T>\\p q\\missing.exe x", "error=2"},
+        {"C:<T>\\nofolder\\a.exe", "error=3"},
+        {"C:<T>\\bin\\plain.txt", "error=5"},
+        {"C:<T>\\bin", "error=5"},
+        {"\"C:<T>\\p q\\QUASTRAN.exe x\"", "error=2"},
+        {"", "error=2"},
+        {"   ", "error=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string got = run(c.line);
+        replaceAll(got, "\r\nshow=hide\r\n", "");
+        replaceAll(got, "\r\n", "");
+        std::string want = c.expected;
+        if (want.rfind("tail=", 0) == 0 && want.find("args=") == std::string::npos) {
+            got.erase(got.find("args="));
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(ProcessTest, ShortestPrefixWinsLikeWindows) {
+    // An executable "C:<T>\p" shadows "C:<T>\p q\QUASTRAN" when unquoted.
+    install("p");
+    EXPECT_EQ(run("C:<T>\\p q\\QUASTRAN.exe x"), "tail=[q\\QUASTRAN.exe x]\r\nshow=hide\r\nargs=1\r\n");
+    EXPECT_EQ(run("\"C:<T>\\p q\\QUASTRAN.exe\" x"), "tail=[x]\r\nshow=hide\r\nargs=1\r\n");
+}
+
+TEST_F(ProcessTest, BareNamesNeverComeFromPathOrCurrentFolder) {
+    install("cwd/tailecho");
+    install("pathdir/tailecho");
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (env_.path() + "/pathdir:" + oldPath).c_str(), 1);
+    ASSERT_TRUE(plat::setCurrentDirectory(env_.winPath() + "\\cwd"));
+    EXPECT_EQ(run("tailecho exit=7"), "error=2");
+    EXPECT_EQ(run("tailecho.exe"), "error=2");
+    ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST_F(ProcessTest, ShowStateReachesChildAndParentsValueDoesNotLeak) {
+    ::setenv("KAVORA_SHOW", "hide", 1);
+    EXPECT_EQ(run("C:<T>\\bin\\tool", Show::Show), "tail=[]\r\nshow=show\r\nargs=0\r\n");
+    ::unsetenv("KAVORA_SHOW");
+    EXPECT_EQ(run("C:<T>\\bin\\tool", Show::Hide), "tail=[]\r\nshow=hide\r\nargs=0\r\n");
+}
+
+TEST_F(ProcessTest, ExitCodeIsStillActiveThenTheStatus) {
+    auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=300 exit=7"), Show::Hide);
+    ASSERT_EQ(r.error, 0u);
+    EXPECT_EQ(r.process.exitCode(), plat::kStillActive);
+    EXPECT_EQ(r.process.wait(0), plat::kWaitTimeout);
+    EXPECT_EQ(r.process.wait(plat::kInfinite), plat::kWaitObject0);
+    EXPECT_EQ(r.process.exitCode(), 7u);
+    EXPECT_EQ(r.process.wait(0), plat::kWaitObject0);
+    EXPECT_FALSE(r.process.terminate(1));  // already ended
+    EXPECT_EQ(r.process.exitCode(), 7u);
+
+    std::uint32_t code = 0;
+    run("C:<T>\\bin\\tool exit=300", Show::Hide, &code);
+    EXPECT_EQ(code, 300u & 0xFF);  // POSIX keeps 8 bits
+}
+
+TEST_F(ProcessTest, TerminateAndSignalsGiveTheirCodes) {
+    auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=20000"), Show::Hide);
+    ASSERT_EQ(r.error, 0u);
+    EXPECT_TRUE(r.process.terminate(5));
+    EXPECT_EQ(r.process.wait(5000), plat::kWaitObject0);
+    EXPECT_EQ(r.process.exitCode(), 5u);
+
+    auto s = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=20000"), Show::Hide);
+    ASSERT_EQ(s.error, 0u);
+    ::kill(static_cast<pid_t>(s.process.pid()), SIGTERM);
+    EXPECT_EQ(s.process.wait(5000), plat::kWaitObject0);
+    EXPECT_EQ(s.process.exitCode(), 128u + SIGTERM);
+}
+
+TEST_F(ProcessTest, PollFdTurnsReadableAtTheEnd) {
+    auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=100"), Show::Hide);
+    ASSERT_EQ(r.error, 0u);
+    ASSERT_GE(r.process.pollFd(), 0);
+    pollfd p{r.process.pollFd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    EXPECT_EQ(r.process.exitCode(), 0u);
+}
+
+TEST_F(ProcessTest, ClosedHandlesLeaveNoZombies) {
+    // ended before close: reaped at once
+    auto a = plat::startProcess(cmd("C:<T>\\bin\\tool"), Show::Hide);
+    ASSERT_EQ(a.error, 0u);
+    std::uint32_t pidA = a.process.pid();
+    pollfd p{a.process.pollFd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    a.process.close();
+    EXPECT_FALSE(procEntryExists(pidA));
+
+    // still running at close: never killed, reaped once it ends
+    auto b = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=300"), Show::Hide);
+    ASSERT_EQ(b.error, 0u);
+    std::uint32_t pidB = b.process.pid();
+    b.process.close();
+    EXPECT_EQ(b.process.pid(), 0u);
+    EXPECT_EQ(b.process.wait(0), plat::kWaitFailed);
+    EXPECT_TRUE(procEntryExists(pidB));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (procEntryExists(pidB) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        plat::reapClosedChildren();
+    }
+    EXPECT_FALSE(procEntryExists(pidB));
+}
+
+TEST_F(ProcessTest, OpenProcessSharesOurChildsCode) {
+    auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=200 exit=9"), Show::Hide);
+    ASSERT_EQ(r.error, 0u);
+    std::uint32_t pid = r.process.pid();
+    r.process.close();  // the handle is dropped, as the wait window does
+    auto h = plat::openProcess(pid);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->wait(10000), plat::kWaitObject0);
+    EXPECT_EQ(h->exitCode(), 9u);
+
+    EXPECT_FALSE(plat::openProcess(0));
+    EXPECT_EQ(plat::openProcess(0x7FFFFFF0).error(), 87u);
+}
+
+TEST_F(ProcessTest, OpenProcessWaitsForOthersAndLeavesTheirStatusAlone) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::usleep(200000);
+        ::_exit(4);
+    }
+    ASSERT_GT(pid, 0);
+    auto h = plat::openProcess(static_cast<std::uint32_t>(pid));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->exitCode(), plat::kStillActive);
+    EXPECT_FALSE(h->terminate(1));  // not ours to end
+    EXPECT_EQ(h->wait(10000), plat::kWaitObject0);
+    EXPECT_EQ(h->exitCode(), 0u);  // unknown for a process we did not start
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);  // still there for its real parent
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+}
+
+TEST_F(ProcessTest, ChildGetsNoDescriptorsDefaultSignalsAndTheAskedFolder) {
+    int leak[2];
+    ASSERT_EQ(::pipe(leak), 0);  // deliberately without O_CLOEXEC
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
+    auto oldPipe = ::signal(SIGPIPE, SIG_IGN);
+    env_.write("work/x", "");
+    fs::remove(out_);
+
+    auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=20000"), Show::Hide, cmd("C:<T>\\WORK"));
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    ::signal(SIGPIPE, oldPipe);
+    ::close(leak[0]);
+    ::close(leak[1]);
+    ASSERT_EQ(r.error, 0u);
+    std::string proc = "/proc/" + std::to_string(r.process.pid());
+    // look once the child is settled in its sleep (its record is written)
+    for (int i = 0; i < 1000 && slurp(out_).find("args=") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    std::vector<std::string> fds;
+    for (auto& e : fs::directory_iterator(proc + "/fd")) fds.push_back(e.path().filename());
+    std::sort(fds.begin(), fds.end());
+    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
+    std::string status = slurp(proc + "/status");
+    EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
+    // Only the classic signals: the C library itself leaves its two internal
+    // real-time signals ignored in every child it spawns.
+    auto ign = status.find("SigIgn:\t");
+    ASSERT_NE(ign, std::string::npos);
+    EXPECT_EQ(std::stoull(status.substr(ign + 8, 16), nullptr, 16) & 0x7FFFFFFFull, 0u) << status;
+    EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::path(env_.path()) / "work");
+    r.process.terminate(0);
+
+    auto bad = plat::startProcess(cmd("C:<T>\\bin\\tool"), Show::Hide, cmd("C:<T>\\nowhere"));
+    EXPECT_EQ(bad.error, 3u);
+    EXPECT_EQ(bad.process.pid(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""defcheck: passes the shipped set, names what a broken copy misses, and
+dumps the card list as kavora parses it."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+DEFCHECK, DATA = sys.argv[1], sys.argv[2]
+SET = ["kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini", "DispSrv1.ini"]
+
+
+def run(folder, *extra):
+    return subprocess.run([DEFCHECK, "--dir", folder, *extra], capture_output=True, timeout=60)
+
+
+class DefcheckTest(unittest.TestCase):
+    def setUp(self):
+        base = os.environ.get("KV_TEST_TMP") or None
+        if base:
+            os.makedirs(base, exist_ok=True)
+        self.dir = tempfile.mkdtemp(dir=base)
+        for name in SET:
+            shutil.copy(os.path.join(DATA, name), self.dir)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def edit(self, name, old, new):
+        path = os.path.join(self.dir, name)
+        with open(path, "rb") as f:
+            text = f.read()
+        self.assertIn(old, text)
+        with open(path, "wb") as f:
+            f.write(text.replace(old, new, 1))
+
+    def test_shipped_set_passes(self):
+        r = run(DATA)
+        self.assertEqual(r.returncode, 0, r.stderr.decode("cp1252"))
+        self.assertEqual(r.stderr, b"")
+
+    def test_shipped_files_are_cp1252_with_crlf(self):
+        for name in SET:
+            with open(os.path.join(DATA, name), "rb") as f:
+                data = f.read()
+            self.assertTrue(data.endswith(b"\r\n"), name)
+            self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), name)
+            data.decode("cp1252")
+
+    def test_missing_message_is_named(self):
+        self.edit("Mes_Text.ini", b"mes7=", b"xmes7=")
+        r = run(self.dir)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"Mes_Text.ini [Warning Message] mes7: missing\n", r.stderr)
+
+    def test_overlong_value_is_named(self):
+        self.edit("Mes_Text.ini", b"mes6=", b"mes6=" + b"x" * 150)
+        r = run(self.dir)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"Mes_Text.ini [Warning Message] mes6: too long", r.stderr)
+
+    def test_item_without_page_is_named(self):
+        self.edit("Meltsys.ini", b"filenum=6", b"filenum=7\r\nfile7=MaxNum\r\nfile7maxnum=1")
+        self.edit("Mes_Text.ini", b"[Select File Dialog]", b"[Select File Dialog]\r\nfile7=Counts")
+        r = run(self.dir)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"Meltsys.ini [FILE] file7: GetFilePageName --MaxNum-- is NG", r.stderr)
+
+    def test_page_naming_no_card_is_named(self):
+        self.edit("DispPgm1.ini", b"sec1=Time_Preset", b"sec1=Time_Presets")
+        r = run(self.dir)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b'Meltsys.ini [FILE] file1: page "Time_Preset" of item "Time_Preset" names no card',
+                      r.stderr)
+
+    def test_dump_cards(self):
+        with open(os.path.join(self.dir, "DispSrv1.ini"), "wb") as f:
+            f.write(b"[SRV]\r\nnum=4\r\nsec1=Clerk\r\nsec2=PLU Item\r\nsec3=PLU List\r\nsec4=Function\r\n")
+        r = run(self.dir, "--dump-cards")
+        lines = r.stdout.decode("cp1252").splitlines()
+        self.assertEqual(lines[:5], ["sec1|Clerk|0", "sec1002|PLU|0", "sec2|    PLU Item|1",
+                                     "sec3|    PLU List|1", "sec4|Function|0"])
+        self.assertEqual(lines[5], "sec1|Time_Preset|0")
+        # the service cards have no titles in the shipped Mes_Text.ini
+        self.assertIn(b"Mes_Text.ini [SRV] sec1: missing", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,0 +1,117 @@
+// A grid with the semantics the windows were written for: Rows/Cols counts,
+// fixed rows and columns (row 0 is addressable like any other), a current
+// cell (Row, Col) of its own, independent of Qt's selection, a selected range
+// up to (RowSel, ColSel), sizes in twips and the runtime's events.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QTableWidget>
+#include <vector>
+
+#include "keys/keys.h"
+
+namespace ui {
+
+class FlexGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    // Error statuses of refused property writes.
+    static constexpr int kOk = 0, kInvalidRow = 30009, kInvalidCol = 30010, kLastRow = 30015,
+                         kBadValue = 380;
+
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    int rows() const { return rowCount(); }
+    int cols() const { return columnCount(); }
+    int setRows(int n);
+    int setCols(int n);
+    int fixedRows() const { return fixedRows_; }
+    int fixedCols() const { return fixedCols_; }
+    int setFixedRows(int n);
+    int setFixedCols(int n);
+
+    int row() const { return row_; }
+    int col() const { return col_; }
+    int setRow(int r);  // out of range: error status, nothing changes
+    int setCol(int c);
+    int rowSel() const { return rowSel_; }
+    int colSel() const { return colSel_; }
+    int setRowSel(int r);
+    int setColSel(int c);
+
+    QString text() const { return textMatrix(row_, col_); }
+    void setText(const QString& t) { setTextMatrix(row_, col_, t); }
+    QString textMatrix(int r, int c) const;  // "" outside
+    int setTextMatrix(int r, int c, const QString& t);
+
+    int topRow() const;
+    int setTopRow(int r);
+    int leftCol() const;
+    int setLeftCol(int c);
+
+    int colWidth(int c) const;  // twips
+    int setColWidth(int c, int twips);
+    int rowHeight(int r) const;  // twips
+    int setRowHeight(int r, int twips);
+
+    // Alignment codes: 0-8 = left/centre/right x top/centre/bottom (1 left
+    // centre, 4 centre, 7 right centre), 9 general.
+    int colAlignment(int c) const;
+    int setColAlignment(int c, int code);
+    int cellAlignment() const;
+    int setCellAlignment(int code);
+
+    int highLight() const { return highLight_; }  // 0 never, 1 always, 2 with focus
+    void setHighLight(int mode);
+    int scrollBars() const { return scrollBars_; }  // 0 none, 1 horizontal, 2 vertical, 3 both
+    void setScrollBars(int mode);
+    void setBackColorFixed(const QColor& c);
+    void setBackColorSel(const QColor& c);
+    void setForeColorSel(const QColor& c);
+
+    // AddItem: a row from tab-separated cells at `pos` (-1 = end).
+    int addItem(const QString& tabText, int pos = -1);
+    int removeItem(int pos);
+
+    bool isSelectedCell(int r, int c) const;
+    bool isFixedCell(int r, int c) const { return r < fixedRows_ || c < fixedCols_; }
+    QColor backColorFixed() const { return backFixed_; }
+    QColor backColorSel() const { return backSel_; }
+    QColor foreColorSel() const { return foreSel_; }
+
+    QString tag;
+    KeyHandlers keys;
+
+signals:
+    void click();
+    void dblClick();
+    void rowColChange();
+    void scroll();
+    void gotFocus();
+    void lostFocus();
+    void mouseUp(int button, int shift, int xTwips, int yTwips);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    QTableWidgetItem* cell(int r, int c) const;
+    void moveTo(int r, int c, bool extend);
+    Qt::Alignment alignmentOf(int code) const;
+    int alignmentCode(Qt::Alignment a) const;
+
+    int fixedRows_ = 1, fixedCols_ = 1;
+    int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1;
+    int highLight_ = 1, scrollBars_ = 3;
+    std::vector<int> colAlign_;
+    QColor backFixed_{0xC0, 0xC0, 0xC0}, backSel_{0x00, 0x00, 0x80}, foreSel_{Qt::white};
+};
+
+}  // namespace ui

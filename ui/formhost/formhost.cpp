@@ -1,0 +1,121 @@
+#include "formhost/formhost.h"
+
+#include <QCloseEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "plat/init.h"
+
+namespace ui {
+namespace {
+std::vector<std::function<void()>>& endHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+FormHost::FormHost(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
+
+FormHost::~FormHost()
+{
+    if (widget_) {
+        widget_->removeEventFilter(this);
+        widget_->deleteLater();
+    }
+}
+
+QWidget* FormHost::ensureLoaded()
+{
+    if (loaded_) return widget_;
+    QWidget* w = createWidget();
+    widget_ = w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->installEventFilter(this);
+    // Flagged before the handler runs: a Load handler that touches its own
+    // window must not load it a second time.
+    loaded_ = true;
+    ++loads_;
+    onLoad();
+    emit loaded();
+    return widget_;
+}
+
+bool FormHost::unload(int mode)
+{
+    if (!loaded_ || unloading_) return !loaded_;
+    unloading_ = true;
+    if (!onQueryUnload(mode)) {
+        unloading_ = false;
+        return false;
+    }
+    QWidget* w = widget_;
+    loaded_ = false;
+    widget_ = nullptr;
+    if (w) {
+        w->removeEventFilter(this);
+        w->hide();
+    }
+    onUnload();
+    unloading_ = false;
+    if (w) w->deleteLater();
+    emit unloaded();
+    return true;
+}
+
+void FormHost::show()
+{
+    QWidget* w = ensureLoaded();
+    if (!w) return;
+    // A program started hidden keeps its first window hidden.
+    static bool firstDecided = false;
+    if (!firstDecided && w->isWindow()) {
+        firstDecided = true;
+        if (!plat::consumeFirstWindowShow()) return;
+    }
+    w->show();
+}
+
+void FormHost::hide()
+{
+    if (widget_) widget_->hide();
+}
+
+void FormHost::raise()
+{
+    QWidget* w = ensureLoaded();
+    if (!w) return;
+    w->raise();
+    w->activateWindow();
+}
+
+bool FormHost::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == widget_ && e->type() == QEvent::Close) {
+        e->ignore();
+        unload(CloseBox);
+        return true;
+    }
+    return QObject::eventFilter(o, e);
+}
+
+bool swapUnload(FormHost& form, const std::function<void()>& suspend, const std::function<void()>& rearm)
+{
+    if (!form.isLoaded()) return true;
+    if (suspend) suspend();
+    if (form.unload(FormHost::FromCode)) return true;
+    if (rearm) rearm();
+    return false;
+}
+
+void addEndProcessHook(std::function<void()> hook) { endHooks().push_back(std::move(hook)); }
+
+void endProcess(int code)
+{
+    for (auto& h : endHooks()) h();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+}  // namespace ui

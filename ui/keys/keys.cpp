@@ -1,0 +1,108 @@
+#include "keys/keys.h"
+
+#include <QKeyEvent>
+#include <utility>
+
+#include "plat/qt_ansi.h"
+
+namespace ui {
+namespace {
+const std::pair<int, int> kKeys[] = {
+    {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},   {Qt::Key_Return, 13},
+    {Qt::Key_Enter, 13},     {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},
+    {Qt::Key_Pause, 19},     {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},
+    {Qt::Key_PageDown, 34},  {Qt::Key_End, 35},      {Qt::Key_Home, 36},     {Qt::Key_Left, 37},
+    {Qt::Key_Up, 38},        {Qt::Key_Right, 39},    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},
+    {Qt::Key_Delete, 46},
+};
+}  // namespace
+
+int vbKeyCode(int qtKey)
+{
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)) return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F16) return 112 + (qtKey - Qt::Key_F1);
+    for (auto [q, v] : kKeys)
+        if (q == qtKey) return v;
+    return 0;
+}
+
+int qtKeyFromVb(int vbKey)
+{
+    if ((vbKey >= '0' && vbKey <= '9') || (vbKey >= 'A' && vbKey <= 'Z')) return vbKey;
+    if (vbKey >= 112 && vbKey <= 127) return Qt::Key_F1 + (vbKey - 112);
+    for (auto [q, v] : kKeys)
+        if (v == vbKey) return q;
+    return 0;
+}
+
+int vbShiftMask(const QKeyEvent* e)
+{
+    int m = 0;
+    if (e->modifiers() & Qt::ShiftModifier) m |= 1;
+    if (e->modifiers() & Qt::ControlModifier) m |= 2;
+    if (e->modifiers() & Qt::AltModifier) m |= 4;
+    return m;
+}
+
+int vbKeyAscii(const QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Escape: return 27;
+    default: break;
+    }
+    QString t = e->text();
+    if (t.isEmpty()) return 0;
+    std::string b = plat::toAnsi(t.left(1));
+    return b.empty() ? 0 : static_cast<unsigned char>(b[0]);
+}
+
+bool dispatchKey(const KeyHandlers& h, QKeyEvent* e, const std::function<void(QKeyEvent*)>& base)
+{
+    int code = vbKeyCode(e->key());
+    if (h.keyDown && code != 0) {
+        h.keyDown(code, vbShiftMask(e));
+        if (code == 0) {
+            e->accept();
+            return false;
+        }
+    }
+    int ascii = vbKeyAscii(e);
+    if (h.keyPress && ascii != 0) {
+        int changed = ascii;
+        h.keyPress(changed);
+        if (changed == 0) {
+            e->accept();
+            return false;
+        }
+        if (changed != ascii) {
+            char c = static_cast<char>(changed);
+            QString text = changed == 13 || changed == 8 || changed == 27 ? QString() : plat::fromAnsi(std::string_view(&c, 1));
+            int key = changed == 13 ? Qt::Key_Return : changed == 8 ? Qt::Key_Backspace
+                    : changed == 27 ? Qt::Key_Escape : (text.isEmpty() ? 0 : text.at(0).toUpper().unicode());
+            QKeyEvent replaced(e->type(), key, e->modifiers() & ~Qt::ShiftModifier, text);
+            base(&replaced);
+            e->setAccepted(replaced.isAccepted());
+            return true;
+        }
+    }
+    base(e);
+    return true;
+}
+
+void dispatchKeyUp(const KeyHandlers& h, QKeyEvent* e, const std::function<void(QKeyEvent*)>& base)
+{
+    int code = vbKeyCode(e->key());
+    if (h.keyUp && code != 0) {
+        h.keyUp(code, vbShiftMask(e));
+        if (code == 0) {
+            e->accept();
+            return;
+        }
+    }
+    base(e);
+}
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+#include "plaintext/plaintext.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTextDocument>
+#include <QWidget>
+
+#include "plat/qt_ansi.h"
+
+namespace ui {
+
+QString fromCp1252(std::string_view bytes) { return plat::fromAnsi(bytes); }
+std::string toCp1252(const QString& text) { return plat::toAnsi(text); }
+
+void setPlainText(QLabel* label, const QString& text)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setText(text);
+}
+
+void setPlainText(QLabel* label, std::string_view cp1252) { setPlainText(label, fromCp1252(cp1252)); }
+
+QString plainToolTipText(const QString& text)
+{
+    if (text.isEmpty()) return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+void setPlainToolTip(QWidget* w, const QString& text) { w->setToolTip(plainToolTipText(text)); }
+void setPlainToolTip(QWidget* w, std::string_view cp1252) { setPlainToolTip(w, fromCp1252(cp1252)); }
+
+void setCaption(QWidget* window, std::string_view cp1252) { window->setWindowTitle(fromCp1252(cp1252)); }
+
+void setButtonText(QAbstractButton* b, std::string_view cp1252) { b->setText(fromCp1252(cp1252)); }
+
+}  // namespace ui

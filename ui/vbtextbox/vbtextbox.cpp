@@ -1,0 +1,76 @@
+#include "vbtextbox/vbtextbox.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "plaintext/plaintext.h"
+
+namespace ui {
+
+VbTextBox::VbTextBox(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { emit change(); });
+}
+
+void VbTextBox::setVbMaxLength(int n)
+{
+    maxLen_ = n < 0 ? 0 : n;
+    setMaxLength(maxLen_ == 0 ? 32767 : maxLen_);
+}
+
+int VbTextBox::selStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+
+void VbTextBox::setSelStart(int pos)
+{
+    deselect();
+    setCursorPosition(std::clamp(pos, 0, static_cast<int>(text().size())));
+}
+
+int VbTextBox::selLength() const { return hasSelectedText() ? static_cast<int>(selectedText().size()) : 0; }
+
+void VbTextBox::setSelLength(int len)
+{
+    int start = selStart();
+    len = std::clamp(len, 0, static_cast<int>(text().size()) - start);
+    if (len == 0) {
+        setSelStart(start);
+        return;
+    }
+    setSelection(start, len);
+}
+
+void VbTextBox::selectAllText()
+{
+    setSelStart(0);
+    setSelLength(static_cast<int>(text().size()));
+}
+
+std::string VbTextBox::textCp1252() const { return toCp1252(text()); }
+void VbTextBox::setTextCp1252(std::string_view bytes) { setText(fromCp1252(bytes)); }
+
+void VbTextBox::keyPressEvent(QKeyEvent* e)
+{
+    dispatchKey(keys, e, [this](QKeyEvent* ev) { QLineEdit::keyPressEvent(ev); });
+}
+
+void VbTextBox::keyReleaseEvent(QKeyEvent* e)
+{
+    dispatchKeyUp(keys, e, [this](QKeyEvent* ev) { QLineEdit::keyReleaseEvent(ev); });
+}
+
+void VbTextBox::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    emit gotFocus();
+}
+
+void VbTextBox::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    // Runs once the new control has the focus, so the handler may take it back.
+    QTimer::singleShot(0, this, [this] { emit lostFocus(); });
+}
+
+}  // namespace ui
