@@ -142,6 +142,11 @@ function(kv_stage_folder)
 endfunction()
 
 function(_kv_test_env name out)
+  # Each test has its own settings file, so its runtime folder (locks, IPC
+  # objects) and Windows folder are private even under ctest -j.
+  set(_ini "${CMAKE_CURRENT_BINARY_DIR}/${name}.platform.ini")
+  file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${name}.windows")
+  file(WRITE "${_ini}" "[Drives]\r\nC=/\r\n[Windows]\r\nFolder=${CMAKE_CURRENT_BINARY_DIR}/${name}.windows\r\n[Runtime]\r\nFolder=${CMAKE_CURRENT_BINARY_DIR}/${name}.run\r\n")
   set(env
     "KAVORA_PLATFORM_INI=${CMAKE_CURRENT_BINARY_DIR}/${name}.platform.ini"
     "KAVORA_IPC_NAMESPACE=t-${name}"

@@ -2,6 +2,9 @@
 # A second kavora tells the user and leaves the running one alone.
 set -euo pipefail
 kavora="$KV_INSTALL_DIR/kavora"
+# a private runtime folder, so a kavora started by hand cannot interfere
+mkdir -p "$KV_TEST_TMP"
+printf '[Runtime]\nFolder=%s/run\n' "$KV_TEST_TMP" >"$KAVORA_PLATFORM_INI"
 "$kavora" >/dev/null 2>&1 &
 first=$!
 trap 'kill "$first" 2>/dev/null || true' EXIT

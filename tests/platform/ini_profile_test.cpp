@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -255,6 +256,8 @@ TEST_F(Profile, CacheNeverAnswersStale) {
     EXPECT_EQ(plat::profileString("a", "k", "", 150, win("CASE.INI")), "lower");
     env.write("CASE.INI", "[a]\r\nk=upper\r\n");
     EXPECT_EQ(plat::profileString("a", "k", "", 150, win("CASE.INI")), "upper");
+    unlink((env.path() + "/CASE.INI").c_str());
+    EXPECT_EQ(plat::profileString("a", "k", "", 150, win("CASE.INI")), "lower");
     // Own writes are seen at once.
     EXPECT_TRUE(plat::WritePrivateProfileString("a", "k", "4", c.c_str()));
     EXPECT_EQ(plat::profileString("a", "k", "", 150, c), "4");

@@ -3,6 +3,9 @@
 set -euo pipefail
 
 cli="$KV_TOOL_DIR/platcli"
+# a private runtime folder, so a kavora started by hand cannot interfere
+mkdir -p "$KV_TEST_TMP"
+printf '[Runtime]\nFolder=%s/run\n' "$KV_TEST_TMP" >"$KAVORA_PLATFORM_INI"
 T="$KV_TEST_TMP/proc"
 rm -rf "$T"
 mkdir -p "$T/p q" "$T/path" "$T/bin" "$T/alone"

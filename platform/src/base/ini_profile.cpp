@@ -13,6 +13,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "ini_internal.h"
 #include "plat/atomic.h"
 #include "plat/ini.h"
 #include "plat/path.h"
@@ -135,7 +136,26 @@ struct Resolved {
     std::string native, root;
     Stamp folder;
     std::int64_t resolvedNs = 0;
+    bool exact = false;  // every component named as on disk: no case variant can win over it
 };
+
+// Whether the native path ends in the path's own components, spelled alike.
+bool spelledAsOnDisk(std::string_view win, std::string_view native) {
+    if (win.size() >= 2 && win[1] == ':') win.remove_prefix(2);
+    std::string tail;
+    std::size_t pos = 0;
+    while (pos <= win.size()) {
+        std::size_t end = win.find_first_of("\\/", pos);
+        if (end == std::string_view::npos) end = win.size();
+        std::string_view c = win.substr(pos, end - pos);
+        pos = end + 1;
+        if (c.empty() || c == ".") continue;
+        if (c == ".." || c.back() == '.' || c.back() == ' ') return false;  // normalised away
+        tail += '/';
+        tail += c;
+    }
+    return !tail.empty() && native.size() >= tail.size() && native.substr(native.size() - tail.size()) == tail;
+}
 
 std::unordered_map<std::string, Resolved>& pathCache() {
     static std::unordered_map<std::string, Resolved> c;
@@ -151,7 +171,9 @@ bool folderStamp(const std::string& native, Stamp& out) {
     return true;
 }
 
-Result<std::string> resolveForRead(const char* file) {
+// `cached` tells whether the answer came from memory; `again` skips memory.
+Result<std::string> resolveForRead(const char* file, bool& cached, bool again = false) {
+    cached = false;
     std::string_view f = file ? std::string_view(file) : std::string_view("WIN.INI");
     if (f.empty()) return fail(kFileNotFound);
     std::string win = f.find_first_of("\\/:") == std::string_view::npos
@@ -168,23 +190,37 @@ Result<std::string> resolveForRead(const char* file) {
     std::string key = absolute ? win : win + '\0' + cwd;
 
     auto it = pathCache().find(key);
-    if (it != pathCache().end() && it->second.root == root) {
+    if (!again && it != pathCache().end() && it->second.root == root) {
         Stamp now;
         const Resolved& r = it->second;
+        cached = true;
+        if (r.exact) return r.native;
         if (folderStamp(r.native, now) && now == r.folder && r.folder.mtimeNs + kClockSlackNs < r.resolvedNs)
             return r.native;
+        cached = false;
     }
     std::int64_t resolvedNs = nowNs();
     auto native = toNative(win, PathMode::Existing);
-    if (!native) return native;
-    Resolved r{*native, std::string(root), {}, resolvedNs};
+    if (!native) {
+        if (it != pathCache().end()) pathCache().erase(it);
+        return native;
+    }
+    Resolved r{*native, std::string(root), {}, resolvedNs, spelledAsOnDisk(win, *native)};
     if (folderStamp(r.native, r.folder)) pathCache()[key] = std::move(r);
     return native;
 }
 
 DocPtr loadProfile(const char* file) {
-    auto native = resolveForRead(file);
-    return native ? load(*native) : nullptr;
+    bool cached = false;
+    auto native = resolveForRead(file, cached);
+    if (!native) return nullptr;
+    DocPtr doc = load(*native);
+    if (!doc && cached) {
+        // Gone under the remembered name: a case variant may be there now.
+        native = resolveForRead(file, cached, true);
+        doc = native ? load(*native) : nullptr;
+    }
+    return doc;
 }
 
 std::uint32_t copyText(std::string_view s, char* buffer, std::uint32_t size) {
@@ -262,7 +298,7 @@ std::optional<Stamp> store(const std::string& native, bool existed, std::string_
         if (auto r = w->commit(); !r) return writeFailed(r.error()), std::nullopt;
         return stampOf(st);
     }
-    if (true) return writeFailed(w.error()), std::nullopt;
+    if (!existed || w.error() != kAccessDenied) return writeFailed(w.error()), std::nullopt;
     int fd = ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return writeFailed(codeFromErrno(errno)), std::nullopt;
     bool ok = writeAllFd(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
@@ -293,6 +329,21 @@ const char* usFallback(const char* section, const char* key) {
 }
 
 }  // namespace
+
+namespace ini_internal {
+std::string fileIdentity(const char* file) {
+    bool cached = false;
+    auto native = resolveForRead(file, cached);
+    struct stat st;
+    if (native && cached && ::stat(native->c_str(), &st) != 0) native = resolveForRead(file, cached, true);
+    if (!native || ::stat(native->c_str(), &st) != 0) return "missing";
+    Stamp s = stampOf(st);
+    // A stamp too close to now may hide a change made in the same clock tick.
+    if (s.mtimeNs + kClockSlackNs >= nowNs()) return {};
+    return *native + '\0' + std::to_string(s.dev) + ':' + std::to_string(s.ino) + ':' + std::to_string(s.size) +
+           ':' + std::to_string(s.mtimeNs);
+}
+}  // namespace ini_internal
 
 namespace ini {
 // Names, each NUL-terminated, plus a final NUL. When they do not fit, the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ini_internal.h"
 #include "plat/ini.h"
 
 namespace plat {
@@ -17,6 +18,9 @@ std::string text(const char* key, const char* def) {
 
 const Regional& regional() {
     static Regional r;
+    static std::string known;  // identity of the WIN.INI r was read from
+    std::string id = ini_internal::fileIdentity("WIN.INI");
+    if (!id.empty() && id == known) return r;
     Regional n;
     // Windows allows 0 to 9 digits; a wild value must not blow up divisors.
     n.currDigits = std::clamp(GetProfileInt("intl", "iCurrDigits", 2), 0, 9);
@@ -26,6 +30,7 @@ const Regional& regional() {
     n.decimalSep = text("sMonDecimalSep", ".");
     n.thousandSep = text("sMonThousandSep", ",");
     r = std::move(n);
+    known = std::move(id);
     return r;
 }
 
