@@ -1,0 +1,69 @@
+// Start-up and exit state of kavora that needs no window: the run flags, the
+// environment check, and the requests to the file cipher library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kavora {
+
+// Window bookkeeping and run flags of the main module.
+struct AppState {
+    // True: the next unload of a main window ends the program; false: a
+    // window swap is in progress and the next unload only re-arms it.
+    bool ExitOnUnload = true;
+    std::int32_t TemplateToggle = 0;   // 0: the next card goes to Template1
+    std::int32_t Template1Loaded = 0;
+    std::int32_t Template2Loaded = 0;
+    std::int32_t TaxFormLoaded = 0;
+    std::int32_t StartFormLoaded = 0;
+    bool NewDataMode = false;
+    // Run state reset by Main before the first window.
+    bool CodeEntryActive = false;
+    bool StackAddPending = false;
+    bool StackEditFlag2 = false;
+    bool StackEditFlag3 = false;
+    std::int32_t CardOpenState = 0;
+    bool CommRunning = false, CommOK = false, CommFailed = false, EditorStarted = false, CommDone = false;
+    std::int32_t FirstActivation = 1;
+    std::int32_t PluCurrentRecord = 1;
+    std::int32_t PluRecordNo = 1;
+    std::int32_t CurrentRecordIndex = 1;
+    std::int32_t CardReady = 0;
+    std::string HelpFile;                // ProgramDir & "kavora.hlp"
+    bool Ended = false;                  // the exit steps have run
+};
+
+AppState& appState();
+
+// Clears the exit flag for one window swap (the next unload only re-arms it).
+void SuspendExitOnUnload();
+
+// --- start-up steps (no window) ---
+// Fixes the folders, asks the library to decipher the definition files, reads
+// the model, rewrites and reads back the folder keys, the currency digits,
+// and deletes the work files. `programFolder` is the Windows form of the
+// folder the program runs from.
+void EnvironCheck(std::string_view programFolder);
+// Makes the program folder current: its drive, then the folder.
+void ChangeToProgramFolder();
+
+// --- the file cipher library ---
+// Calls file2enc_dec of ProgramDir & "libscramble.so", bound on the first
+// call. A missing library or export gives 0 (logged once).
+std::int32_t CallFile2EncDec();
+// Forgets the bound library (tests load a fresh one per installation).
+void ResetCipherLibrary();
+// Writes [option] switch of scramble.ini in the program folder, then calls
+// the library; the result is returned to callers that want it.
+std::int32_t RequestCipher(std::string_view switchValue);
+// Enciphers the work data (switch "/e", data_id "CUR"): true only when the
+// library answered -1 and [result] file2enc_dec is present.
+bool ScrambleDataFile();
+
+// The exit question: mes7 / mes3 without a command line, mes107 / mes103
+// with one; Yes/No, no icon. True for Yes.
+bool ConfirmExit();
+
+} // namespace kavora
