@@ -75,3 +75,10 @@ bool parseInt(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t
 bool hasControlChar(std::string_view s);            // < 32 or 127
 
 }  // namespace comm
+
+#include "vb/vb.h"
+
+namespace comm {
+// The runtime's text of a conversion error ("Type mismatch", "Overflow").
+std::string vbErrorText(vb::Error e);
+}  // namespace comm

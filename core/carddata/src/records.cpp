@@ -1,0 +1,1596 @@
+// Record table access, the PC data files, paged files, card load and store,
+// stack report blocks, whole tables and function texts, and record paging.
+#include <algorithm>
+#include <cmath>
+
+#include "internal.h"
+#include "kavora/cardlist.h"
+#include "kavora/codetable.h"
+#include "kavora/filelist.h"
+#include "kavora/kavoraini.h"
+#include "kavora/linking.h"
+#include "plat/fs.h"
+#include "plat/posfile.h"
+
+namespace kavora {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::int32_t kTableRecords = 300;       // rows 1..300, 301 for the terminator
+constexpr std::int32_t kFunctionTextRows = 384;   // rows 0..384, at most 383 lines
+
+CardData& C()
+{
+    return cardData();
+}
+
+std::int32_t fieldColumnOf(std::int32_t i)
+{
+    const CardData& c = C();
+    if (i < 0 || i >= std::int32_t(c.FieldTable.size()))
+        return -1;
+    return GetFieldColumn(c.FieldTable[std::size_t(i)].ColumnName, c.FieldTable[std::size_t(i)].Column);
+}
+
+bool validField(std::int32_t i)
+{
+    if (i >= 0 && i < std::int32_t(C().FieldTable.size()))
+        return true;
+    logLine("field index " + std::to_string(i) + " is outside the field table");
+    return false;
+}
+
+bool isFunctionListOrItem(std::string_view card)
+{
+    return card == "Function List" || card == "Function Item";
+}
+
+bool noFileGroup(std::string_view name)
+{
+    return !name.empty() && (name[0] == '\\' || name[0] == '^' || name[0] == '#' || name[0] == '[');
+}
+
+std::string ext()
+{
+    return globals().PcDataExt;
+}
+
+bool fileThere(const std::string& path)
+{
+    return !path.empty() && plat::exists(path) && !plat::isFolder(path);
+}
+
+// Lines of a text file, ended by CR LF or CR (or LF); a last line without an end counts.
+std::vector<std::string> splitLines(std::string_view bytes)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) {
+            out.emplace_back(bytes.substr(from));
+            break;
+        }
+        out.emplace_back(bytes.substr(from, end - from));
+        from = end + 1;
+        if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n')
+            ++from;
+    }
+    return out;
+}
+
+std::int32_t commaFields(std::string_view line)
+{
+    return std::int32_t(std::count(line.begin(), line.end(), ',')) + 1;
+}
+
+// Field count and record length L of a file's first line (L includes CR LF).
+void firstLineShape(std::string_view bytes, std::int32_t& fields, std::uint64_t& length)
+{
+    std::size_t lf = bytes.find('\n');
+    std::size_t cr = bytes.find('\r');
+    std::size_t end = std::min(lf, cr);
+    if (end == std::string_view::npos)
+        end = bytes.size();
+    fields = commaFields(bytes.substr(0, end));
+    length = lf == std::string_view::npos ? bytes.size() + 2 : lf + 1;
+}
+
+std::string join(const RecordTable& t, std::int32_t first, std::int32_t last, std::int32_t row)
+{
+    std::string line;
+    for (std::int32_t col = first; col <= last; ++col) {
+        if (col > first)
+            line += ',';
+        line += t.rtrimmed(col, row);
+    }
+    return line;
+}
+
+// The file a writer of a group uses: plain, else "fl" & name & block.
+std::string writerPath(std::string_view name)
+{
+    std::string p = workPath(rtrim(name) + ext());
+    if (fileThere(p))
+        return p;
+    p = workPath("fl" + rtrim(name) + C().DataBlockSuffix + ext());
+    return fileThere(p) ? p : std::string();
+}
+
+std::int32_t copiesOf(std::string_view name)
+{
+    for (const FieldDef& f : C().FieldTable)
+        if (f.ColumnName == name)
+            return f.GroupFileCount <= 0 ? 1 : (f.GroupFileCount == 1 ? 1 : f.GroupFileCount);
+    return 1;
+}
+
+std::string numberedPath(std::string_view name, std::int32_t copy)
+{
+    return workPath("fl" + std::string(name) + twoDigits(copy).substr(0, 2) + ext());
+}
+
+} // namespace
+
+// ------------------------------------------------------------ counts
+
+void ResetRecordCount()
+{
+    C().LoadedRecordCount = 0;
+}
+
+void IncRecordCount()
+{
+    ++C().LoadedRecordCount;
+}
+
+void UpdateRecordCount(std::int32_t n)
+{
+    CardData& c = C();
+    if (c.LoadedRecordCount == 0 || n > c.LoadedRecordCount)
+        c.LoadedRecordCount = n;
+}
+
+std::int32_t GetRecordCount()
+{
+    const CardData& c = C();
+    switch (c.DataKind) {
+    case 4: case 5: case 14: case 15: return std::int32_t(c.PluRecordCount);
+    case 0: case 10: return c.LoadedRecordCount;
+    default: return c.RecordFileCount;
+    }
+}
+
+std::int32_t GotoLastRecord()
+{
+    C().CurrentRecordIndex = GetRecordCount();
+    return C().CurrentRecordIndex;
+}
+
+bool IsTableFull()
+{
+    return GetRecordCount() >= C().MaxRecordCount;
+}
+
+bool isFunctionCard(std::string_view cardName)
+{
+    const std::size_t blank = cardName.find(' ');
+    return blank == 8 && startsWith(cardName, "Function");
+}
+
+namespace {
+
+// The function's own text field of a function card (column 2, row FunctionTextRow).
+bool isOwnFunctionText(std::int32_t i)
+{
+    const std::string& card = globals().CurrentCardName;
+    return isFunctionCard(card) && !isFunctionListOrItem(card) && i == GetMiscidex();
+}
+
+} // namespace
+
+std::int32_t IsTextFieldChanged(std::string_view value, std::int32_t i)
+{
+    if (!validField(i))
+        return 0;
+    const CardData& c = C();
+    std::int32_t row = c.CurrentRecordIndex;
+    if (globals().CurrentCardName != "Function List" && c.FieldTable[std::size_t(i)].ColumnName == "FuncText")
+        row = c.FunctionTextRow;
+    return value != c.RecordData.rtrimmed(fieldColumnOf(i), row) ? 1 : 0;
+}
+
+std::int32_t IsCodedTextFieldChanged(std::string_view value, std::int32_t i)
+{
+    if (!validField(i))
+        return 0;
+    const CardData& c = C();
+    std::int32_t col = fieldColumnOf(i), row = c.CurrentRecordIndex;
+    if (!isFunctionListOrItem(globals().CurrentCardName) && c.FieldTable[std::size_t(i)].ColumnName == "FuncText") {
+        col = 2;
+        row = c.FunctionTextRow;
+    }
+    auto decode = [](std::string_view s) {
+        s = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view();
+        std::string t = EcrHexToText(s);
+        return t.substr(0, t.find('\0'));
+    };
+    return decode(c.RecordData.trimmed(col, row)) != decode(value) ? 1 : 0;
+}
+
+std::int32_t IsNumberFieldChanged(std::string_view value, std::int32_t i)
+{
+    if (!validField(i))
+        return 0;
+    const CardData& c = C();
+    return numericValue(value) != numericValue(c.RecordData.rtrimmed(fieldColumnOf(i), c.CurrentRecordIndex)) ? 1 : 0;
+}
+
+void StoreFieldValue(std::string_view value, std::int32_t i)
+{
+    if (!validField(i))
+        return;
+    CardData& c = C();
+    const std::string& card = globals().CurrentCardName;
+    if (!isFunctionListOrItem(card) && isOwnFunctionText(i)) {
+        c.RecordData.set(2, c.FunctionTextRow, value);
+        return;
+    }
+    c.FunctionTextRow = c.CurrentRecordIndex;
+    c.RecordData.set(fieldColumnOf(i), c.CurrentRecordIndex, value);
+}
+
+std::string GetFieldByDefName(std::int32_t i, std::int32_t row)
+{
+    if (!validField(i))
+        return "-1";
+    const CardData& c = C();
+    std::string v = isOwnFunctionText(i) ? c.RecordData.rtrimmed(2, c.FunctionTextRow)
+                                         : c.RecordData.rtrimmed(fieldColumnOf(i), row);
+    return v == "NULL" ? std::string("-1") : v;
+}
+
+std::int32_t FindColumnFields(std::string_view group, std::int32_t& count)
+{
+    const CardData& c = C();
+    count = 0;
+    for (std::size_t i = 0; i < c.FieldTable.size(); ++i)
+        if (c.FieldTable[i].ColumnName == group) {
+            std::size_t k = i;
+            while (k < c.FieldTable.size() && c.FieldTable[k].ColumnName == group)
+                ++k;
+            count = std::int32_t(k - i);
+            return std::int32_t(i);
+        }
+    return 0;
+}
+
+std::int32_t MatchKeyInColumn(std::string_view value, std::int32_t column, std::string_view typeCode)
+{
+    const CardData& c = C();
+    const std::int32_t n = std::min(GetRecordCount(), c.RecordData.lastRow());
+    for (std::int32_t r = 1; r <= n; ++r) {
+        const std::string cell = c.RecordData.trimmed(column, r);
+        bool match;
+        if (typeCode == "P")
+            match = numericValue(value) == numericValue(cell);
+        else if (typeCode == "H")
+            match = numericValue(value) == numericValue("&H" + cell);
+        else
+            match = value == cell;
+        if (match)
+            return r;
+    }
+    return 0;
+}
+
+namespace {
+
+// Index of the first key display item from `from` on, -1 when none.
+std::int32_t keyItemFrom(std::int32_t from)
+{
+    const CardData& c = C();
+    for (std::int32_t i = from; i < c.DisplayItemCount; ++i)
+        if (c.DisplayItems[std::size_t(i)].KeyFlag == 1)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+std::int32_t LocateRecordByKey(std::string_view value)
+{
+    const std::int32_t k = keyItemFrom(0);
+    if (k < 0)
+        return -1;
+    const std::int32_t f = FindFieldIndex(C().DisplayItems[std::size_t(k)].FieldName);
+    if (f < 0)
+        return 0;
+    return MatchKeyInColumn(value, fieldColumnOf(f), C().FieldTable[std::size_t(f)].TypeCode);
+}
+
+std::int32_t FindTableRecordByKey(std::string_view value)
+{
+    const CardData& c = C();
+    if (c.DisplayItemCount == 0)
+        return 1;
+    const std::int32_t k = keyItemFrom(1);
+    if (k < 0)
+        return 0;
+    const std::int32_t col = fieldColumnOf(FindFieldIndex(c.DisplayItems[std::size_t(k)].FieldName));
+    const std::int32_t n = std::min(GetRecordCount(), c.RecordData.lastRow());
+    for (std::int32_t r = 1; r <= n; ++r)
+        if (c.RecordData.rtrimmed(col, r) == value)
+            return r;
+    return 0;
+}
+
+std::int32_t GotoRecordByKey(std::string_view value)
+{
+    CardData& c = C();
+    if (c.DisplayItemCount == 0)
+        return 1;
+    const std::int32_t k = keyItemFrom(1);
+    if (k < 0)
+        return 0;
+    if (c.DataKind == 0) {
+        const std::int32_t col = fieldColumnOf(FindFieldIndex(c.DisplayItems[std::size_t(k)].FieldName));
+        const std::int32_t n = std::min(GetRecordCount(), c.RecordData.lastRow());
+        for (std::int32_t r = 1; r <= n; ++r) {
+            const std::string cell = c.RecordData.rtrimmed(col, r);
+            if (cell == value || numericValue(cell) == numericValue(value))
+                return r;
+        }
+        return 0;
+    }
+    auto padded = [&](std::size_t width) {
+        std::string s(value);
+        if (s.size() < width)
+            s.insert(0, width - s.size(), '0');
+        return s;
+    };
+    std::int32_t record = 0;
+    if (c.DataKind == 4 || c.DataKind == 5) {
+        std::string code = padded(4);
+        if (FindPluRecord(code, 0, record) == 0) {
+            c.PluCurrentRecord = record;
+            ReadCurrentPluRecord(record);
+        }
+        return 1;
+    }
+    std::string code = padded(std::size_t(std::max(0, c.RecordKeyLength)));
+    if (FindRecord(code, 0, record) == 0) {
+        c.RecordPosition = record;
+        ReadCurrentRecord(record);
+    }
+    return 1;
+}
+
+void ClearWorkArrays()
+{
+    C().RecordData.release();
+    C().PluCodeList.clear();
+    C().PluCodeList.shrink_to_fit();
+}
+
+// ------------------------------------------------------------ PC data files
+
+std::string workPath(std::string_view fileName)
+{
+    const bool plain = !fileName.empty() && fileName != "." && fileName != ".." &&
+                       fileName.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
+                       fileName.substr(0, 3) != "../";
+    if (!plain || fileName.find("..") == 0) {
+        logLine("data file name refused (not a plain file name): " + std::string(fileName));
+        return {};
+    }
+    return globals().WorkDir + std::string(fileName);
+}
+
+std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount)
+{
+    fieldCount = 0;
+    std::string path = workPath(name + ext());
+    if (!fileThere(path))
+        path = workPath(rtrim(name) + C().DataBlockSuffix + ext());
+    if (!fileThere(path))
+        return -1;
+    name = path;
+    auto f = plat::PosFile::openRead(path);
+    if (!f)
+        return -1;
+    std::string head;
+    for (std::uint64_t at = 0; at < f->length(); at += 65536) {
+        auto chunk = f->readAt(at, 65536);
+        if (!chunk || chunk->empty())
+            break;
+        head += *chunk;
+        if (head.find_first_of("\r\n") != std::string::npos)
+            break;
+    }
+    const std::string line = head.substr(0, head.find_first_of("\r\n"));
+    fieldCount = commaFields(line);
+    return roundToInt(double(f->length()) / double(line.size() + 2));
+}
+
+bool OpenBinaryDataFile(std::string_view name, std::string& path)
+{
+    path = workPath(std::string(name) + ext());
+    if (!fileThere(path)) {
+        path = workPath(rtrim(name) + C().DataBlockSuffix + ext());
+        if (fileThere(path)) {
+            DetectNumberedFiles(name);
+        } else {
+            if (C().FieldMapCount == 1)
+                warn(4, 10);
+            path.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataFilesExist()
+{
+    bool any = false;
+    for (const FieldMapRow& g : C().FieldMap) {
+        const std::string name = trimBlanks(g.Name);
+        if (!name.empty() && (name[0] == '^' || name[0] == '#' || name[0] == '['))
+            continue;
+        any = true;
+        if (!fileThere(workPath(g.Name + ext())) &&
+            !fileThere(workPath("fl" + g.Name + C().DataBlockSuffix + ext())))
+            return false;
+    }
+    return any;
+}
+
+std::int32_t DetectNumberedFiles(std::string_view name)
+{
+    std::string copy(name);
+    std::int32_t n = 0;
+    if (ProbeDataFile(copy, n) < 0)
+        return -1;
+    CardData& c = C();
+    std::int32_t count = 0;
+    const std::int32_t first = FindColumnFields(name, count);
+    for (std::int32_t i = first + n; i < first + count; ++i)
+        c.FieldTable[std::size_t(i)].GroupFileCount = 1;
+    if (fileThere(workPath(std::string(name) + ext())))
+        return -1;
+    std::int32_t copies = 0;
+    while (copies < 99 && fileThere(numberedPath(name, copies + 1)))
+        ++copies;
+    if (copies >= 2)
+        for (std::int32_t i = first; i < first + count; ++i)
+            c.FieldTable[std::size_t(i)].GroupFileCount = copies;
+    return -1;
+}
+
+std::int32_t MarkGroupFileMissing(std::string_view name)
+{
+    std::int32_t n = 0;
+    for (FieldDef& f : C().FieldTable)
+        if (f.ColumnName == name) {
+            f.GroupFileCount = 1;
+            ++n;
+        }
+    return n;
+}
+
+std::int32_t GetGroupFileCount(std::string_view name)
+{
+    for (const FieldDef& f : C().FieldTable)
+        if (f.ColumnName == name)
+            return f.GroupFileCount;
+    return 1;
+}
+
+std::int32_t CountStoredFields(std::string_view name)
+{
+    const auto& t = C().FieldTable;
+    std::size_t i = 0;
+    while (i < t.size() && t[i].ColumnName != name)
+        ++i;
+    std::int32_t n = 0;
+    for (; i < t.size() && t[i].ColumnName == name && t[i].GroupFileCount != 1; ++i)
+        ++n;
+    return n;
+}
+
+std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn)
+{
+    CardData& c = C();
+    std::int32_t written = 0;
+    for (std::size_t i = 0; i < c.FieldTable.size(); ++i) {
+        const FieldDef& f = c.FieldTable[i];
+        if (f.ColumnName != name)
+            continue;
+        std::int32_t width = std::max(0, f.Width);
+        std::string v;
+        if (f.TypeCode == "PS") {
+            v = "+" + std::string(std::size_t(std::max(0, width - 1)), '0');
+        } else if (f.TypeCode == "X") {
+            if (c.CurrentFileCode == "Department" || c.CurrentFileCode == "PLU")
+                width = std::max(0, GetFileInfoWidth(std::int32_t(i)));
+            v = "\"";
+            for (std::int32_t k = 0; k < width; ++k)
+                v += "00";
+            v += "\"";
+        } else {
+            v.assign(std::size_t(width), '0');
+        }
+        c.RecordData.set(firstColumn + f.Column, 0, v);
+        ++written;
+    }
+    return written;
+}
+
+void ReadFirstLine(std::string_view bytes, double fileLength, std::int32_t row, std::int32_t& fieldCount,
+                   double& recordLength)
+{
+    CardData& c = C();
+    if (fileLength <= 0) {
+        fieldCount = 0;
+        recordLength = 0;
+        return;
+    }
+    fieldCount = 1;
+    std::int32_t col = c.RecordColumnCount + 1;
+    std::string field;
+    bool stored = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char ch = bytes[i];
+        if (ch == ',') {
+            c.RecordData.set(col++, row, field);
+            field.clear();
+            ++fieldCount;
+        } else if (ch == '\r') {
+            c.RecordData.set(col, row, field);
+            stored = true;
+        } else if (ch == '\n') {
+            recordLength = double(i + 1);
+            if (!stored)
+                c.RecordData.set(col, row, field);
+            return;
+        } else {
+            field += ch;
+        }
+    }
+    if (!stored)
+        c.RecordData.set(col, row, field);
+    recordLength = fileLength + 1;
+}
+
+void SplitRecord(std::string_view record, std::int32_t k, std::int32_t row)
+{
+    CardData& c = C();
+    const std::size_t body = record.size() >= 2 ? record.size() - 2 : 0;
+    std::size_t p = 0;
+    for (std::int32_t j = 1; j <= k; ++j) {
+        std::string_view field;
+        if (p <= body) {
+            const std::size_t comma = record.find(',', p);
+            if (comma == std::string_view::npos || comma >= body) {
+                field = record.substr(p, body - p);
+                p = body + 1;
+            } else {
+                field = record.substr(p, comma - p);
+                p = comma + 1;
+            }
+        }
+        c.RecordData.set(c.RecordColumnCount + j, row, field);
+    }
+}
+
+// ------------------------------------------------------------ paged files
+
+namespace {
+
+// One of the two paged sets: the PLU set or the record set.
+struct PageSet {
+    bool plu;
+    std::int32_t& recordNo;
+    std::int32_t& offset;
+    std::int32_t& scrollBase;
+};
+
+PageSet pluSet()
+{
+    return {true, C().PluRecordNo, C().PluRecordOffset, C().PluScrollBase};
+}
+
+PageSet recordSet()
+{
+    return {false, C().RecordNo, C().RecordOffset, C().RecScrollBase};
+}
+
+double setCount(const PageSet& s)
+{
+    return s.plu ? C().PluRecordCount : double(C().RecordFileCount);
+}
+
+void setSetCount(const PageSet& s, std::int32_t n)
+{
+    if (s.plu)
+        C().PluRecordCount = n;
+    else
+        C().RecordFileCount = n;
+}
+
+void putCode(const PageSet& s, std::int32_t record, std::string_view rec)
+{
+    std::string_view code = rec.substr(0, rec.find(','));
+    if (s.plu) {
+        std::int32_t slot = 0, block = 0;
+        RecordToPageRow(record, slot, block);
+        const std::size_t at = (std::size_t(block) * kBlockSlots + std::size_t(slot)) * 4;
+        if (at + 4 <= C().PluCodeList.size())
+            for (std::size_t k = 0; k < 4; ++k)
+                C().PluCodeList[at + k] = k < code.size() ? code[k] : ' ';
+    } else if (record >= 0 && record < std::int32_t(C().RecordCodeList.size())) {
+        std::string s(code.substr(0, 12));
+        s.resize(12, ' ');
+        C().RecordCodeList[std::size_t(record)] = s;
+    }
+}
+
+// The group's file, checked to hold whole records of length L.
+struct OpenedGroup {
+    std::optional<plat::PosFile> file;
+    bool missing = false;
+    bool refused = false;
+};
+
+bool lengthFits(std::uint64_t length, std::uint64_t L)
+{
+    if (L == 0)
+        return length == 0;
+    const std::uint64_t rest = length % L;
+    return rest == 0 || rest == L - 2;
+}
+
+OpenedGroup openGroup(std::string_view name)
+{
+    OpenedGroup g;
+    std::string path;
+    if (!OpenBinaryDataFile(name, path)) {
+        g.missing = true;
+        return g;
+    }
+    auto f = plat::PosFile::openRead(path);
+    if (!f) {
+        logLine("data file could not be opened: " + path);
+        g.missing = true;
+        return g;
+    }
+    g.file.emplace(std::move(*f));
+    return g;
+}
+
+// Record number r (from 1) of the file, CR LF appended when the last one lacks it.
+std::string recordAt(const plat::PosFile& f, std::uint64_t L, std::int64_t r)
+{
+    if (r < 1 || L == 0)
+        return {};
+    auto rec = f.readAt(std::uint64_t(r - 1) * L, std::size_t(L));
+    if (!rec || rec->empty())
+        return {};
+    if (rec->size() == L - 2)
+        *rec += "\r\n";
+    return rec->size() == L ? *rec : std::string();
+}
+
+std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_t first, std::int32_t most,
+                            double& recordLength)
+{
+    CardData& c = C();
+    OpenedGroup g = openGroup(name);
+    if (g.missing)
+        return c.RecordColumnCount + MarkGroupFileMissing(name);
+    const std::int32_t k = BuildDefaultRow(name, c.RecordColumnCount);
+    const plat::PosFile& f = *g.file;
+    const bool firstGroup = c.RecordColumnCount == 0;
+    if (f.length() == 0) {
+        c.RecordsLoaded = 1;
+        c.RecordData.set(c.RecordColumnCount + 1, 1, "NULL");
+        if (firstGroup)
+            setSetCount(s, 0);
+        s.offset = 0;
+        s.recordNo = first;
+        return c.RecordColumnCount + k;
+    }
+    auto head = f.readAt(0, 65536);
+    std::int32_t n = 0;
+    std::uint64_t L = 0;
+    firstLineShape(head ? std::string_view(*head) : std::string_view(), n, L);
+    if (!lengthFits(f.length(), L)) {
+        warn(201, 10);
+        return -1;
+    }
+    const std::int32_t records = wholeRecords(f.length(), L);
+    const std::int32_t capacity = s.plu ? 5 * kRecordBlockSize : kRecordBlockSize;
+    if (firstGroup && records > capacity) {
+        warn(200, 10);
+        return -1;
+    }
+    recordLength = double(L);
+    std::int32_t rows = 0;
+    const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, 65536 / L);
+    for (std::int32_t r = 1; r <= records;) {
+        if (!firstGroup && (r >= first + std::min(most, kMaxWindowRows) || rows >= most || rows >= kMaxWindowRows))
+            break;
+        auto chunk = f.readAt(std::uint64_t(r - 1) * L, std::size_t(chunkRecords * L));
+        if (!chunk || chunk->empty())
+            break;
+        std::string& buf = *chunk;
+        if (buf.size() % L == L - 2)
+            buf += "\r\n";
+        for (std::size_t at = 0; at + L <= buf.size() && r <= records; at += L, ++r) {
+            std::string_view rec(buf.data() + at, std::size_t(L));
+            if (r >= first && rows < most && rows < kMaxWindowRows)
+                SplitRecord(rec, n, ++rows);
+            if (firstGroup) {
+                putCode(s, r, rec);
+                setSetCount(s, r);
+            }
+        }
+    }
+    if (firstGroup && !s.plu) {
+        c.RecordKeyLength = std::int32_t(trimBlanks(c.RecordCodeList.size() > 1 ? c.RecordCodeList[1] : "").size());
+    }
+    std::int32_t defs = 0;
+    FindColumnFields(name, defs);
+    n = std::max(n, defs);
+    c.RecordData.set(c.RecordColumnCount + 1, rows + 1, "NULL");
+    UpdateRecordCount(rows);
+    s.recordNo = first;
+    s.offset = rows;
+    return c.RecordColumnCount + n;
+}
+
+std::int32_t groupPage(const PageSet& s, std::string_view name, std::int32_t& columns, std::int32_t first,
+                       std::int32_t most, double recordLength)
+{
+    CardData& c = C();
+    OpenedGroup g = openGroup(name);
+    if (g.missing)
+        return c.RecordColumnCount + MarkGroupFileMissing(name);
+    const std::uint64_t L = std::uint64_t(recordLength);
+    if (!lengthFits(g.file->length(), L)) {
+        warn(201, 10);
+        return -1;
+    }
+    const std::int32_t records = wholeRecords(g.file->length(), L);
+    const std::int32_t k = CountStoredFields(name);
+    std::int32_t rows = 0;
+    for (std::int32_t r = std::max(1, first); r <= records && rows < most && rows < kMaxWindowRows; ++r) {
+        std::string rec = recordAt(*g.file, L, r);
+        if (rec.empty())
+            break;
+        SplitRecord(rec, k, ++rows);
+    }
+    std::int32_t defs = 0;
+    FindColumnFields(name, defs);
+    columns = std::max(columns, defs);
+    c.RecordData.set(c.RecordColumnCount + 1, rows + 1, "NULL");
+    UpdateRecordCount(rows);
+    s.offset = rows;
+    s.recordNo = first;
+    return c.RecordColumnCount + columns;
+}
+
+std::int32_t scrollGroup(const PageSet& s, std::string_view name, std::int32_t& columns, std::int32_t direction,
+                         double recordLength)
+{
+    CardData& c = C();
+    const bool firstGroup = c.RecordColumnCount == 0;
+    if (firstGroup)
+        s.scrollBase = s.recordNo;
+    if ((direction != 1 && direction != -1) || (direction == -1 && s.scrollBase <= 1) ||
+        (direction == 1 && double(s.scrollBase) + s.offset > setCount(s)))
+        return -1;
+    OpenedGroup g = openGroup(name);
+    if (g.missing)
+        return c.RecordColumnCount + MarkGroupFileMissing(name);
+    const std::uint64_t L = std::uint64_t(recordLength);
+    const std::int32_t from = c.RecordColumnCount + 1, to = c.RecordColumnCount + columns;
+    if (direction == 1) {
+        for (std::int32_t r = 1; r < s.offset; ++r)
+            for (std::int32_t col = from; col <= to; ++col)
+                c.RecordData.set(col, r, c.RecordData.cell(col, r + 1));
+    } else {
+        for (std::int32_t r = s.offset; r >= 2; --r)
+            for (std::int32_t col = from; col <= to; ++col)
+                c.RecordData.set(col, r, c.RecordData.cell(col, r - 1));
+    }
+    const std::int64_t number = direction == 1 ? std::int64_t(s.scrollBase) + s.offset : s.scrollBase - 1;
+    const std::string rec = recordAt(*g.file, L, number);
+    if (!rec.empty())
+        SplitRecord(rec, CountStoredFields(name), direction == 1 ? s.offset : 1);
+    std::int32_t defs = 0;
+    FindColumnFields(name, defs);
+    columns = std::max(columns, defs);
+    if (firstGroup)
+        s.recordNo += direction;
+    return c.RecordColumnCount + columns;
+}
+
+bool loadPaged(const PageSet& s, std::int32_t mode, std::int32_t first, std::int32_t second)
+{
+    CardData& c = C();
+    if (mode == 0) {
+        c.RecordData.recreate(c.FieldCount, kTableRecords + 1);
+        InitFieldMap();
+        if (s.plu)
+            c.PluCodeList.assign(std::size_t(kPluBlocks) * kBlockSlots * 4, ' ');
+        else
+            c.RecordCodeList.assign(std::size_t(kBlockSlots), std::string(12, ' '));
+        ResetRecordCount();
+        c.RecordColumnCount = 0;
+        for (FieldMapRow& g : c.FieldMap) {
+            double L = 0;
+            const std::int32_t last = groupFirstPage(s, g.Name, first, second, L);
+            if (last == -1)
+                return false;
+            g.LastColumn = last;
+            c.RecordColumnCount = last;
+            g.RecordLength = L;
+        }
+        c.ColumnAttributes.assign(std::size_t(c.RecordColumnCount) + 1, 0);
+        for (std::int32_t col = 0; col <= c.RecordColumnCount; ++col)
+            c.ColumnAttributes[std::size_t(col)] = std::int32_t(c.RecordData.rtrimmed(col, 1).size());
+        return true;
+    }
+    c.RecordColumnCount = 0;
+    for (FieldMapRow& g : c.FieldMap) {
+        std::int32_t columns = g.LastColumn - c.RecordColumnCount;
+        const std::int32_t last = mode == 1 ? groupPage(s, g.Name, columns, first, second, g.RecordLength)
+                                            : scrollGroup(s, g.Name, columns, second, g.RecordLength);
+        if (last == -1)
+            return false;
+        c.RecordColumnCount = last;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadRecords(std::int32_t mode, std::int32_t first, std::int32_t second)
+{
+    return loadPaged(pluSet(), mode, first, second);
+}
+
+bool LoadRecordPage(std::int32_t mode, std::int32_t first, std::int32_t second)
+{
+    return loadPaged(recordSet(), mode, first, second);
+}
+
+std::int32_t LoadGroupFirstPage(std::string_view name, std::int32_t first, std::int32_t most, double& recordLength)
+{
+    return groupFirstPage(pluSet(), name, first, most, recordLength);
+}
+
+std::int32_t LoadGroupPage(std::string_view name, std::int32_t& columns, std::int32_t first, std::int32_t most,
+                           double recordLength)
+{
+    return groupPage(pluSet(), name, columns, first, most, recordLength);
+}
+
+std::int32_t ScrollGroupWindow(std::string_view name, std::int32_t& columns, std::int32_t direction,
+                               double recordLength)
+{
+    return scrollGroup(pluSet(), name, columns, direction, recordLength);
+}
+
+std::string pluCode(std::int32_t record)
+{
+    std::int32_t slot = 0, block = 0;
+    RecordToPageRow(record, slot, block);
+    const std::size_t at = (std::size_t(block) * kBlockSlots + std::size_t(slot)) * 4;
+    if (block < 0 || slot < 0 || at + 4 > C().PluCodeList.size())
+        return std::string(4, ' ');
+    return std::string(C().PluCodeList.data() + at, 4);
+}
+
+// ------------------------------------------------------------ record paging
+
+void RecordToPageRow(std::int32_t record, std::int32_t& slot, std::int32_t& block)
+{
+    block = std::int32_t(std::floor(double(record - 1) / kRecordBlockSize)) + 1;
+    slot = record - (block - 1) * kRecordBlockSize;
+}
+
+void GotoPluPage()
+{
+    CardData& c = C();
+    c.PluPageFirst = c.PluPageNo * 100 + 1;
+    c.PluPageFromCode = pluCode(c.PluPageFirst);
+    c.PluPageLast = c.PluPageFirst + 99;
+    if (c.PluPageLast > c.PluRecordCount)
+        c.PluPageLast = std::int32_t(c.PluRecordCount);
+    c.PluPageToCode = pluCode(c.PluPageLast);
+}
+
+void GotoRecordPage()
+{
+    CardData& c = C();
+    auto code = [&](double r) {
+        const std::int32_t i = std::int32_t(r);
+        return i >= 0 && i < std::int32_t(c.RecordCodeList.size()) ? c.RecordCodeList[std::size_t(i)]
+                                                                     : std::string(12, ' ');
+    };
+    c.RecPageFirst = c.RecPageNo * 100.0 + 1;
+    c.RecPageFromCode = code(c.RecPageFirst);
+    c.RecPageLast = std::min(c.RecPageFirst + 99, double(c.RecordFileCount));
+    c.RecPageToCode = code(c.RecPageLast);
+}
+
+bool ReadPluRecord(std::int32_t record)
+{
+    return !LoadRecords(0, record, 1);
+}
+
+bool ReadRecord(std::int32_t record)
+{
+    return !LoadRecordPage(0, record, 1);
+}
+
+bool ReadCurrentPluRecord(std::int32_t record)
+{
+    C().PluCurrentRecord = record;
+    return !LoadRecords(1, record, 1);
+}
+
+bool ReadCurrentRecord(std::int32_t record)
+{
+    C().RecordPosition = record;
+    return !LoadRecordPage(1, record, 1);
+}
+
+namespace {
+
+template <class SlotOf>
+std::int32_t findCode(std::string& code, std::int32_t mode, std::int32_t& record, std::int32_t count,
+                      SlotOf slotOf, bool trimSlot)
+{
+    for (std::int32_t r = 1; r <= count; ++r) {
+        const std::string slot = slotOf(r);
+        const std::string cmp = trimSlot ? trimBlanks(slot) : slot;
+        if (cmp == code) {
+            record = r;
+            return 0;
+        }
+        if (cmp > code) {
+            if (mode == 0)
+                return -1;
+            if (mode == 1) {
+                code = slot;
+                record = r;
+                return 0;
+            }
+            if (mode == -1) {
+                const std::int32_t back = std::max(1, r - 1);   // across blocks too
+                code = slotOf(back);
+                record = back;
+                return 0;
+            }
+        }
+    }
+    if (mode == 1 && count > 0) {
+        code = slotOf(count);
+        record = count;
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::int32_t FindPluRecord(std::string& code, std::int32_t mode, std::int32_t& record)
+{
+    const std::int32_t count = std::min<std::int32_t>(std::int32_t(C().PluRecordCount), 5 * kRecordBlockSize);
+    return findCode(code, mode, record, count, [](std::int32_t r) { return pluCode(r); }, false);
+}
+
+std::int32_t FindRecord(std::string& code, std::int32_t mode, std::int32_t& record)
+{
+    const CardData& c = C();
+    const std::int32_t count =
+        std::min<std::int32_t>({c.RecordFileCount, kRecordBlockSize, std::int32_t(c.RecordCodeList.size()) - 1});
+    return findCode(code, mode, record, count, [&](std::int32_t r) { return c.RecordCodeList[std::size_t(r)]; }, true);
+}
+
+namespace {
+
+void writePaged(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength,
+                std::int32_t recordNo, std::int32_t offset)
+{
+    if (noFileGroup(name))
+        return;
+    const CardData& c = C();
+    const std::string path = writerPath(name);
+    if (path.empty()) {
+        warn(5, 10);   // the table stays as it is: the edits are not lost
+        return;
+    }
+    const std::uint64_t L = std::uint64_t(recordLength);
+    std::string block;
+    for (std::int32_t r = 1; r <= offset; ++r) {
+        std::string line = join(c.RecordData, firstColumn, lastColumn, r) + "\r\n";
+        if (line.size() != L) {
+            logLine("record " + std::to_string(recordNo + r - 1) + " of " + std::string(name) + " is " +
+                    std::to_string(line.size()) + " bytes, the file's records " + std::to_string(L));
+            warn(201, 10);
+            return;
+        }
+        block += line;
+    }
+    const std::int32_t n = copiesOf(name);
+    for (std::int32_t f = 1; f <= n; ++f) {
+        const std::string target = n >= 2 ? numberedPath(name, f) : path;
+        if (target.empty() || !plat::writeAt(target, L * std::uint64_t(std::max(0, recordNo - 1)), block)) {
+            warn(5, 10);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void WritePluRecords(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength)
+{
+    writePaged(name, lastColumn, firstColumn, recordLength, C().PluRecordNo, C().PluRecordOffset);
+}
+
+void WriteRecords(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength)
+{
+    writePaged(name, lastColumn, firstColumn, recordLength, C().RecordNo, C().RecordOffset);
+}
+
+// ------------------------------------------------------------ load and store
+
+bool LoadCardData()
+{
+    CardData& c = C();
+    if (c.CurrentFileCode == "Function" && !IsLabelKeyPresent(globals().CurrentCardName)) {
+        warn(4, 10);
+        return false;
+    }
+    PrepareCardTable();
+    ResetRecordCount();
+    c.RecordColumnCount = 0;
+    for (FieldMapRow& g : c.FieldMap) {
+        const std::string& name = g.Name;
+        const std::string rest = name.empty() ? std::string() : name.substr(1);
+        std::int32_t last;
+        switch (name.empty() ? ' ' : name[0]) {
+        case '[': last = LoadMesTextKeys(rest); break;
+        case '\\': last = LoadMesTextLabels(rest); break;
+        case '^': last = FillRowNumberColumn(rest); break;
+        case '#': last = c.RecordColumnCount; break;
+        default: last = LoadTextGroup(name); break;
+        }
+        if (last == -1)
+            return false;
+        g.LastColumn = last;
+        c.RecordColumnCount = last;
+    }
+    // An empty file gives no first record: the default row has the stored widths.
+    const std::int32_t widthRow = c.RecordsLoaded == 1 ? 0 : 1;
+    c.ColumnAttributes.assign(std::size_t(c.RecordColumnCount) + 1, 0);
+    for (std::int32_t col = 0; col <= c.RecordColumnCount; ++col)
+        c.ColumnAttributes[std::size_t(col)] = std::int32_t(c.RecordData.rtrimmed(col, widthRow).size());
+    return true;
+}
+
+void StoreCardData()
+{
+    CardData& c = C();
+    const bool taxCard = globals().CurrentCardName == "TAX Table";
+    std::int32_t first = 1;
+    const std::int32_t groups = std::int32_t(c.FieldMap.size());
+    for (std::int32_t j = 0; j < groups; ++j) {
+        std::int32_t last = c.FieldMap[std::size_t(j)].LastColumn;
+        if (j == 0 && c.CurrentFileCode == "Function" && !IsCtrlModeNotFile(c.CurrentFileCode) && groups >= 2) {
+            WriteFunctionTextPairs();
+            j += 2;
+            first += 4;
+            if (j >= groups)
+                break;
+            last = c.FieldMap[std::size_t(j)].LastColumn;
+        }
+        const std::string& name = c.FieldMap[std::size_t(j)].Name;
+        if (IsFieldDataAvailable(name, 2)) {
+            std::int32_t end = last;
+            if (!taxCard)
+                end = (j == 0 ? 0 : c.FieldMap[std::size_t(j - 1)].LastColumn) + CountStoredFields(name);
+            switch (c.DataKind) {
+            case 4: case 5: case 14: case 15:
+                WritePluRecords(name, end, first, c.FieldMap[std::size_t(j)].RecordLength);
+                break;
+            case 0: case 10: WriteTextDataFile(name, end, first); break;
+            default: WriteRecords(name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
+            }
+            MarkFileForTransfer(name);
+        }
+        first = last + 1;
+    }
+}
+
+void MarkFileForTransfer(std::string_view name)
+{
+    TransferLists& t = transferLists();
+    const std::string want = lowerAscii(name);
+    for (std::size_t i = 0; i < t.ModelFileList.size(); ++i) {
+        const std::string& item = t.ModelFileList[i].Name;
+        for (std::int32_t n = 1; n <= GetFileKind(item); ++n)
+            if (lowerAscii(GetSaveFileName(item, n)) == want) {
+                if (i < t.TransferFileList.size())
+                    t.TransferFileList[i].Selected = 1;
+                return;
+            }
+    }
+}
+
+// ------------------------------------------------------------ stack reports
+
+namespace {
+
+constexpr std::int32_t kStackRows = 80;
+
+// The block text of the items in the table, as the writer stores them.
+std::string encodeStackItems()
+{
+    const CardData& c = C();
+    std::string out;
+    for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(1, r) != "NULL"; ++r) {
+        const std::string code = c.RecordData.rtrimmed(2, r);
+        std::int32_t w = 0;
+        if (numericValue(c.RecordData.cell(3, r)) > 0 && GetStackRangeType(code, w) && w >= 1 && w <= 9) {
+            auto fit = [&](std::int32_t col) {
+                std::string v = std::to_string(std::llround(std::trunc(numericValue(c.RecordData.cell(col, r)))));
+                if (v.size() <= std::size_t(w))
+                    return std::string(std::size_t(w) - v.size(), '0') + v;
+                return v.substr(0, std::size_t(w));
+            };
+            out += "F" + std::to_string(w) + code + fit(3) + fit(4);
+        } else {
+            out += code;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool LoadStackReport()
+{
+    CardData& c = C();
+    if (isModeFile(c.CurrentFileCode)) {
+        std::int32_t r = 1;
+        for (; r <= std::min(301, c.RecordData.lastRow()); ++r)
+            if (c.RecordData.trimmed(1, r) == "NULL" || c.RecordData.trimmed(2, r) == "FF")
+                break;
+        for (std::int32_t col : {1, 2, 3})
+            c.RecordData.set(col, r, "NULL");
+        c.RecordData.set(4, r, "000000");
+        c.RecordData.set(5, r, "000000");
+        for (std::size_t i = 0; i < 5 && i < c.FieldTable.size(); ++i)
+            c.FieldTable[i].GroupFileCount = 0;
+        c.MaxRecordCount = 70;
+        UpdateRecordCount(r - 1);
+        return true;
+    }
+    c.RecordData.recreate(4, kStackRows);
+    ResetRecordCount();
+    c.RecordColumnCount = 1;
+    for (const FieldMapRow& g : c.FieldMap)
+        if (ReadStackBlock(g.Name) == -1)
+            return false;
+    c.ColumnAttributes = {0, 2, 2, 6, 6};
+    if (!c.FieldMap.empty())
+        c.FieldMap.back().LastColumn = 4;
+    return true;
+}
+
+std::int32_t LocateStackBlock(std::int32_t block, std::string_view bytes, double& end, std::int32_t& start)
+{
+    const std::size_t limit = std::min<std::size_t>(bytes.size(), std::size_t(std::max(0.0, end)));
+    std::size_t p = end + 1 > 0 ? std::size_t(end) + 1 : 1;
+    for (std::size_t i = 0; i < limit; ++i)
+        if (bytes[i] == '\r') {
+            p = i + 1;
+            break;
+        }
+    const std::int32_t L = std::int32_t(p + 1);
+    start = (block - 1) * L + 1;
+    end = double(block) * L;
+    return L;
+}
+
+std::int32_t ReadStackBlock(std::string_view name)
+{
+    CardData& c = C();
+    std::string path;
+    if (!OpenBinaryDataFile(name, path))
+        return -1;
+    auto bytes = plat::readFile(path);
+    if (!bytes)
+        return -1;
+    if (bytes->empty())
+        c.RecordsLoaded = 1;
+    double end = double(bytes->size());
+    std::int32_t start = 1;
+    const std::int32_t L = LocateStackBlock(GetCtrlBlockNumber(c.CurrentFileCode), *bytes, end, start);
+    c.StackRecordLength = L;
+    if (!bytes->empty() && !lengthFits(bytes->size(), std::uint64_t(L))) {
+        warn(201, 10);
+        return -1;
+    }
+    const std::string_view b(*bytes);
+    std::size_t i = std::size_t(start - 1);
+    const std::size_t stop = std::min(b.size(), std::size_t(end));
+    auto take = [&](std::size_t n, std::string& out) {
+        if (i + n > stop)
+            return false;
+        out.assign(b.substr(i, n));
+        i += n;
+        return true;
+    };
+    auto pad6 = [](std::string v) { return v.size() < 6 ? std::string(6 - v.size(), '0') + v : v; };
+    std::int32_t row = 1;
+    while (i < stop && row < kStackRows) {
+        const char ch = b[i];
+        if (ch == '\r')
+            break;
+        std::string code, from = "000000", to = "000000";
+        if (ch != 'F') {
+            if (!take(2, code))
+                break;
+        } else {
+            if (i + 1 >= stop || b[i + 1] == 'F')
+                break;
+            const char digit = b[i + 1];
+            if (digit < '0' || digit > '9') {
+                logLine("stack block of " + std::string(name) + ": range width is not a digit");
+                break;
+            }
+            i += 2;
+            const std::size_t w = std::size_t(digit - '0');
+            std::string s, e;
+            if (!take(2, code) || !take(w, s) || !take(w, e))
+                break;
+            from = pad6(s);
+            to = pad6(e);
+        }
+        c.RecordData.set(1, row, std::to_string(row));
+        c.RecordData.set(2, row, code);
+        c.RecordData.set(3, row, from);
+        c.RecordData.set(4, row, to);
+        ++row;
+    }
+    if (row >= kStackRows && i < stop && b[i] != '\r' && b[i] != 'F')
+        logLine("stack block of " + std::string(name) + " holds more items than the table");
+    c.RecordData.set(1, row, "NULL");
+    c.RecordData.set(2, row, "NULL");
+    c.RecordData.set(3, row, "000000");
+    c.RecordData.set(4, row, "000000");
+    UpdateRecordCount(row - 1);
+    return 5;
+}
+
+void SaveStackReport()
+{
+    for (const FieldMapRow& g : C().FieldMap)
+        WriteStackBlock(g.Name);
+}
+
+void WriteStackBlock(std::string_view name)
+{
+    CardData& c = C();
+    if (isModeFile(c.CurrentFileCode)) {
+        std::string path = workPath(rtrim(name) + ext());
+        if (!fileThere(path))
+            path = workPath(std::string(name) + c.DataBlockSuffix + ext());
+        if (!fileThere(path)) {
+            warn(5, 10);
+            return;
+        }
+        std::string out;
+        const std::int32_t width = c.ColumnAttributes.size() > 4 ? c.ColumnAttributes[4] : 6;
+        for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(1, r) != "NULL"; ++r) {
+            std::string from = c.RecordData.trimmed(4, r), to = c.RecordData.trimmed(5, r);
+            const std::string code = GetStackRangeDefs(c.RecordData.trimmed(3, r), width, from, to);
+            c.RecordData.set(1, r, twoDigits(r));
+            c.RecordData.set(2, r, code);
+            c.RecordData.set(4, r, from);
+            c.RecordData.set(5, r, to);
+            for (std::int32_t col = 1; col <= 5; ++col)
+                out += (col > 1 ? "," : "") + c.RecordData.trimmed(col, r);
+            out += "\r\n";
+        }
+        if (out.empty())
+            out = "NULL,FF,FF,FFFFFF,FFFFFF\r\n";
+        if (!plat::writeFileAtomic(path, out))
+            warn(5, 10);
+        return;
+    }
+    const std::string path = writerPath(name).empty()
+                                 ? (fileThere(workPath("fl" + rtrim(name) + "01" + ext()))
+                                        ? workPath("fl" + rtrim(name) + "01" + ext())
+                                        : std::string())
+                                 : writerPath(name);
+    if (path.empty()) {
+        // never create a register file of our own
+        warn(5, 10);
+        c.SaveState = 1;
+        return;
+    }
+    std::string line = encodeStackItems();
+    const std::int32_t L = std::int32_t(c.StackRecordLength);
+    if (L < 6 || std::int32_t(line.size()) > L - 4) {
+        warn(29, 10);
+        c.SaveState = 1;
+        return;
+    }
+    line.resize(std::size_t(L - 4), 'F');
+    line += "FF\r\n";
+    const std::int32_t b = std::max(1, GetCtrlBlockNumber(c.CurrentFileCode));
+    if (!plat::writeAt(path, std::uint64_t(b - 1) * std::uint64_t(L), line)) {
+        warn(5, 10);
+        c.SaveState = 1;
+    }
+}
+
+bool StackBlockHasRoom()
+{
+    if (isModeFile(C().CurrentFileCode))
+        return true;
+    return double(encodeStackItems().size()) + 32 < C().StackRecordLength;
+}
+
+// ------------------------------------------------ whole tables and function texts
+
+void PrepareCardTable()
+{
+    CardData& c = C();
+    std::int32_t total = 0;
+    for (const FieldMapRow& g : c.FieldMap) {
+        const char first = g.Name.empty() ? ' ' : g.Name[0];
+        if (first == '[' || first == '#')
+            continue;
+        if (first == '^' || first == '\\') {
+            ++total;
+            continue;
+        }
+        std::string copy = g.Name;
+        std::int32_t n = 0;
+        if (ProbeDataFile(copy, n) >= 0)
+            total += n;
+    }
+    if (c.CurrentFileCode == "Function" && c.FieldTable.size() > 2)
+        ReadFunctionTextFiles(c.FieldTable[2].ColumnName);
+    const std::int32_t rows = (c.CurrentFileCode == "Optional" || c.CurrentFileCode == "SRV") ? 2 : kTableRecords + 1;
+    std::int32_t cols = std::max(c.FieldCount, total);
+    if (globals().CurrentCardName == "TAX Table")
+        cols = 200;
+    c.RecordData.recreate(cols, rows);
+}
+
+std::int32_t FillRowNumberColumn(std::string_view name)
+{
+    CardData& c = C();
+    const std::int32_t col = c.RecordColumnCount + 1;
+    std::string copy(name);
+    std::int32_t fields = 0;
+    const std::int32_t n = std::min(ProbeDataFile(copy, fields), c.RecordData.lastRow() - 1);
+    std::int32_t r = 1;
+    for (; r <= n; ++r)
+        c.RecordData.set(col, r, twoDigits(r));
+    c.RecordData.set(col, r, "NULL");
+    UpdateRecordCount(std::max(0, n));
+    return col;
+}
+
+std::int32_t LoadTextGroup(std::string_view name)
+{
+    CardData& c = C();
+    std::string path;
+    if (!OpenBinaryDataFile(name, path))
+        return c.FieldMapCount == 1 ? -1 : c.RecordColumnCount + MarkGroupFileMissing(name);
+    const std::int32_t k = BuildDefaultRow(name, c.RecordColumnCount);
+    auto bytes = plat::readFile(path);
+    if (!bytes) {
+        warn(4, 10);
+        return -1;
+    }
+    if (bytes->empty()) {
+        c.RecordsLoaded = 1;
+        c.RecordData.set(c.RecordColumnCount + 1, 1, "NULL");
+        return c.RecordColumnCount + k;
+    }
+    // Read by lines: one odd line must not shift every later record.
+    const std::vector<std::string> lines = splitLines(*bytes);
+    if (std::int32_t(lines.size()) > c.RecordData.lastRow() - 1) {
+        // loading part of the table would make the next save drop the rest
+        warn(200, 10);
+        return -1;
+    }
+    std::int32_t n = commaFields(lines.empty() ? std::string_view() : std::string_view(lines[0]));
+    std::int32_t rows = 0;
+    for (const std::string& line : lines)
+        SplitRecord(line + "\r\n", n, ++rows);
+    if (c.CurrentFileCode != "TAX") {
+        c.RecordData.set(c.RecordColumnCount + 1, rows + 1, "NULL");
+        std::int32_t defs = 0;
+        FindColumnFields(name, defs);
+        n = std::max(n, defs);
+    }
+    UpdateRecordCount(rows);
+    return c.RecordColumnCount + n;
+}
+
+std::int32_t CountColumnRecords(std::int32_t column)
+{
+    const CardData& c = C();
+    std::int32_t n = 0;
+    for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(column, r) != "NULL"; ++r)
+        ++n;
+    return n;
+}
+
+void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn)
+{
+    if (noFileGroup(name))
+        return;
+    const CardData& c = C();
+    const std::string path = writerPath(name);
+    if (path.empty()) {
+        warn(5, 10);   // nothing written; the table is kept so no edit is lost
+        return;
+    }
+    std::int32_t n = GetGroupFileCount(name);
+    if (n <= 1)
+        n = 1;
+    const bool functionTexts = c.CurrentFileCode == "Function" && c.FieldMap.size() > 1 && name == c.FieldMap[1].Name;
+    std::string out;
+    if (functionTexts) {
+        for (std::size_t r = 1; r < c.FunctionTextLines.size() && trimBlanks(c.FunctionTextLines[r]) != "NULL"; ++r)
+            out += rtrim(c.FunctionTextLines[r]) + "\r\n";
+    } else {
+        const std::int32_t records = CountColumnRecords(firstColumn);
+        for (std::int32_t r = 1; r <= records; ++r)
+            out += join(c.RecordData, firstColumn, lastColumn, r) + "\r\n";
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::string target = n >= 2 ? numberedPath(name, i) : path;
+        if (target.empty() || !plat::writeFileAtomic(target, out)) {
+            warn(5, 10);
+            return;
+        }
+        if (functionTexts)
+            return;
+    }
+}
+
+std::int32_t ReadFunctionTextFiles(std::string_view name)
+{
+    CardData& c = C();
+    auto readLines = [](std::string file, std::vector<std::string>& lines) {
+        std::int32_t fields = 0;
+        if (ProbeDataFile(file, fields) < 0)
+            return false;
+        auto bytes = plat::readFile(file);
+        if (!bytes)
+            return false;
+        lines = splitLines(*bytes);
+        if (lines.size() > std::size_t(kFunctionTextRows - 1)) {
+            logLine("function-text file " + file + " has more lines than the table; the rest is not read");
+            lines.resize(std::size_t(kFunctionTextRows - 1));
+        }
+        return true;
+    };
+    if (!IsCtrlModeNotFile(c.CurrentFileCode)) {
+        c.FunctionTextPairs.recreate(4, kFunctionTextRows);
+        for (std::size_t g = 0; g < 2 && g < c.FieldMap.size(); ++g) {
+            const std::int32_t keyCol = g == 0 ? 1 : 3;
+            std::vector<std::string> lines;
+            readLines(c.FieldMap[g].Name, lines);
+            std::int32_t r = 1;
+            for (const std::string& line : lines) {
+                const std::size_t comma = line.find(',');
+                c.FunctionTextPairs.set(keyCol, r, line.substr(0, comma));
+                c.FunctionTextPairs.set(keyCol + 1, r, comma == std::string::npos ? "" : line.substr(comma + 1));
+                ++r;
+            }
+            c.FunctionTextPairs.set(keyCol, r, "NULL");
+        }
+        return -1;
+    }
+    c.FunctionTextLines.assign(std::size_t(kFunctionTextRows) + 1, std::string(kCellWidth, ' '));
+    std::vector<std::string> lines;
+    readLines(std::string(name), lines);
+    std::size_t r = 1;
+    for (const std::string& line : lines) {
+        std::string cell = line.substr(0, kCellWidth);
+        cell.resize(kCellWidth, ' ');
+        c.FunctionTextLines[r++] = cell;
+    }
+    c.FunctionTextLines[r] = std::string("NULL") + std::string(kCellWidth - 4, ' ');
+    return -1;
+}
+
+void WriteFunctionTextPairs()
+{
+    const CardData& c = C();
+    for (std::size_t g = 0; g < 2 && g < c.FieldMap.size(); ++g) {
+        const std::int32_t keyCol = g == 0 ? 1 : 3;
+        const std::string path = workPath(c.FieldMap[g].Name + ext());
+        if (!fileThere(path)) {
+            warn(5, 10);
+            return;
+        }
+        std::string out;
+        for (std::int32_t r = 1; r <= c.FunctionTextPairs.lastRow() && c.FunctionTextPairs.trimmed(keyCol, r) != "NULL"; ++r)
+            out += c.FunctionTextPairs.rtrimmed(keyCol, r) + "," + c.FunctionTextPairs.rtrimmed(keyCol + 1, r) + "\r\n";
+        if (!plat::writeFileAtomic(path, out)) {
+            warn(5, 10);
+            return;
+        }
+    }
+}
+
+std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction)
+{
+    CardData& c = C();
+    if (fieldIndex < 0 || fieldIndex >= std::int32_t(c.FieldTable.size()))
+        return 0;
+    const FieldDef& f = c.FieldTable[std::size_t(fieldIndex)];
+    auto setLine = [&](std::int32_t row, const std::string& text) {
+        if (row < 0 || row >= std::int32_t(c.FunctionTextLines.size())) {
+            logLine("function-text row " + std::to_string(row) + " is outside the table");
+            return;
+        }
+        std::string cell = text.substr(0, kCellWidth);
+        cell.resize(kCellWidth, ' ');
+        c.FunctionTextLines[std::size_t(row)] = cell;
+    };
+    if (f.LinkKey == "0") {
+        if (f.ColumnName == "FuncText" && direction == 0 && globals().CurrentCardName == "Function Item")
+            setLine(c.FunctionTextRow, c.RecordData.cell(2, c.FunctionTextRow));
+        return 0;
+    }
+    if (IsCtrlModeNotFile(c.CurrentFileCode)) {
+        if (direction != -1)
+            setLine(roundToInt(numericValue(f.LinkKey)), c.RecordData.cell(2, c.FunctionTextRow));
+        return 0;
+    }
+    std::int32_t found = 0;
+    for (std::int32_t keyCol : {1, 3}) {
+        for (std::int32_t r = 1; r <= c.FunctionTextPairs.lastRow(); ++r) {
+            const std::string t = c.FunctionTextPairs.trimmed(keyCol, r);
+            if (t == "NULL")
+                break;
+            if (t == f.LinkKey) {
+                found = r;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    const std::int32_t col = GetFieldColumn(f.ColumnName, f.Column);
+    if (found == 0 || col < 0 || col > 4)
+        return 0;   // nothing to move: no row or no such column of the pairs
+    if (direction == -1)
+        c.RecordData.set(col, 1, c.FunctionTextPairs.trimmed(col, found));
+    else
+        c.FunctionTextPairs.set(col, found, c.RecordData.trimmed(col, 1));
+    c.CurrentRecordIndex = 1;
+    return 1;
+}
+
+} // namespace kavora

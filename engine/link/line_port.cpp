@@ -1,0 +1,46 @@
+#include "link/line_port.h"
+
+namespace engine {
+
+int SerialLinePort::readByte()
+{
+    int b = port_.readByte();
+    if (b == plat::SerialPort::kReadNone)
+        return kNone;
+    if (b == plat::SerialPort::kReadError)
+        return kError;
+    return b;
+}
+
+bool SerialLinePort::drain(const std::function<bool()>& keepGoing)
+{
+    drainError_ = 0;
+    auto r = port_.drain(keepGoing);
+    if (r == plat::SerialPort::DrainResult::Error) {
+        drainError_ = port_.lastError() ? port_.lastError() : plat::kGenFailure;
+        return false;
+    }
+    return r == plat::SerialPort::DrainResult::Empty;
+}
+
+OpenedPort openSerialPort(int portNumber, std::uint32_t rate)
+{
+    auto p = plat::SerialPort::open(portNumber);
+    if (!p)
+        return {71, nullptr};
+    auto c = p->configure(rate);
+    // A rate the device cannot take keeps its current rate; anything else
+    // means the device has none of the settings we need.
+    if (!c && c.error() != plat::kInvalidParameter)
+        return {72, nullptr};
+    return {0, std::make_unique<SerialLinePort>(std::move(*p))};
+}
+
+std::unique_ptr<LinePort> adoptSerialPort(int fd)
+{
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<SerialLinePort>(plat::SerialPort::adopt(fd));
+}
+
+}  // namespace engine

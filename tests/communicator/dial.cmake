@@ -1,0 +1,6 @@
+# Dialling, dial pad, speed dial, dial method, serial settings, about, wizard.
+set(_d ${CMAKE_CURRENT_LIST_DIR})
+kv_add_unit_test(dial_models_test
+  SOURCES ${_d}/dial_telephone_test.cpp ${_d}/dial_windows_test.cpp
+  INCLUDES ${_d}
+  LIBS kv_commdial kv_commdial_settings kv_commdial_about kv_plat_testing)
