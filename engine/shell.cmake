@@ -11,4 +11,4 @@ if(TARGET engine_conv)
 endif()
 kv_add_library(engine_shell_view QT SOURCES ${_shell}/engine_view.cpp
   PUBLIC_INCLUDES ${_shell} LIBS engine_shell_core kv_platform_qt Qt6::Widgets)
-kv_add_program(MeltrnRs QT DEST Communicator SOURCES ${_shell}/main.cpp LIBS engine_shell_view)
+kv_add_program(MeltrnRs QT DEST Communicator SOURCES ${_shell}/main.cpp LIBS engine_shell_view engine_link_runner)

@@ -111,9 +111,6 @@ int Line::SendBytes(const std::uint8_t* bytes, int count)
     }
     if ((ls = cells_.GetLineState()))
         return ls;
-    // A break that is already set sends nothing at all.
-    if (int br = breakValue())
-        return br;
     // CTS gets its full wait from the first byte on.
     cells_.StartTimer(2, 70);
     int i = 0;

@@ -360,7 +360,8 @@ int Link::ReadRawFrame(int& length)
 int Link::ReceiveJournalFrame(std::string& destination)
 {
     LinkCells& cells = line_.cells();
-    while (!(line_.IsRlsdOn() && cells.GetRtsState() == 0)) {
+    // The register raises carrier for each frame it sends.
+    while (!line_.IsRlsdOn()) {
         if (line_.breakValue())
             return 6;
         line_.PauseMilliseconds(1);

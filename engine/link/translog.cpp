@@ -100,8 +100,8 @@ int WriteLogEntry(std::string_view logPath, int result, std::string_view termina
                 }
                 if (count >= kMaxLogEntries)
                     return kLogFull;
-                char next[8];
-                std::snprintf(next, sizeof next, "%05d\n", count + 1);
+                char next[16];
+                std::snprintf(next, sizeof next, "%05d\n", (count + 1) % 100000);
                 if (!writeAll(f.fd(), next, 6, 0))
                     return kLogFile;
             }

@@ -5,6 +5,7 @@
 
 #include "engine_core.h"
 #include "engine_view.h"
+#include "link/runner.h"
 #include "plat/init.h"
 #include "plat/qt_ansi.h"
 #include "plat/winmsg_qt.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Mt_rs"));
     plat::enableQtMessageDelivery();
 
-    engine::EngineCore core(std::make_unique<engine::ProvisionalCommandRunner>(), engine::defaultTableLoader());
+    engine::EngineCore core(std::make_unique<engine::LinkCommandRunner>(), engine::defaultTableLoader());
     engine::CMainFrame* frame = nullptr;
     // Objects and window are published before the widgets exist; a failure
     // leaves EngineWnd at 0 but the window is still made.

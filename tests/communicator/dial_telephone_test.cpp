@@ -70,7 +70,9 @@ TEST(TelePhone, DialMethodAndInitCommandVariants) {
         r.run();
         ASSERT_GE(r.log.size(), 3u) << c.ini;
         std::size_t at = 1;
-        if (c.initSent) EXPECT_EQ(r.log[at++], "SendModem ATZ\r") << c.ini;
+        if (c.initSent) {
+            EXPECT_EQ(r.log[at++], "SendModem ATZ\r") << c.ini;
+        }
         EXPECT_EQ(r.log[at++], "sleep 5000") << c.ini;  // the pause comes also without an init command
         EXPECT_EQ(r.log[at], c.dialCommand) << c.ini;
     }

@@ -3,12 +3,14 @@
 // start-up and prints "File [Section] key: problem" on stderr for every key a
 // reader misses or would cut, every box the card and transfer lists raise,
 // and every item page that names no card. Exit 0 when the set is sound.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "kavora/carddata.h"
 #include "kavora/cardlist.h"
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
@@ -200,6 +202,114 @@ void checkItems(ui::ScriptedMessageBoxes& boxes, std::size_t boxesBefore)
     }
 }
 
+
+// The raw "key<i>" lines of a card section, from the Ctrldata file that has "num".
+void checkFieldLines(const std::string& code)
+{
+    auto num = findNumbered(DefSet::Ctrldata, code, "num");
+    if (!num)
+        return;
+    const std::string file = num->file.substr(num->file.find_last_of("\\/") + 1);
+    for (int i = 1; i <= intValue(num->value); ++i) {
+        const std::string key = "key" + std::to_string(i);
+        auto line = iniValue(num->file, code, key);
+        if (!line)
+            continue;
+        std::vector<std::string> f;
+        std::size_t from = 0;
+        for (int k = 0; k < 7; ++k) {
+            std::size_t c = line->find(',', from);
+            f.push_back(line->substr(from, c == std::string::npos ? std::string::npos : c - from));
+            if (c == std::string::npos) {
+                from = std::string::npos;
+                break;
+            }
+            from = c + 1;
+        }
+        if (from != std::string::npos)
+            f.push_back(line->substr(from));
+        if (f.size() < 8)
+            continue;   // reported through the definition box
+        const std::string& type = f[4];
+        const int width = intValue(f[5]);
+        const double maximum = numericValue(f[7]);
+        if (type == "X" && 2 * width + 2 > 84)
+            fault(file, code, key, "X width " + std::to_string(width) + " needs " + std::to_string(2 * width + 2) + " > 84");
+        const bool decimal = type == "P" || type == "PC" || type == "PS" || type == "PSC" ||
+                             type.rfind("PD", 0) == 0 || type.rfind("PF", 0) == 0;
+        if (decimal && maximum >= std::pow(10.0, width - ((type == "PS" || type == "PSC") ? 1 : 0)))
+            fault(file, code, key, "maximum does not fit width " + std::to_string(width));
+        if (type == "H" && maximum >= std::pow(16.0, width))
+            fault(file, code, key, "maximum does not fit width " + std::to_string(width));
+        const std::string& group = f[1];
+        if (!group.empty() && std::string("^#[\\").find(group[0]) == std::string::npos) {
+            bool known = false;
+            for (std::string_view item : knownItems())
+                for (std::int32_t n = 1; n <= GetFileKind(item) && !known; ++n)
+                    known = lowerAscii(GetSaveFileName(item, n)) == lowerAscii(group);
+            if (!known)
+                fault(file, code, key, "column name \"" + group + "\" is no save file of an item");
+        }
+    }
+}
+
+// Opens every card's definitions as the editor does, without windows.
+void checkCards(ui::ScriptedMessageBoxes& boxes)
+{
+    const CardLists& lists = cardLists();
+    std::set<std::string> codes;
+    for (std::int32_t k = 0; k < lists.CardTotal; ++k) {
+        const std::string card = trimBlanks(lists.CardList[static_cast<std::size_t>(k)].CardName);
+        const std::string& groupKey = lists.CardList[static_cast<std::size_t>(k)].GroupKey;
+        if (card.empty() || (groupKey.size() > 3 && intValue(groupKey.substr(3)) >= 1000))
+            continue;   // a group heading, not a card
+        const std::string code = card.substr(0, card.find(' '));
+        if (codes.insert(code).second)
+            checkFieldLines(code);
+        const std::size_t before = boxes.boxes().size();
+        resetCardData();
+        CardData& c = cardData();
+        c.DispMode = 2;
+        c.CurrentFileCode = code;
+        globals().CurrentCardName = card;
+        c.DataKind = GetCtrlReadWrite(code, card);
+        bool ok = LoadCtrlData(code);
+        if (ok) {
+            InitFieldMap();
+            LoadBitTable(card);
+            SortOptionsByList(c.OptionCount);
+            RefreshOptionList(c.OptionCount);
+            ok = LoadDispDefs(card);
+        }
+        if (ok) {
+            LoadPgmTextTable(card);
+            ApplyPgmTexts();
+        }
+        for (std::size_t b = before; b < boxes.boxes().size(); ++b)
+            fault("DispPgm1.ini", card, "-", "box \"" + boxes.boxes()[b].text + "\"");
+        if (!ok)
+            continue;
+        std::set<std::int32_t> lists_;
+        for (const FieldDef& f : c.FieldTable) {
+            if (f.TypeCode == "B" && f.OptionTotal == 0)
+                fault("BitTbl.ini", f.ColumnName, f.Name, "option field of card \"" + card + "\" has no options");
+            if (f.TypeCode == "B" && !lists_.insert(f.Column).second)
+                fault("Ctrldata1.ini", code, f.Name, "list number used twice");
+        }
+        bool line1 = false;
+        for (std::int32_t i = 0; i < c.DisplayItemCount; ++i) {
+            const DisplayItem& d = c.DisplayItems[static_cast<std::size_t>(i)];
+            line1 = line1 || d.FieldName == "Line1";
+            static const std::set<std::string> own = {"Title", "Line", "Combo", "Label", "Bottun"};
+            if (!own.count(d.Kind) && FindFieldIndex(d.FieldName) < 0)
+                fault("DispPgm1.ini", card, "key" + std::to_string(i + 1),
+                      "item \"" + d.FieldName + "\" names no field");
+        }
+        if (!line1)
+            fault("DispPgm1.ini", card, "num", "no \"Line1\" item");
+    }
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: defcheck [--dir FOLDER] [--dump-cards]\n");
@@ -245,6 +355,7 @@ int main(int argc, char** argv)
     BuildSelectFileList();
     checkCardLists(dump);
     checkItems(boxes, boxesBefore);
+    checkCards(boxes);
 
     if (g_faults != 0) {
         std::fprintf(stderr, "defcheck: %d problem(s) in %s\n", g_faults, resolved);

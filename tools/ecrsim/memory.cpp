@@ -108,8 +108,8 @@ std::string Memory::genName(const std::string& id, int gen)
 {
     if (gen <= 1)
         return id + ".dat";
-    char ext[8];
-    std::snprintf(ext, sizeof ext, ".%03d", gen);
+    char ext[16];
+    std::snprintf(ext, sizeof ext, ".%03d", gen % 1000);
     return id + ext;
 }
 

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
-#include <map>
+#include <sstream>
 
 #include "frame.h"
 
@@ -19,6 +21,13 @@ namespace ecrsim {
 volatile std::sig_atomic_t g_stop = 0;
 
 namespace {
+
+Unit unitOf(Unit::Kind k)
+{
+    Unit u;
+    u.kind = k;
+    return u;
+}
 
 bool isCtl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 
@@ -147,12 +156,14 @@ bool Sim::start(std::string& error)
         return false;
     }
     if (!opt_.script.empty()) {
-        auto text = Memory(".").read(opt_.script);
-        if (!text) {
+        std::ifstream in(opt_.script, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
             error = "cannot read the script " + opt_.script;
             return false;
         }
-        if (!script_.parse(*text, &error))
+        if (!script_.parse(text.str(), &error))
             return false;
     }
     if (!opt_.trace.empty()) {
@@ -244,7 +255,7 @@ void Sim::readInput(double t)
         if (r <= 0) {
             if (r < 0 && errno == EIO && !hup_) {
                 hup_ = true;
-                pending_ = Unit{Unit::Hup};
+                pending_ = unitOf(Unit::Hup);
             }
             return;
         }
@@ -336,7 +347,7 @@ Unit Sim::next(int ms)
     double deadline = now() + ms;
     for (;;) {
         if (g_stop)
-            return Unit{Unit::Stop};
+            return unitOf(Unit::Stop);
         pollLines();
         double t = now();
         Unit u;
@@ -348,7 +359,7 @@ Unit Sim::next(int ms)
             return u;
         }
         if (t >= deadline)
-            return Unit{Unit::Timeout};
+            return unitOf(Unit::Timeout);
         int wait = int(std::min(5.0, deadline - t)) + 1;
         if (pty_.master() < 0) {
             sleepMs(wait);
@@ -365,7 +376,7 @@ Unit Sim::next(int ms)
                 in_.clear();
                 arrival_.clear();
                 fullCallSeen_ = false;
-                return Unit{Unit::Hup};
+                return unitOf(Unit::Hup);
             }
             sleepMs(wait);
         } else if (r == 0) {
@@ -391,7 +402,7 @@ bool Sim::send(const std::string& bytes, const std::string& note)
     if (pty_.master() < 0)
         return false;
     waitUntil(answerAt_);
-    if (opt_.half && lines_.valid()) {
+    if (opt_.half && lines_.valid() && !journal_) {
         // One side at a time: wait for E to stop sending, then carrier on.
         double until = now() + 2000;
         while (rts_ && now() < until && !g_stop) {
@@ -419,7 +430,7 @@ bool Sim::send(const std::string& bytes, const std::string& note)
         }
         nextOut_ = std::max(now(), nextOut_) + charMs_;
     }
-    if (opt_.half && lines_.valid()) {
+    if (opt_.half && lines_.valid() && !journal_) {
         waitUntil(nextOut_);
         setLine(plat::LinesFile::kDcdAt, false);
     }
@@ -849,7 +860,8 @@ void Sim::receiveData(const std::string& command, int cmd, int expected)
             for (std::size_t i = 9; i < fds.size(); ++i)
                 r += fds[i];
             block = fds[0] == 0;
-            gens.push_back(Gen{fds[7]});
+            gens.emplace_back();
+            gens.back().g = fds[7];
             continue;
         }
         Gen& g = gens.back();
@@ -963,6 +975,7 @@ bool Sim::lineUp() { return lines_.valid() ? dtr_ && !hup_ : !hup_; }
 void Sim::runJournal()
 {
     journalPending_ = false;
+    journal_ = true;  // the carrier is driven per frame below
     auto records = mem_.lines("journal.txt");
     setLine(plat::LinesFile::kDcdAt, false);
     auto waitFor = [&](const std::function<bool()>& cond, int ms) {
@@ -990,6 +1003,7 @@ void Sim::runJournal()
             break;
     }
     setLine(plat::LinesFile::kDcdAt, dcdStart_);
+    journal_ = false;
 }
 
 } // namespace ecrsim

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,7 @@ private:
     bool dsrStart_ = true, ctsStart_ = true, dcdStart_ = true;
     bool fullCallSeen_ = false;
     bool journalPending_ = false;
+    bool journal_ = false;
     int cmdNo_ = 0;
 };
 

@@ -61,7 +61,7 @@ void EndApplication()
         // A swap shows its new window right after the unload. Should none
         // be on screen once this event is done (a suspension that no swap
         // followed), the program would run on invisibly: end it instead.
-        QTimer::singleShot(0, qApp, [] {
+        QTimer::singleShot(0, frameContext(), [] {
             if (!appState().Ended && appState().ExitOnUnload && !anyWindowOnScreen()) {
                 logLine("no window left on screen; ending");
                 runExitSteps();

@@ -12,8 +12,26 @@ Forms& forms()
     return f;
 }
 
+namespace {
+QObject*& contextRef()
+{
+    static QObject* ctx = nullptr;
+    return ctx;
+}
+} // namespace
+
+QObject* frameContext()
+{
+    if (!contextRef())
+        contextRef() = new QObject;
+    return contextRef();
+}
+
 void clearForms()
 {
+    // Checks posted for the dropped windows go with them.
+    delete contextRef();
+    contextRef() = nullptr;
     Forms& f = forms();
     // FormHost's destructor drops its window without any handler.
     for (ui::FormHost* h : {static_cast<ui::FormHost*>(f.OpenForm), f.SalesForm,

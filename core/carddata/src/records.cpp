@@ -720,7 +720,7 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
     std::int32_t rows = 0;
     const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, 65536 / L);
     for (std::int32_t r = 1; r <= records;) {
-        if (!firstGroup && (r >= first + std::min(most, kMaxWindowRows) || rows >= most || rows >= kMaxWindowRows))
+        if (!firstGroup && (rows >= most || rows >= kMaxWindowRows))
             break;
         auto chunk = f.readAt(std::uint64_t(r - 1) * L, std::size_t(chunkRecords * L));
         if (!chunk || chunk->empty())

@@ -11,6 +11,8 @@
 #include "plat/error.h"
 #include "plat/modemlines.h"
 
+struct termios;
+
 namespace plat {
 
 constexpr Code kInvalidParameter = 87;  // a rate the port cannot take
@@ -82,6 +84,10 @@ private:
 
 // termios speed for a rate in bit/s; 0 when there is none.
 std::uint32_t serialSpeedFor(std::uint32_t rate);
+// The line settings configure() applies, made from t (as read from the port).
+// False for a rate the table lacks. A Linux pty keeps 8 bits and no parity
+// whatever is asked; real ports take them.
+bool makeLineSettings(std::uint32_t rate, ::termios& t);
 
 // A pseudo-terminal pair for simulators and tests: we keep the master, the
 // slave is set raw and left for another party to open by its path.

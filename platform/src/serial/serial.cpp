@@ -109,16 +109,11 @@ void SerialPort::close()
     lines_.reset();
 }
 
-Result<void> SerialPort::configure(std::uint32_t rate)
+bool makeLineSettings(std::uint32_t rate, termios& t)
 {
-    if (fd_ < 0)
-        return fail(kInvalidParameter);
     speed_t speed = serialSpeedFor(rate);
     if (speed == 0)
-        return fail(kInvalidParameter);
-    termios t {};
-    if (::tcgetattr(fd_, &t) != 0)
-        return fail(codeFromErrno(errno));
+        return false;
     ::cfmakeraw(&t);
     t.c_cflag &= ~tcflag_t(CSIZE | CSTOPB | CRTSCTS);
     t.c_cflag |= CS7 | PARENB | PARODD | CLOCAL | CREAD;
@@ -127,7 +122,19 @@ Result<void> SerialPort::configure(std::uint32_t rate)
     t.c_iflag |= INPCK;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0)
+    return ::cfsetispeed(&t, speed) == 0 && ::cfsetospeed(&t, speed) == 0;
+}
+
+Result<void> SerialPort::configure(std::uint32_t rate)
+{
+    if (fd_ < 0)
+        return fail(kInvalidParameter);
+    if (serialSpeedFor(rate) == 0)
+        return fail(kInvalidParameter);
+    termios t {};
+    if (::tcgetattr(fd_, &t) != 0)
+        return fail(codeFromErrno(errno));
+    if (!makeLineSettings(rate, t))
         return fail(kInvalidParameter);
     if (::tcsetattr(fd_, TCSANOW, &t) != 0)
         return fail(codeFromErrno(errno));

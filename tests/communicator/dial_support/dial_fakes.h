@@ -35,9 +35,21 @@ public:
         doc.set(section, key, value);
         return true;
     }
+    // The value as the line holds it (blanks kept); the key must be unique in the file.
     std::optional<std::string> raw(std::string_view section, std::string_view key) const {
-        auto v = doc.get(section, key);
-        return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+        if (!doc.get(section, key)) return std::nullopt;
+        const std::string text = doc.serialize();
+        const std::string k = std::string(key) + "=";
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(pos, end - pos);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind(k, 0) == 0) return line.substr(k.size());
+            pos = end + 1;
+        }
+        return std::nullopt;
     }
     plat::ini::Document doc;
     std::vector<std::string> writes;  // every attempted write

@@ -51,8 +51,11 @@ struct Forms {
     std::function<TemplateWindow*(int)> makeTemplate;
 };
 Forms& forms();
-// Drops every window without running its handlers (tests).
+// Drops every window without running its handlers, and any check posted
+// for them (tests).
 void clearForms();
+// Owner of the frame's posted checks.
+QObject* frameContext();
 
 // --- the exit protocol ---
 // The unload hook of every main window: with ExitOnUnload true the program

@@ -1,0 +1,411 @@
+// LINKING.INI links, FDS.lnk record counts and the companion records of
+// linked PC data files.
+#include "kavora/linking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "internal.h"
+#include "kavora/cardlist.h"
+#include "kavora/filelist.h"
+#include "kavora/kavoraini.h"
+#include "plat/fs.h"
+
+namespace kavora {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::size_t kFdsRecord = 74;
+constexpr std::size_t kCountField = 42;   // field 11 at bytes 43-46 of a record
+
+std::optional<std::string> linkValue(std::string_view section, std::string_view key, std::uint32_t size = kIniBufLong)
+{
+    return iniValue(linkingIniPath(), section, key, size);
+}
+
+double hexValue(std::string_view text)
+{
+    return numericValue("&H" + trimBlanks(text));
+}
+
+std::vector<std::string> commaSplit(std::string_view line)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t c = line.find(',', from);
+        out.emplace_back(line.substr(from, c == std::string_view::npos ? std::string_view::npos : c - from));
+        if (c == std::string_view::npos)
+            return out;
+        from = c + 1;
+    }
+}
+
+std::vector<std::string> lines(std::string_view bytes)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) {
+            out.emplace_back(bytes.substr(from));
+            break;
+        }
+        out.emplace_back(bytes.substr(from, end - from));
+        from = end + 1;
+        if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n')
+            ++from;
+    }
+    return out;
+}
+
+// FDS.lnk records: nullopt when the file is missing (never created here) or
+// unreadable; `unreadable` tells the two apart.
+std::optional<std::string> fdsBytes(bool* unreadable = nullptr)
+{
+    const std::string& path = globals().FdsLnkPath;
+    if (unreadable)
+        *unreadable = false;
+    if (path.empty() || !plat::exists(path))
+        return std::nullopt;
+    auto b = plat::readFile(path);
+    if (!b) {
+        if (unreadable)
+            *unreadable = true;
+        logLine("FDS.lnk could not be read");
+        return std::nullopt;
+    }
+    return *b;
+}
+
+std::vector<std::string> fdsFields(std::string_view bytes, std::size_t record)
+{
+    std::string_view r = bytes.substr(record * kFdsRecord, kFdsRecord);
+    const std::size_t end = r.find_first_of("\r\n");
+    return commaSplit(r.substr(0, end));
+}
+
+// First line items of CommWorkDir & base & ".fds".
+std::optional<std::vector<std::string>> fdsDescriptor(std::string_view base)
+{
+    if (base.empty() || base.find_first_of("/\\:") != std::string_view::npos || base.find("..") != std::string_view::npos) {
+        logLine("descriptor name refused: " + std::string(base));
+        return std::nullopt;
+    }
+    auto b = plat::readFile(globals().CommWorkDir + std::string(base) + ".fds");
+    if (!b)
+        return std::nullopt;
+    auto l = lines(*b);
+    if (l.empty())
+        return std::nullopt;
+    return commaSplit(l[0]);
+}
+
+std::string firstField(std::string_view line)
+{
+    std::int32_t pos = 1;
+    std::string field;
+    SplitCsvLine(line, pos, field);
+    return field;
+}
+
+// Rewrites a linked file through a temporary copy renamed into place.
+bool rewriteLinked(std::string_view fileCode, const std::string& bytes)
+{
+    const std::string path = workPath(std::string(fileCode) + globals().PcDataExt);
+    if (path.empty() || !plat::writeFileAtomic(path, bytes)) {
+        logLine("linked file " + std::string(fileCode) + " could not be rewritten; it is unchanged");
+        warn(5, 10);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string linkingIniPath()
+{
+    return globals().IniDir + "LINKING.INI";
+}
+
+void CheckLinkDataType(std::string_view section, LinkForm& form, LinkControl& box)
+{
+    auto t = linkValue(section, "DataType", kIniBuf);
+    if (t && intValue(*t) == 1)
+        UpdateLinkedControls(section, form, box);
+}
+
+void UpdateLinkedControls(std::string_view section, LinkForm& form, LinkControl& box)
+{
+    const CardData& c = cardData();
+    auto check = linkValue(section, "CheckData", kIniBuf);
+    auto change = linkValue(section, "ChengeData", kIniBuf);
+    if (!check || !change)
+        return;
+    const std::int32_t ci = intValue(*check) - 1, di = intValue(*change) - 1;
+    if (ci < 0 || di < 0 || ci >= std::int32_t(c.FieldTable.size()) || di >= std::int32_t(c.FieldTable.size()))
+        return;
+    auto byTag = [&](const std::string& name) -> LinkControl* {
+        for (std::int32_t i = 1; i < form.controlCount(); ++i)
+            if (LinkControl* k = form.control(i); k && k->tag() == name)
+                return k;
+        return nullptr;
+    };
+    LinkControl* trigger = byTag(c.FieldTable[std::size_t(ci)].Name);
+    if (!trigger || box.tag() != trigger->tag())
+        return;
+    LinkControl* list = byTag(c.FieldTable[std::size_t(di)].Name);
+    if (!list)
+        return;
+    auto v = linkValue(section, std::to_string(list->listIndex() + 1), kIniBuf);
+    if (!v)
+        return;
+    list->setListIndex(intValue(*v) - 1);
+}
+
+void ReadLinkDataType(std::string_view section, std::int32_t& maximum, std::int32_t& count)
+{
+    CardData& c = cardData();
+    auto t = linkValue(section, "DataType");
+    c.LinkDeleteMode = t && intValue(*t) == 3;
+    maximum = 0;
+    count = 0;
+    if (globals().DataOrigin == 3) {
+        ReadFdsFile(section, maximum, count);
+        return;
+    }
+    auto b = fdsBytes();
+    if (!b)
+        return;
+    const double want = hexValue(section);
+    for (std::size_t r = 0; (r + 1) * kFdsRecord <= b->size(); ++r) {
+        auto f = fdsFields(*b, r);
+        if (f.size() >= 11 && hexValue(f[0]) == want) {
+            maximum = std::int32_t(hexValue(f[5]));
+            count = std::int32_t(hexValue(f[10]));
+            return;
+        }
+    }
+}
+
+void ReadFdsFile(std::string_view section, std::int32_t& maximum, std::int32_t& count)
+{
+    maximum = 0;
+    count = 0;
+    const CardLists& lists = cardLists();
+    const std::string& code = cardData().CurrentFileCode;
+    std::string item;
+    for (std::int32_t k = 0; k < lists.CardTotal && k < std::int32_t(lists.CardList.size()); ++k)
+        if (trimBlanks(lists.CardList[std::size_t(k)].CardName) == code) {
+            item = lists.CardList[std::size_t(k)].TransferItem;
+            break;
+        }
+    if (item.empty())
+        for (std::int32_t k = 0; k < lists.CardTotal && k < std::int32_t(lists.CardList.size()); ++k)
+            if (trimBlanks(lists.CardList[std::size_t(k)].CardName) == globals().CurrentCardName) {
+                item = lists.CardList[std::size_t(k)].TransferItem;
+                break;
+            }
+    if (item.empty())
+        return;
+    const std::string base = GetSaveFileName(item, 1);
+    auto d = fdsDescriptor(base);
+    if (!d || d->size() < 3)
+        return;
+    maximum = std::int32_t(hexValue((*d)[2]));
+    const std::string data = workPath(std::string(section) + globals().PcDataExt);
+    if (!data.empty() && plat::exists(data))
+        if (auto b = plat::readFile(data))
+            count = std::int32_t(lines(*b).size());
+}
+
+void UpdateRecordInFile(std::string_view fileCode, std::int32_t count)
+{
+    if (globals().DataOrigin == 3)
+        return;
+    if (count < 0 || count > 0xFFFF) {
+        logLine("record count " + std::to_string(count) + " does not fit FDS.lnk; not written");
+        return;
+    }
+    auto b = fdsBytes();
+    if (!b)
+        return;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string hex4 = {kHex[(count >> 12) & 15], kHex[(count >> 8) & 15], kHex[(count >> 4) & 15],
+                              kHex[count & 15]};
+    const double want = hexValue(fileCode);
+    bool changed = false;
+    for (std::size_t r = 0; (r + 1) * kFdsRecord <= b->size(); ++r) {
+        auto f = fdsFields(*b, r);
+        if (f.size() >= 11 && (hexValue(f[0]) == want || hexValue(f[8]) == want)) {
+            b->replace(r * kFdsRecord + kCountField, 4, hex4);
+            changed = true;
+        }
+    }
+    if (changed && !plat::writeFileAtomic(globals().FdsLnkPath, *b))
+        logLine("FDS.lnk could not be rewritten; it is unchanged");
+}
+
+bool ReadLinkedRecords(LinkDescriptor& descriptor, std::string_view fileCode)
+{
+    descriptor = LinkDescriptor{};
+    if (globals().DataOrigin == 3) {
+        auto d = fdsDescriptor(fileCode);
+        if (!d || d->size() < 8)
+            return false;
+        descriptor.KeyLength = std::int32_t(hexValue((*d)[7]));
+        descriptor.Capacity = std::int32_t(hexValue((*d)[4]));
+        return true;
+    }
+    auto b = fdsBytes();
+    if (!b)
+        return false;
+    const double want = hexValue(fileCode);
+    for (std::size_t r = 0; (r + 1) * kFdsRecord <= b->size(); ++r) {
+        auto f = fdsFields(*b, r);
+        if (f.size() >= 8 && hexValue(f[0]) == want) {
+            descriptor.KeyLength = std::int32_t(hexValue(f[4]));
+            descriptor.Capacity = std::int32_t(hexValue(f[7]));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CollectLinkedFiles()
+{
+    if (globals().DataOrigin == 3)
+        return true;
+    const std::string section = cardData().LinkSection;
+    auto num = linkValue(section, "FileNum");
+    if (!num)
+        return true;
+    bool unreadable = false;
+    fdsBytes(&unreadable);
+    if (unreadable)
+        return false;
+    const std::int32_t files = countValue(*num, "FileNum");
+    for (std::int32_t i = 1; i <= files; ++i) {
+        auto code = linkValue(section, "File" + std::to_string(i));
+        if (!code)
+            continue;
+        LinkDescriptor d;
+        if (!ReadLinkedRecords(d, *code)) {
+            logLine("no descriptor for linked file " + *code + "; not checked");
+            continue;
+        }
+        const std::string path = workPath(*code + globals().PcDataExt);
+        if (path.empty())
+            return false;
+        if (!plat::exists(path))
+            continue;   // no file yet: nothing fills it
+        auto b = plat::readFile(path);
+        if (!b)
+            return false;
+        if (d.Capacity - std::int32_t(lines(*b).size()) < 2)
+            return false;
+    }
+    return true;
+}
+
+bool RewriteLinkedFiles(double code)
+{
+    const std::string section = cardData().LinkSection;
+    auto num = linkValue(section, "FileNum");
+    if (!num)
+        return true;
+    const std::int32_t files = countValue(*num, "FileNum");
+    for (std::int32_t i = 1; i <= files; ++i) {
+        const std::string key = "File" + std::to_string(i);
+        auto fileCode = linkValue(section, key);
+        if (!fileCode)
+            continue;
+        const std::int32_t n = linkValue(section, key + "RecNum") ? countValue(*linkValue(section, key + "RecNum"), "RecNum") : 0;
+        LinkDescriptor d;
+        if (!ReadLinkedRecords(d, *fileCode)) {
+            logLine("no descriptor for linked file " + *fileCode + "; no companion records written");
+            continue;
+        }
+        const std::string path = workPath(*fileCode + globals().PcDataExt);
+        auto b = path.empty() ? plat::Result<std::string>(kv::unexpected(plat::kFileNotFound)) : plat::readFile(path);
+        if (!b) {
+            logLine("linked file " + *fileCode + " could not be read");
+            warn(5, 10);
+            return false;
+        }
+        std::string digits = std::to_string(std::llround(code));
+        const std::size_t width = std::size_t(std::max(0, 2 * d.KeyLength));
+        if (digits.size() < width)
+            digits.insert(0, width - digits.size(), '0');
+        std::string companions;
+        for (std::int32_t k = 1; k <= n; ++k)
+            companions += digits + "," + linkValue(section, key + "Rec" + std::to_string(k)).value_or(std::string()) + "\r\n";
+        std::string out;
+        bool placed = false;
+        for (const std::string& line : lines(*b)) {
+            if (!placed && numericValue(firstField(line)) > code) {
+                out += companions;
+                placed = true;
+            }
+            out += line + "\r\n";
+        }
+        if (!placed)
+            out += companions;
+        if (!rewriteLinked(*fileCode, out))
+            return false;
+    }
+    return true;
+}
+
+bool DeleteLinkedRecords(double code)
+{
+    const std::string section = cardData().LinkSection;
+    auto num = linkValue(section, "FileNum");
+    if (!num)
+        return true;
+    const std::int32_t files = countValue(*num, "FileNum");
+    for (std::int32_t i = 1; i <= files; ++i) {
+        auto fileCode = linkValue(section, "File" + std::to_string(i));
+        if (!fileCode)
+            continue;
+        const std::string path = workPath(*fileCode + globals().PcDataExt);
+        auto b = path.empty() ? plat::Result<std::string>(kv::unexpected(plat::kFileNotFound)) : plat::readFile(path);
+        if (!b) {
+            logLine("linked file " + *fileCode + " could not be read");
+            warn(5, 10);
+            return false;
+        }
+        std::string out;
+        for (const std::string& line : lines(*b))
+            if (numericValue(firstField(line)) != code)
+                out += line + "\r\n";
+        if (!rewriteLinked(*fileCode, out))
+            return false;
+    }
+    return true;
+}
+
+std::int32_t GetFileInfoWidth(std::int32_t fieldIndex)
+{
+    const CardData& c = cardData();
+    if (fieldIndex < 0 || fieldIndex >= std::int32_t(c.FieldTable.size()))
+        return 0;
+    const FieldDef& f = c.FieldTable[std::size_t(fieldIndex)];
+    const TransferLists& t = transferLists();
+    for (std::int32_t i = 1; i <= t.FileInfoCount && i < std::int32_t(t.FileInfoTable.size()); ++i)
+        if (t.FileInfoTable[std::size_t(i)].Name == f.ColumnName)
+            return t.FileInfoTable[std::size_t(i)].Count;
+    return f.Width;
+}
+
+void ResetLinkMode()
+{
+    if (cardData().LinkMode == 1)
+        cardData().LinkMode = 0;
+}
+
+} // namespace kavora

@@ -1,0 +1,180 @@
+// The modem road over a scripted modem: the dialling logic drives the link
+// library's real modem exports on a pseudo-terminal, and the bytes the modem
+// receives are checked.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "core/link_api.h"
+#include "dial/dial_off.h"
+#include "dial/telephone_model.h"
+#include "dial_support/dial_fakes.h"
+#include "modemsim.h"
+#include "plat/path.h"
+#include "plat/serial.h"
+#include "plat/testing.h"
+
+using namespace comm;
+using namespace comm::testing;
+
+namespace {
+
+using Rules = std::vector<modemsim::Rule>;
+
+struct RealSleeper : Sleeper {
+    void sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+// The 5000 ms pause is shown once with real time; elsewhere it is skipped.
+struct SkipSleeper : Sleeper {
+    void sleep(int ms) override { slept += ms; }
+    int slept = 0;
+};
+
+struct Road {
+    explicit Road(std::vector<modemsim::Rule> rules, std::string ini = {}) : profile(std::move(ini)) {
+        EXPECT_TRUE(sim.start(std::move(rules)));
+        env.setSetting("Serial", "COM1", sim.slavePath());
+        env.write("W/cmd.tmp", "000001,1,2,1,C:\\W\\M.LOG\r\n/99-00/;C:\\W\\status\r\n");
+        cmdFile = plat::toWindows(env.path() + "/W/cmd.tmp");
+        const char* inst = std::getenv("KV_INSTALL_DIR");
+        link = makeMtDllLink(plat::toWindows(std::string(inst ? inst : ".") + "/Communicator"));
+    }
+    // Dials `number` and waits (real 500 ms polls) until the window closes.
+    void dial(std::string_view number, Sleeper& sleeper) {
+        TelePhoneModel m(profile, msg, *link, sleeper, steadyClock());
+        m.processId = [] { return 1; };
+        m.connected = [&] { connected = true; };
+        m.load();
+        auto s = m.activate(number, cmdFile);
+        while (s == TelePhoneModel::Step::Wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            s = m.poll();
+        }
+    }
+    bool portFree() {
+        auto p = plat::SerialPort::open(1);
+        return p.has_value();
+    }
+    plat::testing::ScopedEnv env;
+    modemsim::ModemSim sim;
+    MemProfile profile;
+    RecordMessages msg;
+    std::unique_ptr<LinkApi> link;
+    std::string cmdFile;
+    bool connected = false;
+};
+
+std::string settle(const modemsim::ModemSim& sim) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return sim.received();
+}
+
+const char* kModemIni = "[Modem Information]\r\nInitCommand=ATZ\r\n[Dial Setting Information]\r\nDialSetting=0\r\n";
+
+TEST(ModemRoad, InitPauseToneDialAndLineSettings) {
+    Road r(Rules{{"ATD", ""}, {"*", "OK"}}, kModemIni);
+    RealSleeper sleeper;
+    r.profile.doc.set("Dialing Information", "TimeOut", "600");
+    r.dial(" 0123 ", sleeper);
+    const auto cmds = r.sim.commands();
+    ASSERT_GE(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].text, "ATZ");
+    EXPECT_EQ(cmds[1].text, "ATDT0123");
+    EXPECT_GE(cmds[1].ms - cmds[0].ms, 4990);  // the blocking pause
+    const std::string all = settle(r.sim);
+    EXPECT_NE(all.find("ATZ\rATDT0123\r"), std::string::npos);
+    const auto chunks = r.sim.chunks();
+    ASSERT_FALSE(chunks.empty());
+    const termios t = chunks.back().line;  // as the port had set it
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    // A Linux pty keeps CS8 and clears PARENB whatever is set; the odd
+    // parity flag and the stop bits survive.
+    EXPECT_TRUE(t.c_cflag & PARODD);
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+}
+
+TEST(ModemRoad, TimeOutHangsUpWithDefaultEndCommand) {
+    // Silence and NO CARRIER alike: only the time-out ends the wait.
+    for (const char* answer : {"", "NO CARRIER"}) {
+        Road r(Rules{{"ATD", answer}, {"*", "OK"}}, kModemIni);
+        r.profile.doc.set("Dialing Information", "TimeOut", "1200");
+        SkipSleeper sleeper;
+        r.dial("0123", sleeper);
+        settle(r.sim);
+        const auto cmds = r.sim.commands();
+        ASSERT_EQ(cmds.size(), 3u) << answer;
+        EXPECT_EQ(cmds[1].text, "ATDT0123");
+        EXPECT_EQ(cmds[2].text, "ATH0");
+        EXPECT_LT(cmds[2].ms - cmds[1].ms, 2500) << answer;
+        EXPECT_EQ(r.msg.numbers(), std::vector<int>{114});
+        EXPECT_TRUE(r.portFree()) << answer;
+        EXPECT_EQ(sleeper.slept, 5000);
+    }
+}
+
+TEST(ModemRoad, DialMethodsOnTheLine) {
+    struct Case {
+        const char* setting;
+        const char* dial;
+    } cases[] = {{"1", "ATDP0123"}, {"2", "ATDP0123"}, {"00", "ATDT0123"}};
+    for (const auto& c : cases) {
+        Road r(Rules{{"ATD", "CONNECT 9600"}, {"*", "OK"}}, kModemIni);
+        r.profile.doc.set("Dial Setting Information", "DialSetting", c.setting);
+        SkipSleeper sleeper;
+        r.dial("0123", sleeper);
+        const auto cmds = r.sim.commands();
+        ASSERT_EQ(cmds.size(), 2u);
+        EXPECT_EQ(cmds[1].text, c.dial);
+        EXPECT_TRUE(r.connected);
+        r.link->CloseComm();
+    }
+}
+
+TEST(ModemRoad, ControlCharacterNumberSendsNothing) {
+    Road r(Rules{{"*", "OK"}}, kModemIni);
+    SkipSleeper sleeper;
+    r.dial("0123\r\nATH", sleeper);
+    EXPECT_EQ(settle(r.sim), "");
+    ASSERT_EQ(r.msg.boxes.size(), 1u);
+    EXPECT_EQ(r.msg.boxes[0].extra, "The telephone number contains a control character.");
+    EXPECT_TRUE(r.portFree());
+}
+
+TEST(ModemRoad, DialOffHangsUpWithOptionalEscape) {
+    {
+        Road r(Rules{{"*", "OK"}});
+        SkipSleeper sleeper;
+        EXPECT_EQ(DialOff(r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"), 166);
+        EXPECT_EQ(settle(r.sim), "ATH\r");
+        EXPECT_TRUE(r.portFree());
+    }
+    {
+        Road r(Rules{{"*", "OK"}}, "[Modem Information]\r\nModeChangeFlag=1\r\nModeChangeCommand=+++\r\n"
+                              "ModeChangeWait=1000\r\n");
+        RealSleeper sleeper;
+        EXPECT_EQ(DialOff(r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"), 166);
+        settle(r.sim);
+        const auto chunks = r.sim.chunks();
+        ASSERT_EQ(chunks.size(), 2u);
+        EXPECT_EQ(chunks[0].bytes, "+++");
+        EXPECT_EQ(chunks[1].bytes, "ATH\r");
+        EXPECT_GE(chunks[1].ms - chunks[0].ms, 990);
+        const auto cmds = r.sim.commands();
+        ASSERT_EQ(cmds.size(), 2u);
+        EXPECT_EQ(cmds[0].text, "+++");  // recognised as the escape, answered OK
+        EXPECT_EQ(cmds[1].text, "ATH");
+    }
+    {
+        Road r(Rules{{"*", "OK"}});
+        r.env.setSetting("Serial", "COM1", r.env.path() + "/no-such-device");
+        SkipSleeper sleeper;
+        EXPECT_EQ(DialOff(r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"), 112);
+        EXPECT_EQ(r.msg.numbers(), std::vector<int>{112});
+        EXPECT_EQ(settle(r.sim), "");
+    }
+}
+
+}  // namespace

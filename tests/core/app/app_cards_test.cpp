@@ -1,0 +1,184 @@
+// Card swaps between the Home card and the two editor instances, the Home
+// card's list, and the character pad's paste guard.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "app_fixture.h"
+#include "nopaste/nopaste.h"
+#include "vbcombo/vbcombo.h"
+
+namespace {
+
+void selectItems(std::initializer_list<const char*> names)
+{
+    for (auto& item : kavora::transferLists().ModelFileList)
+        for (const char* n : names)
+            if (item.Name == n)
+                item.Selected = 1;
+    kavora::MarkTransferCards();
+}
+
+void toHomeCard()
+{
+    QWidget* w = kavora::forms().OpenForm->widget();
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdHomeCard"), Qt::LeftButton);
+}
+
+ui::VbCombo* combo2()
+{
+    return kavora::forms().StartForm->widget()->findChild<ui::VbCombo*>("Combo2");
+}
+
+QStringList comboItems(ui::VbCombo* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->listCount(); ++i)
+        out << c->list(i);
+    return out;
+}
+
+void click(ui::FormHost* f, const char* name)
+{
+    auto* b = f->widget()->findChild<QPushButton*>(name);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QString card(ui::FormHost* f)
+{
+    return f->widget()->findChild<QLabel*>("CardLabel")->text();
+}
+
+int count(const std::string& line)
+{
+    int n = 0;
+    for (const auto& l : kavora::standinLog())
+        n += l == line;
+    return n;
+}
+
+} // namespace
+
+class AppCardsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void swapsNeverEnd()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        selectItems({"PLU"});
+        f.write("DATA/pludata.lnk", "x");
+        toHomeCard();
+        kavora::Forms& fm = kavora::forms();
+        QVERIFY(AppFixture::shown(fm.StartForm));
+        QVERIFY(comboItems(combo2()).contains("PLUs"));
+
+        combo2()->setListIndex(comboItems(combo2()).indexOf("PLUs"));
+        click(fm.StartForm, "Command4");
+        QVERIFY(AppFixture::shown(fm.Template1));
+        QCOMPARE(card(fm.Template1), QString("PLU List"));
+        QVERIFY(!fm.StartForm->isVisible());
+
+        click(fm.Template1, "Command4");   // Next
+        QVERIFY(AppFixture::shown(fm.Template2));
+        QCOMPARE(card(fm.Template2), QString("PLU Item"));
+        QVERIFY(!fm.Template1->isVisible());
+
+        click(fm.Template2, "Command3");   // Prev
+        QCOMPARE(fm.Template1->loadCount(), 2);
+        QCOMPARE(count("Template1 Unload"), 1);
+        QVERIFY(AppFixture::shown(fm.Template1));
+        QCOMPARE(card(fm.Template1), QString("PLU List"));
+        QVERIFY(!fm.Template2->isVisible());
+
+        click(fm.Template1, "Command2");   // Home
+        QVERIFY(AppFixture::shown(fm.StartForm));
+        QCOMPARE(fm.StartForm->loadCount(), 1);
+        QCOMPARE(combo2()->listIndex(), 0);
+        QVERIFY(!fm.Template1->isVisible());
+        QVERIFY(!fm.Template2->isVisible());
+
+        QTest::qWait(20);   // a posted check would have run by now
+        QVERIFY(!f.endCode);
+        for (const auto& l : f.stubCalls())
+            QVERIFY(l.find("|/s|") == std::string::npos);
+
+        f.boxes->answer(ui::vbYes).answer(ui::vbNo);
+        AppFixture::closeBox(fm.StartForm);
+        int s = 0;
+        for (const auto& l : f.stubCalls())
+            s += l.find("|/s|") != std::string::npos;
+        QCOMPARE(s, 1);
+        QCOMPARE(f.endCode, std::optional<int>(0));
+        QVERIFY(f.boxes->errors().empty());
+    }
+
+    void secondVisitAlternatesInstances()
+    {
+        // Two card changes in a row alternate the instances; the tax card
+        // in between gives the next card to Template1 again.
+        AppFixture f;
+        QVERIFY(!f.start());
+        selectItems({"PLU", "TAX"});
+        f.write("DATA/pludata.lnk", "x");
+        toHomeCard();
+        kavora::Forms& fm = kavora::forms();
+        combo2()->setListIndex(comboItems(combo2()).indexOf("PLUs"));
+        click(fm.StartForm, "Command4");
+        QCOMPARE(kavora::appState().TemplateToggle, 1);
+        kavora::SetCurrentCard("TAX Table");
+        kavora::ShowCard("TAX Table");
+        QVERIFY(AppFixture::shown(fm.TaxForm));
+        QVERIFY(!fm.Template1->isVisible());
+        QCOMPARE(kavora::appState().TemplateToggle, 0);
+        kavora::SetCurrentCard("PLU Item");
+        kavora::ShowCard("PLU Item");
+        QVERIFY(AppFixture::shown(fm.Template1));
+        QCOMPARE(card(fm.Template1), QString("PLU Item"));
+        QVERIFY(!fm.TaxForm->isVisible());
+        QVERIFY(!f.endCode);
+    }
+
+    void homeListAfterTransfer()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        selectItems({"Time_Preset", "PLU", "TAX"});
+        kavora::globals().DataOrigin = 3;
+        for (const char* name : {"DATA/mtimtbl.lnk", "DATA/pludata.lnk", "DATA/mtaxtbl.lnk", "DATA/deptdata.lnk"})
+            f.write(name, "x");
+        toHomeCard();
+        QCOMPARE(comboItems(combo2()), (QStringList{"Time presets", "PLUs", "Tax tables"}));
+    }
+
+    void codeInFormRefusesPaste()
+    {
+        AppFixture f;
+        ui::FormHost* pad = kavora::forms().CodeInForm;
+        pad->show();
+        auto* text = pad->widget()->findChild<QLineEdit*>("Text1");
+        QVERIFY(ui::isHooked(text));
+        QApplication::clipboard()->setText("PASTED");
+        text->setFocus();
+        QTest::keyClicks(text, "ab");
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::mouseClick(text, Qt::MiddleButton);
+        QCOMPARE(text->text(), QString("ab"));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(text, &menu);
+        QVERIFY(!QApplication::activePopupWidget());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QMenu*>(w) || !w->isVisible());
+
+        QPointer<QLineEdit> kept(text);
+        QVERIFY(pad->unload(ui::FormHost::FromCode));
+        QVERIFY(kept && !ui::isHooked(kept));
+    }
+};
+
+QTEST_MAIN(AppCardsTest)
+#include "app_cards_test.moc"

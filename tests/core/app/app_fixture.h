@@ -1,0 +1,126 @@
+// An installation C:\KAVTEST\ (drive C: mapped to a scratch folder) holding
+// the shipped INI set and the stub cipher library, scripted message boxes,
+// the stand-in windows, and a recorded end of the process.
+#pragma once
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kavora/app.h"
+#include "kavora/cardlist.h"
+#include "kavora/codetable.h"
+#include "kavora/filelist.h"
+#include "kavora/runtime.h"
+#include "kavora/standins.h"
+#include "msgbox/msgbox.h"
+#include "plat/ini.h"
+#include "plat/testing.h"
+
+namespace fs = std::filesystem;
+
+class AppFixture {
+public:
+    AppFixture()
+    {
+        env = std::make_unique<plat::testing::ScopedEnv>();
+        env->setSetting("Drives", "C", env->path());
+        dir = env->path() + "/KAVTEST";
+        const std::string data = std::string(std::getenv("KV_SOURCE_DIR")) + "/data/";
+        fs::create_directories(dir);
+        for (const char* f : {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini",
+                              "DispSrv1.ini", "scramble.ini"})
+            fs::copy_file(data + f, dir + "/" + f);
+        for (const char* d : {"DATA", "TEMP", "KAVORA01", "Communicator"})
+            fs::create_directories(dir + "/" + d);
+        fs::copy_file(KV_STUB_SCRAMBLE, dir + "/libscramble.so");
+        stubLog = env->path() + "/stub.log";
+        setenv("KV_STUB_SCRAMBLE_LOG", stubLog.c_str(), 1);
+        unsetenv("KV_STUB_SCRAMBLE_RETURN");
+        unsetenv("KV_STUB_SCRAMBLE_WRITE_RESULT");
+        unsetenv("KV_STUB_SCRAMBLE_WATCH");
+
+        kavora::clearForms();
+        kavora::globals() = kavora::Globals{};
+        kavora::appState() = kavora::AppState{};
+        kavora::cardLists() = kavora::CardLists{};
+        kavora::transferLists() = kavora::TransferLists{};
+        kavora::codeTables() = kavora::CodeTables{};
+        kavora::standinLog().clear();
+        kavora::ResetCipherLibrary();
+        plat::ini::clearCache();
+        kavora::installStandins();
+        kavora::setEndProcess([this](int code) { endCode = code; });
+        boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
+    }
+
+    ~AppFixture()
+    {
+        kavora::clearForms();
+        kavora::setEndProcess(nullptr);
+        kavora::ResetCipherLibrary();
+        boxes.reset();
+        unsetenv("KV_STUB_SCRAMBLE_LOG");
+        unsetenv("KV_STUB_SCRAMBLE_RETURN");
+        unsetenv("KV_STUB_SCRAMBLE_WRITE_RESULT");
+        unsetenv("KV_STUB_SCRAMBLE_WATCH");
+        env.reset();
+    }
+
+    std::optional<int> start(const std::string& tail = {})
+    {
+        kavora::StartOptions o;
+        o.programFolder = "C:\\KAVTEST";
+        o.commandTail = tail;
+        o.anotherCopyRunning = [] { return false; };
+        return kavora::Main(o);
+    }
+
+    std::string path(const std::string& rel) const { return dir + "/" + rel; }
+    std::string read(const std::string& rel) const
+    {
+        std::ifstream f(path(rel), std::ios::binary);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    void write(const std::string& rel, const std::string& bytes)
+    {
+        fs::create_directories(fs::path(path(rel)).parent_path());
+        std::ofstream(path(rel), std::ios::binary) << bytes;
+        plat::ini::clearCache();
+    }
+    bool exists(const std::string& rel) const { return fs::exists(path(rel)); }
+    std::vector<std::string> stubCalls() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream f(stubLog);
+        for (std::string l; std::getline(f, l);)
+            lines.push_back(l);
+        return lines;
+    }
+    // The close box of a window: its unload query, mode 0.
+    static void closeBox(ui::FormHost* f)
+    {
+        QVERIFY(f && f->widget());
+        f->widget()->close();
+    }
+    static bool shown(ui::FormHost* f) { return f && f->isLoaded() && f->isVisible(); }
+    const ui::ScriptedMessageBoxes::Box& box(std::size_t i) const { return boxes->boxes().at(i); }
+
+    std::unique_ptr<plat::testing::ScopedEnv> env;
+    std::string dir;   // native folder of C:\KAVTEST
+    std::string stubLog;
+    std::optional<int> endCode;
+    std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
+};

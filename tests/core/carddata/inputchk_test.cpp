@@ -1,0 +1,155 @@
+// Key filter, checks on leaving, normalised texts and stored forms.
+#include "card_fixture.h"
+#include "kavora/inputchk.h"
+#include "plat/path.h"
+
+using namespace kavora;
+
+namespace {
+
+struct FakeBox : EditBox {
+    std::string value, name;
+    int selected = 0, focused = 0;
+    std::string text() const override { return value; }
+    void setText(std::string_view t) override { value = t; }
+    std::string tag() const override { return name; }
+    void selectAll() override { ++selected; }
+    void setFocus() override { ++focused; }
+};
+
+class Inputchk : public CardFixture {
+protected:
+    Inputchk()
+    {
+        EXPECT_TRUE(plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
+                                          "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\n"
+                                          "sThousand=,\r\n"));
+        plat::ini::clearCache();
+        globals().CurrencyDivisor = 100;
+        write("Ctrldata1.ini",
+              "[F]\nnum=11\nkey1=P,g,1,0,P,4,0,9999\nkey2=H,g,2,0,H,4,0,65535\nkey3=PD,g,3,0,PD2,6,0,99999\n"
+              "key4=PF,g,4,0,PF1,4,-50,50\nkey5=PSC,g,5,0,PSC,8,-9999999,9999999\nkey6=PS,g,6,0,PS,4,-999,999\n"
+              "key7=X,g,7,0,X,10,0,0\nkey8=PM,g,8,0,PM,6,0,999\nkey9=B,g,9,0,B,1,0,1\nkey10=PC,g,10,0,PC,6,0,999999\n"
+              "key11=Q,g,11,0,QQ,2,0,9\nPM=A\nPM-A=10,1,500\n");
+        openDefs("F", "F");
+        auto& c = cardData();
+        c.FieldMap[0].LastColumn = 11;
+        c.ColumnAttributes = {0, 4, 4, 6, 4, 8, 4, 10, 6, 1, 6, 2};
+        LoadCtrlDataPages();
+    }
+    // Leaves a box of field `tag` holding `text`: result and the box's text.
+    std::pair<std::int32_t, std::string> leave(const char* tag, const char* text)
+    {
+        FakeBox b;
+        b.name = tag;
+        b.value = text;
+        std::int32_t key = 0;
+        const std::string& type = cardData().FieldTable[std::size_t(FindFieldIndex(tag))].TypeCode;
+        const std::int32_t r = ValidateEditText(b, type, false, key);
+        return {r, b.value};
+    }
+};
+
+TEST_F(Inputchk, LeavingABox)
+{
+    struct Case { const char* tag; const char* text; std::int32_t result; const char* after; const char* box; };
+    for (Case k : {Case{"P", "", 10, "0", nullptr}, Case{"H", "", 0, "", "NUM"}, Case{"PD", "5.123", 0, "5.123", "RANGE"},
+                   Case{"PD", "5", 10, "5.00", nullptr}, Case{"PD", "5.1", 10, "5.10", nullptr},
+                   Case{"PF", "-.5", 10, "-0.5", nullptr}, Case{"PSC", "-1250", 10, "-$12.50", nullptr},
+                   Case{"PSC", "$12.50", 10, "$12.50", nullptr}, Case{"PM", "a12", 10, "a12", nullptr},
+                   Case{"PM", "A5000", 0, "A5000", "RANGE"}, Case{"PM", "A1B", 0, "A1B", "RANGE"},
+                   Case{"P", "12345", 0, "12345", "RANGE"}, Case{"X", "abc", -1, "abc", nullptr}}) {
+        boxes.clear();
+        if (k.box)
+            boxes.answer(ui::vbOK);
+        auto [r, after] = leave(k.tag, k.text);
+        EXPECT_EQ(r, k.result) << k.tag << " " << k.text;
+        EXPECT_EQ(after, k.after) << k.tag << " " << k.text;
+        ASSERT_EQ(boxes.boxes().size(), k.box ? 1u : 0u) << k.tag << " " << k.text;
+        if (k.box) {
+            EXPECT_EQ(boxes.boxes()[0].text, k.box);
+            EXPECT_EQ(boxes.boxes()[0].caption, "CHECK");
+        }
+    }
+}
+
+TEST_F(Inputchk, KeyFilterAndEnter)
+{
+    struct Case { const char* type; char key; bool passes; };
+    for (Case k : {Case{"P", 'a', false}, Case{"P", '7', true}, Case{"PS", '-', true}, Case{"PC", '.', false},
+                   Case{"PD2", '.', true}, Case{"PD2", '-', false}, Case{"PF1", '+', true}, Case{"PM", 'a', true},
+                   Case{"PM", 'b', false}, Case{"B", 'z', true}}) {
+        FakeBox b;
+        std::int32_t key = k.key;
+        EXPECT_EQ(ValidateEditText(b, k.type, true, key), 0);
+        EXPECT_EQ(key != 0, k.passes) << k.type << " " << k.key;
+    }
+    FakeBox b;
+    b.name = "PD";
+    b.value = "5";
+    std::int32_t key = 13;
+    EXPECT_EQ(ValidateEditText(b, "PD2", true, key), 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(b.value, "5.00");
+    EXPECT_EQ(b.selected, 1);
+    b.value = "x";
+    key = 13;
+    EXPECT_EQ(ValidateEditText2(b, "PD2", true, key), 0);   // silent: no box
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(b.focused, 2);
+}
+
+TEST_F(Inputchk, EscapeSwapsEntryAndTypedText)
+{
+    FakeBox b;
+    LastFocusName() = "entry";
+    b.value = "typed";
+    SelectAllText(b);
+    EXPECT_EQ(b.value, "entry");
+    SelectAllText(b);
+    EXPECT_EQ(b.value, "typed");
+    EXPECT_EQ(b.selected, 2);
+}
+
+TEST_F(Inputchk, StoredForms)
+{
+    struct Case { const char* field; const char* text; const char* stored; };
+    for (Case k : {Case{"P", "12", "0012"}, Case{"P", "", "0000"}, Case{"PS", "-5", "-005"}, Case{"PS", "5", "+005"},
+                   Case{"PSC", "$12.50", "+0001250"}, Case{"PSC", "-$12.50", "-0001250"}, Case{"PSC", "1250", "+0001250"},
+                   Case{"PD", "5.1", "000510"}, Case{"PD", "", "000000"}, Case{"PF", "-2.5", "1025"},
+                   Case{"H", "255", "00FF"}, Case{"X", "AB", "\"41422020\""}, Case{"X", "ABCDE", "\"41424344\""},
+                   Case{"PM", "A123", "100123"}, Case{"B", "On", "On"}, Case{"Q", "1", ""}}) {
+        auto v = formatForStore(k.text, FindFieldIndex(k.field));
+        ASSERT_TRUE(v.has_value()) << k.field << " " << k.text;
+        EXPECT_EQ(*v, k.stored) << k.field << " " << k.text;
+    }
+    // No stored form of the column's width: reported, the caller keeps the cell.
+    EXPECT_FALSE(formatForStore("12345", FindFieldIndex("P")).has_value());
+    EXPECT_FALSE(formatForStore("abc", FindFieldIndex("P")).has_value());
+    EXPECT_EQ(FormatFieldForStore("-1", FindFieldIndex("H")), "");
+
+    std::string shown = "100123";
+    PmCodeToText(shown);
+    EXPECT_EQ(shown, "A123");
+    shown = "000000";
+    PmCodeToText(shown);
+    EXPECT_EQ(shown, "0");
+}
+
+TEST_F(Inputchk, CheckedTextsStoreAtTheirWidth)
+{
+    // what the check on leaving produces is what the stored form reads
+    for (auto [tag, text] : {std::pair{"PD", "7"}, std::pair{"PF", "-.5"}, std::pair{"PSC", "-1250"},
+                             std::pair{"P", ""}, std::pair{"PC", "300"}}) {
+        auto [r, shown] = leave(tag, text);
+        ASSERT_EQ(r, 10) << tag;
+        auto stored = formatForStore(shown, FindFieldIndex(tag));
+        ASSERT_TRUE(stored) << tag;
+        EXPECT_EQ(stored->size(), std::size_t(cardData().ColumnAttributes[std::size_t(FindFieldIndex(tag) + 1)])) << tag;
+    }
+    EXPECT_EQ(*formatForStore(leave("PC", "300").second, FindFieldIndex("PC")), "000300");
+    EXPECT_TRUE(ValidateFieldValue("X", "ABCDEFGHIJK"));
+    EXPECT_FALSE(ValidateFieldValue("nofield", "1"));
+}
+
+} // namespace

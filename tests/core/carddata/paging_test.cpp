@@ -1,0 +1,177 @@
+// Paged PLU files, the code search and the paged writers.
+#include "card_fixture.h"
+
+using namespace kavora;
+
+namespace {
+
+class Paging : public CardFixture {
+protected:
+    // n records "cccc,vvvvvv" with codes step, 2 x step, ...
+    void pluFile(int n, int step = 1)
+    {
+        write("Ctrldata1.ini", "[PLU]\nReadWrite=4\nnum=2\nkey1=Code,pludata,1,0,P,4,1,9999\n"
+                               "key2=Price,pludata,2,0,PC,6,0,999999\n");
+        std::string bytes;
+        char buf[32];
+        for (int i = 1; i <= n; ++i) {
+            std::snprintf(buf, sizeof buf, "%04d,%06d\r\n", (i * step) % 10000, i);
+            bytes += buf;
+        }
+        writeRaw("pludata.lnk", bytes);
+        openDefs("PLU", "PLU Item");
+    }
+};
+
+TEST_F(Paging, FirstLoadWindowAndCodes)
+{
+    pluFile(250);
+    ASSERT_TRUE(LoadRecords(0, 101, 100));
+    auto& c = cardData();
+    EXPECT_EQ(cell(2, 1), "000101");
+    EXPECT_EQ(cell(2, 100), "000200");
+    EXPECT_EQ(cell(1, 101), "NULL");
+    EXPECT_EQ(c.PluRecordCount, 250);
+    EXPECT_EQ(pluCode(250), "0250");
+    EXPECT_EQ(c.RecordData.lastRow(), 301);
+
+    ASSERT_TRUE(LoadRecords(1, 201, 100));
+    EXPECT_EQ(c.PluRecordOffset, 50);
+    EXPECT_EQ(cell(1, 51), "NULL");
+    EXPECT_EQ(cell(2, 50), "000250");
+
+    pluFile(400);
+    ASSERT_TRUE(LoadRecords(0, 1, 500));
+    EXPECT_EQ(c.PluRecordOffset, 300);
+    EXPECT_EQ(cell(1, 301), "NULL");
+}
+
+TEST_F(Paging, ScrollMovesOneRecordWithinTheFile)
+{
+    pluFile(250);
+    ASSERT_TRUE(LoadRecords(0, 101, 100));
+    ASSERT_TRUE(LoadRecords(2, 0, 1));
+    EXPECT_EQ(cardData().PluRecordNo, 102);
+    EXPECT_EQ(cell(2, 1), "000102");
+    EXPECT_EQ(cell(2, 100), "000201");
+    ASSERT_TRUE(LoadRecords(2, 0, -1));
+    EXPECT_EQ(cell(2, 1), "000101");
+    ASSERT_TRUE(LoadRecords(1, 151, 100));
+    EXPECT_FALSE(LoadRecords(2, 0, 1));
+    ASSERT_TRUE(LoadRecords(1, 1, 100));
+    EXPECT_FALSE(LoadRecords(2, 0, -1));
+    EXPECT_FALSE(LoadRecords(2, 0, 3));
+}
+
+TEST_F(Paging, BlocksAndPages)
+{
+    struct Case { int record, slot, block; };
+    for (Case k : {Case{1, 1, 1}, Case{10000, 10000, 1}, Case{10001, 1, 2}, Case{50000, 10000, 5}}) {
+        std::int32_t s = 0, b = 0;
+        RecordToPageRow(k.record, s, b);
+        EXPECT_EQ(s, k.slot) << k.record;
+        EXPECT_EQ(b, k.block) << k.record;
+    }
+    pluFile(250);
+    ASSERT_TRUE(LoadRecords(0, 1, 100));
+    cardData().PluPageNo = 2;
+    GotoPluPage();
+    EXPECT_EQ(cardData().PluPageFirst, 201);
+    EXPECT_EQ(cardData().PluPageLast, 250);
+    EXPECT_EQ(cardData().PluPageToCode, "0250");
+}
+
+TEST_F(Paging, SearchModes)
+{
+    pluFile(3, 10);
+    ASSERT_TRUE(LoadRecords(0, 1, 100));
+    struct Case { const char* code; int mode; int result; int record; const char* out; };
+    for (Case k : {Case{"0020", 0, 0, 2, "0020"}, Case{"0025", 0, -1, 0, "0025"}, Case{"0025", 1, 0, 3, "0030"},
+                   Case{"0025", -1, 0, 2, "0020"}, Case{"0005", -1, 0, 1, "0010"}, Case{"0040", 1, 0, 3, "0030"},
+                   Case{"0040", -1, -1, 0, "0040"}}) {
+        std::string code = k.code;
+        std::int32_t record = 0;
+        EXPECT_EQ(FindPluRecord(code, k.mode, record), k.result) << k.code << " " << k.mode;
+        EXPECT_EQ(record, k.record) << k.code << " " << k.mode;
+        EXPECT_EQ(code, k.out) << k.code << " " << k.mode;
+    }
+}
+
+TEST_F(Paging, PreviousCodeAcrossABlockEdge)
+{
+    // records 10000 and 10001 hold codes 0100 and 0102
+    write("Ctrldata1.ini", "[PLU]\nReadWrite=4\nnum=1\nkey1=Code,pludata,1,0,P,4,1,9999\n");
+    std::string bytes;
+    for (int i = 1; i <= 10001; ++i)
+        bytes += i < 10000 ? "0001\r\n" : (i == 10000 ? "0100\r\n" : "0102\r\n");
+    writeRaw("pludata.lnk", bytes);
+    openDefs("PLU", "PLU Item");
+    ASSERT_TRUE(LoadRecords(0, 1, 1));
+    std::string code = "0101";
+    std::int32_t record = 0;
+    ASSERT_EQ(FindPluRecord(code, -1, record), 0);
+    EXPECT_EQ(record, 10000);
+    EXPECT_EQ(code, "0100");
+}
+
+TEST_F(Paging, OddLengthFileIsNotOpened)
+{
+    pluFile(3);
+    writeRaw("pludata.lnk", "0001,000001\r\n0002,00002\r\n0003,000003\r\n");
+    boxes.answer(ui::vbOK);
+    EXPECT_FALSE(LoadRecords(0, 1, 100));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "LENGTH");
+    EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
+}
+
+TEST_F(Paging, LastRecordWithoutLineEndIsRead)
+{
+    pluFile(2);
+    writeRaw("pludata.lnk", "0001,000001\r\n0002,000002");
+    ASSERT_TRUE(LoadRecords(0, 1, 100));
+    EXPECT_EQ(cardData().PluRecordCount, 2);
+    EXPECT_EQ(cell(2, 2), "000002");
+}
+
+TEST_F(Paging, WriterPutsTheWindowBackInPlace)
+{
+    pluFile(5);
+    ASSERT_TRUE(LoadRecords(0, 2, 2));
+    cardData().RecordData.set(2, 2, "000033");
+    StoreCardData();
+    EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000033\r\n0004,000004\r\n0005,000005\r\n");
+    // a value of the wrong width is refused: nothing written
+    cardData().RecordData.set(2, 2, "33");
+    boxes.answer(ui::vbOK);
+    StoreCardData();
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000033\r\n0004,000004\r\n0005,000005\r\n");
+}
+
+TEST_F(Paging, NoFileGroupOpensNothing)
+{
+    boxes.answerRestWith(ui::vbOK);
+    WritePluRecords("#x", 1, 1, 6);
+    WriteRecords("^x", 1, 1, 6);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Paging, RecordSetKeepsTwelveCharacterCodes)
+{
+    write("Ctrldata1.ini", "[Emp]\nReadWrite=1\nnum=2\nkey1=Code,emp,1,0,X,6,0,0\nkey2=N,emp,2,0,P,2,0,99\n");
+    writeRaw("emp.lnk", "AB  ,01\r\nCD  ,02\r\n");
+    openDefs("Emp", "Emp");
+    ASSERT_TRUE(LoadRecordPage(0, 1, 100));
+    EXPECT_EQ(cardData().RecordFileCount, 2);
+    EXPECT_EQ(cardData().RecordKeyLength, 2);
+    std::string code = "CD";
+    std::int32_t record = 0;
+    ASSERT_EQ(FindRecord(code, 0, record), 0);
+    EXPECT_EQ(record, 2);
+    code = "BB";
+    ASSERT_EQ(FindRecord(code, 1, record), 0);
+    EXPECT_EQ(code, "CD          ");
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// An in-memory serial line for the engine's protocol tests: the engine's
+// bytes are collected per transmission (everything written before a drain),
+// and a script answers each transmission after a delay on a manual clock.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/line_port.h"
+#include "link/protocol.h"
+
+namespace pipetest {
+
+struct Reply {
+    std::string bytes;
+    int delayMs = 5;
+};
+
+inline std::string frame(int digit, const std::string& payload, bool goodSum = true)
+{
+    std::string f;
+    f += char(engine::STX);
+    f += char('0' + digit);
+    f += payload;
+    char sum[2];
+    engine::AppendFrameSum(static_cast<std::uint8_t>('0' + digit),
+                           reinterpret_cast<const std::uint8_t*>(payload.data()), int(payload.size()), sum);
+    if (!goodSum)
+        sum[1] = sum[1] == '0' ? '1' : '0';
+    f.append(sum, 2);
+    f += char(engine::CR);
+    return f;
+}
+inline std::string ctl(std::uint8_t b) { return std::string(1, char(b)); }
+inline const std::string kAck = ctl(engine::ACK), kNak = ctl(engine::NAK), kEot = ctl(engine::EOT),
+                         kEnq = ctl(engine::ENQ);
+
+// Shared between the test and the port the engine owns (and may close).
+struct Wire {
+    explicit Wire(engine::ManualClock& c) : clock(c) {}
+    engine::ManualClock& clock;
+    std::vector<std::string> sent;               // the engine's transmissions
+    std::vector<std::int64_t> sentAt;
+    std::deque<std::pair<std::int64_t, std::uint8_t>> rx;
+    // Answers per transmission, in order; an empty list (or none left) is silence.
+    std::deque<std::vector<Reply>> script;
+    std::function<std::vector<Reply>(const std::string&)> peer;  // used instead of script when set
+    std::uint32_t lines = plat::kMsDsrOn | plat::kMsCtsOn | plat::kMsRlsdOn;
+    bool dtr = false, rts = false;
+    int failWritesAfter = -1;  // bytes accepted before writes fail
+    int written = 0;
+    int opens = 0;
+    std::string pending;
+
+    void queue(const std::string& bytes, int delayMs)
+    {
+        std::int64_t at = clock.nowMs() + delayMs;
+        if (!rx.empty() && rx.back().first > at)
+            at = rx.back().first;
+        for (char c : bytes)
+            rx.emplace_back(at, static_cast<std::uint8_t>(c));
+    }
+    void flush()
+    {
+        if (pending.empty())
+            return;
+        sent.push_back(pending);
+        sentAt.push_back(clock.nowMs());
+        std::vector<Reply> replies;
+        if (peer) {
+            replies = peer(pending);
+        } else if (!script.empty()) {
+            replies = script.front();
+            script.pop_front();
+        }
+        pending.clear();
+        for (const auto& r : replies)
+            queue(r.bytes, r.delayMs);
+    }
+};
+
+class PipePort : public engine::LinePort {
+public:
+    explicit PipePort(std::shared_ptr<Wire> w) : w_(std::move(w)) {}
+    int readByte() override
+    {
+        if (!w_->rx.empty() && w_->rx.front().first <= w_->clock.nowMs()) {
+            int b = w_->rx.front().second;
+            w_->rx.pop_front();
+            return b;
+        }
+        return kNone;
+    }
+    bool waitReadable(int ms) override
+    {
+        std::int64_t now = w_->clock.nowMs();
+        if (!w_->rx.empty() && w_->rx.front().first <= now + ms) {
+            if (w_->rx.front().first > now)
+                w_->clock.advance(w_->rx.front().first - now);
+            return true;
+        }
+        w_->clock.sleepMs(ms > 0 ? ms : 0);
+        return false;
+    }
+    int writeByte(std::uint8_t b) override
+    {
+        if (w_->failWritesAfter >= 0 && w_->written >= w_->failWritesAfter)
+            return -1;
+        ++w_->written;
+        w_->pending += char(b);
+        return 1;
+    }
+    bool drain(const std::function<bool()>&) override
+    {
+        w_->flush();
+        return true;
+    }
+    void setDtr(bool on) override { w_->dtr = on; }
+    void setRts(bool on) override { w_->rts = on; }
+    std::uint32_t modemStatus() override { return w_->lines; }
+    plat::Code lastError() const override { return 5; }
+    int handle() const override { return 42; }
+
+private:
+    std::shared_ptr<Wire> w_;
+};
+
+inline engine::PortOpener opener(std::shared_ptr<Wire> w)
+{
+    return [w](int, std::uint32_t) {
+        ++w->opens;
+        return engine::OpenedPort{0, std::make_unique<PipePort>(w)};
+    };
+}
+
+}  // namespace pipetest

@@ -1,0 +1,463 @@
+// ecrsim against a small hand-driven engine side on its pty.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame.h"
+#include "plat/serial.h"
+#include "plat/testing.h"
+#include "script.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string bytes(std::initializer_list<int> b)
+{
+    std::string s;
+    for (int c : b)
+        s += char(c);
+    return s;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// "E>R 06 ; ACK" lines of the trace, without times and line changes.
+std::vector<std::string> traceUnits(const std::string& path)
+{
+    std::vector<std::string> out;
+    std::istringstream in(readAll(path));
+    for (std::string l; std::getline(in, l);) {
+        auto sp = l.find(' ');
+        std::string rest = l.substr(sp + 1);
+        if (rest.find("LINES") == std::string::npos)
+            out.push_back(rest);
+    }
+    return out;
+}
+
+class EcrsimTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mem = env.path() + "/mem";
+        fs::create_directories(mem);
+        for (auto& e : fs::directory_iterator(std::getenv("ECR_FIXTURES")))
+            if (e.is_regular_file() && e.path().extension() != ".md")
+                fs::copy_file(e.path(), mem + "/" + e.path().filename().string());
+    }
+    void TearDown() override { stop(); }
+
+    void start(const std::string& script = {}, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {std::getenv("ECRSIM"), "--memory", mem, "--tick-ms", "20",
+                                         "--trace", env.path() + "/trace"};
+        if (!script.empty())
+            args.insert(args.end(), {"--script", env.write("script", script)});
+        args.insert(args.end(), extra.begin(), extra.end());
+        int pipefd[2];
+        ASSERT_EQ(::pipe(pipefd), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+        posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(pipefd[1]);
+        out = ::fdopen(pipefd[0], "r");
+        char line[512] = {};
+        ASSERT_TRUE(std::fgets(line, sizeof line, out));
+        std::istringstream words(line);
+        std::string w1, w2, w3;
+        words >> w1 >> w2 >> slave >> w3 >> lines;
+        ASSERT_EQ(w1 + w2 + w3, "ecrsimptylines") << line;
+        env.setSetting("Serial", "COM1", slave);
+        env.setSetting("ModemLines", "COM1", "file:" + lines);
+        auto p = plat::SerialPort::open(1);
+        ASSERT_TRUE(p);
+        port = std::move(*p);
+        ASSERT_TRUE(port.configure(19200));
+        port.setDtr(true);
+    }
+
+    int stop()
+    {
+        port.close();
+        if (pid <= 0)
+            return -1;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = 0;
+        if (out)
+            std::fclose(out);
+        out = nullptr;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+
+    void put(const std::string& s)
+    {
+        for (char c : s)
+            while (port.writeByte(static_cast<std::uint8_t>(c)) == 0)
+                std::this_thread::sleep_for(1ms);
+    }
+    // One unit from the register: a control byte, or a frame up to its CR.
+    std::string get(int ms = 2000)
+    {
+        std::string s;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!port.waitReadable(5))
+                continue;
+            int b = port.readByte();
+            if (b < 0)
+                continue;
+            s += char(b);
+            if (s[0] != ecrsim::STX || b == ecrsim::CR)
+                return s;
+        }
+        return s;
+    }
+    std::string frame(int d, const std::string& payload) { return ecrsim::buildFrame(d, payload); }
+    void call() { put(bytes({4, 4, 4}) + "000001" + bytes({5})); }
+    // Call, command frame, hand-over: the register's ENQ answered with ACK.
+    void commandIn(const std::string& cmd)
+    {
+        call();
+        ASSERT_EQ(get(), bytes({6}));
+        put(frame(0, cmd));
+        ASSERT_EQ(get(), bytes({6}));
+    }
+    std::string payloadOf(const std::string& f) { return f.size() >= 5 ? f.substr(2, f.size() - 5) : ""; }
+
+    plat::testing::ScopedEnv env;
+    std::string mem, slave, lines;
+    pid_t pid = 0;
+    std::FILE* out = nullptr;
+    plat::SerialPort port;
+};
+
+TEST(EcrsimFrame, SumAndCodes)
+{
+    EXPECT_EQ(ecrsim::buildFrame(0, "AB"), bytes({2, '0', 'A', 'B', '4', 'D', 13}));
+    EXPECT_EQ(ecrsim::frameSum('0', "/99-00/"), "73");
+    EXPECT_EQ(ecrsim::commandCode("/1x-00/"), 1);
+    EXPECT_EQ(ecrsim::commandCode("/ff-00/"), 0);
+    EXPECT_EQ(ecrsim::commandCode("/F0-00/"), 0xF0);
+    EXPECT_EQ(ecrsim::mirror(0x01), 0x80);
+    EXPECT_EQ(ecrsim::mirror(0xC2), 0x43);
+}
+
+TEST(EcrsimScript, GoodAndBadRules)
+{
+    ecrsim::Script s;
+    std::string err;
+    ASSERT_TRUE(s.parse("# faults\n@2 send 1 hangup\ncall ignore\r\nframe 3 nak 2\nstatus model RQ-K515\n\n", &err))
+        << err;
+    ASSERT_EQ(s.rules().size(), 4u);
+    EXPECT_EQ(s.match("send", 1, 2).size(), 1u);
+    EXPECT_EQ(s.match("send", 1, 1).size(), 0u);
+    EXPECT_EQ(s.match("frame", 3, 7).size(), 1u);
+    EXPECT_EQ(s.match("status", -1, 1)[0]->arg, "RQ-K515");
+    for (const char* bad : {"call", "calls ignore", "send eot", "call bogus", "cmd nak x", "start dsr 2",
+                            "@0 call ignore", "call ignore now"}) {
+        ecrsim::Script b;
+        EXPECT_FALSE(b.parse(bad, &err)) << bad;
+    }
+}
+
+TEST_F(EcrsimTest, StatusExchangeOnTheWire)
+{
+    start();
+    put(bytes({4, 4, 4, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 5}));
+    EXPECT_EQ(get(), bytes({6}));
+    put(bytes({2, 0x30, 0x2F, 0x39, 0x39, 0x2D, 0x30, 0x30, 0x2F, 0x37, 0x33, 0x0D}));
+    EXPECT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    EXPECT_EQ(get(), bytes({5}));
+    put(bytes({6}));
+    EXPECT_EQ(get(), bytes({2,    0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x30, 0x31, 0x35, 0x32, 0x35,
+                            0x31, 0x32, 0x44, 0x34, 0x42, 0x33, 0x35, 0x33, 0x31, 0x33, 0x37, 0x32, 0x30,
+                            0x32, 0x30, 0x32, 0x30, 0x32, 0x30, 0x32, 0x30, 0x37, 0x35, 0x0D}));
+    put(bytes({6}));
+    EXPECT_EQ(get(), bytes({4}));
+    EXPECT_EQ(stop(), 0);
+    std::vector<std::string> golden = {
+        "E>R 04 04 04 30 30 30 30 30 31 05 ; CALL 000001",
+        "R>E 06 ; ACK",
+        "E>R 02 30 2F 39 39 2D 30 30 2F 37 33 0D ; F0 /99-00/ sum 73 ok",
+        "R>E 06 ; ACK",
+        "E>R 04 ; EOT",
+        "R>E 05 ; ENQ",
+        "E>R 06 ; ACK",
+        "R>E 02 30 30 30 30 30 30 31 30 31 35 32 35 31 32 44 34 42 33 35 33 31 33 37 32 30 32 30 32 30 32 30 32 "
+        "30 37 35 0D ; F0 0000010152512D4B3531372020202020 sum 75 ok",
+        "E>R 06 ; ACK",
+        "R>E 04 ; EOT",
+    };
+    EXPECT_EQ(traceUnits(env.path() + "/trace"), golden);
+}
+
+TEST_F(EcrsimTest, SendsGenerationsInsideOneReceive)
+{
+    start();
+    commandIn("/21-00/01///B000/");
+    put(bytes({4}));
+    ASSERT_EQ(get(), bytes({5}));
+    std::vector<std::pair<std::string, std::string>> want = {{"0/HDR1/0100000A0000000001010D00040C", "C4"},
+                                                             {"100000201", "E9"}};
+    for (auto& [start, sum] : want) {
+        put(bytes({6}));
+        std::string f = get();
+        EXPECT_EQ(f.substr(1, start.size()), start);
+        EXPECT_EQ(f.substr(f.size() - 3, 2), sum);
+    }
+    put(bytes({6}));
+    EXPECT_EQ(get(), bytes({4}));
+
+    // the next line of the pass calls with ENQ alone
+    put(bytes({5}));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(0, "/20-00/11///B000/"));
+    ASSERT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    ASSERT_EQ(get(), bytes({5}));
+    want = {{"0/HDR1/110001F400000001010325000030", "D7"},
+            {"100000201000001", "93"},
+            {"2/HDR1/110001F400000002010325000030", "D4"},
+            {"300000101000003", "F0"}};
+    for (auto& [start, sum] : want) {
+        put(bytes({6}));
+        std::string f = get();
+        EXPECT_EQ(f.substr(1, start.size()), start);
+        EXPECT_EQ(f.substr(f.size() - 3, 2), sum);
+    }
+    put(bytes({6}));
+    EXPECT_EQ(get(), bytes({4}));
+
+    // an unknown file: EOT after the first ACK
+    commandIn("/21-00/77///B000/");
+    put(bytes({4}));
+    ASSERT_EQ(get(), bytes({5}));
+    put(bytes({6}));
+    EXPECT_EQ(get(), bytes({4}));
+}
+
+TEST_F(EcrsimTest, DeleteListThenUpsert)
+{
+    start();
+    commandIn("/10-02/");
+    std::string zeros(150, '0');
+    put(frame(1, "/HDR1/0100000A0000000101010D" + std::string(156, '0')));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(2, "000001010210000017100000000900000000"));
+    ASSERT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    EXPECT_EQ(get(200), "");
+    EXPECT_EQ(readAll(mem + "/01.dat"), "011000001710000000090000000000001250464F4F442020202020202020\n");
+
+    commandIn("/10-00/");
+    put(frame(1, "/HDR1/0100000A0000000001010D00040C" + zeros));
+    ASSERT_EQ(get(), bytes({6}));
+    // a data frame whose length does not fit the record size is refused
+    put(frame(2, "0000010101"));
+    ASSERT_EQ(get(), bytes({0x15}));
+    put(frame(2, "000001010110000017100000000900000000000012504652455348"
+                 "20464F4F442020"));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(2, "000001010110000017100000000900000000000012504652455348"
+                 "20464F4F442020"));  // a repetition: ACK only
+    ASSERT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    EXPECT_EQ(get(200), "");
+    EXPECT_EQ(readAll(mem + "/01.dat"), "011000001710000000090000000000001250465245534820464F4F442020\n");
+}
+
+TEST_F(EcrsimTest, FramesFromTheEngineAreCheckedAndStored)
+{
+    start();
+    commandIn("/40-00/");
+    std::string good = frame(1, "a");  // payload of one byte: refused
+    put(good);
+    EXPECT_EQ(get(), bytes({0x15}));
+    std::string bad = frame(1, "bb");
+    bad[4] = 'X';
+    put(bad);
+    EXPECT_EQ(get(), bytes({0x15}));
+    put(frame(3, "bb"));  // neither expected nor previous digit
+    EXPECT_EQ(get(), bytes({0x15}));
+    put(frame(1, "bb"));
+    EXPECT_EQ(get(), bytes({6}));
+    put(frame(2, "ccc"));
+    EXPECT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    EXPECT_EQ(get(200), "");
+    EXPECT_EQ(readAll(mem + "/text40.txt"), "bb\nccc\n");
+}
+
+TEST_F(EcrsimTest, LogoRowsBecomeAPicture)
+{
+    start();
+    commandIn("/60-00/");
+    put(frame(1, "00041B360002"));
+    ASSERT_EQ(get(), bytes({6}));
+    // top row: first byte 0x01 mirrored -> the leftmost dot; bottom row empty
+    put(frame(2, "0072" "01" + std::string(142, '0')));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(3, "0072" + std::string(144, '0')));
+    ASSERT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    EXPECT_EQ(get(200), "");
+    std::string pbm = readAll(mem + "/logo.pbm");
+    EXPECT_EQ(pbm, "P1\n576 2\n1" + std::string(575, '0') + "\n" + std::string(576, '0') + "\n");
+}
+
+struct FaultCase {
+    const char* script;
+    const char* what;
+};
+
+TEST_F(EcrsimTest, ScriptedFaults)
+{
+    start("call terminal 000002\n@2 cmd nak 2\n@3 handover eot\n@4 send 0 badsum\n@4 header short\n"
+          "@5 status model RQ-K515\n@6 send 1 eot\n");
+    call();  // not its terminal: silence
+    EXPECT_EQ(get(300), "");
+    put(bytes({4, 4, 4}) + "000002" + bytes({5}));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(0, "/93-00/"));  // command 1
+    ASSERT_EQ(get(), bytes({6}));
+
+    put(bytes({5}));  // ENQ alone after a full call
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(0, "/93-00/"));  // command 2: two NAKs
+    EXPECT_EQ(get(), bytes({0x15}));
+    put(frame(0, "/93-00/"));
+    EXPECT_EQ(get(), bytes({0x15}));
+    put(frame(0, "/93-00/"));
+    EXPECT_EQ(get(), bytes({6}));
+
+    put(bytes({5}));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(0, "/99-00/"));  // command 3: EOT for ENQ
+    ASSERT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    EXPECT_EQ(get(), bytes({4}));
+
+    put(bytes({5}));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(0, "/21-00/01///B000/"));  // command 4: short header, sent first with a bad sum
+    ASSERT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    ASSERT_EQ(get(), bytes({5}));
+    put(bytes({6}));
+    std::string f = get();
+    EXPECT_EQ(payloadOf(f).size(), 56u);
+    EXPECT_NE(f.substr(f.size() - 3, 2), ecrsim::frameSum('0', payloadOf(f)));
+    put(bytes({0x15}));
+    f = get();
+    EXPECT_EQ(f, frame(0, payloadOf(f)));
+    put(bytes({6}));
+    get();
+    put(bytes({6}));
+    EXPECT_EQ(get(), bytes({4}));
+
+    put(bytes({5}));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(0, "/99-00/"));  // command 5: another model
+    ASSERT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    ASSERT_EQ(get(), bytes({5}));
+    put(bytes({6}));
+    EXPECT_EQ(payloadOf(get()), "00000101" + ecrsim::toHex(std::string("RQ-K515     ")));
+    put(bytes({6}));
+    EXPECT_EQ(get(), bytes({4}));
+
+    put(bytes({5}));
+    ASSERT_EQ(get(), bytes({6}));
+    put(frame(0, "/21-00/01///B000/"));  // command 6: EOT after the header
+    ASSERT_EQ(get(), bytes({6}));
+    put(bytes({4}));
+    ASSERT_EQ(get(), bytes({5}));
+    put(bytes({6}));
+    EXPECT_EQ(payloadOf(get()).substr(0, 6), "/HDR1/");
+    put(bytes({6}));
+    EXPECT_EQ(get(), bytes({4}));
+    EXPECT_EQ(stop(), 0);
+}
+
+TEST_F(EcrsimTest, StartLinesAndAClosedPortReturnToIdle)
+{
+    start("start dsr 0\n", {"--duplex", "half"});
+    EXPECT_EQ(port.modemStatus(), plat::kMsCtsOn);
+    EXPECT_EQ(readAll(lines), "DSR=0 CTS=1 DCD=0 DTR=1 RTS=0\n");
+    call();
+    ASSERT_EQ(get(), bytes({6}));
+    // the engine goes away mid-command and comes back
+    port.close();
+    std::this_thread::sleep_for(100ms);
+    auto p = plat::SerialPort::open(1);
+    ASSERT_TRUE(p);
+    port = std::move(*p);
+    port.setDtr(true);
+    put(bytes({5}));  // no full call since the line came up
+    EXPECT_EQ(get(300), "");
+    call();
+    EXPECT_EQ(get(), bytes({6}));
+}
+
+TEST_F(EcrsimTest, JournalFramesFollowTheCarrierHandshake)
+{
+    std::string rec(42, 'x');
+    std::ofstream(mem + "/journal.txt") << "0S" << rec << "\n0E" << rec << "\n";
+    start("start journal\n", {"--duplex", "half"});
+    auto waitDcd = [&](bool on) {
+        for (int i = 0; i < 2000; ++i) {
+            if (bool(port.modemStatus() & plat::kMsRlsdOn) == on)
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
+    for (const char* kind : {"S", "E"}) {
+        ASSERT_TRUE(waitDcd(true)) << kind;
+        port.setRts(true);
+        std::string f = get();
+        EXPECT_EQ(payloadOf(f), std::string("0") + kind + rec);
+        port.setRts(false);
+        EXPECT_TRUE(waitDcd(false));
+    }
+    // after "E" it waits for the line to go down and up; nothing more to send
+    port.setDtr(false);
+    std::this_thread::sleep_for(50ms);
+    port.setDtr(true);
+    EXPECT_FALSE(waitDcd(true));
+    EXPECT_EQ(stop(), 0);
+}
+
+} // namespace
