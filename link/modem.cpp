@@ -3,8 +3,6 @@
 // modem commands and watches the answer for the connect text.
 #include "link/modem.h"
 
-#include <termios.h>
-
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -32,7 +30,9 @@ plat::SerialPort& modemPort()
 
 void forgetPort()
 {
-    modemPort().close();
+    // The lines stay as they are: after a modem run the engine still holds
+    // the line, and the dialler hangs up by command.
+    modemPort().close(/*dropLines=*/false);
     state().modemPort = -1;
 }
 
@@ -138,10 +138,9 @@ std::int32_t OpenComm(const char* cmdFilePath)
         return 72;
     }
     // Closing our copy after the engine took the port over must not hang up.
-    termios t {};
-    if (::tcgetattr(p.fd(), &t) == 0) {
-        t.c_cflag &= ~tcflag_t(HUPCL);
-        (void)::tcsetattr(p.fd(), TCSANOW, &t);
+    if (!p.setHangupOnClose(false)) {
+        forgetPort();
+        return 72;
     }
     // The modem listens only while DTR is on.
     p.setDtr(true);

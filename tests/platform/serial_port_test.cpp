@@ -208,6 +208,17 @@ TEST_F(SerialTest, ModemLinesFromAFile)
     port->close();  // a closed port drops its lines
     EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=0 DTR=0 RTS=0\n");
 
+    // ...unless told to leave them for a line another process carries on.
+    auto kept = plat::SerialPort::open(1);
+    ASSERT_TRUE(kept);
+    kept->setDtr(true);
+    kept->close(false);
+    EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=0 DTR=1 RTS=0\n");
+    auto reopened = plat::SerialPort::open(1);  // opening lowers them again
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=0 DTR=0 RTS=0\n");
+    reopened->close();
+
     // Another shape reads as all lines off, and is left alone.
     std::ofstream(path, std::ios::trunc) << "DSR=1 CTS=1 DCD=1 DTR=0 RTS=0 \n";
     auto again = plat::SerialPort::open(1);
@@ -215,6 +226,35 @@ TEST_F(SerialTest, ModemLinesFromAFile)
     EXPECT_EQ(again->modemStatus(), 0u);
     again->setDtr(true);
     EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=1 DTR=0 RTS=0 \n");
+}
+
+TEST_F(SerialTest, HangupOnCloseIsKeptByConfigure)
+{
+    auto port = plat::SerialPort::open(1);
+    ASSERT_TRUE(port);
+    auto hupcl = [&] {
+        termios t {};
+        EXPECT_EQ(::tcgetattr(pty.master(), &t), 0);
+        return (t.c_cflag & HUPCL) != 0;
+    };
+    ASSERT_TRUE(port->setHangupOnClose(true));
+    EXPECT_TRUE(hupcl());
+    ASSERT_TRUE(port->setHangupOnClose(false));
+    ASSERT_TRUE(port->configure(9600));
+    EXPECT_FALSE(hupcl());
+    ASSERT_TRUE(port->setHangupOnClose(true));
+    ASSERT_TRUE(port->configure(300));
+    EXPECT_TRUE(hupcl());
+    port->close();
+    EXPECT_EQ(port->setHangupOnClose(false).error(), plat::kInvalidParameter);
+
+    // Not a terminal: an error, nothing else.
+    std::string file = env.path() + "/plain";
+    std::ofstream(file) << "x";
+    env.setSetting("Serial", "COM2", file);
+    auto plain = plat::SerialPort::open(2);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->setHangupOnClose(false));
 }
 
 TEST_F(SerialTest, FixedAndIoctlLinesOnAPty)

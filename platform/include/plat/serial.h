@@ -38,7 +38,9 @@ public:
     static SerialPort adopt(int fd, const ModemLinesConfig& cfg = {});
 
     // Clears the exclusive mode, unlocks and closes. Safe to repeat.
-    void close();
+    // dropLines false leaves DTR and RTS as they are (a line another
+    // process still carries); the default drops them, as a hang-up does.
+    void close(bool dropLines = true);
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     int number() const { return n_; }
@@ -47,6 +49,9 @@ public:
     // as 0x00), raw, no flow control, reads return at once. 87 for a rate the
     // table lacks; tcgetattr/tcsetattr failure -> its code (not a terminal: 31).
     Result<void> configure(std::uint32_t rate);
+    // HUPCL: whether the last close of the device lowers the modem lines.
+    // configure() keeps the choice. Not a terminal: its code.
+    Result<void> setHangupOnClose(bool on);
 
     // A byte (0..255), kReadNone or kReadError. Reads up to 256 bytes ahead.
     int readByte();

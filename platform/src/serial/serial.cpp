@@ -91,14 +91,16 @@ SerialPort SerialPort::adopt(int fd, const ModemLinesConfig& cfg)
     return p;
 }
 
-void SerialPort::close()
+void SerialPort::close(bool dropLines)
 {
     if (fd_ < 0)
         return;
     if (locked_) {
         // Closing a port drops its lines, as the hardware does on hang-up.
-        setDtr(false);
-        setRts(false);
+        if (dropLines) {
+            setDtr(false);
+            setRts(false);
+        }
         (void)::ioctl(fd_, TIOCNXCL);
         (void)::flock(fd_, LOCK_UN);
     }
@@ -136,6 +138,22 @@ Result<void> SerialPort::configure(std::uint32_t rate)
         return fail(codeFromErrno(errno));
     if (!makeLineSettings(rate, t))
         return fail(kInvalidParameter);
+    if (::tcsetattr(fd_, TCSANOW, &t) != 0)
+        return fail(codeFromErrno(errno));
+    return {};
+}
+
+Result<void> SerialPort::setHangupOnClose(bool on)
+{
+    if (fd_ < 0)
+        return fail(kInvalidParameter);
+    termios t {};
+    if (::tcgetattr(fd_, &t) != 0)
+        return fail(codeFromErrno(errno));
+    if (on)
+        t.c_cflag |= HUPCL;
+    else
+        t.c_cflag &= ~tcflag_t(HUPCL);
     if (::tcsetattr(fd_, TCSANOW, &t) != 0)
         return fail(codeFromErrno(errno));
     return {};
