@@ -150,14 +150,8 @@ std::int32_t CnvDataLoad()
 std::int32_t SetHcomShm()
 {
     LibraryState& s = state();
-    if (!s.objects.writeS32(kManage, kModemPortHandle, s.modemPort))
-        return -1;
-    if (s.modemPort >= 0) {
-        auto wnd = s.objects.GetManageWnd(1);
-        if (wnd != 0)
-            plat::postHandle(wnd, s.modemPort, static_cast<std::uint32_t>(s.modemPort));
-    }
-    return 0;
+    // Only the number: the descriptor itself travels with the run message.
+    return s.objects.writeS32(kManage, kModemPortHandle, s.modemPort) ? 0 : -1;
 }
 
 std::int32_t SetMMPidShm(std::int32_t pid)
@@ -186,6 +180,12 @@ std::int32_t SetCmdfnmShm(const char* path, std::int32_t useModem)
     if (wnd == 0)
         return unreachable();
     s.objects.SetReturnCell(1, 0);
+    // A run over the modem line: a duplicate of the open port goes ahead of
+    // the run message on the same connection, labelled with its number (the
+    // kernel supplies our pid). The engine closes it when the run ends.
+    if (useModem == 1 && s.modemPort >= 0 &&
+        !plat::postHandle(wnd, s.modemPort, static_cast<std::uint32_t>(s.modemPort)))
+        std::fprintf(stderr, "mt_dll: the modem port could not be handed to the engine\n");
     if (!plat::postMessage(wnd, UM_RUNCMDFILE, 0, 0))
         return unreachable();
     return 0;

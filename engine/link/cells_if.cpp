@@ -115,6 +115,8 @@ void ClockCells::LowerRts()
 
 std::int32_t ClockCells::GetManageFlag(int which)
 {
+    if (watcher_)
+        watcher_();
     applyDue();
     if (which == 0)
         return break_;

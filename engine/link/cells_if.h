@@ -103,8 +103,8 @@ public:
     void resetOrigin();
     void scheduleBreak(std::int64_t atMs, std::uint16_t value);
     void scheduleLineState(std::int64_t atMs, std::int32_t value);
-    // Called on every line-state read: a stand-in for another party that
-    // watches the line (the harness's --line-watch).
+    // Called on every line-state and flag read: a stand-in for another
+    // party that watches the line (the harness's --line-watch).
     void setWatcher(std::function<void()> watcher) { watcher_ = std::move(watcher); }
     int tickMs() const { return tick_; }
     std::int32_t timerPortHandle() const { return timerPortHandle_; }

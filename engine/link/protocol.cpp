@@ -47,7 +47,7 @@ int Link::readOne(int& length, bool timed)
             b = 0;
             Overflow = true;
             got = true;
-            port->waitReadable(1);  // a failing port is not polled flat out
+            line_.PauseMilliseconds(1);  // a failing port is not polled flat out
         } else if (b != LinePort::kNone) {
             got = true;
         } else {

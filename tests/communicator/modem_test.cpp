@@ -24,6 +24,7 @@ using FnS = std::int32_t (*)(const char*);
 struct Modem {
     std::unique_ptr<plat::testing::ScopedEnv> env;
     plat::Pty pty;
+    std::optional<plat::LinesFile> lines;
     std::optional<plat::Library> lib;
     FnS OpenComm = nullptr, SendModem = nullptr;
     Fn0 ChkConnect = nullptr, CloseComm = nullptr;
@@ -60,6 +61,10 @@ protected:
         // The library reads the settings on its first use, after this.
         g->env->setSetting("Serial", "COM1", g->pty.slavePath());
         g->env->setSetting("Serial", "COM2", g->env->path() + "/no-such-device");
+        auto lines = plat::LinesFile::create(g->env->path() + "/lines", true, true, true);
+        ASSERT_TRUE(lines);
+        g->lines.emplace(std::move(*lines));
+        g->env->setSetting("ModemLines", "COM1", "file:" + g->lines->path());
         auto lib = plat::Library::open(std::string(std::getenv("KV_INSTALL_DIR")) + "/Communicator/libmt_dll.so");
         ASSERT_TRUE(lib) << plat::Library::lastError();
         g->lib.emplace(std::move(*lib));
@@ -112,6 +117,7 @@ TEST_F(ModemExports, DialConversation)
     EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
     EXPECT_EQ(t.c_cflag & HUPCL, 0u);
     EXPECT_EQ(t.c_lflag & (ECHO | ICANON), 0u);
+    EXPECT_TRUE(g->lines->get(plat::LinesFile::kDtrAt));
 
     // Input pending before the command is thrown away.
     toPeer("OK\r\n");
@@ -136,6 +142,8 @@ TEST_F(ModemExports, DialConversation)
     EXPECT_EQ(g->ChkConnect(), 80);
 
     EXPECT_EQ(g->CloseComm(), 0);
+    // Closing does not hang up a line the engine may still carry.
+    EXPECT_TRUE(g->lines->get(plat::LinesFile::kDtrAt));
     EXPECT_EQ(g->CloseComm(), 0);
     EXPECT_NE(g->SendModem("ATH\r"), 0);
     EXPECT_NE(g->ChkConnect(), 0);

@@ -76,6 +76,39 @@ setup never
 KAVORA_LINK_WAIT_MS=1000 FAKE_ENGINE_MODE=never run 60 /p 'C:\W\F1.CMD'
 expect_error_txt 108
 
+# 10. SIGTERM while the run is under way is a cancel: the engine is asked to
+# break, 113 is the one report, and the program ends only after the engine.
+setup cancel
+# Started directly: timeout(1) would pass the signal to the engine as well.
+FAKE_ENGINE_MODE=answer=0,0,60000 FAKE_ENGINE_LOG=$R/engine.log \
+    "$P/communicator" /p 'C:\W\F1.CMD' 2>"$R/stderr" &
+COMM=$!
+for _ in $(seq 1 300); do
+    grep -q '^run ' "$R/engine.log" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q '^run path=C:\\W\\F1.CMD ' "$R/engine.log" 2>/dev/null || fail "engine log: $(cat "$R/engine.log" 2>&1)"
+sleep 0.3
+kill -TERM "$COMM"
+for _ in $(seq 1 600); do
+    kill -0 "$COMM" 2>/dev/null || break
+    sleep 0.1
+done
+kill -KILL "$COMM" 2>/dev/null && fail "still running a minute after SIGTERM"
+wait "$COMM"
+rc=$?
+ended=$(date +%s%N)
+[ $rc -eq 0 ] || fail "exit $rc"
+expect_error_txt 113
+grep -q '^end code=36 break=0x1000$' "$R/engine.log" || fail "engine log: $(cat "$R/engine.log")"
+engine_ns=$(awk -F'ns=' '/^exit / {print $2}' "$R/engine.log")
+if [ -z "$engine_ns" ]; then
+    fail "engine did not end by itself"
+elif [ "$engine_ns" -gt "$ended" ]; then
+    fail "engine ended after the program"
+fi
+[ "$(grep -c 'communicator: message' "$R/stderr")" = 1 ] || fail "stderr: $(cat "$R/stderr")"
+
 # 12. A forward-slash path keeps its "/f" and "/p" characters.
 setup slashes
 mkdir -p "$R/root/W/fdata"

@@ -27,6 +27,12 @@ fresh() {
     WW=$(winpath "$W")
 }
 
+# script <rules...>: an ecrsim script file, one rule per argument ($SCRIPT).
+script() {
+    SCRIPT="$CASE/script"
+    printf '%s\n' "$@" > "$SCRIPT"
+}
+
 # start_ecr [ecrsim options...]: COM1 -> its slave, lines by its file.
 start_ecr() {
     "$KV_TOOL_DIR/ecrsim" --memory "$M" --trace "$CASE/trace" --tick-ms 20 "$@" > "$CASE/ecr.out" 2> "$CASE/ecr.err" &
@@ -73,7 +79,7 @@ units() { trace | grep -v '; LINES'; }
 # Nothing of the engine's work files may stay behind.
 no_work_files() {
     local left
-    left=$(find "$S" "$W" -maxdepth 1 \( -name '$*' -o -name '#*' \) | head -5)
+    left=$(find "$S" "$W" -maxdepth 1 \( -name '$*' -o -name '#*' \) ! -name '#keep.txt' | head -5)
     [ -z "$left" ] || fail "$1: work files left: $left"
 }
 

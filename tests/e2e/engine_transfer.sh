@@ -146,7 +146,8 @@ check_eq "workdir result" 0 "$RESULT"
 find "$W2" -name '[$#]*' | grep -q . && fail "work files left in the work folder"
 # After a failure (no answer to the call) the harness is back where it was.
 fresh workdir-fail
-start_ecr --script /dev/stdin <<<"call ignore"
+script "call ignore"
+start_ecr --script "$SCRIPT"
 W2="$CASE/w2"; mkdir -p "$W2"
 cmdfile wf.cmd "1,1,1,1,MELTRIN.LOG,$(winpath "$W2")" "/99-00/;status"
 run

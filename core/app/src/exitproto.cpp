@@ -34,8 +34,7 @@ void runExitSteps()
     // A converter still writing the work files: let it finish first.
     if (ShellRunning()) {
         ui::BusyCursor busy;
-        while (ShellRunning())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents, 50);
+        WaitForShell();
     }
     DeleteTempFiles();
     (void)RequestCipher("/s");

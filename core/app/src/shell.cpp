@@ -11,19 +11,26 @@
 namespace kavora {
 
 namespace {
-bool g_running = false;
+// The program the innermost ShellAndWait waits for.
+plat::Process* g_child = nullptr;
 }
 
 bool ShellRunning()
 {
-    return g_running;
+    return g_child && g_child->wait(0) == plat::kWaitTimeout;
+}
+
+void WaitForShell()
+{
+    if (g_child)
+        g_child->wait(plat::kInfinite);
 }
 
 void ShellAndWait(std::string_view commandLine)
 {
     // Handlers run while we wait; one that starts another program waits
     // for the first one to end.
-    while (g_running)
+    while (ShellRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     plat::StartResult started = plat::startProcess(commandLine, plat::Show::Hide);
@@ -32,7 +39,8 @@ void ShellAndWait(std::string_view commandLine)
         return;
     }
     plat::Process& child = started.process;
-    g_running = true;
+    plat::Process* outer = g_child;
+    g_child = &child;
     {
         QEventLoop loop;
         auto check = [&] {
@@ -55,8 +63,8 @@ void ShellAndWait(std::string_view commandLine)
         if (child.wait(0) == plat::kWaitTimeout)
             loop.exec();
     }
+    g_child = outer;
     child.close();
-    g_running = false;
 }
 
 } // namespace kavora

@@ -627,9 +627,10 @@ void putCode(const PageSet& s, std::int32_t record, std::string_view rec)
         std::int32_t slot = 0, block = 0;
         RecordToPageRow(record, slot, block);
         const std::size_t at = (std::size_t(block) * kBlockSlots + std::size_t(slot)) * 4;
-        if (at + 4 <= C().PluCodeList.size())
+        std::vector<char>& list = C().PluCodeList;
+        if (block >= 0 && slot >= 0 && at + 4 <= list.size())
             for (std::size_t k = 0; k < 4; ++k)
-                C().PluCodeList[at + k] = k < code.size() ? code[k] : ' ';
+                list[at + k] = k < code.size() ? code[k] : ' ';
     } else if (record >= 0 && record < std::int32_t(C().RecordCodeList.size())) {
         std::string s(code.substr(0, 12));
         s.resize(12, ' ');
@@ -732,11 +733,11 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
             std::string_view rec(buf.data() + at, std::size_t(L));
             if (r >= first && rows < most && rows < kMaxWindowRows)
                 SplitRecord(rec, n, ++rows);
-            if (firstGroup) {
+            if (firstGroup)
                 putCode(s, r, rec);
-                setSetCount(s, r);
-            }
         }
+        if (firstGroup)
+            setSetCount(s, r - 1);
     }
     if (firstGroup && !s.plu) {
         c.RecordKeyLength = std::int32_t(trimBlanks(c.RecordCodeList.size() > 1 ? c.RecordCodeList[1] : "").size());
@@ -899,7 +900,9 @@ std::string pluCode(std::int32_t record)
 
 void RecordToPageRow(std::int32_t record, std::int32_t& slot, std::int32_t& block)
 {
-    block = std::int32_t(std::floor(double(record - 1) / kRecordBlockSize)) + 1;
+    // floor division: record 0 and below fall before block 1
+    const std::int32_t q = (record - 1) / kRecordBlockSize;
+    block = (record - 1) % kRecordBlockSize < 0 ? q : q + 1;
     slot = record - (block - 1) * kRecordBlockSize;
 }
 

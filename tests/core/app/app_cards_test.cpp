@@ -1,6 +1,7 @@
 // Card swaps between the Home card and the two editor instances, the Home
 // card's list, and the character pad's paste guard.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +153,29 @@ private slots:
             f.write(name, "x");
         toHomeCard();
         QCOMPARE(comboItems(combo2()), (QStringList{"Time presets", "PLUs", "Tax tables"}));
+    }
+
+    void dialogMessageIsPlainAndCentred()
+    {
+        AppFixture f;
+        kavora::SetDialogMessage("<b>Line</b> <img src=x>");
+        QWidget* w = kavora::forms().DilgForm->widget();
+        auto* label = w->findChild<QLabel*>("Label1");
+        QCOMPARE(label->text(), QString("<b>Line</b> <img src=x>"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->x(), (w->width() - label->width()) / 2);
+    }
+
+    void salesCheckOffUnticksTheKindsBoxes()
+    {
+        AppFixture f;
+        kavora::globals().MachineName = "RQ-K716U";
+        kavora::SalesCheckOff("XPlu");
+        QWidget* w = kavora::forms().SalesForm->widget();
+        QVERIFY(!w->findChild<QCheckBox*>("chkX1PLU")->isChecked());
+        QVERIFY(!w->findChild<QCheckBox*>("chkX2PLU")->isChecked());
+        QVERIFY(w->findChild<QCheckBox*>("chkX1Dept")->isChecked());
+        QVERIFY(f.boxes->boxes().empty());
     }
 
     void codeInFormRefusesPaste()

@@ -25,8 +25,8 @@ calls=$(cat "$KV_STUB_SCRAMBLE_LOG")
 "$inst/kavora" >/dev/null 2>"$KV_TEST_TMP/second.err" &
 second=$!
 for _ in $(seq 200); do grep -q "another copy" "$KV_TEST_TMP/second.err" && break; sleep 0.05; done
-err=$(cat "$KV_TEST_TMP/second.err")
-[[ "$err" == "kavora: another copy is running"* ]] || { echo "second copy said: $err"; exit 1; }
+grep -qx "kavora: another copy is running" "$KV_TEST_TMP/second.err" ||
+    { echo "second copy said: $(cat "$KV_TEST_TMP/second.err")"; exit 1; }
 sleep 0.3
 kill -0 "$second" || { echo "the second copy showed no box"; exit 1; }
 kill -0 "$first" || { echo "the first copy ended"; exit 1; }

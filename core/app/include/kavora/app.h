@@ -79,6 +79,8 @@ EndProcessFn setEndProcess(EndProcessFn fn);
 // start failure returns at once. A second call waits for the first.
 void ShellAndWait(std::string_view commandLine);
 bool ShellRunning();
+// Blocks until the program ShellAndWait runs has ended (the exit steps).
+void WaitForShell();
 
 void ShowAboutForm();
 
