@@ -16,6 +16,7 @@ struct CommState {
     std::int16_t g_ModemMode = 0;  // 1: the dialler's modem connection carries the run
     std::string g_ExeTitle;
     std::string g_LoadedText;      // editor <-> wizard hand-over (code page 1252 bytes)
+    bool g_LoadedTextSaved = false;  // the wizard saved g_LoadedText to the editor's file
     std::string g_AllFilter = "All|*.*";
     std::string g_CommandFilter = "cmd|*.cmd";
 

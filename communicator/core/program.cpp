@@ -173,11 +173,18 @@ Program::After Program::firstActivation(ProgramView& v, const std::string& tail)
 
 void Program::laterActivation(ProgramView& v)
 {
-    if (!st.g_LoadedText.empty()) {
-        text_ = st.g_LoadedText;
-        v.setEditorText(text_);
+    if (st.g_LoadedText.empty())
+        return;
+    if (st.g_LoadedText != text_)
+        TextChanged = true;
+    text_ = st.g_LoadedText;
+    v.setEditorText(text_);
+    // Only a text the wizard saved to the editor's file counts as unchanged.
+    if (st.g_LoadedTextSaved)
         TextChanged = false;
-    }
+    // Taken once, so a later activation cannot undo edits made since.
+    st.g_LoadedText.clear();
+    st.g_LoadedTextSaved = false;
 }
 
 void Program::unload()

@@ -1,6 +1,5 @@
 #include "dial/dial_off.h"
 
-#include "plat/fs.h"
 
 namespace comm {
 
@@ -31,13 +30,12 @@ std::int32_t PrepareForCommClose(Profile& ini, ModemLink& link, Sleeper& sleeper
     return 0;
 }
 
-DialOnResult PrepareDialOn(std::string_view editorTextCp1252, const std::string& tempPath) {
+DialOnResult PrepareDialOn(std::string_view editorTextCp1252, const std::string& tempPath,
+                           const std::function<bool(std::string_view, std::string*)>& write) {
     DialOnResult r;
     if (trimBlanks(editorTextCp1252).empty()) return r;
-    plat::deleteFile(tempPath);  // a missing file is no error
-    auto w = plat::writeFileAtomic(tempPath, editorTextCp1252);
-    if (!w) {
-        r.error = w.error();
+    if (tempPath.empty() || !write(editorTextCp1252, &r.reason)) {
+        if (r.reason.empty()) r.reason = "The temporary command file cannot be written.";
         return r;
     }
     r.cmdFilePath = tempPath;

@@ -9,21 +9,22 @@
 #include <string_view>
 
 #include "dial/dial_env.h"
-#include "plat/error.h"
 
 namespace comm {
 
 // 0, or 101 after closing the port (a mode-change value is empty or unusable).
 std::int32_t PrepareForCommClose(Profile& ini, ModemLink& link, Sleeper& sleeper);
 
-// Dial ON: a blank editor text prepares nothing (""); otherwise the text is
-// written to `tempPath` (Windows form) and that path is the file to run.
-// `error` is the file layer's code when the write failed (path then "").
+// Dial ON: a blank editor text prepares nothing (""); otherwise `write`
+// puts the text into the private temporary command file `tempPath` and that
+// path is the file to run. On a failed write the path is "" and `reason`
+// holds the writer's text.
 struct DialOnResult {
     std::string cmdFilePath;
-    plat::Code error = 0;
+    std::string reason;
 };
-DialOnResult PrepareDialOn(std::string_view editorTextCp1252, const std::string& tempPath);
+DialOnResult PrepareDialOn(std::string_view editorTextCp1252, const std::string& tempPath,
+                           const std::function<bool(std::string_view, std::string*)>& write);
 
 // Dial OFF. `makeHeaderOnlyCmdFile` writes `tempPath` with the header line
 // only (false: it has reported why). Messages carry `title`.

@@ -503,11 +503,23 @@ TEST_F(ProgramFixture, WizardHandOver)
     prog->CommandWizard(view);
     EXPECT_EQ(st.g_LoadedText, "/99-00/");
     EXPECT_FALSE(view.enabled);
+    // A text the wizard did not save stays an unsaved change, taken once.
     st.g_LoadedText = "from wizard";
     prog->ActivatedOnce = true;
     prog->laterActivation(view);
     EXPECT_EQ(view.text, "from wizard");
+    EXPECT_TRUE(prog->TextChanged);
+    EXPECT_EQ(st.g_LoadedText, "");
+    prog->textEdited("edited later");
+    prog->laterActivation(view);
+    EXPECT_EQ(prog->text(), "edited later");
+    // Saved by the wizard: unchanged.
+    st.g_LoadedText = "saved by the wizard";
+    st.g_LoadedTextSaved = true;
+    prog->laterActivation(view);
+    EXPECT_EQ(view.text, "saved by the wizard");
     EXPECT_FALSE(prog->TextChanged);
+    EXPECT_FALSE(st.g_LoadedTextSaved);
 }
 
 TEST(SharedProcs, DigitFilterAndZeros)

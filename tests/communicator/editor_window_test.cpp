@@ -38,11 +38,6 @@ std::string readBytes(const std::string& native)
     return s.str();
 }
 
-void writeBytes(const std::string& native, const std::string& bytes)
-{
-    std::ofstream(native, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 struct Record {
     std::string text;
     int style = 0;

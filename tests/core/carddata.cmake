@@ -8,4 +8,5 @@ foreach(_t defs records paging stack inputchk linking)
                    INCLUDES ${_cc} ${CMAKE_CURRENT_LIST_DIR}/coredata)
 endforeach()
 kv_add_script_test(core_carddata_defcheck
-  COMMAND ${Python3_EXECUTABLE} ${_cc}/defcheck_cards_test.py $<TARGET_FILE:defcheck> ${PROJECT_SOURCE_DIR}/data)
+  COMMAND ${Python3_EXECUTABLE} ${_cc}/defcheck_cards_test.py $<TARGET_FILE:defcheck> ${PROJECT_SOURCE_DIR}/data
+          ${PROJECT_SOURCE_DIR}/tests/fixtures/records)

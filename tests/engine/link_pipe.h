@@ -49,6 +49,7 @@ struct Wire {
     std::deque<std::vector<Reply>> script;
     std::function<std::vector<Reply>(const std::string&)> peer;  // used instead of script when set
     std::uint32_t lines = plat::kMsDsrOn | plat::kMsCtsOn | plat::kMsRlsdOn;
+    std::function<void()> onStatus;  // a peer that moves its lines as it goes
     bool dtr = false, rts = false;
     int failWritesAfter = -1;  // bytes accepted before writes fail
     int written = 0;
@@ -120,7 +121,12 @@ public:
     }
     void setDtr(bool on) override { w_->dtr = on; }
     void setRts(bool on) override { w_->rts = on; }
-    std::uint32_t modemStatus() override { return w_->lines; }
+    std::uint32_t modemStatus() override
+    {
+        if (w_->onStatus)
+            w_->onStatus();
+        return w_->lines;
+    }
     plat::Code lastError() const override { return 5; }
     int handle() const override { return 42; }
 

@@ -3,9 +3,13 @@
 // start-up and prints "File [Section] key: problem" on stderr for every key a
 // reader misses or would cut, every box the card and transfer lists raise,
 // and every item page that names no card. Exit 0 when the set is sound.
+#include <dirent.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
+#include "kavora/linking.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "plat/init.h"
@@ -253,6 +258,129 @@ void checkFieldLines(const std::string& code)
     }
 }
 
+// The stored layout of a data-file group: the width of every column as the
+// card definitions give it, and where each came from.
+struct ColumnWidth {
+    std::int32_t width = 0;
+    std::string origin;   // "card code / field name"
+    std::string name;
+};
+std::map<std::string, std::map<std::int32_t, ColumnWidth>> g_layouts;   // lower-case group -> column -> width
+
+// A "Pitch" field stands for the 72 two-character slots of a tax table.
+constexpr std::int32_t kPitchSlots = 72;
+
+bool namesDataFile(std::string_view group)
+{
+    return !group.empty() && std::string_view("^#[\\").find(group[0]) == std::string_view::npos;
+}
+
+// The stored widths of the open card's data-file fields, as the writers put them.
+void collectLayouts(const std::string& code)
+{
+    const CardData& c = cardData();
+    for (std::int32_t i = 0; i < c.FieldCount; ++i) {
+        const FieldDef& f = c.FieldTable[static_cast<std::size_t>(i)];
+        if (!namesDataFile(f.ColumnName))
+            continue;
+        std::int32_t width = f.Width;
+        if (f.TypeCode == "X")
+            width = 2 * ((code == "Department" || code == "PLU") ? GetFileInfoWidth(i) : f.Width) + 2;
+        const std::string origin = code + " / " + f.Name;
+        auto& columns = g_layouts[lowerAscii(f.ColumnName)];
+        auto [at, fresh] = columns.try_emplace(f.Column, ColumnWidth{width, origin, f.Name});
+        if (!fresh && at->second.width != width)
+            fault("Ctrldata1.ini", code, f.Name,
+                  "column " + std::to_string(f.Column) + " of \"" + f.ColumnName + "\" is " + std::to_string(width) +
+                      " characters wide here but " + std::to_string(at->second.width) + " in " + at->second.origin);
+    }
+}
+
+// Each first line in `dir` (one "<group>.lnk" per data file) must have exactly
+// the field count and widths of its group; every group needs one.
+void checkRecordFixtures(const std::string& dir)
+{
+    std::set<std::string> seen;
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+        fault(dir, "-", "-", "no such folder");
+        return;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && lowerAscii(n.substr(n.size() - 4)) == ".lnk")
+            names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string group = lowerAscii(name.substr(0, name.size() - 4));
+        seen.insert(group);
+        auto layout = g_layouts.find(group);
+        if (layout == g_layouts.end()) {
+            fault(name, group, "-", "no card defines this data file");
+            continue;
+        }
+        std::FILE* f = std::fopen((dir + "/" + name).c_str(), "rb");
+        std::string bytes;
+        if (f) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                bytes.append(buf, n);
+            std::fclose(f);
+        }
+        const std::size_t end = bytes.find("\r\n");
+        if (end == std::string::npos || end + 2 != bytes.size()) {
+            fault(name, group, "-", "must hold exactly one line ending in CR LF");
+            continue;
+        }
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = bytes.find(',', from);
+            fields.push_back(bytes.substr(from, (comma == std::string::npos || comma > end ? end : comma) - from));
+            if (comma == std::string::npos || comma > end)
+                break;
+            from = comma + 1;
+        }
+        // expected widths by field position (from 1)
+        std::vector<std::int32_t> widths;
+        std::vector<std::string> names_;
+        for (const auto& [column, w] : layout->second) {
+            if (column < 1)
+                continue;
+            if (std::size_t(column) > widths.size()) {
+                widths.resize(std::size_t(column), -1);
+                names_.resize(std::size_t(column));
+            }
+            widths[std::size_t(column - 1)] = w.width;
+            names_[std::size_t(column - 1)] = w.name;
+        }
+        if (!names_.empty() && names_.back() == "Pitch")
+            for (std::int32_t k = 1; k < kPitchSlots; ++k) {
+                widths.push_back(widths.back());
+                names_.push_back("Pitch");
+            }
+        if (fields.size() != widths.size()) {
+            fault(name, group, "-",
+                  std::to_string(fields.size()) + " fields, the definitions give " + std::to_string(widths.size()));
+            continue;
+        }
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            if (widths[k] < 0)
+                fault(name, group, "field " + std::to_string(k + 1), "no field definition names this column");
+            else if (std::int32_t(fields[k].size()) != widths[k])
+                fault(name, group, "field " + std::to_string(k + 1) + " (" + names_[k] + ")",
+                      "width " + std::to_string(fields[k].size()) + ", the definitions give " +
+                          std::to_string(widths[k]));
+        }
+    }
+    for (const auto& [group, columns] : g_layouts)
+        if (!seen.count(group))
+            fault(dir, group, "-", "no first line for this data file");
+}
+
 // Opens every card's definitions as the editor does, without windows.
 void checkCards(ui::ScriptedMessageBoxes& boxes)
 {
@@ -276,6 +404,7 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
         bool ok = LoadCtrlData(code);
         if (ok) {
             InitFieldMap();
+            collectLayouts(code);
             LoadBitTable(card);
             SortOptionsByList(c.OptionCount);
             RefreshOptionList(c.OptionCount);
@@ -312,8 +441,76 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: defcheck [--dir FOLDER] [--dump-cards]\n");
+    std::fprintf(stderr, "usage: defcheck [--dir FOLDER] [--dump-cards] [--records FOLDER]\n"
+                         "       defcheck [--dir FOLDER] --load CARD --work FOLDER\n");
     return 2;
+}
+
+// Opens one card on the data files of `work` by the editor's load road and
+// prints its record table: "row: cell|cell|...", cells right-trimmed.
+int loadCard(const std::string& card, const std::string& work, ui::ScriptedMessageBoxes& boxes)
+{
+    const CardLists& lists = cardLists();
+    bool listed = false;
+    for (std::int32_t k = 0; k < lists.CardTotal && !listed; ++k)
+        listed = trimBlanks(lists.CardList[static_cast<std::size_t>(k)].CardName) == card;
+    if (!listed) {
+        std::fprintf(stderr, "defcheck: no card \"%s\" in the card list\n", card.c_str());
+        return 1;
+    }
+    globals().WorkDir = plat::appendSlash(plat::toWindows(work));
+    const std::string code = card.substr(0, card.find(' '));
+    const std::size_t before = boxes.boxes().size();
+    resetCardData();
+    CardData& c = cardData();
+    c.DispMode = 2;
+    c.CurrentFileCode = code;
+    c.DataBlockSuffix = "01";
+    globals().CurrentCardName = card;
+    c.DataKind = GetCtrlReadWrite(code, card);
+    bool ok = LoadCtrlData(code);
+    if (ok) {
+        InitFieldMap();
+        LoadBitTable(card);
+        SortOptionsByList(c.OptionCount);
+        RefreshOptionList(c.OptionCount);
+    }
+    std::int32_t rows = 0;
+    if (ok && card.find("Stack_Report") != std::string::npos) {
+        c.DataBlockSuffix = GetCtrlBlock(code);
+        ok = LoadCardData() && LoadStackReport();
+        rows = c.LoadedRecordCount;
+    } else if (ok) {
+        switch (c.DataKind) {
+        case 0: case 10:
+            ok = LoadCardData();
+            rows = c.LoadedRecordCount;
+            break;
+        case 4: case 5: case 14: case 15:
+            ok = LoadRecords(0, 1, kMaxWindowRows);
+            rows = c.PluRecordOffset;
+            break;
+        default:
+            ok = LoadRecordPage(0, 1, kMaxWindowRows);
+            rows = c.RecordOffset;
+            break;
+        }
+    }
+    for (std::size_t b = before; b < boxes.boxes().size(); ++b)
+        std::fprintf(stderr, "defcheck: box \"%s\" (\"%s\")\n", boxes.boxes()[b].text.c_str(),
+                     boxes.boxes()[b].caption.c_str());
+    if (!ok) {
+        std::fprintf(stderr, "defcheck: card \"%s\" was not opened\n", card.c_str());
+        return 1;
+    }
+    std::printf("%s: %d records, %d columns\n", card.c_str(), GetRecordCount(), c.RecordColumnCount);
+    for (std::int32_t r = 1; r <= rows && r <= c.RecordData.lastRow(); ++r) {
+        std::printf("%d:", r);
+        for (std::int32_t col = 1; col <= c.RecordColumnCount; ++col)
+            std::printf("%s%s", col == 1 ? "" : "|", c.RecordData.rtrimmed(col, r).c_str());
+        std::printf("\n");
+    }
+    return boxes.boxes().size() == before ? 0 : 1;
 }
 
 } // namespace
@@ -321,16 +518,24 @@ int usage()
 int main(int argc, char** argv)
 {
     plat::init(argc, argv);
-    std::string dir = ".";
+    std::string dir = ".", records, load, work;
     bool dump = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
             dir = argv[++i];
         else if (std::strcmp(argv[i], "--dump-cards") == 0)
             dump = true;
+        else if (std::strcmp(argv[i], "--records") == 0 && i + 1 < argc)
+            records = argv[++i];
+        else if (std::strcmp(argv[i], "--load") == 0 && i + 1 < argc)
+            load = argv[++i];
+        else if (std::strcmp(argv[i], "--work") == 0 && i + 1 < argc)
+            work = argv[++i];
         else
             return usage();
     }
+    if (load.empty() != work.empty())
+        return usage();
     char resolved[4096];
     if (!realpath(dir.c_str(), resolved)) {
         std::fprintf(stderr, "defcheck: no folder %s\n", dir.c_str());
@@ -342,6 +547,19 @@ int main(int argc, char** argv)
 
     ui::ScriptedMessageBoxes boxes(ui::ScriptedMessageBoxes::Unscripted::Record);
     boxes.answerRestWith(ui::vbOK);
+
+    if (!load.empty()) {
+        char workResolved[4096];
+        if (!realpath(work.c_str(), workResolved)) {
+            std::fprintf(stderr, "defcheck: no folder %s\n", work.c_str());
+            return 2;
+        }
+        LoadXchgCodeTable();
+        LoadCardList();
+        LoadFileInfo();
+        BuildSelectFileList();
+        return loadCard(load, workResolved, boxes);
+    }
 
     checkStartupFiles();
     checkMessages();
@@ -355,7 +573,10 @@ int main(int argc, char** argv)
     BuildSelectFileList();
     checkCardLists(dump);
     checkItems(boxes, boxesBefore);
+    LoadFileInfo();
     checkCards(boxes);
+    if (!records.empty())
+        checkRecordFixtures(records);
 
     if (g_faults != 0) {
         std::fprintf(stderr, "defcheck: %d problem(s) in %s\n", g_faults, resolved);

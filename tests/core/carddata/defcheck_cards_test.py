@@ -7,7 +7,7 @@ import sys
 import tempfile
 import unittest
 
-DEFCHECK, DATA = sys.argv[1], sys.argv[2]
+DEFCHECK, DATA, RECORDS = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
 class CardDefinitions(unittest.TestCase):
@@ -23,8 +23,13 @@ class CardDefinitions(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def run_check(self):
-        return subprocess.run([DEFCHECK, "--dir", self.dir], capture_output=True, timeout=60)
+    def run_check(self, *extra):
+        return subprocess.run([DEFCHECK, "--dir", self.dir, *extra], capture_output=True, timeout=60)
+
+    def copy_records(self):
+        folder = os.path.join(self.dir, "records")
+        shutil.copytree(RECORDS, folder)
+        return folder
 
     def edit(self, name, old, new):
         path = os.path.join(self.dir, name)
@@ -35,7 +40,7 @@ class CardDefinitions(unittest.TestCase):
             f.write(text.replace(old, new, 1))
 
     def test_every_card_opens(self):
-        r = self.run_check()
+        r = self.run_check("--records", RECORDS)
         self.assertEqual(r.returncode, 0, r.stderr.decode("cp1252"))
         self.assertEqual(r.stderr, b"")
 
@@ -56,6 +61,38 @@ class CardDefinitions(unittest.TestCase):
         r = self.run_check()
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"has no options", r.stderr)
+
+    def test_record_line_drifting_from_its_definitions(self):
+        folder = self.copy_records()
+        path = os.path.join(folder, "pludata.lnk")
+        with open(path, "rb") as f:
+            line = f.read()
+        with open(path, "wb") as f:
+            f.write(line.replace(b",000150,", b",00150,", 1))
+        os.remove(os.path.join(folder, "Mfnctbl.lnk"))
+        with open(os.path.join(folder, "mtimtbl.lnk"), "wb") as f:
+            f.write(b"0800,1200,0000\r\n")
+        r = self.run_check("--records", folder)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"pludata.lnk [pludata] field 24 (Price): width 5, the definitions give 6", r.stderr)
+        self.assertIn(b"[mfnctbl] -: no first line for this data file", r.stderr)
+        self.assertIn(b"mtimtbl.lnk [mtimtbl] -: 3 fields, the definitions give 2", r.stderr)
+
+    def test_load_prints_the_record_table(self):
+        work = os.path.join(self.dir, "work")
+        os.mkdir(work)
+        with open(os.path.join(work, "MTIMTBL.LNK"), "wb") as f:
+            f.write(b"0800,1200\r\n0830,1230\r\n0900,1300\r\n")
+        r = self.run_check("--load", "Time_Preset", "--work", work)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, b"Time_Preset: 3 records, 3 columns\n1:01|0800|1200\n2:02|0830|1230\n3:03|0900|1300\n")
+        shutil.copy(os.path.join(RECORDS, "pludata.lnk"), work)
+        r = self.run_check("--load", "PLU Item", "--work", work)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.startswith(b"PLU Item: 1 records, 56 columns\n1:0001|01|0|"), r.stdout)
+        r = self.run_check("--load", "Department Item", "--work", work)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"was not opened", r.stderr)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,65 @@
+#include "kavora/textboxedit.h"
+
+#include "kavora/carddata.h"
+#include "plat/qt_ansi.h"
+#include "vbtextbox/vbtextbox.h"
+
+namespace kavora {
+
+std::string TextBoxEdit::text() const
+{
+    return box_.textCp1252();
+}
+
+void TextBoxEdit::setText(std::string_view text)
+{
+    box_.setTextCp1252(text);
+}
+
+std::string TextBoxEdit::tag() const
+{
+    return plat::toAnsi(box_.tag);
+}
+
+void TextBoxEdit::selectAll()
+{
+    box_.selectAllText();
+}
+
+void TextBoxEdit::setFocus()
+{
+    box_.setFocus(Qt::OtherFocusReason);
+}
+
+std::string boxTypeCode(const ui::VbTextBox& box)
+{
+    const std::int32_t i = FindFieldIndex(plat::toAnsi(box.tag));
+    const auto& fields = cardData().FieldTable;
+    return i >= 0 && std::size_t(i) < fields.size() ? fields[std::size_t(i)].TypeCode : std::string();
+}
+
+void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> afterLeave)
+{
+    ui::VbTextBox* b = &box;
+    QObject::connect(b, &ui::VbTextBox::gotFocus, b, [b] { LastFocusName() = b->textCp1252(); });
+    b->keys.keyPress = [b](int& keyAscii) {
+        TextBoxEdit edit(*b);
+        if (keyAscii == 27) {
+            SelectAllText(edit);
+            keyAscii = 0;
+            return;
+        }
+        std::int32_t key = keyAscii;
+        ValidateEditText(edit, boxTypeCode(*b), true, key);
+        keyAscii = key;
+    };
+    QObject::connect(b, &ui::VbTextBox::lostFocus, b, [b, afterLeave] {
+        TextBoxEdit edit(*b);
+        std::int32_t key = 0;
+        const std::int32_t result = ValidateEditText(edit, boxTypeCode(*b), false, key);
+        if (afterLeave)
+            afterLeave(result);
+    });
+}
+
+} // namespace kavora

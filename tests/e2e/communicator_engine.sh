@@ -1,0 +1,193 @@
+#!/bin/bash
+# communicator end to end with the real engine and timer program: file runs
+# with their switches, a status exchange with the register simulator on a
+# pty, a port that cannot be opened or is out of range, a missing conversion
+# table. Each case has its own copy of the program folder, its own drive map
+# (C: = the case folder), IPC namespace and pty.
+set -u
+T=${KV_TEST_TMP:?}
+rm -rf "$T" && mkdir -p "$T"
+FAILS=0
+ECR_PID=""
+fail() { echo "FAIL [$CASE]: $*"; FAILS=$((FAILS + 1)); }
+
+# The transfers on a line need the engine's executor.
+HAVE_EXECUTOR=1
+[ -d "$KV_SOURCE_DIR/engine/link" ] || HAVE_EXECUTOR=0
+
+stop_ecr() {
+    if [ -n "$ECR_PID" ]; then
+        kill -TERM "$ECR_PID" 2>/dev/null
+        wait "$ECR_PID" 2>/dev/null
+        ECR_PID=""
+    fi
+}
+trap stop_ecr EXIT
+
+# platform_ini [extra lines]: the case's settings file.
+platform_ini() {
+    printf '[Drives]\r\nC=%s\r\n[Runtime]\r\nFolder=%s\r\n[Windows]\r\nFolder=%s\r\n%s' \
+        "$R/root" "$R/run" "$R/root" "${1:-}" >"$R/platform.ini"
+}
+
+setup() {
+    stop_ecr
+    CASE=$1
+    R=$T/$1
+    mkdir -p "$R/root/W" "$R/run"
+    chmod 700 "$R/run"
+    cp -a "$KV_INSTALL_DIR/Communicator" "$R/root/Comm"
+    rm -f "$R/root/Comm/error.txt"
+    platform_ini
+    export KAVORA_PLATFORM_INI=$R/platform.ini KAVORA_IPC_NAMESPACE=cg-$1-$$
+    P=$R/root/Comm
+    printf '000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/FF-00/\r\n' >"$R/root/W/F1.CMD"
+    printf '000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/99-00/;C:\\W\\status\r\n' >"$R/root/W/S1.CMD"
+}
+
+# start_ecr: the register simulator on a pty as COM1, DSR, CTS and DCD on.
+start_ecr() {
+    local mem=$R/mem
+    mkdir -p "$mem"
+    for f in 01.dat 01.fds 11.dat 11.fds 11.002 D0.dat D0.fds; do
+        cp "$KV_SOURCE_DIR/tests/fixtures/ecr/$f" "$mem/"
+    done
+    "$KV_TOOL_DIR/ecrsim" --memory "$mem" --trace "$R/trace" --tick-ms 20 >"$R/ecr.out" 2>"$R/ecr.err" &
+    ECR_PID=$!
+    for _ in $(seq 1 100); do
+        [ -s "$R/ecr.out" ] && break
+        sleep 0.05
+    done
+    local slave lines
+    slave=$(awk '/^ecrsim pty/ {print $3}' "$R/ecr.out")
+    lines=$(awk '/^ecrsim pty/ {print $5}' "$R/ecr.out")
+    [ -n "$slave" ] || fail "ecrsim did not start: $(cat "$R/ecr.err")"
+    platform_ini "$(printf '[Serial]\r\nCOM1=%s\r\n[ModemLines]\r\nCOM1=file:%s\r\n' "$slave" "$lines")"
+}
+
+# run <tail...>: runs the program; a hang or a non-zero exit fails the case.
+run() {
+    timeout -s KILL 120 "$P/communicator" "$@" 2>"$R/stderr"
+    local rc=$?
+    [ $rc -eq 0 ] || fail "exit $rc (args: $*)"
+}
+
+expect_error_txt() {
+    local want=$1
+    if [ ! -f "$P/error.txt" ]; then fail "no error.txt (want $want)"; return; fi
+    local got exp
+    got=$(od -An -tx1 "$P/error.txt" | tr -s ' \n' ' ')
+    exp=$(printf '%s\r\n' "$want" | od -An -tx1 | tr -s ' \n' ' ')
+    [ "$got" = "$exp" ] || fail "error.txt '$got', want '$exp'"
+}
+
+ini_value() { grep -a "^$1=" "$P/MELTRIN.INI" | head -1 | cut -d= -f2- | tr -d '\r'; }
+
+# expect_log <result> <command>: the log holds exactly one entry, LF only.
+expect_log() {
+    local log=$R/root/W/MELTRIN.LOG
+    if [ ! -f "$log" ]; then fail "no MELTRIN.LOG"; return; fi
+    local got
+    got=$(od -An -c "$log" | tr -d ' \n')
+    local line
+    line=$(sed -n 2p "$log")
+    printf '%s\n' "$line" | grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2},[0-9]{2}:[0-9]{2},$1,000001,$2\$" ||
+        fail "log entry '$line'"
+    [ "$(head -1 "$log")" = 00001 ] || fail "log count '$(head -1 "$log")'"
+    [ "$(wc -l <"$log")" = 2 ] || fail "log has $(wc -l <"$log") lines"
+    case "$got" in *'\r'*) fail "CR in the log" ;; esac
+    [ "$(tail -c 1 "$log" | od -An -c | tr -d ' ')" = '\n' ] || fail "log does not end with LF"
+}
+
+# Everything started for the run has ended, and nothing of it is left behind.
+expect_clean() {
+    local exe
+    for proc in /proc/[0-9]*; do
+        exe=$(readlink "$proc/exe" 2>/dev/null) || continue
+        case "$exe" in "$P/MeltrnRs" | "$P/MeltrnTm") fail "still running: $exe" ;; esac
+    done
+    [ -z "$(find "$R/run" -name cmd.tmp)" ] || fail "temporary command file left"
+    local left
+    left=$(find "$P" -maxdepth 1 \( -name '#*' -o -name '$*' \))
+    [ -z "$left" ] || fail "work files left: $left"
+}
+
+# 2. A file run with each switch form: the engine takes the line down, logs
+# the command and the program reports success.
+for form in p f pf; do
+    setup "run-$form"
+    case $form in
+    p) run /p 'C:\W\F1.CMD' ;;
+    f) run /f 'C:\W\F1.CMD' ;;
+    pf) run /p 'C:\W\F1.CMD' /f ;;
+    esac
+    expect_error_txt 151
+    [ "$(ini_value Done)" = 5 ] || fail "Done=$(ini_value Done)"
+    want_conv=1
+    [ "$form" = f ] && want_conv=0
+    [ "$(ini_value TextConv)" = "$want_conv" ] || fail "TextConv=$(ini_value TextConv)"
+    expect_log 00 /FF-00/
+    expect_clean
+done
+
+# 5. A conversion table missing: the table load fails, nothing runs.
+setup notable
+rm "$P/charcnv2.dat"
+run /p 'C:\W\F1.CMD'
+expect_error_txt 60
+[ "$(ini_value Done)" = 4 ] || fail "Done=$(ini_value Done)"
+[ ! -e "$R/root/W/MELTRIN.LOG" ] || fail "MELTRIN.LOG written"
+expect_clean
+
+# 6. No MELTRIN.INI: 101, a fresh file holding only the progress mark, and
+# the engine is never started (a stand-in marks any start).
+setup noini
+rm "$P/MELTRIN.INI"
+mv "$P/MeltrnRs" "$P/MeltrnRs.real"
+printf '#!/bin/sh\ntouch "%s"\nexec "%s" "$@"\n' "$R/engine-started" "$P/MeltrnRs.real" >"$P/MeltrnRs"
+chmod +x "$P/MeltrnRs"
+run /p 'C:\W\F1.CMD'
+expect_error_txt 101
+[ "$(od -An -c "$P/MELTRIN.INI" | tr -d ' \n')" = '[MeltrinEtc]\r\nDone=0\r\n' ] ||
+    fail "MELTRIN.INI: $(od -An -c "$P/MELTRIN.INI")"
+[ ! -e "$R/engine-started" ] || fail "the engine was started"
+
+# 7. No engine program: the link cannot start it.
+setup noengine
+rm "$P/MeltrnRs"
+run /p 'C:\W\F1.CMD'
+expect_error_txt 108
+[ "$(ini_value Done)" = 11 ] || fail "Done=$(ini_value Done)"
+expect_clean
+
+if [ "$HAVE_EXECUTOR" = 1 ]; then
+    # 3. A status exchange with the register on COM1.
+    setup status
+    start_ecr
+    run /p 'C:\W\S1.CMD'
+    stop_ecr
+    expect_error_txt 151
+    expect_log 00 /99-00/
+    [ -f "$R/root/W/status.DAT" ] || fail "no status.DAT"
+    grep -q 'E>R 04 04 04 30 30 30 30 30 31 05 ' "$R/trace" || fail "no call in the trace: $(cat "$R/trace")"
+    grep -q 'E>R 02 30 2F 39 39 2D 30 30 2F 37 33 0D ' "$R/trace" || fail "no command frame in the trace"
+    expect_clean
+
+    # 4. COM1 names a device that does not exist: 71; a port number out of range: 70.
+    setup noport
+    platform_ini "$(printf '[Serial]\r\nCOM1=%s\r\n' "$R/no-such-device")"
+    run /p 'C:\W\S1.CMD'
+    expect_error_txt 71
+    expect_log 71 /99-00/
+    expect_clean
+    setup port9
+    printf '000001,9,1,1,C:\\W\\MELTRIN.LOG\r\n/99-00/;C:\\W\\status\r\n' >"$R/root/W/S1.CMD"
+    run /p 'C:\W\S1.CMD'
+    expect_error_txt 70
+    expect_clean
+else
+    echo "SKIP: engine executor not built (status exchange, port failures)"
+fi
+
+[ "$FAILS" -eq 0 ] && echo "all cases passed"
+exit $((FAILS > 0))
