@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "core/shared_procs.h"
+#include "dialviews/dial_views.h"
+#include "dialviews/wizard_view.h"
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "plat/winmsg.h"
@@ -188,6 +190,36 @@ MeltrinForm::MeltrinForm(Program& p, QWidget* parent) : QMainWindow(parent), pro
     });
 }
 
+MeltrinForm::~MeltrinForm() = default;
+
+DialWindows& MeltrinForm::dialWindows()
+{
+    if (!dial_) {
+        DialWindows::EditorHooks h;
+        h.runStatus = [this] { runStatus(); };
+        h.setText = [this](const std::string& t) {
+            prog_.textEdited(t);
+            setEditorText(t);
+        };
+        h.setCaption = [this](const std::string& c) { prog_.setCaptionText(*this, c); };
+        h.wizardClosed = [this] {
+            setEnabled(true);
+            activateWindow();
+            txtFileCmd_->setFocus();
+        };
+        dial_ = std::make_unique<DialWindows>(prog_, steadyClock(), std::move(h), this);
+    }
+    return *dial_;
+}
+
+void MeltrinForm::showWizard() { dialWindows().wizard(); }
+
+void MeltrinForm::showInitial() { dialWindows().initial(); }
+
+void MeltrinForm::showDialPad() { dialWindows().dialOn(); }
+
+void MeltrinForm::showAbout() { dialWindows().about(); }
+
 QAction* MeltrinForm::action(int menu, int member) const
 {
     const auto& a = actions_[std::size_t(menu)];
@@ -222,8 +254,7 @@ void MeltrinForm::applyMenus(const MainScreenTexts& texts)
         std::vector<Fn> {[this] { editCommand(0); }, [this] { editCommand(1); }, [this] { editCommand(2); },
                          [this] { editCommand(3); }, [this] { editCommand(4); },
                          [this] { txtFileCmd_->selectAll(); }},
-        // Dial ON / OFF and About belong to the modem road and come with it.
-        std::vector<Fn> {[this] { showDialPad(); }, [] {}},
+        std::vector<Fn> {[this] { showDialPad(); }, [this] { dialWindows().dialOff(); }},
         std::vector<Fn> {[this] { showAbout(); }}};
     for (std::size_t m = 0; m < 4; ++m) {
         menus_[m] = menuBar()->addMenu(plat::fromAnsi(texts.menus[m].title));

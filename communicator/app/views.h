@@ -21,6 +21,8 @@ class QMenu;
 
 namespace comm {
 
+class DialWindows;
+
 // A pause that keeps painting; user input waits until it is over.
 class QtSleeper : public Sleeper {
 public:
@@ -66,6 +68,7 @@ class MeltrinForm : public QMainWindow, public ProgramView {
     Q_OBJECT
 public:
     explicit MeltrinForm(Program& p, QWidget* parent = nullptr);
+    ~MeltrinForm() override;
 
     void setCaption(const std::string& caption) override;
     void setEditorText(const std::string& cp1252) override;
@@ -74,6 +77,12 @@ public:
     void processEvents() override;
     void runStatus() override;
     void setEnabled(bool on) override { QMainWindow::setEnabled(on); }
+    void showWizard() override;
+    void showInitial() override;
+    void showDialPad() override;
+    void showAbout() override;
+    // The windows of the modem road, the settings, about and the wizard.
+    DialWindows& dialWindows();
 
     // Ends the program (after the link is closed).
     void unloadAndQuit();
@@ -100,6 +109,7 @@ private:
     std::array<std::vector<QAction*>, 4> actions_;
     bool settingText_ = false, unloading_ = false;
     CommStsView* status_ = nullptr;
+    std::unique_ptr<DialWindows> dial_;
 };
 
 }  // namespace comm

@@ -74,6 +74,12 @@ public:
     bool CloseBox(ProgramView& v);   // true: unload now
 
     std::string caption() const { return caption_; }
+    // The wizard names the file it saved the text to.
+    void setCaptionText(ProgramView& v, const std::string& caption)
+    {
+        caption_ = caption;
+        v.setCaption(caption_);
+    }
     const std::string& text() const { return text_; }
 
     CommState& st;

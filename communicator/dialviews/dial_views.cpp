@@ -531,7 +531,7 @@ DialerView::DialerView(Program& prog, Clock& clock, std::function<void()> runSta
     outer->addLayout(left);
     frmShortCut_ = new QGroupBox(this);
     frmShortCut_->setObjectName("frmShortCut");
-    auto* slots = new QGridLayout(frmShortCut_);
+    auto* slotGrid = new QGridLayout(frmShortCut_);
     for (int i = 0; i < 10; ++i) {
         lblSno_[i] = new QLabel(frmShortCut_);
         lblSno_[i]->setObjectName(named("lblSno", i));
@@ -540,8 +540,8 @@ DialerView::DialerView(Program& prog, Clock& clock, std::function<void()> runSta
         cmdSno_[i]->setAutoDefault(false);
         cmdSno_[i]->setMinimumWidth(160);
         cmdSno_[i]->installEventFilter(this);
-        slots->addWidget(lblSno_[i], i, 0);
-        slots->addWidget(cmdSno_[i], i, 1);
+        slotGrid->addWidget(lblSno_[i], i, 0);
+        slotGrid->addWidget(cmdSno_[i], i, 1);
         connect(cmdSno_[i], &QPushButton::clicked, this, [this, i] { pickSlot(i); });
     }
     outer->addWidget(frmShortCut_);
@@ -717,7 +717,7 @@ CmdWizardView& DialWindows::wizardView()
         f.setEditorText = hooks_.setText;
         f.setEditorCaption = hooks_.setCaption;
         f.runStatus = hooks_.runStatus;
-        wizard_ = std::make_unique<CmdWizardView>(prog_, std::move(f), hooks_.wizardClosed, parent_);
+        wizard_ = std::make_unique<CmdWizardView>(prog_, std::move(f), hooks_.wizardClosed, nullptr);
     }
     return *wizard_;
 }

@@ -1,0 +1,286 @@
+// Receiving a large PLU file from ecrsim: the engine's wall time against the
+// line time (paced at 38400 bit/s) and its CPU per received byte (unpaced)
+// against a plain reader of the same stream through the same port layer.
+//   engine_receive [--records N] [benchmark options]   (default 10000, smoke 200)
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "conv/conversion.h"
+#include "conv/convtables.h"
+#include "link/cells_if.h"
+#include "link/transfer.h"
+#include "plat/path.h"
+#include "plat/serial.h"
+#include "plat/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int g_records = 10000;
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+std::string slurp(const std::string& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Bytes {
+    long toEngine = 0, fromEngine = 0;
+    std::string received;  // the register's bytes, in order
+};
+
+// Byte counts of an ecrsim trace: "<t> E>R|R>E <hex> ; ...".
+Bytes parseTrace(const std::string& text)
+{
+    Bytes b;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string t, dir, tok;
+        l >> t >> dir;
+        while (l >> tok && tok != ";") {
+            if (dir == "R>E") {
+                ++b.toEngine;
+                b.received += static_cast<char>(std::stoi(tok, nullptr, 16));
+            } else {
+                ++b.fromEngine;
+            }
+        }
+    }
+    return b;
+}
+
+struct Run {
+    std::string base, start, work, mem, cmd;
+    pid_t ecr = -1;
+    std::string slave;
+
+    bool prepare(const std::string& name)
+    {
+        const char* tmp = std::getenv("KV_TEST_TMP");
+        const char* inst = std::getenv("KV_INSTALL_DIR");
+        if (!inst)
+            return false;
+        base = std::string(tmp ? tmp : "/tmp") + "/engine_receive/" + name;
+        start = base + "/start";
+        work = base + "/w";
+        mem = base + "/mem";
+        std::error_code ec;
+        fs::remove_all(base, ec);
+        fs::create_directories(start);
+        fs::create_directories(work);
+        fs::create_directories(mem);
+        for (const char* t : {"charcnv1.dat", "charcnv2.dat", "charcnv3.dat", "cnvfiltb.dat", "cnvramtb.dat"})
+            fs::copy_file(std::string(inst) + "/Communicator/" + t, start + "/" + t, ec);
+        std::ofstream(start + "/MELTRIN.INI") << "[Meltrin Etc]\r\nTextConv=1\r\n[Serial Port Information]\r\nPLUTextIdx=0\r\n";
+        cmd = base + "/r.cmd";
+        std::string w = plat::toWindows(work);
+        std::ofstream(cmd) << "1,1,0,1," << w << "\\MELTRIN.LOG\r\n/99-00/;" << w << "\\status\r\n/20-00/11///B000/;"
+                           << w << "\\pludata\r\n";
+        return true;
+    }
+
+    bool startEcr(const std::string& extra)
+    {
+        const char* tools = std::getenv("KV_TOOL_DIR");
+        if (!tools)
+            return false;
+        std::string out = base + "/ecr.out";
+        std::string line = "\"" + std::string(tools) + "/ecrsim\" --memory \"" + mem + "\" --trace \"" + base +
+                           "/trace\" --seed-plu " + std::to_string(g_records) + " --tick-ms 100 " + extra + " > \"" +
+                           out + "\" 2> \"" + base + "/ecr.err\" & echo $! > \"" + base + "/ecr.pid\"";
+        if (std::system(line.c_str()) != 0)
+            return false;
+        for (int i = 0; i < 200; ++i) {
+            std::string o = slurp(out);
+            if (!o.empty() && o.find('\n') != std::string::npos) {
+                std::istringstream s(o);
+                std::string w1, w2, lines;
+                s >> w1 >> w2 >> slave >> w1 >> lines;
+                ecr = static_cast<pid_t>(std::stol(slurp(base + "/ecr.pid")));
+                std::ofstream(base + "/platform.ini") << "[Drives]\r\nC=/\r\n[Serial]\r\nCOM1=" << slave
+                                                      << "\r\n[ModemLines]\r\nCOM1=file:" << lines << "\r\n";
+                setenv("KAVORA_PLATFORM_INI", (base + "/platform.ini").c_str(), 1);
+                plat::reloadSettings();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    Bytes stopEcr()
+    {
+        if (ecr > 0) {
+            ::kill(ecr, SIGTERM);
+            for (int i = 0; i < 200 && ::kill(ecr, 0) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            ecr = -1;
+        }
+        return parseTrace(slurp(base + "/trace"));
+    }
+
+    // 0 and the engine's wall and thread CPU time, or the result.
+    int engine(double& wallS, double& cpuMs)
+    {
+        std::string win = plat::toWindows(start);
+        if (!plat::setCurrentDirectory(win) || engine::LoadConversionTables(win).result != 0)
+            return -1;
+        engine::ConversionEngine& conv = engine::ConversionEngine::instance();
+        conv.setStartFolder(win);
+        engine::SteadyClock clock;
+        engine::ClockCells cells(clock, 100);
+        engine::Transfer t(cells, conv);
+        t.consoleFd = -1;
+        double c0 = threadCpuMs();
+        auto t0 = std::chrono::steady_clock::now();
+        int r = t.RunCommandFile(cmd);
+        wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpuMs = threadCpuMs() - c0;
+        return r;
+    }
+};
+
+void BM_ReceivePaced(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Run run;
+        if (!run.prepare("paced") || !run.startEcr("--pace 38400 --duplex full")) {
+            state.SkipWithError("ecrsim or the installation is missing");
+            return;
+        }
+        double wall = 0, cpu = 0;
+        int r = run.engine(wall, cpu);
+        Bytes b = run.stopEcr();
+        if (r != 0) {
+            state.SkipWithError(("run result " + std::to_string(r)).c_str());
+            return;
+        }
+        double line = double(b.toEngine + b.fromEngine) * 10.0 / 38400.0;
+        state.SetIterationTime(wall);
+        state.counters["wall_s"] = wall;
+        state.counters["line_s"] = line;
+        state.counters["fixed_s"] = 4.1;
+        // Target: (wall - fixed waits) / line time <= 1.10.
+        state.counters["ratio"] = line > 0 ? (wall - 4.1) / line : 0;
+    }
+}
+
+// The same stream read from a pty by a plain loop: readByte, 1 ms polls, into a file.
+double baselineCpuMs(const std::string& stream, const std::string& outPath)
+{
+    auto pty = plat::Pty::create();
+    if (!pty)
+        return -1;
+    std::string ini = outPath + ".ini";
+    std::ofstream(ini) << "[Drives]\r\nC=/\r\n[Serial]\r\nCOM2=" << pty->slavePath() << "\r\n";
+    setenv("KAVORA_PLATFORM_INI", ini.c_str(), 1);
+    plat::reloadSettings();
+    auto port = plat::SerialPort::open(2);
+    if (!port)
+        return -1;
+    (void)port->configure(38400);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        std::size_t pos = 0;
+        while (pos < stream.size()) {
+            ssize_t w = ::write(pty->master(), stream.data() + pos, std::min<std::size_t>(4096, stream.size() - pos));
+            if (w > 0)
+                pos += static_cast<std::size_t>(w);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done = true;
+    });
+    std::FILE* out = std::fopen(outPath.c_str(), "wb");
+    double c0 = threadCpuMs();
+    std::size_t got = 0;
+    while (got < stream.size()) {
+        int b = port->readByte();
+        if (b >= 0) {
+            std::fputc(b, out);
+            ++got;
+        } else if (b == plat::SerialPort::kReadNone) {
+            port->waitReadable(1);
+        } else {
+            break;
+        }
+    }
+    double cpu = threadCpuMs() - c0;
+    std::fclose(out);
+    writer.join();
+    return cpu;
+}
+
+void BM_ReceiveCpu(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Run run;
+        if (!run.prepare("unpaced") || !run.startEcr("--duplex full")) {
+            state.SkipWithError("ecrsim or the installation is missing");
+            return;
+        }
+        double wall = 0, cpu = 0;
+        int r = run.engine(wall, cpu);
+        Bytes b = run.stopEcr();
+        if (r != 0 || b.toEngine == 0) {
+            state.SkipWithError(("run result " + std::to_string(r)).c_str());
+            return;
+        }
+        double base = baselineCpuMs(b.received, run.base + "/baseline.bin");
+        state.SetIterationTime(wall);
+        state.counters["engine_us_per_byte"] = cpu * 1e3 / double(b.toEngine);
+        state.counters["baseline_us_per_byte"] = base * 1e3 / double(b.toEngine);
+        // Target: engine <= 3 x baseline.
+        state.counters["ratio"] = base > 0 ? cpu / base : 0;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReceivePaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ReceiveCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("KV_BENCH_SMOKE"))
+        g_records = 200;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--records") {
+            g_records = std::atoi(argv[i + 1]);
+            for (int j = i; j + 2 < argc + 1; ++j)
+                argv[j] = argv[j + 2];
+            argc -= 2;
+            break;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
