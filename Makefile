@@ -56,7 +56,10 @@ reset-stage:
 	$(MAKE) stage
 
 bench: deps build
-	@set -e; for b in $(BUILD)/bench/*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	@set -e; for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; tmp=$$(mktemp -d); \
+	  KV_INSTALL_DIR=$(CURDIR)/$(BUILD)/install KV_TOOL_DIR=$(CURDIR)/$(BUILD)/bin KV_TEST_TMP=$$tmp \
+	  KAVORA_PLATFORM_INI=$$tmp/platform.ini KAVORA_IPC_NAMESPACE=bench-$$$$ "$$b"; rm -rf "$$tmp"; done
 
 fuzz: deps
 	$(MAKE) build-san FUZZ_SECONDS=$(FUZZ_SECONDS)

@@ -1,5 +1,7 @@
 #include "link/line_port.h"
 
+#include <chrono>
+
 namespace engine {
 
 int SerialLinePort::readByte()
@@ -10,6 +12,17 @@ int SerialLinePort::readByte()
     if (b == plat::SerialPort::kReadError)
         return kError;
     return b;
+}
+
+std::uint32_t SerialLinePort::modemStatus()
+{
+    using namespace std::chrono;
+    std::int64_t now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    if (now - statusAtUs_ >= 1000) {
+        status_ = port_.modemStatus();
+        statusAtUs_ = now;
+    }
+    return status_;
 }
 
 bool SerialLinePort::drain(const std::function<bool()>& keepGoing)

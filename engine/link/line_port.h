@@ -39,7 +39,9 @@ public:
     bool drain(const std::function<bool()>& keepGoing) override;
     void setDtr(bool on) override { port_.setDtr(on); }
     void setRts(bool on) override { port_.setRts(on); }
-    std::uint32_t modemStatus() override { return port_.modemStatus(); }
+    // The lines are sampled at most once a millisecond: far finer than any
+    // wait of the protocol, and cheap enough to ask before every byte.
+    std::uint32_t modemStatus() override;
     void setHalfDuplex(bool half) override { port_.setHalfDuplex(half); }
     plat::Code lastError() const override { return drainError_ ? drainError_ : port_.lastError(); }
     int handle() const override { return port_.fd(); }
@@ -48,6 +50,8 @@ public:
 private:
     plat::SerialPort port_;
     plat::Code drainError_ = 0;
+    std::uint32_t status_ = 0;
+    std::int64_t statusAtUs_ = -1000000;
 };
 
 // Opens COM n at a rate: 0 with the port, or a port result (71, 72).

@@ -61,18 +61,18 @@ fault cts-off 34 "start cts 0" 1 "" "$ST"
 # A cancel in the closing wait of the first line ends the run before the next call.
 fault break-in-eot 36 "" 1 "--break-at 2800" "/30-00/" "$ST"
 check_eq "break: one call only" 1 "$(summary | grep -c 'CALL')"
-# Another party's line state ends the wait it lands in.
-ECR_OPTS="--pace 300"
-fault line-state-2 31 "" 1 "--line-state-at 2500=0x0234" "$ST"
-fault line-state-3 32 "" 1 "--line-state-at 2500=0x0345" "$ST"
+# Another party's line state ends the wait it lands in (the register holds
+# back its data frame from about 2.05 s to 5 s).
+fault line-state-2 31 "send 1 delay 3000" 1 "--line-state-at 2500=0x0234" "$DEPT"
+fault line-state-3 32 "send 1 delay 3000" 1 "--line-state-at 2500=0x0345" "$DEPT"
 
-# The register vanishes while the engine sends.
+# The register vanishes while the engine sends (a logo: 50 rows, 100 ms apart).
 fresh killed
-cp "$FIX/pc/"* "$W/"
-start_ecr --pace 300
-cmdfile k.cmd "1,1,1,1,<W>\\MELTRIN.LOG" '/10-00/;<W>\deptdata'
+cp "$FIX/logo/logo100x50.bmp" "$W/logo.BMP"
+start_ecr
+cmdfile k.cmd "1,1,1,1,<W>\\MELTRIN.LOG" '/60-00/;<W>\logo'
 run & RUNPID=$!
-sleep 2.4
+sleep 3.5
 kill -KILL "$ECR_PID"; wait "$ECR_PID" 2>/dev/null; ECR_PID=""
 wait $RUNPID
 RESULT=$(awk '/^result/ {print $2}' "$CASE/run.out")

@@ -42,6 +42,21 @@ void check(bool ok, const char* what)
     }
 }
 
+std::string printable(const std::string& s)
+{
+    std::string out;
+    char buf[8];
+    for (unsigned char ch : s) {
+        if (ch >= 32 && ch < 127) {
+            out += char(ch);
+        } else {
+            std::snprintf(buf, sizeof buf, "\\x%02x", ch);
+            out += buf;
+        }
+    }
+    return out;
+}
+
 std::string fileBytes(const char* name)
 {
     auto b = plat::readFile(globals().WorkDir + name);
@@ -89,9 +104,11 @@ void pagedFile(FuzzedDataProvider& in, const std::string& bytes)
             const std::string after = fileBytes("pludata.lnk");
             // a last record lacking its CR LF gets it back
             const bool ended = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
-            check(after.size() == bytes.size() || (!ended && after.size() == bytes.size() + 2) ||
-                      g_boxes->boxes().size() != boxesBefore,
-                  "the paged writer changed the file's length");
+            if (!(after.size() == bytes.size() || (!ended && after.size() == bytes.size() + 2) ||
+                  g_boxes->boxes().size() != boxesBefore)) {
+                std::fprintf(stderr, "before [%s]\nafter  [%s]\n", printable(bytes).c_str(), printable(after).c_str());
+                check(false, "the paged writer changed the file's length");
+            }
             break;
         }
         }

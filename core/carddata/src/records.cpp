@@ -645,12 +645,22 @@ struct OpenedGroup {
     bool refused = false;
 };
 
-bool lengthFits(std::uint64_t length, std::uint64_t L)
+// Whole records of L bytes, the last one possibly lacking its CR LF (and
+// then only that: a file ending in CR LF must be whole records).
+bool lengthFits(std::uint64_t length, std::uint64_t L, bool endsWithLineEnd)
 {
     if (L == 0)
         return length == 0;
     const std::uint64_t rest = length % L;
-    return rest == 0 || rest == L - 2;
+    return rest == 0 || (rest == L - 2 && !endsWithLineEnd);
+}
+
+bool endsWithLineEnd(const plat::PosFile& f)
+{
+    if (f.length() < 2)
+        return false;
+    auto tail = f.readAt(f.length() - 2, 2);
+    return tail && *tail == "\r\n";
 }
 
 OpenedGroup openGroup(std::string_view name)
@@ -707,7 +717,7 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
     std::int32_t n = 0;
     std::uint64_t L = 0;
     firstLineShape(head ? std::string_view(*head) : std::string_view(), n, L);
-    if (!lengthFits(f.length(), L)) {
+    if (!lengthFits(f.length(), L, endsWithLineEnd(f))) {
         warn(201, 10);
         return -1;
     }
@@ -760,7 +770,7 @@ std::int32_t groupPage(const PageSet& s, std::string_view name, std::int32_t& co
     if (g.missing)
         return c.RecordColumnCount + MarkGroupFileMissing(name);
     const std::uint64_t L = std::uint64_t(recordLength);
-    if (!lengthFits(g.file->length(), L)) {
+    if (!lengthFits(g.file->length(), L, endsWithLineEnd(*g.file))) {
         warn(201, 10);
         return -1;
     }
@@ -1031,10 +1041,21 @@ void writePaged(std::string_view name, std::int32_t lastColumn, std::int32_t fir
         }
         block += line;
     }
+    if (block.empty())
+        return;   // an empty window changes nothing
+    const std::uint64_t at = L * std::uint64_t(std::max(0, recordNo - 1));
     const std::int32_t n = copiesOf(name);
     for (std::int32_t f = 1; f <= n; ++f) {
         const std::string target = n >= 2 ? numberedPath(name, f) : path;
-        if (target.empty() || !plat::writeAt(target, L * std::uint64_t(std::max(0, recordNo - 1)), block)) {
+        // a window starting past the end would leave a gap of filler bytes in the file
+        auto length = target.empty() ? plat::Result<std::uint64_t>(kv::unexpected(plat::kFileNotFound))
+                                     : plat::fileLength(target);
+        if (length && at > *length) {
+            logLine("window of " + std::string(name) + " starts at byte " + std::to_string(at) + " past the end");
+            warn(201, 10);
+            return;
+        }
+        if (target.empty() || !plat::writeAt(target, at, block)) {
             warn(5, 10);
             return;
         }
@@ -1229,7 +1250,8 @@ std::int32_t ReadStackBlock(std::string_view name)
     std::int32_t start = 1;
     const std::int32_t L = LocateStackBlock(GetCtrlBlockNumber(c.CurrentFileCode), *bytes, end, start);
     c.StackRecordLength = L;
-    if (!bytes->empty() && !lengthFits(bytes->size(), std::uint64_t(L))) {
+    const bool lineEnd = bytes->size() >= 2 && bytes->compare(bytes->size() - 2, 2, "\r\n") == 0;
+    if (!bytes->empty() && !lengthFits(bytes->size(), std::uint64_t(L), lineEnd)) {
         warn(201, 10);
         return -1;
     }

@@ -116,13 +116,18 @@ TEST_F(Paging, PreviousCodeAcrossABlockEdge)
 
 TEST_F(Paging, OddLengthFileIsNotOpened)
 {
-    pluFile(3);
-    writeRaw("pludata.lnk", "0001,000001\r\n0002,00002\r\n0003,000003\r\n");
-    boxes.answer(ui::vbOK);
-    EXPECT_FALSE(LoadRecords(0, 1, 100));
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "LENGTH");
-    EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
+    // the second: two bytes short, yet its CR LF shows no record lacks only its line end
+    for (const char* bytes : {"0001,000001\r\n0002,00002\r\n0003,000003\r\n",
+                              "0001,000001\r\n0002,0002\r\n0003,000003\r\n"}) {
+        pluFile(3);
+        writeRaw("pludata.lnk", bytes);
+        boxes.clear();
+        boxes.answer(ui::vbOK);
+        EXPECT_FALSE(LoadRecords(0, 1, 100)) << bytes;
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "LENGTH");
+        EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
+    }
 }
 
 TEST_F(Paging, LastRecordWithoutLineEndIsRead)
@@ -147,6 +152,16 @@ TEST_F(Paging, WriterPutsTheWindowBackInPlace)
     StoreCardData();
     EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000033\r\n0004,000004\r\n0005,000005\r\n");
+}
+
+TEST_F(Paging, EmptyWindowPastTheEndWritesNothing)
+{
+    pluFile(3);
+    writeRaw("pludata.lnk", "0001,000001\r\n0002,000002\r\n0003,000003");
+    ASSERT_TRUE(LoadRecords(0, 10, 100));
+    EXPECT_EQ(cardData().PluRecordOffset, 0);
+    StoreCardData();
+    EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000003");
 }
 
 TEST_F(Paging, NoFileGroupOpensNothing)
