@@ -53,7 +53,7 @@ int Line::ConnectLine(int mode, int speedIndex, int portNumber, int lineIndex)
                                           static_cast<std::uint32_t>(cells_.GetModemPortHandle()));
             if (fd < 0)
                 return 76;
-            port_ = adopter_(fd);
+            port_ = adopter_(fd, portNumber);
             if (!port_)
                 return 76;
             cells_.SetTimerPortHandle(fd);

@@ -1,5 +1,7 @@
 #include "link/line_port.h"
 
+#include "plat/modemlines.h"
+
 #include <chrono>
 
 namespace engine {
@@ -49,11 +51,13 @@ OpenedPort openSerialPort(int portNumber, std::uint32_t rate)
     return {0, std::make_unique<SerialLinePort>(std::move(*p))};
 }
 
-std::unique_ptr<LinePort> adoptSerialPort(int fd)
+std::unique_ptr<LinePort> adoptSerialPort(int fd, int portNumber)
 {
     if (fd < 0)
         return nullptr;
-    return std::make_unique<SerialLinePort>(plat::SerialPort::adopt(fd));
+    // The lines are those configured for the COM port the header names,
+    // as when the engine opens the port itself.
+    return std::make_unique<SerialLinePort>(plat::SerialPort::adopt(fd, plat::modemLinesFor(portNumber)));
 }
 
 }  // namespace engine

@@ -60,10 +60,10 @@ struct OpenedPort {
     std::unique_ptr<LinePort> port;
 };
 using PortOpener = std::function<OpenedPort(int portNumber, std::uint32_t rate)>;
-// Wraps a handed-over descriptor; null when it cannot.
-using PortAdopter = std::function<std::unique_ptr<LinePort>(int fd)>;
+// Wraps a handed-over descriptor of COM portNumber; null when it cannot.
+using PortAdopter = std::function<std::unique_ptr<LinePort>(int fd, int portNumber)>;
 
 OpenedPort openSerialPort(int portNumber, std::uint32_t rate);
-std::unique_ptr<LinePort> adoptSerialPort(int fd);
+std::unique_ptr<LinePort> adoptSerialPort(int fd, int portNumber);
 
 }  // namespace engine

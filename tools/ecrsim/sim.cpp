@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -58,6 +59,15 @@ void sleepMs(double ms)
         return;
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(std::fmod(ms, 1000.0) * 1e6)};
     ::nanosleep(&ts, nullptr);
+}
+
+// Sleeps until a point of the monotonic clock (in ms): an absolute wake-up
+// does not add the sleep's own lateness to the next one.
+void sleepUntilMs(double t)
+{
+    timespec ts{static_cast<time_t>(t / 1000), static_cast<long>(std::fmod(t, 1000.0) * 1e6)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !g_stop) {
+    }
 }
 
 // Splits a frame out of raw bytes (STX .. CR).
@@ -151,6 +161,9 @@ int Sim::patience() const { return std::max(3000, ticks(100)); }
 bool Sim::start(std::string& error)
 {
     t0_ = now();
+    // Paced bytes leave every few hundred microseconds: wake up on time.
+    if (charMs_ > 0)
+        (void)::prctl(PR_SET_TIMERSLACK, 1000UL);
     if (opt_.seedPlu >= 0 && !mem_.seedPlu(opt_.seedPlu)) {
         error = "cannot seed the memory folder " + opt_.memory;
         return false;
@@ -388,10 +401,10 @@ Unit Sim::next(int ms)
 bool Sim::waitUntil(double t)
 {
     while (!g_stop) {
-        double d = t - now();
-        if (d <= 0)
+        double n = now();
+        if (n >= t)
             return true;
-        sleepMs(std::min(d, 5.0));
+        sleepUntilMs(std::min(t, n + 5.0));
         pollLines();
     }
     return false;
@@ -412,24 +425,40 @@ bool Sim::send(const std::string& bytes, const std::string& note)
         setLine(plat::LinesFile::kDcdAt, true);
     }
     traceLine("R>E", bytes, note);
-    for (char b : bytes) {
-        if (charMs_ > 0)
-            waitUntil(nextOut_);
-        for (;;) {
-            ssize_t r = ::write(pty_.master(), &b, 1);
-            if (r == 1)
-                break;
-            if (r < 0 && errno == EAGAIN) {
-                pollfd p{pty_.master(), POLLOUT, 0};
-                ::poll(&p, 1, 10);
+    // Byte i leaves at start + i character times: never earlier, and a late
+    // wake-up sends every byte that is due at once, so the schedule keeps
+    // to the line rate whatever the sleeps cost.
+    const std::size_t n = bytes.size();
+    std::size_t done = 0;
+    const double start = std::max(now(), nextOut_);
+    while (done < n) {
+        std::size_t due = n;
+        if (charMs_ > 0) {
+            double k = (now() - start) / charMs_;
+            due = k < 0 ? 0 : std::min(n, std::size_t(k) + 1);
+            if (due <= done) {
+                sleepUntilMs(start + double(done) * charMs_);
                 if (g_stop)
                     return false;
                 continue;
             }
-            return false;
         }
-        nextOut_ = std::max(now(), nextOut_) + charMs_;
+        ssize_t r = ::write(pty_.master(), bytes.data() + done, due - done);
+        if (r > 0) {
+            done += std::size_t(r);
+            continue;
+        }
+        if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{pty_.master(), POLLOUT, 0};
+            ::poll(&p, 1, 10);
+            if (g_stop)
+                return false;
+            continue;
+        }
+        return false;
     }
+    nextOut_ = charMs_ > 0 ? start + double(n) * charMs_ : now();
+    pollLines();
     if (opt_.half && lines_.valid() && !journal_) {
         waitUntil(nextOut_);
         setLine(plat::LinesFile::kDcdAt, false);

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -127,6 +129,39 @@ bool makeLineSettings(std::uint32_t rate, termios& t)
     return ::cfsetispeed(&t, speed) == 0 && ::cfsetospeed(&t, speed) == 0;
 }
 
+namespace {
+
+// Unix98 pty slaves live on majors 136-143.
+bool isPtySlave(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+}
+
+// A pty always runs CS8 without parity enabling, whatever is asked. Debian's
+// tcsetattr reads the settings back and reports EINVAL when nothing but those
+// bits was to change (a reopened pty still holds the last settings). The
+// line took everything else we asked for when the rest reads back as sent.
+bool ptyKeptTheRest(int fd, const termios& asked)
+{
+    if (!isPtySlave(fd))
+        return false;
+    termios now {};
+    if (::tcgetattr(fd, &now) != 0)
+        return false;
+    const tcflag_t adjusted = CSIZE | PARENB;
+    return (now.c_cflag & CSIZE) == CS8 && (now.c_cflag & PARENB) == 0
+        && (now.c_cflag & ~adjusted) == (asked.c_cflag & ~adjusted)
+        && now.c_iflag == asked.c_iflag && now.c_oflag == asked.c_oflag && now.c_lflag == asked.c_lflag
+        && now.c_cc[VMIN] == asked.c_cc[VMIN] && now.c_cc[VTIME] == asked.c_cc[VTIME]
+        && ::cfgetispeed(&now) == ::cfgetispeed(&asked) && ::cfgetospeed(&now) == ::cfgetospeed(&asked);
+}
+
+}  // namespace
+
 Result<void> SerialPort::configure(std::uint32_t rate)
 {
     if (fd_ < 0)
@@ -138,8 +173,11 @@ Result<void> SerialPort::configure(std::uint32_t rate)
         return fail(codeFromErrno(errno));
     if (!makeLineSettings(rate, t))
         return fail(kInvalidParameter);
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0)
-        return fail(codeFromErrno(errno));
+    if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
+        int e = errno;
+        if (e != EINVAL || !ptyKeptTheRest(fd_, t))
+            return fail(codeFromErrno(e));
+    }
     return {};
 }
 
