@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +51,7 @@ std::string slurp(const std::string& p)
 
 struct Bytes {
     long toEngine = 0, fromEngine = 0;
-    std::string received;  // the register's bytes, in order
+    std::vector<std::string> received;  // the register's units, in order, as written
 };
 
 // Byte counts of an ecrsim trace: "<t> E>R|R>E <hex> ; ...".
@@ -63,14 +64,17 @@ Bytes parseTrace(const std::string& text)
         std::istringstream l(line);
         std::string t, dir, tok;
         l >> t >> dir;
+        std::string unit;
         while (l >> tok && tok != ";") {
             if (dir == "R>E") {
                 ++b.toEngine;
-                b.received += static_cast<char>(std::stoi(tok, nullptr, 16));
+                unit += static_cast<char>(std::stoi(tok, nullptr, 16));
             } else {
                 ++b.fromEngine;
             }
         }
+        if (!unit.empty())
+            b.received.push_back(std::move(unit));
     }
     return b;
 }
@@ -191,8 +195,11 @@ void BM_ReceivePaced(benchmark::State& state)
     }
 }
 
-// The same stream read from a pty by a plain loop: readByte, 1 ms polls, into a file.
-double baselineCpuMs(const std::string& stream, const std::string& outPath)
+// The same stream read from a pty by a plain loop: readByte, 1 ms polls, into
+// a file. The stream has the engine's shape: each unit is written at once, as
+// the unpaced register writes it, and only after the reader has taken the
+// previous one, as the register waits for the engine's answer.
+double baselineCpuMs(const std::vector<std::string>& units, const std::string& outPath)
 {
     auto pty = plat::Pty::create();
     if (!pty)
@@ -205,29 +212,41 @@ double baselineCpuMs(const std::string& stream, const std::string& outPath)
     if (!port)
         return -1;
     (void)port->configure(38400);
-    std::atomic<bool> done{false};
+    std::size_t total = 0;
+    for (const auto& u : units)
+        total += u.size();
+    std::atomic<std::size_t> got{0};
+    std::atomic<bool> failed{false};
     std::thread writer([&] {
-        std::size_t pos = 0;
-        while (pos < stream.size()) {
-            ssize_t w = ::write(pty->master(), stream.data() + pos, std::min<std::size_t>(4096, stream.size() - pos));
-            if (w > 0)
-                pos += static_cast<std::size_t>(w);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::size_t sent = 0;
+        for (const auto& u : units) {
+            // The writer's waiting is not the reader's CPU time.
+            while (got.load(std::memory_order_acquire) < sent && !failed.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::size_t pos = 0;
+            while (pos < u.size() && !failed.load()) {
+                ssize_t w = ::write(pty->master(), u.data() + pos, u.size() - pos);
+                if (w > 0)
+                    pos += static_cast<std::size_t>(w);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            sent += u.size();
         }
-        done = true;
     });
     std::FILE* out = std::fopen(outPath.c_str(), "wb");
     double c0 = threadCpuMs();
-    std::size_t got = 0;
-    while (got < stream.size()) {
+    std::size_t n = 0;
+    while (n < total) {
         int b = port->readByte();
         if (b >= 0) {
             std::fputc(b, out);
-            ++got;
+            ++n;
         } else if (b == plat::SerialPort::kReadNone) {
+            got.store(n, std::memory_order_release);  // all taken: the next unit may come
             port->waitReadable(1);
         } else {
+            failed = true;
             break;
         }
     }

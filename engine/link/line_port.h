@@ -19,6 +19,15 @@ public:
     virtual ~LinePort() = default;
     virtual int readByte() = 0;              // 0..255, kNone, kError
     virtual bool waitReadable(int ms) = 0;   // at most ms
+    // Bytes already taken from the device and not yet read (none by default),
+    // so a reader can go through a burst without a call per byte;
+    // consumeReadAhead(n) drops the first n.
+    virtual const std::uint8_t* readAhead(int& count)
+    {
+        count = 0;
+        return nullptr;
+    }
+    virtual void consumeReadAhead(int) {}
     virtual int writeByte(std::uint8_t b) = 0;  // 1 written, 0 not taken, -1 failure
     // Until the output has left; false when keepGoing() stopped it or it failed.
     virtual bool drain(const std::function<bool()>& keepGoing) = 0;
@@ -35,6 +44,8 @@ public:
     explicit SerialLinePort(plat::SerialPort port) : port_(std::move(port)) {}
     int readByte() override;
     bool waitReadable(int ms) override { return port_.waitReadable(ms); }
+    const std::uint8_t* readAhead(int& count) override { return port_.readAhead(count); }
+    void consumeReadAhead(int n) override { port_.skipReadAhead(n); }
     int writeByte(std::uint8_t b) override { return port_.writeByte(b); }
     bool drain(const std::function<bool()>& keepGoing) override;
     void setDtr(bool on) override { port_.setDtr(on); }

@@ -1,5 +1,8 @@
 #include "link/protocol.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "conv/hexdigits.h"
 #include "results/results.h"
 
@@ -9,6 +12,14 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 bool isStatus(int v) { return v > kCtlTimeout || v < 0; }
+
+// The bytes a reading pass acts on; the rest are stored and read on.
+constexpr std::array<bool, 256> kControlByte = [] {
+    std::array<bool, 256> t{};
+    for (std::uint8_t b : {STX, EOT, ENQ, ACK, NAK, CR})
+        t[b] = true;
+    return t;
+}();
 }  // namespace
 
 void AppendFrameSum(std::uint8_t digit, const std::uint8_t* payload, int n, char out[2])
@@ -39,14 +50,14 @@ bool Link::frameValid(int length) const
 int Link::readOne(int& length, bool timed)
 {
     LinePort* port = line_.port();
-    bool got = false;
+    bool got = false, failed = false;
     int b = 0;
     if (port && line_.IsDsrOn()) {
         b = port->readByte();
         if (b == LinePort::kError) {
             b = 0;
             Overflow = true;
-            got = true;
+            got = failed = true;
             line_.PauseMilliseconds(1);  // a failing port is not polled flat out
         } else if (b != LinePort::kNone) {
             got = true;
@@ -80,6 +91,24 @@ int Link::readOne(int& length, bool timed)
             return kCtlFrame;
         default:
             break;
+        }
+        if (!failed) {
+            // The rest of a burst that is already here goes straight into the
+            // buffer up to its next control byte: the tests below are made
+            // once for the burst, not once for every byte of it.
+            int n = 0;
+            const std::uint8_t* p = port->readAhead(n);
+            int i = 0;
+            while (i < n && !kControlByte[p[i]])
+                ++i;
+            if (i > 0) {
+                int kept = std::min(i, kReceiveBufferSize - length);
+                std::memcpy(rx_.data() + length, p, static_cast<std::size_t>(kept));
+                length += kept;
+                if (kept < i)
+                    Overflow = true;
+                port->consumeReadAhead(i);
+            }
         }
     }
     if (timed) {

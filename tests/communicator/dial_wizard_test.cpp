@@ -320,7 +320,10 @@ TEST(Wizard, ShippedScreensOpenAndWalkToTheFinalPage) {
     plat::testing::ScopedEnv env;
     CommState st;
     st.setProgramFolder(env.winPath());
-    IniProfile profile(plat::toWindows(std::string(src) + "/data/communicator/MELTRIN.INI"));
+    // A copy: the walk stores the chosen file names.
+    auto shipped = plat::readFile(plat::toWindows(std::string(src) + "/data/communicator/MELTRIN.INI"));
+    ASSERT_TRUE(shipped);
+    IniProfile profile(plat::toWindows(env.write("MELTRIN.INI", *shipped)));
     RecordMessages msg;
     ui::ScriptedFileDialogs dialogs;
     WizardModel m(st, profile, msg, dialogs);

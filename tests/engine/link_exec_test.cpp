@@ -377,7 +377,7 @@ TEST_F(Exec, DescriptorWithoutRoomForARecordIsRefusedBeforeTheHeader)
     for (int size : {0, 497}) {
         std::string fds(178, '0');
         fds[1] = '1';  // data id 01
-        char hex[3];
+        char hex[12];
         std::snprintf(hex, sizeof hex, "%02X", size > 255 ? 255 : size);
         fds[18] = hex[0];
         fds[19] = hex[1];

@@ -55,6 +55,14 @@ public:
 
     // A byte (0..255), kReadNone or kReadError. Reads up to 256 bytes ahead.
     int readByte();
+    // The bytes already read ahead (count of them), taken without touching
+    // the device; skipReadAhead(n) consumes the first n of them.
+    const std::uint8_t* readAhead(int& count) const
+    {
+        count = bufLen_ - bufPos_;
+        return buf_ + bufPos_;
+    }
+    void skipReadAhead(int n) { bufPos_ = n < 0 ? bufPos_ : n > bufLen_ - bufPos_ ? bufLen_ : bufPos_ + n; }
     // True when a byte can be read (or a failure reported) within ms.
     bool waitReadable(int ms);
     // 1 written, 0 not taken (queue full), -1 failure (see lastError()).
