@@ -21,6 +21,7 @@
 #include "kavora/carddata.h"
 #include "kavora/runtime.h"
 #include "plat/ini.h"
+#include "run_times.h"
 #include "plat/testing.h"
 #include "ui/msgbox/msgbox.h"
 
@@ -205,27 +206,6 @@ BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageChange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                ns[r.benchmark_name()] = r.GetAdjustedRealTime() * factor(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    static double factor(benchmark::TimeUnit u)
-    {
-        switch (u) {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,7 +228,7 @@ int main(int argc, char** argv)
     const double rssMb = double(after.first - before.first) / (1024.0 * 1024.0);
     const double peakMb = double(std::max(0L, after.second - before.first)) / (1024.0 * 1024.0);
 
-    Reporter rep;
+    kvbench::TimesReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
 
     int status = 0;
@@ -259,8 +239,7 @@ int main(int argc, char** argv)
         std::printf("memory growth for %d codes + %d rows: %.1f MB resident, %.1f MB peak (target<20MB) %s\n",
                     kRecords, kavora::kMaxWindowRows, rssMb, peakMb, peakMb < 20 ? "met" : "NOT met");
     }
-    auto has = [&](const char* n) { return rep.ns.count(n) != 0; };
-    if (has("BM_SequentialRead") && has("BM_FirstOpen")) {
+    if (rep.has("BM_SequentialRead") && rep.has("BM_FirstOpen")) {
         const double ratio = rep.ns["BM_FirstOpen"] / rep.ns["BM_SequentialRead"];
         std::printf("first open: %.2f ms, sequential read %.2f ms, ratio %.2fx (target<=3x) %s\n",
                     rep.ns["BM_FirstOpen"] / 1e6, rep.ns["BM_SequentialRead"] / 1e6, ratio,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plat/ini.h"
+#include "run_times.h"
 #include "plat/testing.h"
 
 namespace {
@@ -205,41 +206,21 @@ BENCHMARK(BM_ReparseRead);
 BENCHMARK(BM_CardDefinitionsCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardDefinitionsWarm)->Unit(benchmark::kMillisecond);
 
-// Keeps the per-iteration times so that the targets can be stated at the end.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) ns[r.benchmark_name()] = r.GetAdjustedRealTime() * factor(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    static double factor(benchmark::TimeUnit u) {
-        switch (u) {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1;
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     g_env = std::make_unique<plat::testing::ScopedEnv>();
-    Reporter rep;
+    kvbench::TimesReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    auto has = [&](const char* n) { return rep.ns.count(n) != 0; };
-    if (has("BM_CachedRead") && has("BM_ReparseRead")) {
+    if (rep.has("BM_CachedRead") && rep.has("BM_ReparseRead")) {
         double ratio = rep.ns["BM_ReparseRead"] / rep.ns["BM_CachedRead"];
         std::printf("cached/re-parse ratio: %.1fx (target>=20) %s\n", ratio, ratio >= 20 ? "met" : "NOT met");
     }
-    if (has("BM_CardDefinitionsCold")) {
+    if (rep.has("BM_CardDefinitionsCold")) {
         double ms = rep.ns["BM_CardDefinitionsCold"] / 1e6;
         std::printf("cold card-definition read: %.3f ms (target<5ms) %s", ms, ms < 5 ? "met" : "NOT met");
-        if (has("BM_CardDefinitionsWarm")) std::printf(", warm %.3f ms", rep.ns["BM_CardDefinitionsWarm"] / 1e6);
+        if (rep.has("BM_CardDefinitionsWarm")) std::printf(", warm %.3f ms", rep.ns["BM_CardDefinitionsWarm"] / 1e6);
         std::printf("\n");
     }
     g_env.reset();

@@ -58,7 +58,7 @@ int SharedObjects::mappingFd(int i) const
     return i >= 0 && i < kObjectCount && mappings_[i].valid() ? mappings_[i].fd() : 0;
 }
 
-bool SharedObjects::read(int i, const std::function<void(const std::uint8_t*, std::size_t)>& f)
+bool SharedObjects::locked(int i, const std::function<void(plat::NamedMapping&)>& f)
 {
     if (i < 0 || i >= kObjectCount || !mutexes_[i].valid() || !mappings_[i].valid())
         return false;
@@ -66,25 +66,23 @@ bool SharedObjects::read(int i, const std::function<void(const std::uint8_t*, st
     if (!mutexes_[i].lock())
         return false;
     ++t_held;
-    f(mappings_[i].data(), mappings_[i].size());
+    f(mappings_[i]);
     --t_held;
     mutexes_[i].unlock();
     return true;
 }
 
+bool SharedObjects::read(int i, const std::function<void(const std::uint8_t*, std::size_t)>& f)
+{
+    return locked(i, [&](plat::NamedMapping& m) { f(m.data(), m.size()); });
+}
+
 bool SharedObjects::write(int i, const std::function<void(std::uint8_t*, std::size_t)>& f)
 {
-    if (i < 0 || i >= kObjectCount || !mutexes_[i].valid() || !mappings_[i].valid())
-        return false;
-    assert(t_held == 0);
-    if (!mutexes_[i].lock())
-        return false;
-    ++t_held;
-    f(mappings_[i].data(), mappings_[i].size());
-    mappings_[i].flush();
-    --t_held;
-    mutexes_[i].unlock();
-    return true;
+    return locked(i, [&](plat::NamedMapping& m) {
+        f(m.data(), m.size());
+        m.flush();
+    });
 }
 
 bool SharedObjects::initialise(std::int32_t debugFlag)

@@ -62,6 +62,9 @@ public:
     bool writeS32(int i, std::size_t offset, std::int32_t value);
 
 private:
+    // Runs f on mapping i while holding its mutex; false when i is not open.
+    bool locked(int i, const std::function<void(plat::NamedMapping&)>& f);
+
     std::array<plat::NamedMutex, kObjectCount> mutexes_;
     std::array<plat::NamedMapping, kObjectCount> mappings_;
     std::function<void(bool)> rtsPort_;

@@ -35,6 +35,19 @@ QString named(const char* base, int i) { return QString("%1_%2").arg(base).arg(i
 // A VB MaxLength of 0 means no limit.
 int maxLengthOf(int n) { return n > 0 ? n : 32767; }
 
+// OK and Cancel side by side.
+QHBoxLayout* okCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(parent);
+    ok->setObjectName("cmdOk");
+    cancel = new QPushButton(parent);
+    cancel->setObjectName("cmdCan");
+    auto* row = new QHBoxLayout;
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
 }  // namespace
 
 void centreOnScreen(QWidget* w)
@@ -74,14 +87,7 @@ InitialView::InitialView(Profile& ini, Messages& msg, QWidget* parent) : QDialog
     grid->addWidget(frames_[InitialModel::ComPort], 1, 0);
     grid->addWidget(frames_[InitialModel::PluText], 2, 0);
     grid->addWidget(frames_[InitialModel::DataRate], 0, 1, 3, 1);
-    cmdOk_ = new QPushButton(this);
-    cmdOk_->setObjectName("cmdOk");
-    cmdCan_ = new QPushButton(this);
-    cmdCan_->setObjectName("cmdCan");
-    auto* row = new QHBoxLayout;
-    row->addWidget(cmdOk_);
-    row->addWidget(cmdCan_);
-    grid->addLayout(row, 3, 0, 1, 2);
+    grid->addLayout(okCancelRow(this, cmdOk_, cmdCan_), 3, 0, 1, 2);
     connect(cmdOk_, &QPushButton::clicked, this, [this] {
         model_.save();
         accept();
@@ -177,14 +183,7 @@ DialSettingView::DialSettingView(Profile& ini, Messages& msg, QWidget* parent) :
         optDial_[i]->setObjectName(named("optDial", i));
         col->addWidget(optDial_[i]);
     }
-    cmdOk_ = new QPushButton(this);
-    cmdOk_->setObjectName("cmdOk");
-    cmdCan_ = new QPushButton(this);
-    cmdCan_->setObjectName("cmdCan");
-    auto* row = new QHBoxLayout;
-    row->addWidget(cmdOk_);
-    row->addWidget(cmdCan_);
-    col->addLayout(row);
+    col->addLayout(okCancelRow(this, cmdOk_, cmdCan_));
     connect(cmdOk_, &QPushButton::clicked, this, [this] {
         model_.ok(optDial_[1]->isChecked() ? 1 : optDial_[0]->isChecked() ? 0 : -1);
         accept();

@@ -8,6 +8,7 @@
 #include "link/translog.h"
 #include "link/transfer.h"
 #include "plat/fs.h"
+#include "plat/handoff.h"
 #include "plat/path.h"
 #include "plat/wildcard.h"
 #include "results/results.h"
@@ -89,6 +90,11 @@ void Transfer::useStem(std::string_view stem)
 
 int Transfer::RunCommandFile(std::string_view path)
 {
+    // A port handed over for this run is closed with it, used or not (the
+    // port in use goes with the end of the pass): no copy outlives the run.
+    struct HandOverSweep {
+        ~HandOverSweep() { plat::closeHandedOver(); }
+    } sweep;
     // A cancel is only wiped here: one asked for later stays until it is seen.
     cells_.SetManageFlag(0, 0);
     bases_.clear();

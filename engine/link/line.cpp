@@ -1,6 +1,7 @@
 #include "link/line.h"
 
 #include "plat/handoff.h"
+#include "plat/process.h"
 
 namespace engine {
 
@@ -49,8 +50,13 @@ int Line::ConnectLine(int mode, int speedIndex, int portNumber, int lineIndex)
     // The port is opened (or taken over) once per pass; a later set-up reuses it.
     if (!port_) {
         if (cells_.GetManageFlag(1)) {
-            int fd = plat::takeHandedOver(cells_.GetManageWnd(kCellModemOwnerPid),
-                                          static_cast<std::uint32_t>(cells_.GetModemPortHandle()));
+            // The port is only taken from a process that still runs: a copy
+            // left behind by one that has ended is not used.
+            std::uint32_t owner = cells_.GetManageWnd(kCellModemOwnerPid);
+            auto ownerProcess = plat::openProcess(owner);
+            if (!ownerProcess || ownerProcess->exitCode() != plat::kStillActive)
+                return 74;
+            int fd = plat::takeHandedOver(owner, static_cast<std::uint32_t>(cells_.GetModemPortHandle()));
             if (fd < 0)
                 return 76;
             port_ = adopter_(fd, portNumber);

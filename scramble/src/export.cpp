@@ -1,10 +1,9 @@
 // The library's one export. Nothing runs at load time.
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "plat/module.h"
 #include "request.h"
 
 namespace {
@@ -14,12 +13,8 @@ std::string keyFilePath()
 {
     if (const char* env = std::getenv("SCRAMBLE_KEY_FILE"); env && *env)
         return env;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&keyFilePath), &info) == 0 || !info.dli_fname)
-        return {};
-    std::string lib = info.dli_fname;
-    auto slash = lib.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/scramble.key";
+    std::string folder = plat::moduleFolderOf(reinterpret_cast<const void*>(&keyFilePath));
+    return folder.empty() ? std::string() : folder + "/scramble.key";
 }
 
 }  // namespace

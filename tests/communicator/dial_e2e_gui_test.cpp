@@ -39,6 +39,7 @@
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "plat/testing.h"
+#include "wizard_settings.h"
 
 namespace fs = std::filesystem;
 using namespace comm;
@@ -331,20 +332,12 @@ void walkAndRun(Rig& r, int row, const std::string& file)
     QVERIFY(!v.isVisible());
 }
 
-void prepareWizard(Rig& r)
-{
-    r.set("Serial Port Information", "ComPortIdx", "0");
-    r.set("Serial Port Information", "DataRateIdx", "1");
-    r.set("Serial Port Information", "DuplexTypeIdx", "1");
-    r.set("Wizard comm Information", "LogFilePath", "C:\\W\\MELTRIN.LOG");
-}
-
 }  // namespace
 
 void DialEndToEndTest::wizardRewritesTheLastReceiveOfTheEditorText()
 {
     Rig r(Rig::Engine::Fake, Rules {{"*", "OK"}});
-    prepareWizard(r);
+    prepareWizardSettings(r);
     struct Case {
         QString editor;
         std::string expected;
@@ -373,7 +366,7 @@ void DialEndToEndTest::wizardRewritesTheLastReceiveOfTheEditorText()
 void DialEndToEndTest::wizardFileChoices()
 {
     Rig r(Rig::Engine::Fake, Rules {{"*", "OK"}});
-    prepareWizard(r);
+    prepareWizardSettings(r);
     // An item of screen 1 that takes no file.
     r.set("Screen 001 Information", "Item04", "Read the register status,112,0");
     r.form->action(0, 7)->trigger();  // Command Wizard

@@ -24,6 +24,7 @@
 #include "plat/path.h"
 #include "plat/serial.h"
 #include "plat/testing.h"
+#include "wizard_settings.h"
 
 using namespace comm;
 
@@ -547,20 +548,12 @@ void walkToFinal(World& w, CmdWizardView& v, int listRow, const std::string& fil
     QVERIFY(child<QRadioButton>(&v, "optWiz3_0")->isVisible());
 }
 
-void prepareWizardIni(World& w)
-{
-    w.set("Serial Port Information", "ComPortIdx", "0");
-    w.set("Serial Port Information", "DataRateIdx", "1");
-    w.set("Serial Port Information", "DuplexTypeIdx", "1");
-    w.set("Wizard comm Information", "LogFilePath", "C:\\W\\MELTRIN.LOG");
-}
-
 }  // namespace
 
 void DialWindowsTest::wizardRunsTheGeneratedFile()
 {
     World w;
-    prepareWizardIni(w);
+    prepareWizardSettings(w);
     w.prog->textEdited("");
     w.st.g_LoadedText = "";
     CmdWizardView& v = w.windows->wizardView();
@@ -586,7 +579,7 @@ void DialWindowsTest::wizardRunsTheGeneratedFile()
 void DialWindowsTest::wizardTerminalBoxAndEsc()
 {
     World w;
-    prepareWizardIni(w);
+    prepareWizardSettings(w);
     w.dialogs.answer("C:\\DATA\\PLU.TXT");
     CmdWizardView& v = w.windows->wizardView();
     w.st.g_LoadedText = "handed over";
@@ -620,7 +613,7 @@ void DialWindowsTest::wizardTerminalBoxAndEsc()
 void DialWindowsTest::wizardSavesAndTheEditorCountsItSaved()
 {
     World w;
-    prepareWizardIni(w);
+    prepareWizardSettings(w);
     EditorStub editor;
     w.prog->textEdited("");
     w.prog->TextChanged = true;
@@ -649,7 +642,7 @@ void DialWindowsTest::wizardSavesAndTheEditorCountsItSaved()
 void DialWindowsTest::wizardSaveFailureKeepsTheOldFile()
 {
     World w;
-    prepareWizardIni(w);
+    prepareWizardSettings(w);
     const std::string target = w.env.winPath() + "\\W\\NEW.CMD";
     w.env.write("W/NEW.CMD", "old text\r\n");
     WizardFinish f;

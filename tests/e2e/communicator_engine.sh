@@ -8,21 +8,12 @@ set -u
 T=${KV_TEST_TMP:?}
 rm -rf "$T" && mkdir -p "$T"
 FAILS=0
-ECR_PID=""
+. "$(dirname "$0")/ecr_process.sh"
 fail() { echo "FAIL [$CASE]: $*"; FAILS=$((FAILS + 1)); }
 
 # The transfers on a line need the engine's executor.
 HAVE_EXECUTOR=1
 [ -d "$KV_SOURCE_DIR/engine/link" ] || HAVE_EXECUTOR=0
-
-stop_ecr() {
-    if [ -n "$ECR_PID" ]; then
-        kill -TERM "$ECR_PID" 2>/dev/null
-        wait "$ECR_PID" 2>/dev/null
-        ECR_PID=""
-    fi
-}
-trap stop_ecr EXIT
 
 # platform_ini [extra lines]: the case's settings file.
 platform_ini() {

@@ -5,7 +5,7 @@ set -u
 FIX="$KV_SOURCE_DIR/tests/fixtures/ecr"
 ROOT="$KV_TEST_TMP/run"
 FAILS=0
-ECR_PID=""
+. "$(dirname "${BASH_SOURCE[0]}")/ecr_process.sh"
 
 fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 check_eq() {  # name expected actual
@@ -45,16 +45,6 @@ start_ecr() {
         "$SLAVE" "$LINES" "$CASE/rt" > "$CASE/platform.ini"
     export KAVORA_PLATFORM_INI="$CASE/platform.ini"
 }
-
-# stop_ecr: SIGTERM, so that it writes its memory and trace.
-stop_ecr() {
-    if [ -n "$ECR_PID" ]; then
-        kill -TERM "$ECR_PID" 2>/dev/null
-        wait "$ECR_PID" 2>/dev/null
-        ECR_PID=""
-    fi
-}
-trap stop_ecr EXIT
 
 # cmdfile <name> <header> <lines...>: CR LF lines, <W> replaced.
 cmdfile() {

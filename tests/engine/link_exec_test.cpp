@@ -194,6 +194,41 @@ TEST_F(Exec, EndCommandWithTerminal12AndItsLog)
     EXPECT_EQ(cells.GetLineState(), 256);
 }
 
+// A port handed over for a run is closed when the run ends, whether the run
+// took it, opened its own port or never reached the line.
+TEST_F(Exec, HandedPortNeverOutlivesTheRun)
+{
+    HandOver handOver;
+    ASSERT_NE(handOver.self, 0u);
+    t = std::make_unique<Transfer>(cells, conv, opener(wire), adopter(wire));
+    t->consoleFd = -1;
+    const auto me = static_cast<std::uint32_t>(::getpid());
+    const struct {
+        const char* name;
+        bool useModem;
+        const char* command;  // none: no command file at all
+        int result;
+        std::size_t adopted;
+    } cases[] = {
+        {"taken over", true, "/30-00/", 0, 1},
+        {"own port opened instead", false, "/30-00/", 0, 0},
+        {"no line needed", true, "/FF-00/", 0, 0},
+        {"no command file", true, nullptr, kCommandFileOpen, 0},
+    };
+    for (const auto& c : cases) {
+        wire->adopted.clear();
+        int readEnd = handOver.give(5);
+        ASSERT_GE(readEnd, 0);
+        cells.setModemPort(5, me);
+        cells.SetManageFlag(1, c.useModem ? 1 : 0);
+        int r = c.command ? run("1,1,1,1,LOG", {c.command}) : t->RunCommandFile("MISSING");
+        EXPECT_EQ(r, c.result) << c.name;
+        EXPECT_EQ(wire->adopted.size(), c.adopted) << c.name;
+        EXPECT_TRUE(HandOver::writerGone(readEnd)) << c.name;
+    }
+    EXPECT_EQ(plat::closeHandedOver(), 0);
+}
+
 TEST_F(Exec, RefusedFilesSendNothing)
 {
     struct Case {

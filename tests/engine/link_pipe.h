@@ -3,6 +3,9 @@
 // and a script answers each transmission after a delay on a manual clock.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -11,6 +14,8 @@
 
 #include "link/line_port.h"
 #include "link/protocol.h"
+#include "plat/handoff.h"
+#include "plat/winmsg.h"
 
 namespace pipetest {
 
@@ -54,6 +59,12 @@ struct Wire {
     int failWritesAfter = -1;  // bytes accepted before writes fail
     int written = 0;
     int opens = 0;
+    std::vector<int> adopted;  // descriptors the engine took over
+    // Bytes already due are offered as the port's read-ahead, at most
+    // aheadMax at a time (the real port reads 256 and hands out the rest).
+    bool readAhead = true;
+    int aheadMax = 255;
+    int aheadTaken = 0;  // bytes taken through the read-ahead
     std::string pending;
 
     void queue(const std::string& bytes, int delayMs)
@@ -95,6 +106,25 @@ public:
         }
         return kNone;
     }
+    const std::uint8_t* readAhead(int& count) override
+    {
+        ahead_.clear();
+        if (w_->readAhead)
+            for (const auto& [at, b] : w_->rx) {
+                if (at > w_->clock.nowMs() || int(ahead_.size()) >= w_->aheadMax)
+                    break;
+                ahead_.push_back(b);
+            }
+        count = int(ahead_.size());
+        return ahead_.data();
+    }
+    void consumeReadAhead(int n) override
+    {
+        for (int i = 0; i < n && !w_->rx.empty(); ++i)
+            w_->rx.pop_front();
+        w_->aheadTaken += n;
+        ahead_.clear();
+    }
     bool waitReadable(int ms) override
     {
         std::int64_t now = w_->clock.nowMs();
@@ -132,6 +162,7 @@ public:
 
 private:
     std::shared_ptr<Wire> w_;
+    std::vector<std::uint8_t> ahead_;
 };
 
 inline engine::PortOpener opener(std::shared_ptr<Wire> w)
@@ -141,5 +172,56 @@ inline engine::PortOpener opener(std::shared_ptr<Wire> w)
         return engine::OpenedPort{0, std::make_unique<PipePort>(w)};
     };
 }
+
+// The pipe over a descriptor handed to the engine: it goes with the port.
+class AdoptedPipePort : public PipePort {
+public:
+    AdoptedPipePort(std::shared_ptr<Wire> w, int fd) : PipePort(std::move(w)), fd_(fd) {}
+    ~AdoptedPipePort() override { ::close(fd_); }
+    int handle() const override { return fd_; }
+
+private:
+    int fd_;
+};
+
+inline engine::PortAdopter adopter(std::shared_ptr<Wire> w)
+{
+    return [w](int fd, int) {
+        w->adopted.push_back(fd);
+        return std::make_unique<AdoptedPipePort>(w, fd);
+    };
+}
+
+// This process as the owner of a port: it hands a pipe's write end to its
+// own window, as the communicator hands its modem port to the engine.
+struct HandOver {
+    plat::WindowId self = plat::WindowPort::create("MeltrnRs", "MeltrnRs", [](std::uint32_t, std::uint32_t, std::int32_t) {});
+    std::vector<int> readEnds;
+
+    ~HandOver()
+    {
+        plat::closeHandedOver();
+        plat::WindowPort::destroy(self);
+        for (int f : readEnds)
+            ::close(f);
+    }
+    // The read end of a pipe whose only write end went over labelled `value`.
+    int give(std::uint32_t value)
+    {
+        int p[2];
+        if (::pipe2(p, O_CLOEXEC | O_NONBLOCK) != 0)
+            return -1;
+        bool sent = plat::postHandle(self, p[1], value);
+        ::close(p[1]);
+        readEnds.push_back(p[0]);
+        return sent ? p[0] : -1;
+    }
+    // No copy of the write end is left anywhere.
+    static bool writerGone(int readEnd)
+    {
+        char c;
+        return ::read(readEnd, &c, 1) == 0;
+    }
+};
 
 }  // namespace pipetest

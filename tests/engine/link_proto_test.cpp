@@ -1,10 +1,13 @@
 // The line and link protocol on an in-memory line with a scripted register.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "link/cells_if.h"
 #include "link/line.h"
 #include "link/protocol.h"
 #include "link_pipe.h"
+#include "plat/testing.h"
 #include "results/results.h"
 
 using namespace engine;
@@ -143,10 +146,15 @@ TEST_F(Proto, SendFrameOutcomes)
     }
 }
 
+// Every case runs twice: byte by byte, and with the bytes already here taken
+// in one go from the port's read-ahead; both must answer alike.
 TEST_F(Proto, ReceiveFrameAnswersAndAcceptance)
 {
     up();
-    std::string longFrame = frame(0, std::string(1005, 'A'));
+    std::string full = std::string(1000, 'F');  // a 1005-byte frame: the buffer exactly
+    std::string frame1010 = frame(0, std::string(1005, 'A'));
+    std::string frame1006 = frame(0, std::string(1001, 'A'));
+    std::string cut = frame(1, "P1").substr(0, 5);
     struct Case {
         const char* name;
         std::vector<std::string> incoming;  // one per answer byte the engine sends
@@ -170,33 +178,122 @@ TEST_F(Proto, ReceiveFrameAnswersAndAcceptance)
          {kAck, kAck, kNak, kAck},
          {"P0", "P1"},
          1},
-        {"overlong frame refused", {longFrame, frame(0, "P0"), kEot}, {kAck, kNak, kAck}, {"P0"}, 1},
+        {"frame filling the buffer exactly", {frame(0, full), kEot}, {kAck, kAck}, {full}, 1},
+        {"1010-byte frame refused", {frame1010, frame(0, "P0"), kEot}, {kAck, kNak, kAck}, {"P0"}, 1},
+        {"one byte over the buffer refused", {frame1006, frame(0, "P0"), kEot}, {kAck, kNak, kAck}, {"P0"}, 1},
+        {"the next STX ends an overflow", {frame1010 + frame(0, "P0"), "", kEot}, {kAck, kNak, kAck}, {"P0"}, 1},
         {"one-byte payload refused", {frame(0, "P"), frame(0, "PP"), kEot}, {kAck, kNak, kAck}, {"PP"}, 1},
         {"enq before a frame repeats the answer",
          {kEnq, frame(0, "P0"), kEot},
          {kAck, kAck, kAck},
          {"P0"},
          1},
+        {"noise, ack and nak before the frame in one burst",
+         {"xy" + kAck + "z" + kNak + frame(0, "P0"), kEot},
+         {kAck, kAck},
+         {"P0"},
+         1},
+        {"a frame cut by the next STX", {frame(0, "P0").substr(0, 4) + frame(0, "P1"), kEot}, {kAck, kAck}, {"P1"}, 1},
+        {"eot inside a frame ends the receive", {frame(0, "P0"), cut + kEot + "0\r"}, {kAck, kAck}, {"P0"}, 1},
         {"silence", {}, {kAck}, {}, 2},
     };
-    for (const auto& c : cases) {
-        wire->sent.clear();
-        wire->rx.clear();
-        wire->script.clear();
-        for (const auto& in : c.incoming)
-            wire->script.push_back({{in}});
-        link.FirstFrameExpected = true;
-        link.ExpectedSequence = 0;
-        link.FrameSeen = false;
-        std::vector<std::string> got;
-        int st;
-        std::string payload;
-        while ((st = link.ReceiveFrame(payload)) == 0)
-            got.push_back(payload);
-        EXPECT_EQ(st, c.lastStatus) << c.name;
-        EXPECT_EQ(got, c.accepted) << c.name;
-        EXPECT_EQ(wire->sent, c.answers) << c.name;
+    for (bool burst : {false, true}) {
+        wire->readAhead = burst;
+        wire->aheadTaken = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (burst ? " (read-ahead)" : " (byte by byte)"));
+            wire->sent.clear();
+            wire->rx.clear();
+            wire->script.clear();
+            for (const auto& in : c.incoming)
+                wire->script.push_back({{in}});
+            link.FirstFrameExpected = true;
+            link.ExpectedSequence = 0;
+            link.FrameSeen = false;
+            std::vector<std::string> got;
+            int st;
+            std::string payload;
+            while ((st = link.ReceiveFrame(payload)) == 0)
+                got.push_back(payload);
+            EXPECT_EQ(st, c.lastStatus);
+            EXPECT_EQ(got, c.accepted);
+            EXPECT_EQ(wire->sent, c.answers);
+        }
+        // The long frames went through the read-ahead in pieces, not byte by byte.
+        if (burst)
+            EXPECT_GT(wire->aheadTaken, 3000);
+        else
+            EXPECT_EQ(wire->aheadTaken, 0);
     }
+}
+
+// The modem port handed over by the process named in the cells.
+struct TakeOver : ::testing::Test {
+    plat::testing::ScopedEnv env;
+    ManualClock clock;
+    ClockCells cells{clock, 10};
+    std::shared_ptr<Wire> wire = std::make_shared<Wire>(clock);
+    Line line{cells, opener(wire), adopter(wire)};
+    HandOver handOver;
+
+    void SetUp() override
+    {
+        ASSERT_NE(handOver.self, 0u);
+        cells.SetManageFlag(1, 1);
+    }
+};
+
+TEST_F(TakeOver, MatchingTagIsUsedAndGoesWithThePort)
+{
+    const auto me = static_cast<std::uint32_t>(::getpid());
+    int readEnd = handOver.give(7);
+    ASSERT_GE(readEnd, 0);
+    cells.setModemPort(7, me);
+    ASSERT_EQ(line.ConnectLine(1, 2, 1, 0), 0);
+    EXPECT_EQ(wire->opens, 0);
+    ASSERT_EQ(wire->adopted.size(), 1u);
+    struct stat got {}, want {};
+    ASSERT_EQ(::fstat(wire->adopted[0], &got), 0);
+    ASSERT_EQ(::fstat(readEnd, &want), 0);
+    EXPECT_EQ(got.st_ino, want.st_ino);
+    EXPECT_EQ(cells.timerPortHandle(), wire->adopted[0]);
+    EXPECT_FALSE(HandOver::writerGone(readEnd));
+    line.EndOfPass();
+    EXPECT_TRUE(HandOver::writerGone(readEnd));
+}
+
+TEST_F(TakeOver, OtherTagIs76AndAnEndedOwnerIs74)
+{
+    const auto me = static_cast<std::uint32_t>(::getpid());
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const auto ended = static_cast<std::uint32_t>(child);
+
+    ASSERT_GE(handOver.give(7), 0);
+    const struct {
+        const char* name;
+        std::uint32_t owner;
+        std::int32_t handle;
+        int result;
+    } cases[] = {
+        {"other handle value", me, 8, 76},
+        {"a live process that handed nothing", static_cast<std::uint32_t>(::getppid()), 7, 76},
+        {"owner ended", ended, 7, 74},
+        {"no owner written", 0, 7, 74},
+    };
+    for (const auto& c : cases) {
+        cells.setModemPort(c.handle, c.owner);
+        EXPECT_EQ(line.ConnectLine(1, 2, 1, 0), c.result) << c.name;
+        EXPECT_FALSE(line.portOpen()) << c.name;
+    }
+    EXPECT_TRUE(wire->adopted.empty());
+    EXPECT_EQ(wire->opens, 0);
+    // The right tag still finds it afterwards.
+    cells.setModemPort(7, me);
+    EXPECT_EQ(line.ConnectLine(1, 2, 1, 0), 0);
 }
 
 TEST_F(Proto, EnqAfterAFrameIsIgnored)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +216,35 @@ TEST_F(Ipc, HandlersNeverNestAndHandleArrivesFirst)
     plat::WindowPort::destroy(self);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
+}
+
+TEST_F(Ipc, UntakenHandlesAreClosedOnRequest)
+{
+    plat::WindowId self = plat::WindowPort::create("Self", "Self", [](std::uint32_t, std::uint32_t, std::int32_t) {});
+    ASSERT_NE(self, 0u);
+    int a[2], b[2];
+    ASSERT_EQ(::pipe2(a, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(b, O_NONBLOCK | O_CLOEXEC), 0);
+    ASSERT_TRUE(plat::postHandle(self, a[1], 1));
+    ASSERT_TRUE(plat::postHandle(self, b[1], 2));
+    ASSERT_TRUE(plat::postHandle(self, b[1], 2));
+    ::close(a[1]);
+    ::close(b[1]);
+    const auto me = static_cast<std::uint32_t>(::getpid());
+    int taken = plat::takeHandedOver(me, 1);
+    ASSERT_GE(taken, 0);
+    // Both copies of b's write end go; the one taken stays with its taker.
+    EXPECT_EQ(plat::closeHandedOver(), 2);
+    char c;
+    EXPECT_EQ(::read(b[0], &c, 1), 0);
+    EXPECT_EQ(::read(a[0], &c, 1), -1);
+    EXPECT_EQ(plat::takeHandedOver(me, 2), -1);
+    EXPECT_EQ(plat::closeHandedOver(), 0);
+    ::close(taken);
+    EXPECT_EQ(::read(a[0], &c, 1), 0);
+    ::close(a[0]);
+    ::close(b[0]);
+    plat::WindowPort::destroy(self);
 }
 
 TEST_F(Ipc, HandOverBetweenProcesses)

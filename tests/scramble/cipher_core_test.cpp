@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hex_text.h"
 #include "plat/testing.h"
 #include "scramble/cipher.h"
 
@@ -30,16 +31,7 @@ std::string unhex(std::string_view h)
     return out;
 }
 
-std::string hex(std::string_view b)
-{
-    static const char* d = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : b) {
-        out.push_back(d[c >> 4]);
-        out.push_back(d[c & 15]);
-    }
-    return out;
-}
+using scramble_test::hex;
 
 KeyBlock block(std::string_view h)
 {

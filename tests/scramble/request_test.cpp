@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "hex_text.h"
 #include "plat/testing.h"
 #include "runproc.h"
 #include "scramble/cipher.h"
@@ -29,16 +30,7 @@ std::string lower(std::string s)
     return s;
 }
 
-std::string hex(std::string_view b)
-{
-    static const char* d = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : b) {
-        out.push_back(d[c >> 4]);
-        out.push_back(d[c & 15]);
-    }
-    return out;
-}
+using scramble_test::hex;
 
 using Tree = std::map<std::string, std::string>;  // relative path -> bytes ("/" for a folder)
 

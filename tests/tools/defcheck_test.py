@@ -2,11 +2,12 @@
 """defcheck: passes the shipped set, names what a broken copy misses, and
 dumps the card list as kavora parses it."""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "python"))
+from scratch import ScratchCopyTest  # noqa: E402
 
 DEFCHECK, DATA = sys.argv[1], sys.argv[2]
 SET = ["kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini", "DispSrv1.ini"]
@@ -16,25 +17,9 @@ def run(folder, *extra):
     return subprocess.run([DEFCHECK, "--dir", folder, *extra], capture_output=True, timeout=60)
 
 
-class DefcheckTest(unittest.TestCase):
-    def setUp(self):
-        base = os.environ.get("KV_TEST_TMP") or None
-        if base:
-            os.makedirs(base, exist_ok=True)
-        self.dir = tempfile.mkdtemp(dir=base)
-        for name in SET:
-            shutil.copy(os.path.join(DATA, name), self.dir)
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def edit(self, name, old, new):
-        path = os.path.join(self.dir, name)
-        with open(path, "rb") as f:
-            text = f.read()
-        self.assertIn(old, text)
-        with open(path, "wb") as f:
-            f.write(text.replace(old, new, 1))
+class DefcheckTest(ScratchCopyTest):
+    def scratch_files(self):
+        return [os.path.join(DATA, name) for name in SET]
 
     def test_shipped_set_passes(self):
         r = run(DATA)

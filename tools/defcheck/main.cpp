@@ -190,11 +190,7 @@ void checkItems(ui::ScriptedMessageBoxes& boxes, std::size_t boxesBefore)
         const TransferFileItem& item = items[n];
         if (kDataOnlyItems.count(item.Name))
             continue;
-        std::size_t from = 0;
-        for (std::int32_t p = 0; p < item.PageKind; ++p) {
-            std::size_t tab = item.PageNames.find('\t', from);
-            std::string page = item.PageNames.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
-            from = tab == std::string::npos ? item.PageNames.size() : tab + 1;
+        for (const std::string& page : TransferPageNames(item)) {
             if (page.empty())
                 continue;   // already reported through its box
             bool found = false;

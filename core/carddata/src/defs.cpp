@@ -79,6 +79,24 @@ std::int32_t wholeRecords(std::uint64_t length, std::uint64_t recordLength)
     return n > 0x7fffffff ? 0x7fffffff : std::int32_t(n);
 }
 
+std::vector<std::string> splitLines(std::string_view bytes)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", from);
+        if (end == std::string_view::npos) {
+            out.emplace_back(bytes.substr(from));
+            break;
+        }
+        out.emplace_back(bytes.substr(from, end - from));
+        from = end + 1;
+        if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n')
+            ++from;
+    }
+    return out;
+}
+
 } // namespace detail
 
 using namespace detail;

@@ -45,24 +45,6 @@ std::vector<std::string> commaSplit(std::string_view line)
     }
 }
 
-std::vector<std::string> lines(std::string_view bytes)
-{
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", from);
-        if (end == std::string_view::npos) {
-            out.emplace_back(bytes.substr(from));
-            break;
-        }
-        out.emplace_back(bytes.substr(from, end - from));
-        from = end + 1;
-        if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n')
-            ++from;
-    }
-    return out;
-}
-
 // FDS.lnk records: nullopt when the file is missing (never created here) or
 // unreadable; `unreadable` tells the two apart.
 std::optional<std::string> fdsBytes(bool* unreadable = nullptr)
@@ -99,7 +81,7 @@ std::optional<std::vector<std::string>> fdsDescriptor(std::string_view base)
     auto b = plat::readFile(globals().CommWorkDir + std::string(base) + ".fds");
     if (!b)
         return std::nullopt;
-    auto l = lines(*b);
+    auto l = splitLines(*b);
     if (l.empty())
         return std::nullopt;
     return commaSplit(l[0]);
@@ -123,6 +105,26 @@ bool rewriteLinked(std::string_view fileCode, const std::string& bytes)
         return false;
     }
     return true;
+}
+
+// A linked file's records before a rewrite; an unreadable file is reported.
+std::optional<std::string> readLinked(const std::string& fileCode)
+{
+    const std::string path = workPath(fileCode + globals().PcDataExt);
+    auto b = path.empty() ? plat::Result<std::string>(kv::unexpected(plat::kFileNotFound)) : plat::readFile(path);
+    if (!b) {
+        logLine("linked file " + fileCode + " could not be read");
+        warn(5, 10);
+        return std::nullopt;
+    }
+    return std::move(*b);
+}
+
+// FileNum of a LINKING.INI section; 0 when the section links nothing.
+std::int32_t linkedFileCount(const std::string& section)
+{
+    auto num = linkValue(section, "FileNum");
+    return num ? countValue(*num, "FileNum") : 0;
 }
 
 } // namespace
@@ -220,7 +222,7 @@ void ReadFdsFile(std::string_view section, std::int32_t& maximum, std::int32_t& 
     const std::string data = workPath(std::string(section) + globals().PcDataExt);
     if (!data.empty() && plat::exists(data))
         if (auto b = plat::readFile(data))
-            count = std::int32_t(lines(*b).size());
+            count = std::int32_t(splitLines(*b).size());
 }
 
 void UpdateRecordInFile(std::string_view fileCode, std::int32_t count)
@@ -306,7 +308,7 @@ bool CollectLinkedFiles()
         auto b = plat::readFile(path);
         if (!b)
             return false;
-        if (d.Capacity - std::int32_t(lines(*b).size()) < 2)
+        if (d.Capacity - std::int32_t(splitLines(*b).size()) < 2)
             return false;
     }
     return true;
@@ -315,10 +317,7 @@ bool CollectLinkedFiles()
 bool RewriteLinkedFiles(double code)
 {
     const std::string section = cardData().LinkSection;
-    auto num = linkValue(section, "FileNum");
-    if (!num)
-        return true;
-    const std::int32_t files = countValue(*num, "FileNum");
+    const std::int32_t files = linkedFileCount(section);
     for (std::int32_t i = 1; i <= files; ++i) {
         const std::string key = "File" + std::to_string(i);
         auto fileCode = linkValue(section, key);
@@ -330,13 +329,9 @@ bool RewriteLinkedFiles(double code)
             logLine("no descriptor for linked file " + *fileCode + "; no companion records written");
             continue;
         }
-        const std::string path = workPath(*fileCode + globals().PcDataExt);
-        auto b = path.empty() ? plat::Result<std::string>(kv::unexpected(plat::kFileNotFound)) : plat::readFile(path);
-        if (!b) {
-            logLine("linked file " + *fileCode + " could not be read");
-            warn(5, 10);
+        auto b = readLinked(*fileCode);
+        if (!b)
             return false;
-        }
         std::string digits = std::to_string(std::llround(code));
         const std::size_t width = std::size_t(std::max(0, 2 * d.KeyLength));
         if (digits.size() < width)
@@ -346,7 +341,7 @@ bool RewriteLinkedFiles(double code)
             companions += digits + "," + linkValue(section, key + "Rec" + std::to_string(k)).value_or(std::string()) + "\r\n";
         std::string out;
         bool placed = false;
-        for (const std::string& line : lines(*b)) {
+        for (const std::string& line : splitLines(*b)) {
             if (!placed && numericValue(firstField(line)) > code) {
                 out += companions;
                 placed = true;
@@ -364,23 +359,16 @@ bool RewriteLinkedFiles(double code)
 bool DeleteLinkedRecords(double code)
 {
     const std::string section = cardData().LinkSection;
-    auto num = linkValue(section, "FileNum");
-    if (!num)
-        return true;
-    const std::int32_t files = countValue(*num, "FileNum");
+    const std::int32_t files = linkedFileCount(section);
     for (std::int32_t i = 1; i <= files; ++i) {
         auto fileCode = linkValue(section, "File" + std::to_string(i));
         if (!fileCode)
             continue;
-        const std::string path = workPath(*fileCode + globals().PcDataExt);
-        auto b = path.empty() ? plat::Result<std::string>(kv::unexpected(plat::kFileNotFound)) : plat::readFile(path);
-        if (!b) {
-            logLine("linked file " + *fileCode + " could not be read");
-            warn(5, 10);
+        auto b = readLinked(*fileCode);
+        if (!b)
             return false;
-        }
         std::string out;
-        for (const std::string& line : lines(*b))
+        for (const std::string& line : splitLines(*b))
             if (numericValue(firstField(line)) != code)
                 out += line + "\r\n";
         if (!rewriteLinked(*fileCode, out))

@@ -62,25 +62,6 @@ bool fileThere(const std::string& path)
     return !path.empty() && plat::exists(path) && !plat::isFolder(path);
 }
 
-// Lines of a text file, ended by CR LF or CR (or LF); a last line without an end counts.
-std::vector<std::string> splitLines(std::string_view bytes)
-{
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", from);
-        if (end == std::string_view::npos) {
-            out.emplace_back(bytes.substr(from));
-            break;
-        }
-        out.emplace_back(bytes.substr(from, end - from));
-        from = end + 1;
-        if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n')
-            ++from;
-    }
-    return out;
-}
-
 std::int32_t commaFields(std::string_view line)
 {
     return std::int32_t(std::count(line.begin(), line.end(), ',')) + 1;
@@ -694,6 +675,22 @@ std::string recordAt(const plat::PosFile& f, std::uint64_t L, std::int64_t r)
     return rec->size() == L ? *rec : std::string();
 }
 
+// Ends a page load of `rows` records from `first`: widens `columns` to the
+// group's defined fields, marks the row after the page and keeps the position.
+std::int32_t endPage(const PageSet& s, std::string_view name, std::int32_t& columns, std::int32_t rows,
+                     std::int32_t first)
+{
+    CardData& c = C();
+    std::int32_t defs = 0;
+    FindColumnFields(name, defs);
+    columns = std::max(columns, defs);
+    c.RecordData.set(c.RecordColumnCount + 1, rows + 1, "NULL");
+    UpdateRecordCount(rows);
+    s.recordNo = first;
+    s.offset = rows;
+    return c.RecordColumnCount + columns;
+}
+
 std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_t first, std::int32_t most,
                             double& recordLength)
 {
@@ -752,14 +749,7 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
     if (firstGroup && !s.plu) {
         c.RecordKeyLength = std::int32_t(trimBlanks(c.RecordCodeList.size() > 1 ? c.RecordCodeList[1] : "").size());
     }
-    std::int32_t defs = 0;
-    FindColumnFields(name, defs);
-    n = std::max(n, defs);
-    c.RecordData.set(c.RecordColumnCount + 1, rows + 1, "NULL");
-    UpdateRecordCount(rows);
-    s.recordNo = first;
-    s.offset = rows;
-    return c.RecordColumnCount + n;
+    return endPage(s, name, n, rows, first);
 }
 
 std::int32_t groupPage(const PageSet& s, std::string_view name, std::int32_t& columns, std::int32_t first,
@@ -783,14 +773,7 @@ std::int32_t groupPage(const PageSet& s, std::string_view name, std::int32_t& co
             break;
         SplitRecord(rec, k, ++rows);
     }
-    std::int32_t defs = 0;
-    FindColumnFields(name, defs);
-    columns = std::max(columns, defs);
-    c.RecordData.set(c.RecordColumnCount + 1, rows + 1, "NULL");
-    UpdateRecordCount(rows);
-    s.offset = rows;
-    s.recordNo = first;
-    return c.RecordColumnCount + columns;
+    return endPage(s, name, columns, rows, first);
 }
 
 std::int32_t scrollGroup(const PageSet& s, std::string_view name, std::int32_t& columns, std::int32_t direction,

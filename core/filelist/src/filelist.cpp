@@ -16,6 +16,18 @@ TransferLists& transferLists()
     return lists;
 }
 
+std::vector<std::string> TransferPageNames(const TransferFileItem& item)
+{
+    std::vector<std::string> pages;
+    std::size_t from = 0;
+    for (std::int32_t p = 0; p < item.PageKind; ++p) {
+        std::size_t tab = item.PageNames.find('\t', from);
+        pages.push_back(item.PageNames.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+        from = tab == std::string::npos ? item.PageNames.size() : tab + 1;
+    }
+    return pages;
+}
+
 void BuildSelectFileList()
 {
     TransferLists& t = transferLists();
@@ -70,11 +82,7 @@ void MarkTransferCards()
     for (const TransferFileItem& item : transferLists().ModelFileList) {
         if (item.Selected != 1)
             continue;
-        std::size_t from = 0;
-        for (std::int32_t p = 0; p < item.PageKind; ++p) {
-            std::size_t tab = item.PageNames.find('\t', from);
-            std::string page = item.PageNames.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
-            from = tab == std::string::npos ? item.PageNames.size() : tab + 1;
+        for (const std::string& page : TransferPageNames(item)) {
             std::size_t k = 0;
             while (k < total && c.CardList[k].CardName != page)
                 ++k;

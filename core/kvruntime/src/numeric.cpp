@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "vb/vb.h"
+
 namespace kavora {
 
 double numericValue(std::string_view t)
@@ -12,23 +14,8 @@ double numericValue(std::string_view t)
     std::size_t i = 0;
     while (i < t.size() && (t[i] == ' ' || t[i] == '\t'))
         ++i;
-    if (i + 1 < t.size() && t[i] == '&' && (t[i + 1] == 'H' || t[i + 1] == 'h')) {
-        double v = 0;
-        for (i += 2; i < t.size(); ++i) {
-            char c = t[i];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else
-                break;
-            v = v * 16 + d;
-        }
-        return v;
-    }
+    if (i + 1 < t.size() && t[i] == '&' && (t[i + 1] == 'H' || t[i + 1] == 'h'))
+        return vb::val(t.substr(i));   // hexadecimal digits up to the first other character
     bool neg = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
         neg = t[i] == '-';

@@ -75,10 +75,61 @@ private:
     ui::VbCombo* c_;
 };
 
-// --- transfer window ---
-class OpenFormStandin : public ui::FormHost {
+std::string tagOf(const ui::FormHost& f)
+{
+    return f.name().toStdString();
+}
+
+// The transfer and sales windows: the user's close asks before the program ends.
+class MainWindowStandin : public ui::FormHost {
 public:
-    OpenFormStandin() : FormHost(QStringLiteral("OpenForm")) {}
+    MainWindowStandin(const QString& name, bool confirmFromCode) : FormHost(name), confirmFromCode_(confirmFromCode) {}
+
+protected:
+    void onLoad() override
+    {
+        note(tagOf(*this) + " Load");
+        RestoreScreenPointer();
+        DeleteTempFiles();
+    }
+    bool onQueryUnload(int mode) override
+    {
+        note(tagOf(*this) + " QueryUnload " + std::to_string(mode));
+        if (mode != CloseBox && !(confirmFromCode_ && mode == FromCode))
+            return true;
+        if (!ConfirmExit())
+            return false;
+        appState().ExitOnUnload = true;
+        return true;
+    }
+
+private:
+    bool confirmFromCode_;
+};
+
+// Card windows: closing one goes through the card checks, unloading ends the program.
+template <class Base>
+class CardWindowStandin : public Base {
+public:
+    using Base::Base;
+
+protected:
+    bool onQueryUnload(int mode) override
+    {
+        note(tagOf(*this) + " QueryUnload " + std::to_string(mode));
+        return CardWindowQueryUnload(mode);
+    }
+    void onUnload() override
+    {
+        note(tagOf(*this) + " Unload");
+        EndApplication();
+    }
+};
+
+// --- transfer window ---
+class OpenFormStandin : public MainWindowStandin {
+public:
+    OpenFormStandin() : MainWindowStandin(QStringLiteral("OpenForm"), false) {}
 
 protected:
     QWidget* createWidget() override
@@ -99,22 +150,6 @@ protected:
         });
         return w;
     }
-    void onLoad() override
-    {
-        note("OpenForm Load");
-        RestoreScreenPointer();
-        DeleteTempFiles();
-    }
-    bool onQueryUnload(int mode) override
-    {
-        note("OpenForm QueryUnload " + std::to_string(mode));
-        if (mode != CloseBox)
-            return true;
-        if (!ConfirmExit())
-            return false;
-        appState().ExitOnUnload = true;
-        return true;
-    }
     void onUnload() override
     {
         note("OpenForm Unload");
@@ -127,9 +162,9 @@ constexpr const char* kSalesChecks[] = {"chkX1Transaction", "chkX2Transaction", 
                                         "chkX1Hourly",      "chkX1Dept",        "chkX2Dept",  "chkX1PLU",
                                         "chkX2PLU",         "chkX2DailyNet"};
 
-class SalesFormStandin : public ui::FormHost {
+class SalesFormStandin : public MainWindowStandin {
 public:
-    SalesFormStandin() : FormHost(QStringLiteral("SalesForm")) {}
+    SalesFormStandin() : MainWindowStandin(QStringLiteral("SalesForm"), true) {}
 
 protected:
     QWidget* createWidget() override
@@ -145,22 +180,6 @@ protected:
         }
         return w;
     }
-    void onLoad() override
-    {
-        note("SalesForm Load");
-        RestoreScreenPointer();
-        DeleteTempFiles();
-    }
-    bool onQueryUnload(int mode) override
-    {
-        note("SalesForm QueryUnload " + std::to_string(mode));
-        if (mode != CloseBox && mode != FromCode)
-            return true;
-        if (!ConfirmExit())
-            return false;
-        appState().ExitOnUnload = true;
-        return true;
-    }
     void onUnload() override
     {
         ui::BusyCursor busy;
@@ -170,9 +189,9 @@ protected:
 };
 
 // --- Home card ---
-class StartFormStandin : public HomeWindow {
+class StartFormStandin : public CardWindowStandin<HomeWindow> {
 public:
-    StartFormStandin() : HomeWindow(QStringLiteral("StartForm")) {}
+    StartFormStandin() : CardWindowStandin(QStringLiteral("StartForm")) {}
 
     int combo2ListCount() const override
     {
@@ -213,16 +232,6 @@ protected:
         FillDataTypeList(list, c.CardList, c.CardListCount, c.CardGroup2Count);
         s.StartFormLoaded = 1;
     }
-    bool onQueryUnload(int mode) override
-    {
-        note("StartForm QueryUnload " + std::to_string(mode));
-        return CardWindowQueryUnload(mode);
-    }
-    void onUnload() override
-    {
-        note("StartForm Unload");
-        EndApplication();
-    }
 
 private:
     void goClick(QPushButton* go)
@@ -249,9 +258,9 @@ private:
 };
 
 // --- tax card ---
-class TaxFormStandin : public ui::FormHost {
+class TaxFormStandin : public CardWindowStandin<ui::FormHost> {
 public:
-    TaxFormStandin() : FormHost(QStringLiteral("TaxForm")) {}
+    TaxFormStandin() : CardWindowStandin(QStringLiteral("TaxForm")) {}
 
 protected:
     QWidget* createWidget() override
@@ -273,23 +282,13 @@ protected:
         RebuildCardItems(list);
         appState().TaxFormLoaded = 1;
     }
-    bool onQueryUnload(int mode) override
-    {
-        note("TaxForm QueryUnload " + std::to_string(mode));
-        return CardWindowQueryUnload(mode);
-    }
-    void onUnload() override
-    {
-        note("TaxForm Unload");
-        EndApplication();
-    }
 };
 
 // --- card editor ---
-class TemplateStandin : public TemplateWindow {
+class TemplateStandin : public CardWindowStandin<TemplateWindow> {
 public:
     explicit TemplateStandin(int no)
-        : TemplateWindow(QStringLiteral("Template%1").arg(no)), no_(no)
+        : CardWindowStandin(QStringLiteral("Template%1").arg(no)), no_(no)
     {
     }
     int instanceNo() const override { return no_; }
@@ -359,16 +358,6 @@ protected:
             if (s.Template2Loaded == 1 && f.Template2)
                 f.Template2->hide();
         }
-    }
-    bool onQueryUnload(int mode) override
-    {
-        note(name().toStdString() + " QueryUnload " + std::to_string(mode));
-        return CardWindowQueryUnload(mode);
-    }
-    void onUnload() override
-    {
-        note(name().toStdString() + " Unload");
-        EndApplication();
     }
 
 private:

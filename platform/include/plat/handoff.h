@@ -17,4 +17,9 @@ bool postHandle(WindowId id, int fd, std::uint32_t handleValue);
 // `handleValue`, or -1. The caller owns the fd afterwards.
 int takeHandedOver(std::uint32_t ownerPid, std::uint32_t handleValue);
 
+// Closes every fd handed over to this process (all that arrived so far) and
+// not taken, so no copy of another process's descriptor lingers here.
+// Returns how many were closed.
+int closeHandedOver();
+
 }  // namespace plat

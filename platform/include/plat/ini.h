@@ -23,6 +23,10 @@ namespace ini {
 // begins with "NULL" (case-sensitive). The API itself never interprets it.
 bool absent(std::string_view value);
 
+// Whether two section or key names are the same: ASCII letters compare
+// without case, every other byte as it is.
+bool sameName(std::string_view a, std::string_view b);
+
 // Name and value checks of a write; a write that fails them changes nothing.
 bool validSectionName(std::string_view section);  // not blank; no CR, LF, NUL or "]"
 bool validKeyName(std::string_view key);          // not blank; no CR, LF, NUL, "="; not starting with "[" or ";"

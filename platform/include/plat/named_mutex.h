@@ -31,6 +31,9 @@ public:
     void close();
 
 private:
+    // Maps and checks a freshly opened object file, closing it on failure.
+    static Result<NamedMutex> adopt(Result<int> fd);
+
     int fd_ = -1;
     void* obj_ = nullptr;  // the mapped 64-byte object
 };

@@ -51,6 +51,10 @@ public:
     void close();
 
 private:
+    // Maps the whole of a freshly opened object file, closing it on failure;
+    // `emptyError` when the file has no size.
+    static Result<NamedMapping> adopt(Result<int> fd, Code emptyError);
+
     int fd_ = -1;
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;

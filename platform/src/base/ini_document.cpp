@@ -27,6 +27,13 @@ bool hasLineBreakOrNul(std::string_view s) {
 
 bool absent(std::string_view value) { return value.empty() || value.substr(0, 4) == "NULL"; }
 
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
 bool validSectionName(std::string_view section) {
     return !trim(section).empty() && !hasLineBreakOrNul(section) &&
            section.find(']') == std::string_view::npos;
@@ -46,12 +53,7 @@ std::size_t Document::NoCaseHash::operator()(std::string_view s) const noexcept 
     return h;
 }
 
-bool Document::NoCaseEq::operator()(std::string_view a, std::string_view b) const noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
+bool Document::NoCaseEq::operator()(std::string_view a, std::string_view b) const noexcept { return sameName(a, b); }
 
 Document Document::parse(std::string_view bytes) {
     Document d;

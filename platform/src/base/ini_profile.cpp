@@ -77,17 +77,6 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // A file named without a folder lies in the Windows folder.
 Result<std::string> resolve(const char* file, PathMode mode) {
     std::string_view f = file ? std::string_view(file) : std::string_view("WIN.INI");
@@ -319,9 +308,9 @@ constexpr UsDefault kUsIntl[] = {
 
 // The answer of a US system for an [intl] key WIN.INI lacks, else null.
 const char* usFallback(const char* section, const char* key) {
-    if (!section || !key || !equalsNoCase(trimBlanks(section), "intl")) return nullptr;
+    if (!section || !key || !ini::sameName(trimBlanks(section), "intl")) return nullptr;
     for (const UsDefault& d : kUsIntl)
-        if (equalsNoCase(trimBlanks(key), d.key)) {
+        if (ini::sameName(trimBlanks(key), d.key)) {
             DocPtr doc = loadProfile(nullptr);
             return doc && doc->get(section, key) ? nullptr : d.value;
         }

@@ -50,47 +50,35 @@ bool initObject(int fd)
     return r == 0;
 }
 
-Result<NamedMutex> attach(int fd, NamedMutex&& m, int& fdSlot, void*& objSlot)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kObjectSize)) {
-        ::close(fd);
-        return fail(kFileNotFound);
-    }
-    void* p = mapObject(fd);
-    if (!p || static_cast<Object*>(p)->magic != kMagic) {
-        if (p)
-            ::munmap(p, kObjectSize);
-        ::close(fd);
-        return fail(kFileNotFound);
-    }
-    fdSlot = fd;
-    objSlot = p;
-    return std::move(m);
-}
-
 }  // namespace
 
 Result<NamedMutex> NamedMutex::createOrOpen(std::string_view name)
 {
-    auto fd = ipc_detail::createObject(name, kObjectSize, initObject);
-    if (!fd)
-        return fail(fd.error());
-    NamedMutex m;
-    int& fdSlot = m.fd_;
-    void*& objSlot = m.obj_;
-    return attach(*fd, std::move(m), fdSlot, objSlot);
+    return adopt(ipc_detail::createObject(name, kObjectSize, initObject));
 }
 
-Result<NamedMutex> NamedMutex::open(std::string_view name)
+Result<NamedMutex> NamedMutex::open(std::string_view name) { return adopt(ipc_detail::openObject(name)); }
+
+Result<NamedMutex> NamedMutex::adopt(Result<int> fd)
 {
-    auto fd = ipc_detail::openObject(name);
     if (!fd)
         return fail(fd.error());
+    struct stat st {};
+    if (::fstat(*fd, &st) != 0 || st.st_size < static_cast<off_t>(kObjectSize)) {
+        ::close(*fd);
+        return fail(kFileNotFound);
+    }
+    void* p = mapObject(*fd);
+    if (!p || static_cast<Object*>(p)->magic != kMagic) {
+        if (p)
+            ::munmap(p, kObjectSize);
+        ::close(*fd);
+        return fail(kFileNotFound);
+    }
     NamedMutex m;
-    int& fdSlot = m.fd_;
-    void*& objSlot = m.obj_;
-    return attach(*fd, std::move(m), fdSlot, objSlot);
+    m.fd_ = *fd;
+    m.obj_ = p;
+    return m;
 }
 
 Result<void> NamedMutex::unlink(std::string_view name) { return ipc_detail::unlinkObject(name); }

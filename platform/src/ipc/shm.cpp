@@ -15,37 +15,21 @@ Result<NamedMapping> NamedMapping::createOrOpen(std::string_view name, std::size
 {
     if (size == 0)
         return fail(kInvalidName);
-    auto fd = ipc_detail::createObject(name, size, [](int) { return true; });  // new files read as zeros
-    if (!fd)
-        return fail(fd.error());
-    NamedMapping m;
-    struct stat st {};
-    if (::fstat(*fd, &st) != 0 || st.st_size <= 0) {
-        ::close(*fd);
-        return fail(kGenFailure);
-    }
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, *fd, 0);
-    if (p == MAP_FAILED) {
-        int e = errno;
-        ::close(*fd);
-        return fail(codeFromErrno(e));
-    }
-    m.fd_ = *fd;
-    m.data_ = static_cast<std::uint8_t*>(p);
-    m.size_ = static_cast<std::size_t>(st.st_size);
-    return m;
+    // New files read as zeros.
+    return adopt(ipc_detail::createObject(name, size, [](int) { return true; }), kGenFailure);
 }
 
-Result<NamedMapping> NamedMapping::open(std::string_view name)
+Result<NamedMapping> NamedMapping::open(std::string_view name) { return adopt(ipc_detail::openObject(name), kFileNotFound); }
+
+Result<NamedMapping> NamedMapping::adopt(Result<int> fd, Code emptyError)
 {
-    auto fd = ipc_detail::openObject(name);
     if (!fd)
         return fail(fd.error());
     NamedMapping m;
     struct stat st {};
     if (::fstat(*fd, &st) != 0 || st.st_size <= 0) {
         ::close(*fd);
-        return fail(kFileNotFound);
+        return fail(emptyError);
     }
     void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, *fd, 0);
     if (p == MAP_FAILED) {

@@ -515,6 +515,21 @@ int takeHandedOver(std::uint32_t ownerPid, std::uint32_t handleValue)
     return fd;
 }
 
+int closeHandedOver()
+{
+    State& s = st();
+    std::lock_guard<std::recursive_mutex> g(s.m);
+    drainLocked(s);
+    int closed = 0;
+    for (auto& [k, fds] : s.handed)
+        for (int f : fds) {
+            ::close(f);
+            ++closed;
+        }
+    s.handed.clear();
+    return closed;
+}
+
 WindowId findWindow(const char* className, const char* caption)
 {
     auto folder = ipcFolder();

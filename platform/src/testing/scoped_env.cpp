@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "plat/atomic.h"
+#include "plat/ini.h"
 #include "plat/path.h"
 #include "plat/settings.h"
 
@@ -23,18 +24,6 @@ void makeFolders(const std::string& p, mode_t mode = 0755)
     for (std::size_t pos = 1; pos <= p.size(); ++pos) {
         if (pos == p.size() || p[pos] == '/') ::mkdir(p.substr(0, pos).c_str(), mode);
     }
-}
-
-bool iequal(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 int removeEntry(const char* p, const struct stat*, int, FTW*) { return ::remove(p); }
@@ -111,14 +100,14 @@ void ScopedEnv::setSetting(std::string_view section, std::string_view key, std::
 {
     auto sec = sections_.begin();
     for (; sec != sections_.end(); ++sec)
-        if (iequal(sec->first, section)) break;
+        if (ini::sameName(sec->first, section)) break;
     if (sec == sections_.end()) {
         sections_.emplace_back(std::string(section), std::vector<std::pair<std::string, std::string>>{});
         sec = sections_.end() - 1;
     }
     auto k = sec->second.begin();
     for (; k != sec->second.end(); ++k)
-        if (iequal(k->first, key)) break;
+        if (ini::sameName(k->first, key)) break;
     if (k == sec->second.end())
         sec->second.emplace_back(std::string(key), std::string(value));
     else

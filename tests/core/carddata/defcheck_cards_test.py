@@ -4,24 +4,17 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "python"))
+from scratch import ScratchCopyTest  # noqa: E402
 
 DEFCHECK, DATA, RECORDS = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
-class CardDefinitions(unittest.TestCase):
-    def setUp(self):
-        base = os.environ.get("KV_TEST_TMP") or None
-        if base:
-            os.makedirs(base, exist_ok=True)
-        self.dir = tempfile.mkdtemp(dir=base)
-        for name in os.listdir(DATA):
-            if name.lower().endswith(".ini"):
-                shutil.copy(os.path.join(DATA, name), self.dir)
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+class CardDefinitions(ScratchCopyTest):
+    def scratch_files(self):
+        return [os.path.join(DATA, name) for name in os.listdir(DATA) if name.lower().endswith(".ini")]
 
     def run_check(self, *extra):
         return subprocess.run([DEFCHECK, "--dir", self.dir, *extra], capture_output=True, timeout=60)
@@ -30,14 +23,6 @@ class CardDefinitions(unittest.TestCase):
         folder = os.path.join(self.dir, "records")
         shutil.copytree(RECORDS, folder)
         return folder
-
-    def edit(self, name, old, new):
-        path = os.path.join(self.dir, name)
-        with open(path, "rb") as f:
-            text = f.read()
-        self.assertIn(old, text)
-        with open(path, "wb") as f:
-            f.write(text.replace(old, new, 1))
 
     def test_every_card_opens(self):
         r = self.run_check("--records", RECORDS)

@@ -39,6 +39,9 @@ struct TransferLists {
 
 TransferLists& transferLists();
 
+// The item's PageKind page names in order; an empty name where PageNames runs short.
+std::vector<std::string> TransferPageNames(const TransferFileItem& item);
+
 void BuildSelectFileList();
 void CopyFileListRecords(const std::vector<TransferFileItem>& source, std::vector<TransferFileItem>& dest);
 void ClearFileSelection(std::vector<TransferFileItem>& list);

@@ -1,0 +1,39 @@
+// A console reporter that also keeps each benchmark's time per iteration, so
+// that a program can state its targets after the runs.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvbench {
+
+class TimesReporter : public benchmark::ConsoleReporter {
+public:
+    // Nanoseconds per iteration by benchmark name; failed runs are left out.
+    std::map<std::string, double> ns;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.iterations > 0 && !r.error_occurred)
+                ns[r.benchmark_name()] = r.GetAdjustedRealTime() * factor(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    bool has(const std::string& name) const { return ns.count(name) != 0; }
+
+private:
+    static double factor(benchmark::TimeUnit u)
+    {
+        switch (u) {
+        case benchmark::kSecond: return 1e9;
+        case benchmark::kMillisecond: return 1e6;
+        case benchmark::kMicrosecond: return 1e3;
+        default: return 1;
+        }
+    }
+};
+
+}  // namespace kvbench
