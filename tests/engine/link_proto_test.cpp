@@ -401,11 +401,10 @@ TEST_F(Proto, JournalFramesNeedNoAnswer)
     // The carrier must drop within 10 ticks of the CR: it does not here.
     EXPECT_EQ(link.JournalFrameResult(end, p), 33);
     wire->queue(frame(0, "0S" + std::string(42, '1'), false), 1);
-    int calls = 0;
-    cells.setWatcher([&] {
-        if (++calls > 3)
+    wire->onStatus = [&] {
+        if (wire->rx.empty())
             wire->lines = plat::kMsDsrOn | plat::kMsCtsOn;  // carrier off once the frame is read
-    });
+    };
     EXPECT_EQ(link.JournalFrameResult(end, p), 0);
     EXPECT_EQ(p.size(), 44u);
     EXPECT_EQ(p.substr(0, 4), "2030");  // " 0" as digits: kind "0"
