@@ -37,11 +37,12 @@ build-san: configure-san
 	cmake -S . -B $(SAN) -DKV_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	cmake --build $(SAN) -j $(JOBS)
 
-# The sanitizer tree first (units and bounded fuzzing), then the main tree,
+# The sanitizer tree first (units, scripts and bounded fuzzing; the long
+# end-to-end runs only once, in the main tree), then the main tree,
 # so that CTest's summary of the main tree ends the output.
 test: deps
 	$(MAKE) build build-san
-	cd $(SAN) && ctest -j $(JOBS) --output-on-failure
+	cd $(SAN) && ctest -j $(JOBS) --output-on-failure -LE e2e
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
 stage: build
