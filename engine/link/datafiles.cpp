@@ -1,11 +1,9 @@
 // Codes 10, 20 and 21: data files with their descriptor, every generation
 // within the one line.
-#include <optional>
-
 #include "conv/conversion.h"
 #include "conv/hexdigits.h"
+#include "link/received_file.h"
 #include "link/transfer.h"
-#include "plat/atomic.h"
 #include "plat/fs.h"
 #include "results/results.h"
 
@@ -20,31 +18,6 @@ int recordSize(const std::array<std::uint8_t, 89>& fds, int fdsLength)
         r += fds[k];
     return r;
 }
-
-// A file written in one go at the end, through a temporary copy.
-class ReceivedFile {
-public:
-    bool create(const std::string& path)
-    {
-        auto w = plat::AtomicFileWriter::create(path);
-        if (!w)
-            return false;
-        writer_.emplace(std::move(*w));
-        return true;
-    }
-    bool write(std::string_view bytes) { return writer_ && bool(writer_->write(bytes)); }
-    bool commit()
-    {
-        if (!writer_)
-            return false;
-        bool ok = bool(writer_->commit());
-        writer_.reset();
-        return ok;
-    }
-
-private:
-    std::optional<plat::AtomicFileWriter> writer_;
-};
 
 }  // namespace
 

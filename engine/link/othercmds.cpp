@@ -1,11 +1,9 @@
 // Codes 40, 50, 90, 92, 99 and F0.
-#include <optional>
-
 #include <poll.h>
 #include <unistd.h>
 
+#include "link/received_file.h"
 #include "link/transfer.h"
-#include "plat/atomic.h"
 #include "plat/fs.h"
 #include "results/results.h"
 
@@ -13,29 +11,28 @@ namespace engine {
 
 namespace {
 
-class OutputFile {
-public:
-    bool create(const std::string& path)
-    {
-        auto w = plat::AtomicFileWriter::create(path);
-        if (!w)
-            return false;
-        writer_.emplace(std::move(*w));
-        return true;
+// Frames up to the register's EOT into `path`; `store` writes one payload and
+// gives 0, or the result to stop with (what came so far stays written).
+template <class Store>
+int receiveIntoFile(Link& link, const std::string& path, Store store)
+{
+    if (int r = link.OpenReceiveResult())
+        return r;
+    ReceivedFile out;
+    if (!out.create(path))
+        return kRegisterFormFile;
+    std::string payload;
+    for (;;) {
+        bool end = false;
+        if (int r = link.ReceiveFrameResult(end, payload))
+            return r;
+        if (end)
+            break;
+        if (int r = store(out, payload))
+            return r;
     }
-    bool write(std::string_view bytes) { return writer_ && bool(writer_->write(bytes)); }
-    bool commit()
-    {
-        if (!writer_)
-            return false;
-        bool ok = bool(writer_->commit());
-        writer_.reset();
-        return ok;
-    }
-
-private:
-    std::optional<plat::AtomicFileWriter> writer_;
-};
+    return out.commit() ? 0 : kRegisterFormFile;
+}
 
 }  // namespace
 
@@ -71,42 +68,20 @@ int Transfer::SendTextLines()
 
 int Transfer::ReceiveTextLines()
 {
-    if (int r = link_.OpenReceiveResult())
-        return r;
-    OutputFile out;
-    if (!out.create(names.TextFormFile))
-        return kRegisterFormFile;
-    std::string payload;
-    for (;;) {
-        bool end = false;
-        if (int r = link_.ReceiveFrameResult(end, payload))
-            return r;
-        if (end)
-            break;
-        if (!out.write(payload) || !out.write("\r\n"))
-            return kRegisterFormFile;
-    }
-    return out.commit() ? 0 : kRegisterFormFile;
+    auto store = [](ReceivedFile& out, const std::string& payload) -> int {
+        return out.write(payload) && out.write("\r\n") ? 0 : kRegisterFormFile;
+    };
+    return receiveIntoFile(link_, names.TextFormFile, store);
 }
 
 int Transfer::ReceiveBinaryFile()
 {
-    if (int r = link_.OpenReceiveResult())
-        return r;
-    OutputFile out;
-    if (!out.create(names.RegisterFormFile))
-        return kRegisterFormFile;
-    std::string payload;
-    for (;;) {
-        bool end = false;
-        if (int r = link_.ReceiveFrameResult(end, payload))
-            return r;
-        if (end)
-            break;
+    auto store = [](ReceivedFile& out, const std::string& payload) -> int {
         if (payload.size() > 6 && !out.write(std::string_view(payload).substr(6)))
             return kRegisterFormFile;
-    }
-    return out.commit() ? 0 : kRegisterFormFile;
+        return 0;
+    };
+    return receiveIntoFile(link_, names.RegisterFormFile, store);
 }
 
 int Transfer::SendFixedBlocks()
@@ -122,26 +97,16 @@ int Transfer::SendFixedBlocks()
 
 int Transfer::ReceiveStatus()
 {
-    if (int r = link_.OpenReceiveResult())
-        return r;
-    OutputFile out;
-    if (!out.create(names.RegisterFormFile))
-        return kRegisterFormFile;
-    std::string payload;
-    for (;;) {
-        bool end = false;
-        if (int r = link_.ReceiveFrameResult(end, payload))
-            return r;
-        if (end)
-            break;
+    auto store = [](ReceivedFile& out, const std::string& payload) -> int {
         if (!out.write(payload))
             return kRegisterFormFile;
         if (payload.size() < 8 + kModelText.size() || payload.compare(8, kModelText.size(), kModelText) != 0) {
             out.commit();
             return kHeaderTag;
         }
-    }
-    return out.commit() ? 0 : kRegisterFormFile;
+        return 0;
+    };
+    return receiveIntoFile(link_, names.RegisterFormFile, store);
 }
 
 bool Transfer::consoleEscape()
@@ -162,7 +127,7 @@ bool Transfer::consoleEscape()
 
 int Transfer::ReceiveJournal()
 {
-    OutputFile out;
+    ReceivedFile out;
     if (!out.create(names.RegisterFormFile))
         return kRegisterFormFile;
     bool blockOpen = false;

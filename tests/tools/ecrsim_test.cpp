@@ -143,6 +143,21 @@ protected:
         }
         return s;
     }
+    // One unit to the register and its answer.
+    std::string exchange(const std::string& s, int ms = 2000)
+    {
+        put(s);
+        return get(ms);
+    }
+    // ACKs the register's frames in turn: each after its digit begins with `head` and has the sum `sum`.
+    void ackFrames(const std::vector<std::pair<std::string, std::string>>& want)
+    {
+        for (auto& [head, sum] : want) {
+            std::string f = exchange(bytes({6}));
+            EXPECT_EQ(f.substr(1, head.size()), head);
+            EXPECT_EQ(f.substr(f.size() - 3, 2), sum);
+        }
+    }
     std::string frame(int d, const std::string& payload) { return ecrsim::buildFrame(d, payload); }
     void call() { put(bytes({4, 4, 4}) + "000001" + bytes({5})); }
     // Call, command frame, hand-over: the register's ENQ answered with ACK.
@@ -150,8 +165,7 @@ protected:
     {
         call();
         ASSERT_EQ(get(), bytes({6}));
-        put(frame(0, cmd));
-        ASSERT_EQ(get(), bytes({6}));
+        ASSERT_EQ(exchange(frame(0, cmd)), bytes({6}));
     }
     std::string payloadOf(const std::string& f) { return f.size() >= 5 ? f.substr(2, f.size() - 5) : ""; }
 
@@ -194,18 +208,15 @@ TEST(EcrsimScript, GoodAndBadRules)
 TEST_F(EcrsimTest, StatusExchangeOnTheWire)
 {
     start();
-    put(bytes({4, 4, 4, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 5}));
-    EXPECT_EQ(get(), bytes({6}));
-    put(bytes({2, 0x30, 0x2F, 0x39, 0x39, 0x2D, 0x30, 0x30, 0x2F, 0x37, 0x33, 0x0D}));
-    EXPECT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    EXPECT_EQ(get(), bytes({5}));
+    EXPECT_EQ(exchange(bytes({4, 4, 4, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 5})), bytes({6}));
+    EXPECT_EQ(exchange(bytes({2, 0x30, 0x2F, 0x39, 0x39, 0x2D, 0x30, 0x30, 0x2F, 0x37, 0x33, 0x0D})),
+              bytes({6}));
+    EXPECT_EQ(exchange(bytes({4})), bytes({5}));
     put(bytes({6}));
     EXPECT_EQ(get(), bytes({2,    0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x30, 0x31, 0x35, 0x32, 0x35,
                             0x31, 0x32, 0x44, 0x34, 0x42, 0x33, 0x35, 0x33, 0x31, 0x33, 0x37, 0x32, 0x30,
                             0x32, 0x30, 0x32, 0x30, 0x32, 0x30, 0x32, 0x30, 0x37, 0x35, 0x0D}));
-    put(bytes({6}));
-    EXPECT_EQ(get(), bytes({4}));
+    EXPECT_EQ(exchange(bytes({6})), bytes({4}));
     EXPECT_EQ(stop(), 0);
     std::vector<std::string> golden = {
         "E>R 04 04 04 30 30 30 30 30 31 05 ; CALL 000001",
@@ -227,45 +238,27 @@ TEST_F(EcrsimTest, SendsGenerationsInsideOneReceive)
 {
     start();
     commandIn("/21-00/01///B000/");
-    put(bytes({4}));
-    ASSERT_EQ(get(), bytes({5}));
+    ASSERT_EQ(exchange(bytes({4})), bytes({5}));
     std::vector<std::pair<std::string, std::string>> want = {{"0/HDR1/0100000A0000000001010D00040C", "C4"},
                                                              {"100000201", "E9"}};
-    for (auto& [start, sum] : want) {
-        put(bytes({6}));
-        std::string f = get();
-        EXPECT_EQ(f.substr(1, start.size()), start);
-        EXPECT_EQ(f.substr(f.size() - 3, 2), sum);
-    }
-    put(bytes({6}));
-    EXPECT_EQ(get(), bytes({4}));
+    ackFrames(want);
+    EXPECT_EQ(exchange(bytes({6})), bytes({4}));
 
     // the next line of the pass calls with ENQ alone
-    put(bytes({5}));
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(0, "/20-00/11///B000/"));
-    ASSERT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    ASSERT_EQ(get(), bytes({5}));
+    ASSERT_EQ(exchange(bytes({5})), bytes({6}));
+    ASSERT_EQ(exchange(frame(0, "/20-00/11///B000/")), bytes({6}));
+    ASSERT_EQ(exchange(bytes({4})), bytes({5}));
     want = {{"0/HDR1/110001F400000001010325000030", "D7"},
             {"100000201000001", "93"},
             {"2/HDR1/110001F400000002010325000030", "D4"},
             {"300000101000003", "F0"}};
-    for (auto& [start, sum] : want) {
-        put(bytes({6}));
-        std::string f = get();
-        EXPECT_EQ(f.substr(1, start.size()), start);
-        EXPECT_EQ(f.substr(f.size() - 3, 2), sum);
-    }
-    put(bytes({6}));
-    EXPECT_EQ(get(), bytes({4}));
+    ackFrames(want);
+    EXPECT_EQ(exchange(bytes({6})), bytes({4}));
 
     // an unknown file: EOT after the first ACK
     commandIn("/21-00/77///B000/");
-    put(bytes({4}));
-    ASSERT_EQ(get(), bytes({5}));
-    put(bytes({6}));
-    EXPECT_EQ(get(), bytes({4}));
+    ASSERT_EQ(exchange(bytes({4})), bytes({5}));
+    EXPECT_EQ(exchange(bytes({6})), bytes({4}));
 }
 
 TEST_F(EcrsimTest, DeleteListThenUpsert)
@@ -273,28 +266,22 @@ TEST_F(EcrsimTest, DeleteListThenUpsert)
     start();
     commandIn("/10-02/");
     std::string zeros(150, '0');
-    put(frame(1, "/HDR1/0100000A0000000101010D" + std::string(156, '0')));
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(2, "000001010210000017100000000900000000"));
-    ASSERT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    EXPECT_EQ(get(200), "");
+    ASSERT_EQ(exchange(frame(1, "/HDR1/0100000A0000000101010D" + std::string(156, '0'))), bytes({6}));
+    ASSERT_EQ(exchange(frame(2, "000001010210000017100000000900000000")), bytes({6}));
+    EXPECT_EQ(exchange(bytes({4}), 200), "");
     EXPECT_EQ(readAll(mem + "/01.dat"), "011000001710000000090000000000001250464F4F442020202020202020\n");
 
     commandIn("/10-00/");
-    put(frame(1, "/HDR1/0100000A0000000001010D00040C" + zeros));
-    ASSERT_EQ(get(), bytes({6}));
+    ASSERT_EQ(exchange(frame(1, "/HDR1/0100000A0000000001010D00040C" + zeros)), bytes({6}));
     // a data frame whose length does not fit the record size is refused
-    put(frame(2, "0000010101"));
-    ASSERT_EQ(get(), bytes({0x15}));
+    ASSERT_EQ(exchange(frame(2, "0000010101")), bytes({0x15}));
     put(frame(2, "000001010110000017100000000900000000000012504652455348"
                  "20464F4F442020"));
     ASSERT_EQ(get(), bytes({6}));
     put(frame(2, "000001010110000017100000000900000000000012504652455348"
                  "20464F4F442020"));  // a repetition: ACK only
     ASSERT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    EXPECT_EQ(get(200), "");
+    EXPECT_EQ(exchange(bytes({4}), 200), "");
     EXPECT_EQ(readAll(mem + "/01.dat"), "011000001710000000090000000000001250465245534820464F4F442020\n");
 }
 
@@ -303,20 +290,14 @@ TEST_F(EcrsimTest, FramesFromTheEngineAreCheckedAndStored)
     start();
     commandIn("/40-00/");
     std::string good = frame(1, "a");  // payload of one byte: refused
-    put(good);
-    EXPECT_EQ(get(), bytes({0x15}));
+    EXPECT_EQ(exchange(good), bytes({0x15}));
     std::string bad = frame(1, "bb");
     bad[4] = 'X';
-    put(bad);
-    EXPECT_EQ(get(), bytes({0x15}));
-    put(frame(3, "bb"));  // neither expected nor previous digit
-    EXPECT_EQ(get(), bytes({0x15}));
-    put(frame(1, "bb"));
-    EXPECT_EQ(get(), bytes({6}));
-    put(frame(2, "ccc"));
-    EXPECT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    EXPECT_EQ(get(200), "");
+    EXPECT_EQ(exchange(bad), bytes({0x15}));
+    EXPECT_EQ(exchange(frame(3, "bb")), bytes({0x15}));  // neither expected nor previous digit
+    EXPECT_EQ(exchange(frame(1, "bb")), bytes({6}));
+    EXPECT_EQ(exchange(frame(2, "ccc")), bytes({6}));
+    EXPECT_EQ(exchange(bytes({4}), 200), "");
     EXPECT_EQ(readAll(mem + "/text40.txt"), "bb\nccc\n");
 }
 
@@ -324,15 +305,11 @@ TEST_F(EcrsimTest, LogoRowsBecomeAPicture)
 {
     start();
     commandIn("/60-00/");
-    put(frame(1, "00041B360002"));
-    ASSERT_EQ(get(), bytes({6}));
+    ASSERT_EQ(exchange(frame(1, "00041B360002")), bytes({6}));
     // top row: first byte 0x01 mirrored -> the leftmost dot; bottom row empty
-    put(frame(2, "0072" "01" + std::string(142, '0')));
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(3, "0072" + std::string(144, '0')));
-    ASSERT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    EXPECT_EQ(get(200), "");
+    ASSERT_EQ(exchange(frame(2, "0072" "01" + std::string(142, '0'))), bytes({6}));
+    ASSERT_EQ(exchange(frame(3, "0072" + std::string(144, '0'))), bytes({6}));
+    EXPECT_EQ(exchange(bytes({4}), 200), "");
     std::string pbm = readAll(mem + "/logo.pbm");
     EXPECT_EQ(pbm, "P1\n576 2\n1" + std::string(575, '0') + "\n" + std::string(576, '0') + "\n");
 }
@@ -348,66 +325,41 @@ TEST_F(EcrsimTest, ScriptedFaults)
           "@5 status model RQ-K515\n@6 send 1 eot\n");
     call();  // not its terminal: silence
     EXPECT_EQ(get(300), "");
-    put(bytes({4, 4, 4}) + "000002" + bytes({5}));
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(0, "/93-00/"));  // command 1
-    ASSERT_EQ(get(), bytes({6}));
+    ASSERT_EQ(exchange(bytes({4, 4, 4}) + "000002" + bytes({5})), bytes({6}));
+    ASSERT_EQ(exchange(frame(0, "/93-00/")), bytes({6}));  // command 1
 
-    put(bytes({5}));  // ENQ alone after a full call
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(0, "/93-00/"));  // command 2: two NAKs
-    EXPECT_EQ(get(), bytes({0x15}));
-    put(frame(0, "/93-00/"));
-    EXPECT_EQ(get(), bytes({0x15}));
-    put(frame(0, "/93-00/"));
-    EXPECT_EQ(get(), bytes({6}));
+    ASSERT_EQ(exchange(bytes({5})), bytes({6}));  // ENQ alone after a full call
+    EXPECT_EQ(exchange(frame(0, "/93-00/")), bytes({0x15}));  // command 2: two NAKs
+    EXPECT_EQ(exchange(frame(0, "/93-00/")), bytes({0x15}));
+    EXPECT_EQ(exchange(frame(0, "/93-00/")), bytes({6}));
 
-    put(bytes({5}));
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(0, "/99-00/"));  // command 3: EOT for ENQ
-    ASSERT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    EXPECT_EQ(get(), bytes({4}));
+    ASSERT_EQ(exchange(bytes({5})), bytes({6}));
+    ASSERT_EQ(exchange(frame(0, "/99-00/")), bytes({6}));  // command 3: EOT for ENQ
+    EXPECT_EQ(exchange(bytes({4})), bytes({4}));
 
-    put(bytes({5}));
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(0, "/21-00/01///B000/"));  // command 4: short header, sent first with a bad sum
-    ASSERT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    ASSERT_EQ(get(), bytes({5}));
-    put(bytes({6}));
-    std::string f = get();
+    ASSERT_EQ(exchange(bytes({5})), bytes({6}));
+    // command 4: short header, sent first with a bad sum
+    ASSERT_EQ(exchange(frame(0, "/21-00/01///B000/")), bytes({6}));
+    ASSERT_EQ(exchange(bytes({4})), bytes({5}));
+    std::string f = exchange(bytes({6}));
     EXPECT_EQ(payloadOf(f).size(), 56u);
     EXPECT_NE(f.substr(f.size() - 3, 2), ecrsim::frameSum('0', payloadOf(f)));
-    put(bytes({0x15}));
-    f = get();
+    f = exchange(bytes({0x15}));
     EXPECT_EQ(f, frame(0, payloadOf(f)));
-    put(bytes({6}));
-    get();
-    put(bytes({6}));
-    EXPECT_EQ(get(), bytes({4}));
+    exchange(bytes({6}));
+    EXPECT_EQ(exchange(bytes({6})), bytes({4}));
 
-    put(bytes({5}));
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(0, "/99-00/"));  // command 5: another model
-    ASSERT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    ASSERT_EQ(get(), bytes({5}));
-    put(bytes({6}));
-    EXPECT_EQ(payloadOf(get()), "00000101" + ecrsim::toHex(std::string("RQ-K515     ")));
-    put(bytes({6}));
-    EXPECT_EQ(get(), bytes({4}));
+    ASSERT_EQ(exchange(bytes({5})), bytes({6}));
+    ASSERT_EQ(exchange(frame(0, "/99-00/")), bytes({6}));  // command 5: another model
+    ASSERT_EQ(exchange(bytes({4})), bytes({5}));
+    EXPECT_EQ(payloadOf(exchange(bytes({6}))), "00000101" + ecrsim::toHex(std::string("RQ-K515     ")));
+    EXPECT_EQ(exchange(bytes({6})), bytes({4}));
 
-    put(bytes({5}));
-    ASSERT_EQ(get(), bytes({6}));
-    put(frame(0, "/21-00/01///B000/"));  // command 6: EOT after the header
-    ASSERT_EQ(get(), bytes({6}));
-    put(bytes({4}));
-    ASSERT_EQ(get(), bytes({5}));
-    put(bytes({6}));
-    EXPECT_EQ(payloadOf(get()).substr(0, 6), "/HDR1/");
-    put(bytes({6}));
-    EXPECT_EQ(get(), bytes({4}));
+    ASSERT_EQ(exchange(bytes({5})), bytes({6}));
+    ASSERT_EQ(exchange(frame(0, "/21-00/01///B000/")), bytes({6}));  // command 6: EOT after the header
+    ASSERT_EQ(exchange(bytes({4})), bytes({5}));
+    EXPECT_EQ(payloadOf(exchange(bytes({6}))).substr(0, 6), "/HDR1/");
+    EXPECT_EQ(exchange(bytes({6})), bytes({4}));
     EXPECT_EQ(stop(), 0);
 }
 
@@ -425,8 +377,7 @@ TEST_F(EcrsimTest, StartLinesAndAClosedPortReturnToIdle)
     ASSERT_TRUE(p);
     port = std::move(*p);
     port.setDtr(true);
-    put(bytes({5}));  // no full call since the line came up
-    EXPECT_EQ(get(300), "");
+    EXPECT_EQ(exchange(bytes({5}), 300), "");  // no full call since the line came up
     call();
     EXPECT_EQ(get(), bytes({6}));
 }
