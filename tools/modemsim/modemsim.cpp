@@ -112,6 +112,10 @@ void ModemSim::handleCommand(const std::string& cmd, std::int64_t ms) {
     }
 }
 
+namespace {
+constexpr std::int64_t kStampSlackMs = 25;
+}  // namespace
+
 void ModemSim::run() {
     char buf[512];
     while (!stop_) {
@@ -119,8 +123,11 @@ void ModemSim::run() {
         const int nfds = relay_ >= 0 ? 2 : 1;
         ::poll(fds, nfds, 20);
         const std::int64_t now = nowMs();
-        // "+++" followed by guard silence: back to command mode.
-        if (plusStartMs_ >= 0 && now - lastRxMs_ >= guardMs_) {
+        // "+++" followed by guard silence: back to command mode. Bytes are
+        // stamped when read, which can be a poll period late, so a silence
+        // of exactly the guard time may measure a little short.
+        const std::int64_t guard = guardMs_ - kStampSlackMs;
+        if (plusStartMs_ >= 0 && now - lastRxMs_ >= guard) {
             plusStartMs_ = -1;
             {
                 std::lock_guard<std::mutex> l(mu_);
@@ -141,7 +148,7 @@ void ModemSim::run() {
                     chunks_.push_back(c);
                 }
                 if (plusStartMs_ >= 0) plusStartMs_ = -1;  // more bytes: not an escape
-                if (bytes == "+++" && silence >= guardMs_) {
+                if (bytes == "+++" && silence >= guard) {
                     plusStartMs_ = now;
                     continue;
                 }
