@@ -20,10 +20,10 @@
 
 #include "kavora/carddata.h"
 #include "kavora/runtime.h"
+#include "msgbox/msgbox.h"
 #include "plat/ini.h"
-#include "run_times.h"
 #include "plat/testing.h"
-#include "ui/msgbox/msgbox.h"
+#include "run_times.h"
 
 namespace {
 

@@ -12,3 +12,7 @@ endif()
 kv_add_library(engine_shell_view QT SOURCES ${_shell}/engine_view.cpp
   PUBLIC_INCLUDES ${_shell} LIBS engine_shell_core kv_platform_qt Qt6::Widgets)
 kv_add_program(MeltrnRs QT DEST Communicator SOURCES ${_shell}/main.cpp LIBS engine_shell_view engine_link_runner)
+if(TARGET MeltrnRs)
+  # The engine's small window: the one engine code that may use Qt Widgets.
+  set_target_properties(engine_shell_view MeltrnRs PROPERTIES KV_WINDOW ON)
+endif()

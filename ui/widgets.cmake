@@ -11,7 +11,7 @@ if(KV_QT)
             ${_ui}/spinbuddy/spinbuddy.cpp ${_ui}/spinbuddy/spinbuddy.h
             ${_ui}/flexgrid/flexgrid.cpp ${_ui}/flexgrid/flexgrid.h
             ${_ui}/formhost/formhost.cpp ${_ui}/formhost/formhost.h
-    PUBLIC_INCLUDES ${_ui} ${PROJECT_SOURCE_DIR}
+    PUBLIC_INCLUDES ${_ui}
     LIBS kv_ui_msgbox kv_vb kv_platform_qt Qt6::Widgets)
   set_target_properties(kv_ui PROPERTIES AUTOMOC ON)
 endif()

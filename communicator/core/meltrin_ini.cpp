@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "kv/vb.h"
 #include "plat/ini.h"
-#include "vb/vb.h"
 
 namespace comm {
 

@@ -3,23 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "kv/text.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
 
 namespace comm {
-
-namespace {
-
-std::string trimBlanksOnly(std::string_view s)
-{
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
-}  // namespace
 
 int Messenger::ShowMessage(int number, int style, int style2, std::string_view title, std::string_view extra)
 {
@@ -51,7 +39,7 @@ int Messenger::ShowMessage(int number, int style, int style2, std::string_view t
             recStyle = static_cast<std::int16_t>(std::uint8_t(rec[120]) | std::uint8_t(rec[121]) << 8);
         }
     }
-    if (trimBlanksOnly(text).empty() && text.find('\0') == std::string::npos) {
+    if (kv::trimBlanks(text).empty() && text.find('\0') == std::string::npos) {
         char code[32];
         std::snprintf(code, sizeof code, "%04d", number);
         ui::msgBox(std::string("This Message No Entry\rMsgCode:") + code, ui::vbCritical, "communicator");
@@ -60,7 +48,7 @@ int Messenger::ShowMessage(int number, int style, int style2, std::string_view t
     auto nul = text.find('\0');
     if (nul != std::string::npos)
         text.resize(nul);
-    text = trimBlanksOnly(text);
+    text = kv::trimBlanks(text);
     text += extra;
     return ui::msgBox(text, style + recStyle + style2, title);
 }

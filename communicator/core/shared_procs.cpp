@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kv/text.h"
+#include "kv/vb.h"
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "plat/private_file.h"
 #include "plat/settings.h"
-#include "vb/vb.h"
 
 namespace comm {
 
@@ -197,8 +198,8 @@ ShorteningEntry ReadShorteningEntry(MeltrinIni& ini, int slot)
 {
     ShorteningEntry e;
     std::string nn = twoDigits(slot);
-    e.name = trimRightBlanks(ini.read("Shortening Dial Information", "ShorteningName" + nn, " "));
-    e.number = trimRightBlanks(ini.read("Shortening Dial Information", "ShorteningNo" + nn, " "));
+    e.name = kv::rtrimBlanks(ini.read("Shortening Dial Information", "ShorteningName" + nn, " "));
+    e.number = kv::rtrimBlanks(ini.read("Shortening Dial Information", "ShorteningNo" + nn, " "));
     return e;
 }
 

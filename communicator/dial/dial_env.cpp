@@ -51,18 +51,6 @@ std::string padRight(std::string_view s, std::size_t width) {
     return out;
 }
 
-std::string trimBlanks(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
-std::string trimRightBlanks(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 bool parseInt(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
     const std::string t = trimBlanks(s);
     if (t.empty()) return false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "kv/text.h"
+
 namespace comm {
 
 // MELTRIN.INI with the profile API's rules.
@@ -68,15 +70,14 @@ Clock& steadyClock();
 // Helpers shared by the windows.
 std::string twoDigits(int n);                       // 3 -> "03"
 std::string padRight(std::string_view s, std::size_t width);  // cut or blank-fill to width
-std::string trimBlanks(std::string_view s);         // leading and trailing blanks
-std::string trimRightBlanks(std::string_view s);
+using kv::trimBlanks;                               // leading and trailing blanks
 // A whole decimal number (surrounding blanks allowed) in [lo, hi]; false otherwise.
 bool parseInt(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& out);
 bool hasControlChar(std::string_view s);            // < 32 or 127
 
 }  // namespace comm
 
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace comm {
 // The runtime's text of a conversion error ("Type mismatch", "Overflow").

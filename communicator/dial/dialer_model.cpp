@@ -1,4 +1,5 @@
 #include "dial/dialer_model.h"
+#include "kv/text.h"
 
 namespace comm {
 
@@ -11,9 +12,9 @@ constexpr const char* kDialSetting = "Dial Setting Information";
 bool ReadShorteningEntry(Profile& ini, int slot, std::string& name, std::string& number) {
     bool got = false;
     const std::string n = ini.read(kShort, "ShorteningName" + twoDigits(slot), " ", 128, &got);
-    name = got ? trimRightBlanks(n) : std::string();
+    name = got ? kv::rtrimBlanks(n) : std::string();
     const std::string t = ini.read(kShort, "ShorteningNo" + twoDigits(slot), " ", 128, &got);
-    number = got ? trimRightBlanks(t) : std::string();
+    number = got ? kv::rtrimBlanks(t) : std::string();
     return true;
 }
 

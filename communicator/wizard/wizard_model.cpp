@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "core/shared_procs.h"
+#include "kv/text.h"
+#include "kv/vb.h"
 #include "plat/fs.h"
-#include "vb/vb.h"
 
 namespace comm {
 
@@ -88,7 +89,7 @@ bool WizardModel::LoadWizardTitle() {
 
 bool WizardModel::ParseItemText(std::string_view t, std::string& caption, std::int16_t& next, std::int16_t& flag,
                                 Messages* msg, std::string_view title) {
-    const std::string trimmed = trimRightBlanks(t);
+    const std::string trimmed = kv::rtrimBlanks(t);
     if (!trimmed.empty() && trimmed.back() == ',') return false;
     const auto first = t.find(','), last = t.rfind(',');
     auto report = [&](const std::string& text) {
@@ -108,7 +109,7 @@ bool WizardModel::ParseItemText(std::string_view t, std::string& caption, std::i
 
 InputLimit WizardModel::ParseInputLimit(std::string_view rule) {
     InputLimit r;
-    const std::string s = vb::trim(rule);
+    const std::string s = kv::trimBlanks(rule);
     const auto c1 = s.find(',');
     if (c1 == std::string::npos || c1 == 0) return r;
     auto kind = vb::cint(std::string_view(s).substr(0, c1));
@@ -296,7 +297,7 @@ std::string WizardModel::SelectItemFile(int n, int p) {
 }
 
 bool WizardModel::SaveItemFileName(int n, int p) {
-    if (!ini_.write(sectionOf(n), fileKey(p), padRight(vb::trim(ItemFileName), 256))) {
+    if (!ini_.write(sectionOf(n), fileKey(p), padRight(kv::trimBlanks(ItemFileName), 256))) {
         msg_.show(106, caption);
         return false;
     }
@@ -351,7 +352,7 @@ bool WizardModel::nextText() {
             page.focusIndex = k;
             return false;
         };
-        if (vb::trim(b.text).empty()) return refuse(102);
+        if (kv::trimBlanks(b.text).empty()) return refuse(102);
         const double v = vb::val(b.text);
         if (lim.ranged() && (v < lim.min || v > lim.max)) return refuse(103);
         if (screen == 112) {
@@ -360,7 +361,7 @@ bool WizardModel::nextText() {
             if (!parseInt(b.text, INT32_MIN, INT32_MAX, t)) return refuse(103);
             terminal = static_cast<std::int32_t>(t);
         }
-        line += vb::trim(b.caption) + " [" + vb::format(std::string_view(b.text), std::string(b.maxLength, '0')) +
+        line += kv::trimBlanks(b.caption) + " [" + vb::format(std::string_view(b.text), std::string(b.maxLength, '0')) +
                 "] ";
     }
     TerminalNo = terminal;
@@ -452,11 +453,11 @@ bool ReadCmdFileText(std::string& text, const std::string& path, Messages& msg, 
 bool MakeWizardCmdFile(WizardModel& w, CommState& st, MeltrinIni& ini, Messages& msg, std::string_view title) {
     deleteCmdTmp();
     std::string& text = st.g_LoadedText;
-    if (!vb::trim(st.g_CommandLine).empty()) {
+    if (!kv::trimBlanks(st.g_CommandLine).empty()) {
         text.clear();
         if (!ReadCmdFileText(text, st.g_CommandLine, msg, title)) return false;
     }
-    if (vb::trim(text).size() < 7) {
+    if (kv::trimBlanks(text).size() < 7) {
         char term[16];
         std::snprintf(term, sizeof term, "%06d", static_cast<int>(w.TerminalNo));
         auto header = MakeCmdHeaderLine(ini, st, term, title);
@@ -524,7 +525,7 @@ bool FinishWizard(WizardModel& w, CommState& st, MeltrinIni& ini, Messages& msg,
         if (f.runStatus) f.runStatus();
         return true;
     }
-    std::string target = vb::trim(st.g_CommandLine);
+    std::string target = kv::trimBlanks(st.g_CommandLine);
     std::string fileTitle;
     if (target.empty()) {
         ui::FileDialogRequest req;

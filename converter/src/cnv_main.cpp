@@ -5,10 +5,11 @@
 #include <functional>
 
 #include "converters.h"
+#include "kv/text.h"
+#include "kv/vb.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/path.h"
-#include "vb/vb.h"
 
 namespace quastran {
 
@@ -77,7 +78,7 @@ public:
             report("cannot read " + leaf(path) + " (error " + std::to_string(bytes.error()) + ")");
             return false;
         }
-        lines = SplitTextLines(*bytes);
+        lines = kv::splitLines(*bytes);
         return true;
     }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "kv/vb.h"
 #include "plat/fs.h"
-#include "vb/vb.h"
 
 namespace quastran {
 
@@ -146,24 +146,6 @@ void DeleteIfExists(const std::string& path)
 {
     if (plat::exists(path) && !plat::isFolder(path))
         (void)plat::deleteFile(path);
-}
-
-Lines SplitTextLines(std::string_view bytes)
-{
-    Lines lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t k = bytes.find_first_of("\r\n", start);
-        if (k == std::string_view::npos) {
-            lines.emplace_back(bytes.substr(start));
-            break;
-        }
-        lines.emplace_back(bytes.substr(start, k - start));
-        start = k + 1;
-        if (bytes[k] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
-    return lines;
 }
 
 std::string JoinTextLines(const Lines& lines)

@@ -40,9 +40,6 @@ void SplitLineToLines(std::string_view line, SplitArray& lines, std::size_t& cou
 // Deletes the file (Windows path, any case) when one of that name exists.
 void DeleteIfExists(const std::string& path);
 
-// Lines of a file's bytes: CR LF, LF or a lone CR ends a line; a last line
-// without a break counts.
-Lines SplitTextLines(std::string_view bytes);
 // Each line followed by CR LF.
 std::string JoinTextLines(const Lines& lines);
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "converters.h"
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace quastran {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "converters.h"
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace quastran {
 

@@ -4,6 +4,7 @@
 
 #include "cnv_main.h"
 #include "converters.h"
+#include "kv/text.h"
 
 using namespace quastran;
 
@@ -105,9 +106,9 @@ TEST(LineOps, JoinAndSplitLines)
 
 TEST(LineOps, TextLines)
 {
-    EXPECT_EQ(SplitTextLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
-    EXPECT_EQ(SplitTextLines("a\r\n\r\n"), (Lines{"a", ""}));
-    EXPECT_EQ(SplitTextLines(""), Lines{});
+    EXPECT_EQ(kv::splitLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(kv::splitLines("a\r\n\r\n"), (Lines{"a", ""}));
+    EXPECT_EQ(kv::splitLines(""), Lines{});
     EXPECT_EQ(JoinTextLines({"a", ""}), "a\r\n\r\n");
 }
 

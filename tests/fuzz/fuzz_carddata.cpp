@@ -13,10 +13,10 @@
 
 #include "kavora/carddata.h"
 #include "kavora/runtime.h"
+#include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
-#include "ui/msgbox/msgbox.h"
 
 using namespace kavora;
 

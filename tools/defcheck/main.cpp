@@ -22,9 +22,9 @@
 #include "kavora/linking.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
+#include "msgbox/msgbox.h"
 #include "plat/init.h"
 #include "plat/path.h"
-#include "ui/msgbox/msgbox.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli.h"
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace {
 

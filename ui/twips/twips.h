@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace ui::twips {
 

@@ -7,6 +7,7 @@
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
+#include "kv/text.h"
 #include "msgbox/msgbox.h"
 #include "plat/instance.h"
 #include "plat/path.h"
@@ -19,13 +20,8 @@ namespace {
 // two users, never block each other.
 bool lockHeldElsewhere(const std::string& folder)
 {
-    std::uint64_t h = 14695981039346656037ull;
-    for (char c : lowerAscii(folder)) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
     char name[40];
-    std::snprintf(name, sizeof name, "kavora-%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(name, sizeof name, "kavora-%08x", static_cast<unsigned>(kv::nameHash(folder)));
     return plat::InstanceLock::tryAcquire(name).status() == plat::InstanceLock::Status::AlreadyRunning;
 }
 

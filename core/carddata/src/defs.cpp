@@ -51,14 +51,6 @@ std::optional<std::int32_t> int16Of(std::string_view text)
     return r;
 }
 
-std::string rtrim(std::string_view s)
-{
-    std::size_t e = s.size();
-    while (e > 0 && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(0, e));
-}
-
 std::string twoDigits(std::int32_t n)
 {
     return n < 10 && n >= 0 ? "0" + std::to_string(n) : std::to_string(n);
@@ -77,24 +69,6 @@ std::int32_t wholeRecords(std::uint64_t length, std::uint64_t recordLength)
     if (length % recordLength == recordLength - 2)
         ++n;   // a last record lacking only its CR LF
     return n > 0x7fffffff ? 0x7fffffff : std::int32_t(n);
-}
-
-std::vector<std::string> splitLines(std::string_view bytes)
-{
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    while (from < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", from);
-        if (end == std::string_view::npos) {
-            out.emplace_back(bytes.substr(from));
-            break;
-        }
-        out.emplace_back(bytes.substr(from, end - from));
-        from = end + 1;
-        if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n')
-            ++from;
-    }
-    return out;
 }
 
 } // namespace detail
@@ -142,7 +116,7 @@ std::string RecordTable::cell(std::int32_t column, std::int32_t row) const
 
 std::string RecordTable::rtrimmed(std::int32_t column, std::int32_t row) const
 {
-    return detail::rtrim(cell(column, row));
+    return kv::rtrimBlanks(cell(column, row));
 }
 
 std::string RecordTable::trimmed(std::int32_t column, std::int32_t row) const
@@ -661,18 +635,9 @@ bool IsLabelKeyPresent(std::string_view cardName)
     auto bytes = plat::readFile(path);
     if (!bytes)
         return false;
-    std::size_t from = 0;
-    while (from < bytes->size()) {
-        std::size_t end = bytes->find_first_of("\r\n", from);
-        std::string_view line = std::string_view(*bytes).substr(from, end == std::string::npos ? std::string::npos : end - from);
-        if (line.substr(0, line.find(',')) == key)
+    for (const std::string& line : kv::splitLines(*bytes))
+        if (std::string_view(line).substr(0, line.find(',')) == key)
             return true;
-        if (end == std::string::npos)
-            break;
-        from = end + 1;
-        if ((*bytes)[end] == '\r' && from < bytes->size() && (*bytes)[from] == '\n')
-            ++from;
-    }
     return false;
 }
 

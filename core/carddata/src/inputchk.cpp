@@ -9,8 +9,8 @@
 #include "internal.h"
 #include "kavora/codetable.h"
 #include "kavora/mssage.h"
+#include "kv/vb.h"
 #include "msgbox/msgbox.h"
-#include "vb/vb.h"
 
 namespace kavora {
 

@@ -81,7 +81,7 @@ std::optional<std::vector<std::string>> fdsDescriptor(std::string_view base)
     auto b = plat::readFile(globals().CommWorkDir + std::string(base) + ".fds");
     if (!b)
         return std::nullopt;
-    auto l = splitLines(*b);
+    auto l = kv::splitLines(*b);
     if (l.empty())
         return std::nullopt;
     return commaSplit(l[0]);
@@ -222,7 +222,7 @@ void ReadFdsFile(std::string_view section, std::int32_t& maximum, std::int32_t& 
     const std::string data = workPath(std::string(section) + globals().PcDataExt);
     if (!data.empty() && plat::exists(data))
         if (auto b = plat::readFile(data))
-            count = std::int32_t(splitLines(*b).size());
+            count = std::int32_t(kv::splitLines(*b).size());
 }
 
 void UpdateRecordInFile(std::string_view fileCode, std::int32_t count)
@@ -308,7 +308,7 @@ bool CollectLinkedFiles()
         auto b = plat::readFile(path);
         if (!b)
             return false;
-        if (d.Capacity - std::int32_t(splitLines(*b).size()) < 2)
+        if (d.Capacity - std::int32_t(kv::splitLines(*b).size()) < 2)
             return false;
     }
     return true;
@@ -341,7 +341,7 @@ bool RewriteLinkedFiles(double code)
             companions += digits + "," + linkValue(section, key + "Rec" + std::to_string(k)).value_or(std::string()) + "\r\n";
         std::string out;
         bool placed = false;
-        for (const std::string& line : splitLines(*b)) {
+        for (const std::string& line : kv::splitLines(*b)) {
             if (!placed && numericValue(firstField(line)) > code) {
                 out += companions;
                 placed = true;
@@ -368,7 +368,7 @@ bool DeleteLinkedRecords(double code)
         if (!b)
             return false;
         std::string out;
-        for (const std::string& line : splitLines(*b))
+        for (const std::string& line : kv::splitLines(*b))
             if (numericValue(firstField(line)) != code)
                 out += line + "\r\n";
         if (!rewriteLinked(*fileCode, out))

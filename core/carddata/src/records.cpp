@@ -93,10 +93,10 @@ std::string join(const RecordTable& t, std::int32_t first, std::int32_t last, st
 // The file a writer of a group uses: plain, else "fl" & name & block.
 std::string writerPath(std::string_view name)
 {
-    std::string p = workPath(rtrim(name) + ext());
+    std::string p = workPath(kv::rtrimBlanks(name) + ext());
     if (fileThere(p))
         return p;
-    p = workPath("fl" + rtrim(name) + C().DataBlockSuffix + ext());
+    p = workPath("fl" + kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
     return fileThere(p) ? p : std::string();
 }
 
@@ -375,7 +375,7 @@ std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount)
     fieldCount = 0;
     std::string path = workPath(name + ext());
     if (!fileThere(path))
-        path = workPath(rtrim(name) + C().DataBlockSuffix + ext());
+        path = workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
     if (!fileThere(path))
         return -1;
     name = path;
@@ -400,7 +400,7 @@ bool OpenBinaryDataFile(std::string_view name, std::string& path)
 {
     path = workPath(std::string(name) + ext());
     if (!fileThere(path)) {
-        path = workPath(rtrim(name) + C().DataBlockSuffix + ext());
+        path = workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
         if (fileThere(path)) {
             DetectNumberedFiles(name);
         } else {
@@ -1300,7 +1300,7 @@ void WriteStackBlock(std::string_view name)
 {
     CardData& c = C();
     if (isModeFile(c.CurrentFileCode)) {
-        std::string path = workPath(rtrim(name) + ext());
+        std::string path = workPath(kv::rtrimBlanks(name) + ext());
         if (!fileThere(path))
             path = workPath(std::string(name) + c.DataBlockSuffix + ext());
         if (!fileThere(path)) {
@@ -1327,8 +1327,8 @@ void WriteStackBlock(std::string_view name)
         return;
     }
     const std::string path = writerPath(name).empty()
-                                 ? (fileThere(workPath("fl" + rtrim(name) + "01" + ext()))
-                                        ? workPath("fl" + rtrim(name) + "01" + ext())
+                                 ? (fileThere(workPath("fl" + kv::rtrimBlanks(name) + "01" + ext()))
+                                        ? workPath("fl" + kv::rtrimBlanks(name) + "01" + ext())
                                         : std::string())
                                  : writerPath(name);
     if (path.empty()) {
@@ -1421,7 +1421,7 @@ std::int32_t LoadTextGroup(std::string_view name)
         return c.RecordColumnCount + k;
     }
     // Read by lines: one odd line must not shift every later record.
-    const std::vector<std::string> lines = splitLines(*bytes);
+    const std::vector<std::string> lines = kv::splitLines(*bytes);
     if (std::int32_t(lines.size()) > c.RecordData.lastRow() - 1) {
         // loading part of the table would make the next save drop the rest
         warn(200, 10);
@@ -1467,7 +1467,7 @@ void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int3
     std::string out;
     if (functionTexts) {
         for (std::size_t r = 1; r < c.FunctionTextLines.size() && trimBlanks(c.FunctionTextLines[r]) != "NULL"; ++r)
-            out += rtrim(c.FunctionTextLines[r]) + "\r\n";
+            out += kv::rtrimBlanks(c.FunctionTextLines[r]) + "\r\n";
     } else {
         const std::int32_t records = CountColumnRecords(firstColumn);
         for (std::int32_t r = 1; r <= records; ++r)
@@ -1494,7 +1494,7 @@ std::int32_t ReadFunctionTextFiles(std::string_view name)
         auto bytes = plat::readFile(file);
         if (!bytes)
             return false;
-        lines = splitLines(*bytes);
+        lines = kv::splitLines(*bytes);
         if (lines.size() > std::size_t(kFunctionTextRows - 1)) {
             logLine("function-text file " + file + " has more lines than the table; the rest is not read");
             lines.resize(std::size_t(kFunctionTextRows - 1));

@@ -3,6 +3,7 @@
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
 #include "kavora/runtime.h"
+#include "kv/text.h"
 #include "plat/fs.h"
 
 namespace kavora {
@@ -98,24 +99,12 @@ bool FilterPluFile(std::string_view path)
     if (!bytes)
         return fail("not readable");
     std::string out;
-    const std::string& in = *bytes;
-    std::size_t i = 0;
-    while (i < in.size()) {
-        std::size_t end = in.find_first_of("\r\n", i);
-        std::size_t next = end;
-        if (end == std::string::npos)
-            end = next = in.size();
-        else if (in[end] == '\r' && end + 1 < in.size() && in[end + 1] == '\n')
-            next = end + 2;
-        else
-            next = end + 1;
-        std::string_view line(in.data() + i, end - i);
-        std::string_view code = line.substr(0, line.find(','));
+    for (const std::string& line : kv::splitLines(*bytes)) {
+        std::string_view code = std::string_view(line).substr(0, line.find(','));
         if (IsPluCodeSelected(code) == -1) {
             out.append(line);
             out += "\r\n";
         }
-        i = next;
     }
     if (!plat::writeFileAtomic(temp, out))
         return fail("PLUTemp.$$$ not writable");

@@ -2,8 +2,8 @@
 
 #include "kavora/kavoraini.h"
 #include "kavora/runtime.h"
+#include "msgbox/msgbox.h"
 #include "plat/fs.h"
-#include "ui/msgbox/msgbox.h"
 
 namespace kavora {
 

@@ -2,8 +2,8 @@
 
 #include "kavora/kavoraini.h"
 #include "kavora/runtime.h"
-#include "ui/msgbox/msgbox.h"
-#include "ui/vb/vb.h"
+#include "kv/vb.h"
+#include "msgbox/msgbox.h"
 
 namespace kavora {
 

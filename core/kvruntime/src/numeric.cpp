@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace kavora {
 

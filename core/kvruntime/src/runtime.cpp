@@ -51,31 +51,4 @@ LogSink setLogSink(LogSink sink)
     return std::exchange(sinkRef(), std::move(sink));
 }
 
-std::string ltrimBlanks(std::string_view s)
-{
-    std::size_t b = 0;
-    while (b < s.size() && s[b] == ' ')
-        ++b;
-    return std::string(s.substr(b));
-}
-
-std::string trimBlanks(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string lowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 } // namespace kavora

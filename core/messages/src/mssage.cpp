@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kavora/runtime.h"
-#include "ui/msgbox/msgbox.h"
+#include "msgbox/msgbox.h"
 
 namespace kavora {
 

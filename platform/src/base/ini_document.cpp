@@ -1,6 +1,7 @@
 // Parsing and editing of one INI file in memory (no I/O).
 #include <algorithm>
 
+#include "kv/text.h"
 #include "plat/ini.h"
 
 namespace plat::ini {
@@ -48,9 +49,7 @@ bool validKeyName(std::string_view key) {
 bool validValue(std::string_view value) { return !hasLineBreakOrNul(value); }
 
 std::size_t Document::NoCaseHash::operator()(std::string_view s) const noexcept {
-    std::size_t h = 1469598103934665603ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull;
-    return h;
+    return kv::nameHash(s);
 }
 
 bool Document::NoCaseEq::operator()(std::string_view a, std::string_view b) const noexcept { return sameName(a, b); }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "ini_internal.h"
+#include "kv/text.h"
 #include "plat/atomic.h"
 #include "plat/ini.h"
 #include "plat/path.h"
@@ -243,13 +244,9 @@ public:
     explicit WriterLock(const std::string& native) {
         auto dir = userRuntimeDir();
         if (!dir) return;  // no runtime folder: write unlocked rather than not at all
-        std::uint64_t h = 1469598103934665603ull;
-        for (char c : native) {
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);  // case variants share a lock
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        }
+        // Case variants of a name share a lock.
         char name[40];
-        std::snprintf(name, sizeof name, "/ini-%016llx.lock", static_cast<unsigned long long>(h));
+        std::snprintf(name, sizeof name, "/ini-%08x.lock", static_cast<unsigned>(kv::nameHash(native)));
         fd_ = ::open((*dir + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) return;
         while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "kv/text.h"
 #include "plat/settings.h"
 
 namespace plat {
@@ -27,7 +28,7 @@ std::map<std::string, int>& held() {
 std::string lockName(std::string_view program) {
     std::string n;
     for (char c : program) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = kv::lowerAscii(c);
         bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
         n += plain ? c : '_';
     }

@@ -28,6 +28,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "kv/text.h"
 #include "plat/handoff.h"
 #include "plat/shm.h"
 #include "plat/winmsg.h"
@@ -89,15 +90,6 @@ int withAddress(int fd, const std::string& folder, const std::string& name, bool
     if (dirfd >= 0)
         ::close(dirfd);
     errno = e;
-    return r;
-}
-
-std::string lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
     return r;
 }
 
@@ -539,8 +531,8 @@ WindowId findWindow(const char* className, const char* caption)
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return 0;
-    std::string wantCls = className ? lower(className) : std::string();
-    std::string wantCap = caption ? lower(caption) : std::string();
+    std::string wantCls = className ? kv::lowerAscii(className) : std::string();
+    std::string wantCap = caption ? kv::lowerAscii(caption) : std::string();
     WindowId best = 0;
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
@@ -556,9 +548,9 @@ WindowId findWindow(const char* className, const char* caption)
             ::unlink((dir + "/" + name).c_str());  // its process has ended
             continue;
         }
-        if (className && lower(cls) != wantCls)
+        if (className && kv::lowerAscii(cls) != wantCls)
             continue;
-        if (caption && lower(cap) != wantCap)
+        if (caption && kv::lowerAscii(cap) != wantCap)
             continue;
         if (best == 0 || id < best)
             best = id;

@@ -1,6 +1,7 @@
 // Record table, whole-table files, card load and store, function texts.
 #include "card_fixture.h"
-#include "vb/vb.h"
+#include "kv/text.h"
+#include "kv/vb.h"
 
 using namespace kavora;
 
@@ -205,15 +206,15 @@ TEST_F(Records, FunctionTextsMoveOnlyToRowsThatExist)
     c.RecordData.set(2, 4, "\"CASH\"");
     std::int32_t i = 0, dir = 0;
     EXPECT_EQ(FindFunctionItem(i, dir), 0);
-    EXPECT_EQ(vb::rtrim(c.FunctionTextLines[4]), "\"CASH\"");
+    EXPECT_EQ(kv::rtrimBlanks(c.FunctionTextLines[4]), "\"CASH\"");
     c.FunctionTextLines[4] = std::string(84, ' ');
     dir = -1;
     FindFunctionItem(i, dir);
-    EXPECT_EQ(vb::rtrim(c.FunctionTextLines[4]), "");
+    EXPECT_EQ(kv::rtrimBlanks(c.FunctionTextLines[4]), "");
     i = 1;
     dir = 0;
     FindFunctionItem(i, dir);
-    EXPECT_EQ(vb::rtrim(c.FunctionTextLines[12]), "\"CASH\"");
+    EXPECT_EQ(kv::rtrimBlanks(c.FunctionTextLines[12]), "\"CASH\"");
 
     // File mode: the key is looked up in the pairs
     c.CurrentFileCode = "FunctionF";

@@ -10,11 +10,11 @@
 #include "kavora/carddata.h"
 #include "kavora/runtime.h"
 #include "kavora/textboxedit.h"
+#include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/path.h"
 #include "plat/testing.h"
-#include "ui/msgbox/msgbox.h"
 #include "vbtextbox/vbtextbox.h"
 
 using namespace kavora;

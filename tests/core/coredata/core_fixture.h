@@ -12,9 +12,9 @@
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
 #include "kavora/runtime.h"
+#include "msgbox/msgbox.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
-#include "ui/msgbox/msgbox.h"
 
 class CoreFixture : public ::testing::Test {
 protected:

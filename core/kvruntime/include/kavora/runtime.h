@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kv/text.h"
+
 namespace kavora {
 
 struct Globals {
@@ -123,9 +125,9 @@ void logLine(std::string_view line);
 using LogSink = std::function<void(std::string_view)>;
 LogSink setLogSink(LogSink sink);   // returns the previous sink
 
-// ASCII helpers on cp1252 bytes.
-std::string trimBlanks(std::string_view s);   // blanks at both ends
-std::string ltrimBlanks(std::string_view s);
-std::string lowerAscii(std::string_view s);
+// ASCII helpers on cp1252 bytes (one copy, in kv/text.h).
+using kv::lowerAscii;
+using kv::ltrimBlanks;
+using kv::trimBlanks;
 
 } // namespace kavora

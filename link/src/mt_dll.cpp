@@ -1,7 +1,7 @@
 // The link control exports: create the shared objects, start and stop the
 // engine and the timer program, hand command files and table loads to the
 // engine and report its result.
-#include "link/mt_dll.h"
+#include "mt_dll.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "link/mt_dll_state.h"
+#include "mt_dll_state.h"
 #include "plat/handoff.h"
 #include "plat/module.h"
 #include "plat/path.h"

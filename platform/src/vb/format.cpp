@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kv/vb.h"
 #include "plat/regional.h"
-#include "vb.h"
 
 namespace vb {
 namespace {

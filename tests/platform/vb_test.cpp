@@ -3,8 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "kv/text.h"
+#include "kv/vb.h"
 #include "plat/testing.h"
-#include "vb/vb.h"
 
 namespace {
 
@@ -154,10 +155,10 @@ TEST(VbText, MinorUnitsHexTrimSlices)
     EXPECT_EQ(*vb::hexOf(254.5), "FE");
     EXPECT_EQ(vb::hexOf(3e10).error(), vb::Error::Overflow);
 
-    EXPECT_EQ(vb::trim(" \ta b \t "), "\ta b \t");
-    EXPECT_EQ(vb::ltrim("  x "), "x ");
-    EXPECT_EQ(vb::rtrim("  x "), "  x");
-    EXPECT_EQ(vb::trim("   "), "");
+    EXPECT_EQ(kv::trimBlanks(" \ta b \t "), "\ta b \t");
+    EXPECT_EQ(kv::ltrimBlanks("  x "), "x ");
+    EXPECT_EQ(kv::rtrimBlanks("  x "), "  x");
+    EXPECT_EQ(kv::trimBlanks("   "), "");
 
     EXPECT_EQ(vb::mid("Function CASH", 10), "CASH");
     EXPECT_EQ(vb::mid("abc", 2, 1), "b");

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "vb.h"
+#include "kv/vb.h"
 
 namespace vb {
 namespace {

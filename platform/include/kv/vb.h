@@ -75,11 +75,6 @@ std::string hex(std::int64_t v);
 // Hex of a number as the runtime does it: rounded to a 32-bit integer first.
 R<std::string> hexOf(double v);
 
-// Trimming removes blanks (" ") only.
-std::string trim(std::string_view s);
-std::string ltrim(std::string_view s);
-std::string rtrim(std::string_view s);
-
 // Abbreviated month name (the "mmm" format) from the regional settings; "" outside 1..12.
 std::string monthAbbrev(int month1to12);
 

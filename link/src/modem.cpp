@@ -1,7 +1,7 @@
 // The modem port exports. The port is opened from the header line of a
 // command file with this library's own speed table; the dialler then writes
 // modem commands and watches the answer for the connect text.
-#include "link/modem.h"
+#include "modem.h"
 
 #include <array>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/mt_dll_state.h"
+#include "mt_dll_state.h"
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "plat/serial.h"

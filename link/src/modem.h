@@ -2,7 +2,7 @@
 // header line, opened 7O1 with reads that return at once).
 #pragma once
 
-#include "link/mt_dll.h"
+#include "mt_dll.h"
 
 MT_DLL_EXPORT std::int32_t OpenComm(const char* cmdFilePath);
 MT_DLL_EXPORT std::int32_t SendModem(const char* text);

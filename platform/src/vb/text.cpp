@@ -1,10 +1,10 @@
-// Hexadecimal, minor units, trimming, slices and month names.
+// Hexadecimal, minor units, slices and month names.
 #include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "kv/vb.h"
 #include "plat/regional.h"
-#include "vb.h"
 
 namespace vb {
 
@@ -38,20 +38,6 @@ R<std::string> hexOf(double v)
     if (!l) return kv::unexpected(l.error());
     return hex(*l);
 }
-
-std::string ltrim(std::string_view s)
-{
-    auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
-
-std::string rtrim(std::string_view s)
-{
-    auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-std::string trim(std::string_view s) { return ltrim(rtrim(s)); }
 
 std::string monthAbbrev(int month1to12)
 {

@@ -1,0 +1,32 @@
+// Small text helpers shared by every program: blank trimming, ASCII case,
+// line splitting and a case-blind name hash. Bytes from 0x80 up are left as
+// they are (the texts are Windows-1252).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// Blanks (" ") only: tabs and line ends are part of the text.
+std::string trimBlanks(std::string_view s);
+std::string ltrimBlanks(std::string_view s);
+std::string rtrimBlanks(std::string_view s);
+// The same trims as views into s, for parsers that must not copy.
+std::string_view trimBlanksView(std::string_view s);
+
+// ASCII letters only; other bytes unchanged.
+char lowerAscii(char c);
+std::string lowerAscii(std::string_view s);
+
+// Lines of a text: CR LF, a lone LF and a lone CR each end a line. A last
+// line without an end is kept; an end at the very end adds no empty line.
+std::vector<std::string> splitLines(std::string_view bytes);
+
+// FNV-1a (32 bits) of the name with ASCII letters folded to lower case, so
+// names that differ only in case hash alike.
+std::uint32_t nameHash(std::string_view name);
+
+}  // namespace kv
