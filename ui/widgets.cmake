@@ -1,5 +1,7 @@
-# The Qt adaptors every window shares: twips, grid, combo, text box, spin
-# buddy, paste filter, form host, plain text, the Qt message boxes.
+# The Qt adaptors every window shares: twips, placement, grid, combo, text
+# box, label, line, check box, option button, control arrays, spin buddy,
+# paste filter, form host, plain text, key preview, and the Qt services
+# (message boxes, file dialogs, documents, clipboard).
 if(KV_QT)
   set(_ui ${CMAKE_CURRENT_LIST_DIR})
   kv_add_library(kv_ui QT
@@ -11,6 +13,13 @@ if(KV_QT)
             ${_ui}/spinbuddy/spinbuddy.cpp ${_ui}/spinbuddy/spinbuddy.h
             ${_ui}/flexgrid/flexgrid.cpp ${_ui}/flexgrid/flexgrid.h
             ${_ui}/formhost/formhost.cpp ${_ui}/formhost/formhost.h
+            ${_ui}/placement/placement.cpp
+            ${_ui}/vblabel/vblabel.cpp ${_ui}/vblabel/vblabel.h
+            ${_ui}/vbline/vbline.cpp ${_ui}/vbline/vbline.h
+            ${_ui}/vbcheckbox/vbcheckbox.cpp ${_ui}/vbcheckbox/vbcheckbox.h
+            ${_ui}/vboptionbutton/vboptionbutton.cpp ${_ui}/vboptionbutton/vboptionbutton.h
+            ${_ui}/ctlarray/ctlarray.cpp
+            ${_ui}/filedlg/qt_filedlg.cpp ${_ui}/docopen/qt_docopen.cpp ${_ui}/clipboard/qt_clipboard.cpp
     PUBLIC_INCLUDES ${_ui}
     LIBS kv_ui_msgbox kv_vb kv_platform_qt Qt6::Widgets)
   set_target_properties(kv_ui PROPERTIES AUTOMOC ON)

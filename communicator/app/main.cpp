@@ -11,6 +11,7 @@
 
 #include "app/views.h"
 #include "core/shared_procs.h"
+#include "filedlg/filedlg.h"
 #include "plat/init.h"
 #include "plat/instance.h"
 #include "plat/path.h"
@@ -49,8 +50,7 @@ int main(int argc, char** argv)
     comm::MeltrinProfile profile(st.g_IniPath);
     auto link = comm::makeMtDllLink(st.programFolder);
     comm::QtSleeper sleeper;
-    comm::QtFileDialogs dialogs;
-    comm::Program prog(st, profile, *link, sleeper, dialogs);
+    comm::Program prog(st, profile, *link, sleeper, *ui::fileDialogService());
     comm::MeltrinForm form(prog);
 
     // SIGTERM / SIGINT are the outside close of the window.

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,44 +27,6 @@ void QtSleeper::sleep(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-QString qtFilterOf(const std::string& filter)
-{
-    QStringList parts = plat::fromAnsi(filter).split('|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString pat;
-        for (QChar c : parts[i + 1]) {
-            if (c.isLetter())
-                pat += QStringLiteral("[%1%2]").arg(c.toLower()).arg(c.toUpper());
-            else
-                pat += c == ';' ? QChar(' ') : c;
-        }
-        if (parts[i + 1] == "*.*")
-            pat = "*";
-        out << parts[i] + " (" + pat + ")";
-    }
-    return out.join(";;");
-}
-
-ui::FileDialogResult QtFileDialogs::show(const ui::FileDialogRequest& req)
-{
-    QFileDialog dlg(QApplication::activeWindow(), plat::fromAnsi(req.caption));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setNameFilter(qtFilterOf(req.filter));
-    dlg.setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(req.save ? QFileDialog::AnyFile : QFileDialog::AnyFile);
-    if (!req.fileName.empty()) {
-        if (auto n = plat::toNative(req.fileName))
-            dlg.selectFile(QString::fromStdString(*n));
-    }
-    ui::FileDialogResult r;
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return r;
-    r.path = plat::toWindows(dlg.selectedFiles().first().toStdString());
-    r.title = fileTitleOf(r.path);
-    return r;
 }
 
 // ---- status window ----

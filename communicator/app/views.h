@@ -1,6 +1,6 @@
 // The Qt windows of the communication program: thin views over the logic in
 // core/ (MeltrinForm over Program, CommSts over CommStsRun), and the Qt
-// services the logic is given (sleeper, file dialog).
+// services the logic is given (the sleeper; the file dialog is ui::QtFileDialogs).
 #pragma once
 
 #include <QDialog>
@@ -28,13 +28,6 @@ class QtSleeper : public Sleeper {
 public:
     void sleep(int ms) override;
 };
-
-class QtFileDialogs : public ui::FileDialogService {
-public:
-    ui::FileDialogResult show(const ui::FileDialogRequest& req) override;
-};
-// "desc|pattern|..." -> Qt's "desc (pattern);;..." with case-insensitive patterns.
-QString qtFilterOf(const std::string& filter);
 
 class CommStsView : public QDialog {
     Q_OBJECT

@@ -1,7 +1,8 @@
 // The common file dialog as the windows use it: a "description|pattern"
 // filter list, the runtime's flags, an initial folder and name; the answer
 // is the full Windows-form path and its file title, both "" when cancelled.
-// Qt in the programs, scripted in tests.
+// Qt in the programs (ui/filedlg/qt_filedlg.h), scripted in tests; the
+// process-wide service is set as for message boxes.
 #pragma once
 
 #include <deque>
@@ -20,6 +21,7 @@ struct FileDialogRequest {
     std::string initialDir;  // Windows form
     std::string fileName;    // initial name
     std::string caption;
+    std::string defaultExt;  // added after a "." to a name without extension
 };
 
 struct FileDialogResult {
@@ -51,6 +53,11 @@ public:
         }
         auto cut = r.path.find_last_of("\\/");
         r.title = cut == std::string::npos ? r.path : r.path.substr(cut + 1);
+        // As the real dialog: the default extension completes a bare name.
+        if (!r.title.empty() && !req.defaultExt.empty() && r.title.find('.') == std::string::npos) {
+            r.path += "." + req.defaultExt;
+            r.title += "." + req.defaultExt;
+        }
         return r;
     }
     const std::vector<FileDialogRequest>& requests() const { return requests_; }
@@ -58,6 +65,23 @@ public:
 private:
     std::deque<std::string> answers_;
     std::vector<FileDialogRequest> requests_;
+};
+
+// The process-wide service (not owned). Never null: without one every
+// dialog is answered as cancelled (and noted on stderr).
+void setFileDialogService(FileDialogService* service);
+FileDialogService* fileDialogService();
+
+// Installs a service for a scope and puts the previous one back.
+class ScopedFileDialogService {
+public:
+    explicit ScopedFileDialogService(FileDialogService* service);
+    ~ScopedFileDialogService();
+    ScopedFileDialogService(const ScopedFileDialogService&) = delete;
+    ScopedFileDialogService& operator=(const ScopedFileDialogService&) = delete;
+
+private:
+    FileDialogService* previous_;
 };
 
 }  // namespace ui

@@ -7,15 +7,30 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
+#include <numeric>
 
+#include "plat/qt_ansi.h"
 #include "twips/twips.h"
+#include "kv/vb.h"
 
 namespace ui {
 namespace {
 
-// Paints fixed cells grey and the grid's own selection, whatever Qt's
-// selection model says.
+constexpr int kPictureRole = Qt::UserRole + 1;
+constexpr int kPictureAlignRole = Qt::UserRole + 2;
+
+Qt::Alignment alignmentOfCode(int code)
+{
+    if (code < 0 || code > 8) return Qt::AlignLeft | Qt::AlignVCenter;  // general
+    static const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    static const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    return h[code / 3] | v[code % 3];
+}
+
+// Paints the grid's own colours, selection, pictures and grid lines,
+// whatever Qt's selection model and style say.
 class FlexDelegate : public QStyledItemDelegate {
 public:
     explicit FlexDelegate(FlexGrid* g) : QStyledItemDelegate(g), grid_(g) {}
@@ -26,15 +41,95 @@ public:
         o->state &= ~QStyle::State_HasFocus;
         if (grid_->isFixedCell(i.row(), i.column())) {
             o->backgroundBrush = grid_->backColorFixed();
+            o->palette.setColor(QPalette::Text, grid_->foreColorFixed());
         } else if (grid_->isSelectedCell(i.row(), i.column())) {
             o->backgroundBrush = grid_->backColorSel();
             o->palette.setColor(QPalette::Text, grid_->foreColorSel());
+        } else {
+            o->backgroundBrush = grid_->backColor();
+            o->palette.setColor(QPalette::Text, grid_->foreColor());
         }
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::paint(p, o, i);
+        const QPixmap pic = i.data(kPictureRole).value<QPixmap>();
+        if (!pic.isNull()) {
+            const Qt::Alignment a = alignmentOfCode(i.data(kPictureAlignRole).toInt());
+            p->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, a, pic.size(), o.rect), pic);
+        }
+        const bool fixed = grid_->isFixedCell(i.row(), i.column());
+        const int style = fixed ? grid_->gridLinesFixed() : grid_->gridLines();
+        if (style == 0) return;
+        const QRect r = o.rect;
+        p->save();
+        p->setPen(fixed ? grid_->gridColorFixed() : grid_->gridColor());
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        if (style == 2) {
+            // Inset: a light edge on the top and left of the cell.
+            p->setPen(Qt::white);
+            p->drawLine(r.topLeft(), r.topRight() - QPoint(1, 0));
+            p->drawLine(r.topLeft(), r.bottomLeft() - QPoint(0, 1));
+        }
+        p->restore();
     }
 
 private:
     FlexGrid* grid_;
 };
+
+// A text that reads wholly as a number (valExp's form): sign, digits with
+// one point, an optional exponent.
+bool isWholeNumber(const std::string& t)
+{
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9')
+            digits = true;
+        else if (t[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+        std::size_t start = j;
+        while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+        if (j > start) i = j;
+    }
+    return i == t.size();
+}
+
+struct SortKey {
+    bool number = false;
+    double value = 0;
+    QString text;
+};
+
+SortKey sortKeyOf(const QString& text)
+{
+    SortKey k;
+    const std::string t = vb::trim(plat::toAnsi(text));
+    if (!t.empty() && isWholeNumber(t)) {
+        k.number = true;
+        k.value = vb::valExp(t);
+    }
+    k.text = text;
+    return k;
+}
+
+// Numbers first, by value; then the other texts without regard to case.
+bool ascending(const SortKey& a, const SortKey& b)
+{
+    if (a.number != b.number) return a.number;
+    if (a.number) return a.value < b.value;
+    return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
+}
 
 }  // namespace
 
@@ -48,9 +143,25 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(2, 2, parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setItemDelegate(new FlexDelegate(this));
     setTabKeyNavigation(false);
+    setShowGrid(false);  // the delegate draws the lines in the grid's colours
     colAlign_.assign(2, 9);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit scroll(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit scroll(); });
+    fixedAlign_.assign(2, -1);
+    watchScrollBar(verticalScrollBar());
+    watchScrollBar(horizontalScrollBar());
+}
+
+void FlexGrid::watchScrollBar(QScrollBar* bar)
+{
+    // Scroll is the user's: a bar action that moves (arrows, page, drag, the
+    // wheel) or a key or click of the grid that brings a cell into view.
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
+        if (bar->sliderPosition() != bar->value()) userScroll_ = true;
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+        const bool user = userScroll_ || userInput_ > 0;
+        userScroll_ = false;
+        if (user) emit scroll();
+    });
 }
 
 QTableWidgetItem* FlexGrid::cell(int r, int c) const
@@ -59,7 +170,7 @@ QTableWidgetItem* FlexGrid::cell(int r, int c) const
     if (!it) {
         it = new QTableWidgetItem;
         it->setFlags(Qt::ItemIsEnabled);
-        it->setTextAlignment(alignmentOf(c < static_cast<int>(colAlign_.size()) ? colAlign_[c] : 9));
+        it->setTextAlignment(cellAlignmentOf(r, c));
         const_cast<FlexGrid*>(this)->setItem(r, c, it);
     }
     return it;
@@ -82,6 +193,7 @@ int FlexGrid::setCols(int n)
     if (n < fixedCols_ || n < 0) return kBadValue;
     setColumnCount(n);
     colAlign_.resize(n, 9);
+    fixedAlign_.resize(n, -1);
     if (col_ >= n || colSel_ >= n) {
         int c = std::max(std::min(col_, n - 1), std::min(fixedCols_, n - 1));
         col_ = colSel_ = std::max(c, 0);
@@ -166,6 +278,7 @@ int FlexGrid::topRow() const
 int FlexGrid::setTopRow(int r)
 {
     if (r < 0 || r >= rows()) return kInvalidRow;
+    userScroll_ = false;
     verticalScrollBar()->setValue(r < fixedRows_ ? 0 : r);
     return kOk;
 }
@@ -175,6 +288,7 @@ int FlexGrid::leftCol() const { return std::max(fixedCols_, horizontalScrollBar(
 int FlexGrid::setLeftCol(int c)
 {
     if (c < 0 || c >= cols()) return kInvalidCol;
+    userScroll_ = false;
     horizontalScrollBar()->setValue(c < fixedCols_ ? 0 : c);
     return kOk;
 }
@@ -208,12 +322,13 @@ int FlexGrid::setRowHeight(int r, int tw)
     return kOk;
 }
 
-Qt::Alignment FlexGrid::alignmentOf(int code) const
+Qt::Alignment FlexGrid::alignmentOf(int code) const { return alignmentOfCode(code); }
+
+Qt::Alignment FlexGrid::cellAlignmentOf(int r, int c) const
 {
-    if (code < 0 || code > 8) return Qt::AlignLeft | Qt::AlignVCenter;  // general
-    static const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    static const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
-    return h[code / 3] | v[code % 3];
+    if (c < 0 || c >= static_cast<int>(colAlign_.size())) return alignmentOf(9);
+    if (r < fixedRows_ && fixedAlign_[c] >= 0) return alignmentOf(fixedAlign_[c]);
+    return alignmentOf(colAlign_[c]);
 }
 
 int FlexGrid::alignmentCode(Qt::Alignment a) const
@@ -233,7 +348,106 @@ int FlexGrid::setColAlignment(int c, int code)
     if (c < 0 || c >= cols()) return kInvalidCol;
     if (code < 0 || code > 9) return kBadValue;
     colAlign_[c] = code;
-    for (int r = 0; r < rows(); ++r) cell(r, c)->setTextAlignment(alignmentOf(code));
+    for (int r = 0; r < rows(); ++r) cell(r, c)->setTextAlignment(cellAlignmentOf(r, c));
+    return kOk;
+}
+
+int FlexGrid::fixedAlignment(int c) const
+{
+    return c < 0 || c >= static_cast<int>(fixedAlign_.size()) ? -1 : fixedAlign_[c];
+}
+
+int FlexGrid::setFixedAlignment(int c, int code)
+{
+    if (c < 0 || c >= cols()) return kInvalidCol;
+    if (code < -1 || code > 9) return kBadValue;
+    fixedAlign_[c] = code;
+    for (int r = 0; r < fixedRows_ && r < rows(); ++r) cell(r, c)->setTextAlignment(cellAlignmentOf(r, c));
+    return kOk;
+}
+
+int FlexGrid::setSort(int how)
+{
+    if (how != 1 && how != 2) return kBadValue;
+    const int r0 = std::min(row_, rowSel_), r1 = std::max(row_, rowSel_);
+    if (r0 < 0 || r1 >= rows() || col_ < 0 || col_ >= cols() || r1 <= r0) return kOk;
+    const int n = r1 - r0 + 1;
+    std::vector<SortKey> keys;
+    keys.reserve(n);
+    for (int r = r0; r <= r1; ++r) keys.push_back(sortKeyOf(textMatrix(r, col_)));
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return how == 1 ? ascending(keys[a], keys[b]) : ascending(keys[b], keys[a]);
+    });
+    // Whole rows move: every cell with its text, alignment and picture.
+    std::vector<std::vector<QTableWidgetItem*>> taken(n);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < cols(); ++c) taken[i].push_back(takeItem(r0 + i, c));
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < cols(); ++c)
+            if (taken[order[i]][c]) setItem(r0 + i, c, taken[order[i]][c]);
+    viewport()->update();
+    return kOk;
+}
+
+void FlexGrid::setRedraw(bool on)
+{
+    redraw_ = on;
+    viewport()->setUpdatesEnabled(on);
+    if (on) viewport()->update();
+}
+
+int FlexGrid::setBorderStyle(int style)
+{
+    if (style != 0 && style != 1) return kBadValue;
+    borderStyle_ = style;
+    setFrameStyle(style == 1 ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+    return kOk;
+}
+
+int FlexGrid::setGridLines(int style)
+{
+    if (style < 0 || style > 2) return kBadValue;
+    gridLines_ = style;
+    viewport()->update();
+    return kOk;
+}
+
+int FlexGrid::setGridLinesFixed(int style)
+{
+    if (style < 0 || style > 2) return kBadValue;
+    gridLinesFixed_ = style;
+    viewport()->update();
+    return kOk;
+}
+
+QPixmap FlexGrid::cellPictureAt(int r, int c) const
+{
+    QTableWidgetItem* it = r >= 0 && r < rows() && c >= 0 && c < cols() ? item(r, c) : nullptr;
+    return it ? it->data(kPictureRole).value<QPixmap>() : QPixmap();
+}
+
+int FlexGrid::cellPictureAlignmentAt(int r, int c) const
+{
+    QTableWidgetItem* it = r >= 0 && r < rows() && c >= 0 && c < cols() ? item(r, c) : nullptr;
+    return it ? it->data(kPictureAlignRole).toInt() : 0;
+}
+
+QPixmap FlexGrid::cellPicture() const { return cellPictureAt(row_, col_); }
+int FlexGrid::cellPictureAlignment() const { return cellPictureAlignmentAt(row_, col_); }
+
+void FlexGrid::setCellPicture(const QPixmap& picture)
+{
+    if (row_ >= rows() || col_ >= cols()) return;
+    cell(row_, col_)->setData(kPictureRole, picture.isNull() ? QVariant() : QVariant(picture));
+}
+
+int FlexGrid::setCellPictureAlignment(int code)
+{
+    if (code < 0 || code > 8) return kBadValue;
+    if (row_ >= rows() || col_ >= cols()) return kInvalidRow;
+    cell(row_, col_)->setData(kPictureAlignRole, code);
     return kOk;
 }
 
@@ -278,6 +492,36 @@ void FlexGrid::setBackColorSel(const QColor& c)
 void FlexGrid::setForeColorSel(const QColor& c)
 {
     foreSel_ = c;
+    viewport()->update();
+}
+
+void FlexGrid::setBackColor(const QColor& c)
+{
+    back_ = c;
+    viewport()->update();
+}
+
+void FlexGrid::setForeColor(const QColor& c)
+{
+    fore_ = c;
+    viewport()->update();
+}
+
+void FlexGrid::setForeColorFixed(const QColor& c)
+{
+    foreFixed_ = c;
+    viewport()->update();
+}
+
+void FlexGrid::setGridColor(const QColor& c)
+{
+    grid_ = c;
+    viewport()->update();
+}
+
+void FlexGrid::setGridColorFixed(const QColor& c)
+{
+    gridFixed_ = c;
     viewport()->update();
 }
 
@@ -340,6 +584,11 @@ void FlexGrid::moveTo(int r, int c, bool extend)
 
 void FlexGrid::keyPressEvent(QKeyEvent* e)
 {
+    ++userInput_;
+    struct Done {
+        int& n;
+        ~Done() { --n; }
+    } done{userInput_};
     dispatchKey(keys, e, [this](QKeyEvent* ev) {
         int page = std::max(1, viewport()->height() / std::max(1, QTableWidget::rowHeight(row_)) - 1);
         bool ext = ev->modifiers() & Qt::ShiftModifier;
@@ -366,10 +615,28 @@ void FlexGrid::keyReleaseEvent(QKeyEvent* e)
 
 void FlexGrid::mousePressEvent(QMouseEvent* e)
 {
+    ++userInput_;
+    struct Done {
+        int& n;
+        ~Done() { --n; }
+    } done{userInput_};
     if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
     QModelIndex i = indexAt(e->position().toPoint());
-    if (e->button() == Qt::LeftButton && i.isValid() && !isFixedCell(i.row(), i.column()))
+    if (e->button() == Qt::LeftButton && i.isValid() && !isFixedCell(i.row(), i.column())) {
         moveTo(i.row(), i.column(), e->modifiers() & Qt::ShiftModifier);
+    } else if (e->button() == Qt::LeftButton && i.isValid() && bigSelection_ && rows() > fixedRows_ &&
+               cols() > fixedCols_) {
+        // A fixed cell selects its column (or row, or everything from the corner).
+        const bool wholeCol = i.row() < fixedRows_, wholeRow = i.column() < fixedCols_;
+        const int r = wholeCol ? fixedRows_ : i.row(), c = wholeRow ? fixedCols_ : i.column();
+        const bool changed = r != row_ || c != col_;
+        row_ = r;
+        col_ = c;
+        rowSel_ = wholeCol ? rows() - 1 : r;
+        colSel_ = wholeRow ? cols() - 1 : c;
+        viewport()->update();
+        if (changed) emit rowColChange();
+    }
     e->accept();
 }
 
@@ -390,6 +657,13 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     emit dblClick();
     e->accept();
+}
+
+void FlexGrid::wheelEvent(QWheelEvent* e)
+{
+    ++userInput_;
+    QTableWidget::wheelEvent(e);
+    --userInput_;
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* e)

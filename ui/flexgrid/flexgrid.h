@@ -5,11 +5,14 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QTableWidget>
 #include <vector>
 
 #include "keys/keys.h"
+
+class QScrollBar;
 
 namespace ui {
 
@@ -61,6 +64,37 @@ public:
     int setColAlignment(int c, int code);
     int cellAlignment() const;
     int setCellAlignment(int code);
+    // Alignment of the fixed rows' cells in column c; -1: as the column.
+    int fixedAlignment(int c) const;
+    int setFixedAlignment(int c, int code);
+
+    // Sort 1 ascending, 2 descending: rows Row..RowSel (either order) by the
+    // text of column Col, whole rows, equal keys keep their order. A text
+    // that reads wholly as a number sorts by value before all other texts,
+    // which compare without case (ascending; descending the reverse).
+    int setSort(int how);
+    // Redraw off: nothing is painted until it is switched on again.
+    bool redraw() const { return redraw_; }
+    void setRedraw(bool on);
+    // With big selection a press on a fixed cell selects its whole column
+    // (or row); off by default.
+    bool allowBigSelection() const { return bigSelection_; }
+    void setAllowBigSelection(bool on) { bigSelection_ = on; }
+    int borderStyle() const { return borderStyle_; }  // 0 none, 1 single
+    int setBorderStyle(int style);
+    // Grid lines: 0 none, 1 flat, 2 inset.
+    int gridLines() const { return gridLines_; }
+    int setGridLines(int style);
+    int gridLinesFixed() const { return gridLinesFixed_; }
+    int setGridLinesFixed(int style);
+
+    // A picture in the current cell; it moves with the cell like its text.
+    QPixmap cellPicture() const;
+    void setCellPicture(const QPixmap& picture);  // a null pixmap removes it
+    int cellPictureAlignment() const;
+    int setCellPictureAlignment(int code);  // 0-8 as the alignment codes
+    QPixmap cellPictureAt(int r, int c) const;
+    int cellPictureAlignmentAt(int r, int c) const;
 
     int highLight() const { return highLight_; }  // 0 never, 1 always, 2 with focus
     void setHighLight(int mode);
@@ -69,6 +103,11 @@ public:
     void setBackColorFixed(const QColor& c);
     void setBackColorSel(const QColor& c);
     void setForeColorSel(const QColor& c);
+    void setBackColor(const QColor& c);
+    void setForeColor(const QColor& c);
+    void setForeColorFixed(const QColor& c);
+    void setGridColor(const QColor& c);
+    void setGridColorFixed(const QColor& c);
 
     // AddItem: a row from tab-separated cells at `pos` (-1 = end).
     int addItem(const QString& tabText, int pos = -1);
@@ -79,6 +118,11 @@ public:
     QColor backColorFixed() const { return backFixed_; }
     QColor backColorSel() const { return backSel_; }
     QColor foreColorSel() const { return foreSel_; }
+    QColor backColor() const { return back_; }
+    QColor foreColor() const { return fore_; }
+    QColor foreColorFixed() const { return foreFixed_; }
+    QColor gridColor() const { return grid_; }
+    QColor gridColorFixed() const { return gridFixed_; }
 
     QString tag;
     KeyHandlers keys;
@@ -87,7 +131,7 @@ signals:
     void click();
     void dblClick();
     void rowColChange();
-    void scroll();
+    void scroll();  // the user scrolled (bars, wheel, keys), never the program
     void gotFocus();
     void lostFocus();
     void mouseUp(int button, int shift, int xTwips, int yTwips);
@@ -100,8 +144,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
+    void watchScrollBar(QScrollBar* bar);
+    Qt::Alignment cellAlignmentOf(int r, int c) const;
     QTableWidgetItem* cell(int r, int c) const;
     void moveTo(int r, int c, bool extend);
     Qt::Alignment alignmentOf(int code) const;
@@ -110,8 +157,14 @@ private:
     int fixedRows_ = 1, fixedCols_ = 1;
     int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1;
     int highLight_ = 1, scrollBars_ = 3;
-    std::vector<int> colAlign_;
+    std::vector<int> colAlign_, fixedAlign_;
     QColor backFixed_{0xC0, 0xC0, 0xC0}, backSel_{0x00, 0x00, 0x80}, foreSel_{Qt::white};
+    QColor back_{Qt::white}, fore_{Qt::black}, foreFixed_{Qt::black};
+    QColor grid_{0xC0, 0xC0, 0xC0}, gridFixed_{Qt::black};
+    int gridLines_ = 1, gridLinesFixed_ = 2, borderStyle_ = 1;
+    bool redraw_ = true, bigSelection_ = false;
+    int userInput_ = 0;      // inside a key, mouse or wheel event
+    bool userScroll_ = false;  // a scroll-bar action is moving the bar
 };
 
 }  // namespace ui

@@ -1,6 +1,9 @@
 #include "keys/keys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
 #include <utility>
 
 #include "plat/qt_ansi.h"
@@ -103,6 +106,92 @@ void dispatchKeyUp(const KeyHandlers& h, QKeyEvent* e, const std::function<void(
         }
     }
     base(e);
+}
+
+namespace {
+
+// Sees every key on its way to a widget of the window, once: Qt hands an
+// ignored key on to the parents, and those steps are not new keys.
+class KeyPreview : public QObject {
+public:
+    KeyPreview(QWidget* window, KeyHandlers* h) : QObject(window), window_(window), handlers_(h)
+    {
+        setObjectName(QStringLiteral("kvKeyPreview"));
+        qApp->installEventFilter(this);
+    }
+    ~KeyPreview() override { qApp->removeEventFilter(this); }
+    KeyHandlers* handlers_;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        if (!handlers_ || !o->isWidgetType()) return false;
+        auto* target = static_cast<QWidget*>(o);
+        if (target->window() != window_) return false;
+        if (e == replacement_) return false;
+        if (e == last_ && last_target_ && target->isAncestorOf(last_target_)) return false;
+        last_ = e;
+        last_target_ = target;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (e->type() == QEvent::KeyRelease) {
+            int code = vbKeyCode(k->key());
+            if (handlers_->keyUp && code != 0) {
+                handlers_->keyUp(code, vbShiftMask(k));
+                if (code == 0) return true;
+            }
+            return false;
+        }
+        int code = vbKeyCode(k->key());
+        if (handlers_->keyDown && code != 0) {
+            handlers_->keyDown(code, vbShiftMask(k));
+            if (code == 0) return true;
+        }
+        int ascii = vbKeyAscii(k);
+        if (handlers_->keyPress && ascii != 0) {
+            int changed = ascii;
+            handlers_->keyPress(changed);
+            if (changed == 0) return true;
+            if (changed != ascii) {
+                // The control sees the new character under the same key, so
+                // its own KeyDown keeps the key that was pressed.
+                char c = static_cast<char>(changed);
+                const bool special = changed == 13 || changed == 8 || changed == 27;
+                QString text = special ? QString() : plat::fromAnsi(std::string_view(&c, 1));
+                int key = changed == 13 ? Qt::Key_Return : changed == 8 ? Qt::Key_Backspace
+                        : changed == 27 ? Qt::Key_Escape : k->key();
+                QKeyEvent replaced(k->type(), key, k->modifiers(), text, k->isAutoRepeat());
+                replacement_ = &replaced;
+                QApplication::sendEvent(target, &replaced);
+                replacement_ = nullptr;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    const QEvent* last_ = nullptr;
+    QPointer<QWidget> last_target_;
+    const QEvent* replacement_ = nullptr;
+};
+
+}  // namespace
+
+void installKeyPreview(QWidget* window, KeyHandlers* handlers)
+{
+    if (!window) return;
+    auto* p = dynamic_cast<KeyPreview*>(
+        window->findChild<QObject*>(QStringLiteral("kvKeyPreview"), Qt::FindDirectChildrenOnly));
+    if (!handlers) {
+        delete p;
+        return;
+    }
+    if (p)
+        p->handlers_ = handlers;
+    else
+        new KeyPreview(window, handlers);
 }
 
 }  // namespace ui

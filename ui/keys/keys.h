@@ -29,4 +29,11 @@ struct KeyHandlers {
 bool dispatchKey(const KeyHandlers& h, QKeyEvent* e, const std::function<void(QKeyEvent*)>& base);
 void dispatchKeyUp(const KeyHandlers& h, QKeyEvent* e, const std::function<void(QKeyEvent*)>& base);
 
+// The window's KeyPreview: every key aimed at a control of `window` (or at
+// the window itself) runs the window's handlers first. A code set to 0
+// swallows the key before the control sees it; a changed KeyPress character
+// reaches the control in its place; otherwise the control's own handlers run
+// as usual. `handlers` is not owned; nullptr removes the preview.
+void installKeyPreview(QWidget* window, KeyHandlers* handlers);
+
 }  // namespace ui

@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "clipboard/qt_clipboard.h"
+#include "docopen/qt_docopen.h"
+#include "filedlg/qt_filedlg.h"
 #include "plaintext/plaintext.h"
 
 namespace ui {
@@ -89,8 +92,14 @@ int QtMessageBoxService::show(std::string_view text, std::string_view caption, i
 void installQtServices()
 {
     static QtMessageBoxService service;
+    static QtFileDialogs dialogs;
+    static QtDocumentOpener documents;
+    static QtClipboard clip;
     setMessageBoxService(&service);
     setDefaultBeeper([] { QApplication::beep(); });
+    setFileDialogService(&dialogs);
+    setDocumentOpener(&documents);
+    setClipboardService(&clip);
 }
 
 BusyCursor::BusyCursor()

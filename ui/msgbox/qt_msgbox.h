@@ -24,7 +24,9 @@ QMessageBox* makeMessageBox(std::string_view textCp1252, std::string_view captio
 // The runtime's result for the button the box ended with.
 int messageBoxResult(QMessageBox* box);
 
-// Installs the Qt message-box service and QApplication::beep as the beeper.
+// Installs the Qt services: message boxes, QApplication::beep as the
+// beeper, file dialogs (QtFileDialogs), documents (QtDocumentOpener) and
+// the clipboard (QtClipboard).
 void installQtServices();
 
 // One-level busy cursor: the first instance shows the hourglass, the last

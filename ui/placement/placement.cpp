@@ -1,0 +1,47 @@
+#include "placement/placement.h"
+
+#include <QWidget>
+
+#include "twips/twips.h"
+
+namespace ui {
+
+namespace placement {
+
+TopLeft centerTopLeft(std::int64_t w, std::int64_t h, std::int64_t sw, std::int64_t sh)
+{
+    TopLeft p;
+    p.left = static_cast<double>(sw - w) / 2;
+    // A taller window keeps its title bar on the screen.
+    p.top = h <= sh ? static_cast<double>(sh - h) / 2 : 150.0;
+    return p;
+}
+
+TopLeft homeTopLeft(std::int64_t w, std::int64_t h, std::int64_t sw, std::int64_t sh)
+{
+    return {static_cast<double>(sw - w) / 2, static_cast<double>(sh - h) / 10};
+}
+
+}  // namespace placement
+
+namespace {
+
+template <class Rule>
+void place(QWidget& window, Rule rule)
+{
+    const twips::TwipsRect r = twips::twipsRect(&window);
+    const auto w = static_cast<std::int64_t>(vb::roundHalfEven(r.width));
+    const auto h = static_cast<std::int64_t>(vb::roundHalfEven(r.height));
+    const std::int64_t tpp = twips::twipsPerPixel();
+    const std::int64_t sw = static_cast<std::int64_t>(twips::screenWidthPixels()) * tpp;
+    const std::int64_t sh = static_cast<std::int64_t>(twips::screenHeightPixels()) * tpp;
+    const placement::TopLeft p = rule(w, h, sw, sh);
+    twips::setTwipsRect(&window, p.left, p.top, r.width, r.height);
+}
+
+}  // namespace
+
+void CenterForm(QWidget& window) { place(window, placement::centerTopLeft); }
+void PositionHomeCard(QWidget& window) { place(window, placement::homeTopLeft); }
+
+}  // namespace ui

@@ -1,0 +1,29 @@
+// Where a window goes on the screen while it loads. Dialog-like windows are
+// centred, but a window taller than the screen keeps its title bar 150 twips
+// below the top; the home card sits at a tenth of the free height. All in
+// twips of the outer rectangle, 64-bit so that wide screens cannot overflow,
+// and an odd difference keeps its half twip until the pixels are taken.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+namespace ui {
+
+namespace placement {
+struct TopLeft {
+    double left = 0, top = 0;
+};
+TopLeft centerTopLeft(std::int64_t widthTwips, std::int64_t heightTwips, std::int64_t screenWidthTwips,
+                      std::int64_t screenHeightTwips);
+TopLeft homeTopLeft(std::int64_t widthTwips, std::int64_t heightTwips, std::int64_t screenWidthTwips,
+                    std::int64_t screenHeightTwips);
+}  // namespace placement
+
+// Moves the window (its twips rectangle, ui::twips::setTwipsRect) on the
+// primary screen; its size stays. Call after the size is final.
+void CenterForm(QWidget& window);
+void PositionHomeCard(QWidget& window);
+
+}  // namespace ui
