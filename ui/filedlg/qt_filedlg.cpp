@@ -97,10 +97,13 @@ FileDialogResult QtFileDialogs::show(const FileDialogRequest& req)
     if (QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size());
     dlg.resize(size);
     if (auto* tree = dlg.findChild<QTreeView*>()) {
+        // The name takes the room the size, type and date leave; those fit
+        // their contents as the folder is read.
         QHeaderView* h = tree->header();
         h->setStretchLastSection(false);
-        h->resizeSection(0, std::max(h->sectionSize(0), 280));
-        for (int c = 1; c < h->count(); ++c) h->resizeSection(c, std::max(h->sectionSize(c), c == 3 ? 150 : 90));
+        h->setMinimumSectionSize(60);
+        h->setSectionResizeMode(QHeaderView::ResizeToContents);
+        h->setSectionResizeMode(0, QHeaderView::Stretch);
     }
     const bool busy = BusyCursor::active();
     if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
