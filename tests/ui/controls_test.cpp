@@ -329,6 +329,49 @@ private slots:
         QCOMPARE(v.pixelColor(100, 30 + 60), QColor(Qt::white));
     }
 
+    // A window of these controls as a user sees them (KV_SHOT=file.png saves it).
+    void controlsAreReadable()
+    {
+        ui::twips::resetOverrides();
+        QWidget form;
+        ui::twips::setTwipsRect(&form, 0, 0, 6000, 3000);
+        ui::VbLabel plain(&form), boxed(&form), right(&form);
+        plain.setCaption("Department code");
+        ui::twips::setTwipsRect(&plain, 120, 120, 2000, 300);
+        boxed.setCaption("Sunken, auto size");
+        boxed.setBorderStyle(1);
+        ui::twips::setTwipsRect(&boxed, 120, 540, 0, 0);
+        boxed.setAutoSize(true);
+        right.setCaption("Right");
+        right.setAlignment(1);
+        right.setBackColor(Qt::yellow);
+        ui::twips::setTwipsRect(&right, 2400, 120, 1500, 300);
+        ui::VbLine line(&form);
+        line.setPoints(120, 1000, 5800, 1000);
+        line.setBorderWidth(2);
+        line.setBorderColor(Qt::darkBlue);
+        ui::VbCheckBox check(&form);
+        check.setText("Greyed check box");
+        check.setValue(2);
+        ui::twips::setTwipsRect(&check, 120, 1200, 2600, 360);
+        ui::VbOptionButton o1(&form), o2(&form);
+        o1.setText("COM1");
+        o2.setText("COM2");
+        o2.setValue(true);
+        ui::twips::setTwipsRect(&o1, 3000, 1200, 1200, 360);
+        ui::twips::setTwipsRect(&o2, 3000, 1600, 1200, 360);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Nothing overlaps and every text fits its control.
+        const QList<QWidget*> texts{&plain, &right, &check, &o1, &o2};
+        for (QWidget* w : texts) QVERIFY2(w->sizeHint().width() <= w->width(), qPrintable(w->metaObject()->className()));
+        QVERIFY2(boxed.width() >= boxed.sizeHint().width() - 2, qPrintable(QString("%1 %2").arg(boxed.width()).arg(boxed.sizeHint().width())));
+        QVERIFY(!plain.geometry().intersects(right.geometry()));
+        QVERIFY(!o1.geometry().intersects(o2.geometry()));
+        if (!qEnvironmentVariableIsEmpty("KV_SHOT")) form.grab().save(qEnvironmentVariable("KV_SHOT"));
+        ui::twips::setTwipsPerPixelOverride(15);
+    }
+
     void checkBoxClicksOnEveryChange()
     {
         ui::VbCheckBox box;

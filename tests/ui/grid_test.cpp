@@ -226,6 +226,34 @@ private slots:
         QCOMPARE(g.setBorderStyle(2), ui::FlexGrid::kBadValue);
     }
 
+    void gridLooksRight()
+    {
+        ui::FlexGrid g;
+        g.setRows(5);
+        g.setCols(4);
+        g.setColWidth(-1, 1200);
+        g.setRowHeight(-1, 300);
+        g.resize(360, 140);
+        g.setFixedAlignment(1, 4);
+        g.setColAlignment(2, 7);
+        g.setTextMatrix(0, 1, "Code");
+        g.setTextMatrix(0, 2, "Amount");
+        g.setTextMatrix(1, 1, "0001");
+        g.setTextMatrix(1, 2, "12.50");
+        g.setTextMatrix(2, 2, "3.00");
+        QPixmap pic(12, 12);
+        pic.fill(Qt::darkGreen);
+        g.setRow(2);
+        g.setCol(3);
+        g.setCellPicture(pic);
+        g.setCellPictureAlignment(4);
+        g.setRow(1);
+        g.setCol(1);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        if (!qEnvironmentVariableIsEmpty("KV_SHOT")) g.grab().save(qEnvironmentVariable("KV_SHOT"));
+    }
+
     void fixedAlignmentApartFromTheColumn()
     {
         ui::FlexGrid g;

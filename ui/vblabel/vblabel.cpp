@@ -15,6 +15,7 @@ VbLabel::VbLabel(QWidget* parent) : QLabel(parent)
     setWordWrap(true);
     QLabel::setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setMargin(0);
+    setIndent(0);  // no extra room beside a frame: AutoSize fits the text exactly
     back_ = palette().color(QPalette::Window);
     fore_ = palette().color(QPalette::WindowText);
 }
