@@ -13,6 +13,7 @@
 
 #include "plat/qt_ansi.h"
 #include "twips/twips.h"
+#include "kv/text.h"
 #include "kv/vb.h"
 
 namespace ui {
@@ -114,7 +115,7 @@ struct SortKey {
 SortKey sortKeyOf(const QString& text)
 {
     SortKey k;
-    const std::string t = vb::trim(plat::toAnsi(text));
+    const std::string t = kv::trimBlanks(plat::toAnsi(text));
     if (!t.empty() && isWholeNumber(t)) {
         k.number = true;
         k.value = vb::valExp(t);

@@ -114,7 +114,7 @@ namespace {
 // ignored key on to the parents, and those steps are not new keys.
 class KeyPreview : public QObject {
 public:
-    KeyPreview(QWidget* window, KeyHandlers* h) : QObject(window), window_(window), handlers_(h)
+    KeyPreview(QWidget* window, KeyHandlers* h) : QObject(window), handlers_(h), window_(window)
     {
         setObjectName(QStringLiteral("kvKeyPreview"));
         qApp->installEventFilter(this);
