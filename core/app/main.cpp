@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "kavora/app.h"
-#include "kavora/standins.h"
+#include "kavora/windows.h"
 #include "msgbox/qt_msgbox.h"
 #include "plat/init.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     // The program ends through its exit protocol, never by running out of windows.
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installQtServices();
-    kavora::installStandins();
+    kavora::installWindows();
 
     kavora::StartOptions options;
     options.commandTail = plat::commandTail();

@@ -20,6 +20,7 @@ FormHost::FormHost(QString name, QObject* parent) : QObject(parent), name_(std::
 
 FormHost::~FormHost()
 {
+    endModal();
     if (widget_) {
         widget_->removeEventFilter(this);
         widget_->deleteLater();
@@ -53,6 +54,8 @@ bool FormHost::unload(int mode)
     QWidget* w = widget_;
     loaded_ = false;
     widget_ = nullptr;
+    activationDue_ = false;
+    endModal();
     if (w) {
         w->removeEventFilter(this);
         w->hide();
@@ -74,7 +77,48 @@ void FormHost::show()
         firstDecided = true;
         if (!plat::consumeFirstWindowShow()) return;
     }
+    if (w->isVisible()) return;
+    activationDue_ = true;
     w->show();
+    // Offscreen and some window managers never activate the window: the
+    // activation then comes from the queue, once.
+    QMetaObject::invokeMethod(this, [this] { runActivation(); }, Qt::QueuedConnection);
+}
+
+void FormHost::showModal()
+{
+    QWidget* w = ensureLoaded();
+    if (!w || modalLoop_) return;
+    if (w->isVisible() && w->windowModality() != Qt::ApplicationModal) w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    show();
+    if (!widget_ || !widget_->isVisible()) {
+        if (widget_) widget_->setWindowModality(Qt::NonModal);
+        return;
+    }
+    QPointer<FormHost> self(this);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    if (!self) return;
+    modalLoop_ = nullptr;
+    if (widget_ && !widget_->isVisible()) widget_->setWindowModality(Qt::NonModal);
+}
+
+void FormHost::endModal()
+{
+    if (modalLoop_) {
+        modalLoop_->quit();
+        modalLoop_ = nullptr;
+    }
+}
+
+void FormHost::runActivation()
+{
+    if (!activationDue_ || !widget_ || !widget_->isVisible()) return;
+    activationDue_ = false;
+    onActivate();
+    emit activated();
 }
 
 void FormHost::hide()
@@ -96,6 +140,11 @@ bool FormHost::eventFilter(QObject* o, QEvent* e)
         e->ignore();
         unload(CloseBox);
         return true;
+    }
+    if (o == widget_ && e->type() == QEvent::WindowActivate) runActivation();
+    if (o == widget_ && e->type() == QEvent::Hide) {
+        activationDue_ = false;
+        endModal();
     }
     return QObject::eventFilter(o, e);
 }

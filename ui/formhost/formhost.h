@@ -5,6 +5,7 @@
 // afresh afterwards. The close box is an unload of mode 0.
 #pragma once
 
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,11 @@ public:
     bool unload(int mode = FromCode);
 
     void show();   // modeless; loads first
+    // Loads when needed, shows the window application-modal and returns
+    // once it is hidden or unloaded; the events of every window are handled
+    // meanwhile, but only this one takes input.
+    void showModal();
+    bool isModalRunning() const { return modalLoop_ != nullptr; }
     void hide();   // a hidden window stays loaded
     void raise();
     bool isVisible() const { return widget_ && widget_->isVisible(); }
@@ -42,20 +48,30 @@ protected:
     // Return false to cancel the unload.
     virtual bool onQueryUnload(int mode) { (void)mode; return true; }
     virtual void onUnload() {}
+    // Activation: once per show that made the window visible, on the first
+    // window activation or, where none comes (offscreen, some window
+    // managers), from the event queue right after the show.
+    virtual void onActivate() {}
 
 signals:
     void loaded();
     void unloaded();
+    void activated();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void runActivation();
+    void endModal();
+
     QString name_;
     QPointer<QWidget> widget_;
     bool loaded_ = false;
     bool unloading_ = false;
     int loads_ = 0;
+    bool activationDue_ = false;
+    QEventLoop* modalLoop_ = nullptr;
 };
 
 // A form host built from callbacks, for small windows and tests.
@@ -66,12 +82,14 @@ public:
     std::function<void()> load;
     std::function<bool(int)> queryUnload;
     std::function<void()> unloadHandler;
+    std::function<void()> activate;
 
 protected:
     QWidget* createWidget() override { return create ? create() : new QWidget; }
     void onLoad() override { if (load) load(); }
     bool onQueryUnload(int mode) override { return queryUnload ? queryUnload(mode) : true; }
     void onUnload() override { if (unloadHandler) unloadHandler(); }
+    void onActivate() override { if (activate) activate(); }
 };
 
 // Unloads a window while another takes its place: only a loaded window is

@@ -2,7 +2,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 
+#include <QLabel>
+
 #include "kavora/app.h"
+#include "kavora/mssage.h"
+#include "plaintext/plaintext.h"
 
 namespace kavora {
 
@@ -32,14 +36,8 @@ void clearForms()
     // Checks posted for the dropped windows go with them.
     delete contextRef();
     contextRef() = nullptr;
-    Forms& f = forms();
     // FormHost's destructor drops its window without any handler.
-    for (ui::FormHost* h : {static_cast<ui::FormHost*>(f.OpenForm), f.SalesForm,
-                            static_cast<ui::FormHost*>(f.StartForm), f.TaxForm,
-                            static_cast<ui::FormHost*>(f.Template1), static_cast<ui::FormHost*>(f.Template2),
-                            f.MeltrinWaitForm, f.AboutForm, f.DilgForm, f.CodeInForm})
-        delete h;
-    f = Forms{};
+    forms() = Forms{};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -67,6 +65,64 @@ void ShowAboutForm()
 {
     if (forms().AboutForm)
         forms().AboutForm->show();
+}
+
+void SetDialogMessage(std::string_view text)
+{
+    ui::FormHost* dilg = forms().DilgForm;
+    if (!dilg)
+        return;
+    QWidget* w = dilg->ensureLoaded();
+    auto* label = w->findChild<QLabel*>(QStringLiteral("Label1"));
+    if (!label)
+        return;
+    ui::setPlainText(label, text);
+    label->adjustSize();
+    label->move(dialogLabelLeft(w->width(), label->width()), label->y());
+    label->repaint();
+}
+
+void CharacterPadWindow::setPadTag(const std::string& tag)
+{
+    ensureLoaded()->setProperty("Tag", ui::fromCp1252(tag));
+}
+
+std::string CharacterPadWindow::padTag() const
+{
+    return widget() ? ui::toCp1252(widget()->property("Tag").toString()) : std::string();
+}
+
+void OpenCharacterPad(QWidget* target, std::string_view windowTag, std::string_view controlTag,
+                      std::string_view padText)
+{
+    CharacterPadWindow* pad = forms().CodeInForm;
+    if (!pad)
+        return;
+    appState().PadText = std::string(padText);
+    pad->setTarget(target);
+    pad->setPadTag(std::string(windowTag) + "," + std::string(controlTag));
+    pad->showModal();
+}
+
+namespace {
+PrintStep& printStep()
+{
+    static PrintStep step;
+    return step;
+}
+} // namespace
+
+PrintStep setPrintStep(PrintStep step)
+{
+    PrintStep old = std::move(printStep());
+    printStep() = std::move(step);
+    return old;
+}
+
+void RunPrintStep(ui::FormHost& window)
+{
+    if (printStep())
+        printStep()(window);
 }
 
 } // namespace kavora

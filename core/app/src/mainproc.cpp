@@ -2,6 +2,7 @@
 #include <string>
 
 #include "kavora/app.h"
+#include "kavora/carddata.h"
 #include "kavora/cardlist.h"
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
@@ -62,8 +63,10 @@ std::optional<int> Main(const StartOptions& options)
     s.FirstActivation = 1;
     s.HelpFile = g.ProgramDir + "kavora.hlp";
     s.ExitOnUnload = true;
-    s.PluCurrentRecord = 1;
-    s.PluRecordNo = 1;
+    s.InitialStatusDone = false;
+    CardData& c = cardData();
+    c.PluCurrentRecord = 1;
+    c.PluRecordNo = 1;
 
     ui::FormHost* first = g.CommandLineArg == "/s" ? forms().SalesForm : forms().OpenForm;
     if (first)

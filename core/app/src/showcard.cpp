@@ -24,8 +24,6 @@ void createTemplates()
     Forms& f = forms();
     if (!f.makeTemplate)
         return;
-    delete f.Template1;
-    delete f.Template2;
     f.Template1 = f.makeTemplate(1);
     f.Template2 = f.makeTemplate(2);
 }

@@ -10,6 +10,7 @@
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
+#include "vb/vb.h"
 
 namespace kavora {
 
@@ -788,6 +789,21 @@ std::string GetOptionCaption(std::int32_t first, std::int32_t total, double numb
         if (numericValue(c.OptionList[std::size_t(i)].ValueText) == number)
             return c.OptionList[std::size_t(i)].Caption;
     return "NULL";
+}
+
+std::int32_t FindOptionIndex(std::int32_t first, std::int32_t count, std::int32_t value)
+{
+    const CardData& c = cardData();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int64_t at = std::int64_t(first) + i;
+        if (at < 0)
+            continue;
+        if (at >= std::int64_t(c.OptionList.size()))
+            break;
+        if (vb::val(c.OptionList[std::size_t(at)].ValueText) == double(value))
+            return i;
+    }
+    return -1;
 }
 
 namespace {

@@ -13,6 +13,8 @@ namespace plat {
 bool exists(std::string_view path);  // file or folder
 bool isFolder(std::string_view path);
 Result<std::uint64_t> fileLength(std::string_view path);
+// Last modification time of a file or folder in nanoseconds since 1970 (UTC).
+Result<std::int64_t> fileTime(std::string_view path);
 Result<void> deleteFile(std::string_view path);
 Result<void> copyFile(std::string_view src, std::string_view dst, bool replace);  // temp + rename; onto itself -> 32
 Result<void> moveFile(std::string_view src, std::string_view dst);  // target exists in any case -> 183

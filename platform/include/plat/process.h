@@ -34,6 +34,9 @@ public:
     // SIGKILL; exitCode() then reports `code`. False when it had already
     // ended or is not ours to end.
     bool terminate(std::uint32_t code);
+    // Asks a still-running child of this process to end (SIGTERM) and
+    // returns at once. False when it had ended or is not our child.
+    bool requestClose();
     // Readable once the process has ended (for event loops); -1 when closed
     // (or on kernels without pidfds, where wait() looks by time instead).
     int pollFd() const;

@@ -100,6 +100,15 @@ Result<std::uint64_t> fileLength(std::string_view path)
     return std::uint64_t(st->st_size);
 }
 
+Result<std::int64_t> fileTime(std::string_view path)
+{
+    auto n = toNative(path, PathMode::Existing);
+    if (!n) return fail(n.error());
+    auto st = statOf(*n);
+    if (!st) return fail(st.error());
+    return std::int64_t(st->st_mtim.tv_sec) * 1000000000 + std::int64_t(st->st_mtim.tv_nsec);
+}
+
 Result<void> deleteFile(std::string_view path)
 {
     auto n = toNative(path, PathMode::Existing);

@@ -304,6 +304,11 @@ bool Process::terminate(std::uint32_t code) {
     return true;
 }
 
+bool Process::requestClose() {
+    if (!s_ || !s_->child || reap(*s_)) return false;
+    return ::kill(s_->pid, SIGTERM) == 0;
+}
+
 int Process::pollFd() const { return s_ ? s_->pidfd : -1; }
 
 void Process::close() {

@@ -48,9 +48,10 @@ void click(ui::FormHost* f, const char* name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// The card a window shows: its Tag, which the real windows keep too.
 QString card(ui::FormHost* f)
 {
-    return f->widget()->findChild<QLabel*>("CardLabel")->text();
+    return f->widget()->property("Tag").toString();
 }
 
 int count(const std::string& line)
@@ -71,7 +72,7 @@ private slots:
         AppFixture f;
         QVERIFY(!f.start());
         selectItems({"PLU"});
-        f.write("DATA/pludata.lnk", "x");
+        f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
         toHomeCard();
         kavora::Forms& fm = kavora::forms();
         QVERIFY(AppFixture::shown(fm.StartForm));
@@ -124,7 +125,7 @@ private slots:
         AppFixture f;
         QVERIFY(!f.start());
         selectItems({"PLU", "TAX"});
-        f.write("DATA/pludata.lnk", "x");
+        f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
         toHomeCard();
         kavora::Forms& fm = kavora::forms();
         combo2()->setListIndex(comboItems(combo2()).indexOf("PLUs"));
@@ -149,8 +150,8 @@ private slots:
         QVERIFY(!f.start());
         selectItems({"Time_Preset", "PLU", "TAX"});
         kavora::globals().DataOrigin = 3;
-        for (const char* name : {"DATA/mtimtbl.lnk", "DATA/pludata.lnk", "DATA/mtaxtbl.lnk", "DATA/deptdata.lnk"})
-            f.write(name, "x");
+        for (const char* name : {"mtimtbl.lnk", "pludata.lnk", "mtaxtbl.lnk", "deptdata.lnk"})
+            f.copyRecords(name, std::string("DATA/") + name);
         toHomeCard();
         QCOMPARE(comboItems(combo2()), (QStringList{"Time presets", "PLUs", "Tax tables"}));
     }

@@ -5,12 +5,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "formhost/formhost.h"
 #include "kavora/startup.h"
+#include "plat/process.h"
 
 namespace kavora {
 
@@ -34,24 +39,77 @@ public:
     virtual void setCombo2ListIndex(int index) = 0;
 };
 
+// The character pad: a modal window that composes a register text for one
+// control of a card window. Its Tag names that control (window Tag, a comma,
+// control Tag); OK writes the composed text into the target.
+class CharacterPadWindow : public ui::FormHost {
+public:
+    using FormHost::FormHost;
+    // Sets the window's Tag; setting it loads the window.
+    virtual void setPadTag(const std::string& tag);
+    virtual std::string padTag() const;
+    // The control OK writes into (none: OK writes nothing).
+    virtual void setTarget(QWidget* target) { target_ = target; }
+    QWidget* target() const { return target_; }
+
+private:
+    QPointer<QWidget> target_;
+};
+
+// One window of the registry. It owns the window; reading it gives a
+// non-owning pointer, so callers use a slot as they would a pointer.
+template <class T>
+class FormSlot {
+public:
+    FormSlot() = default;
+    FormSlot(FormSlot&&) noexcept = default;
+    FormSlot& operator=(FormSlot&&) noexcept = default;
+    template <class U>
+    FormSlot& operator=(std::unique_ptr<U> p)
+    {
+        p_ = std::move(p);
+        return *this;
+    }
+    FormSlot& operator=(std::nullptr_t)
+    {
+        p_.reset();
+        return *this;
+    }
+    operator T*() const { return p_.get(); }
+    T* operator->() const { return p_.get(); }
+    T* get() const { return p_.get(); }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    std::unique_ptr<T> p_;
+};
+
 // The main and helper windows of the program. The windows themselves are
-// installed by whoever provides them; the frame only drives them.
+// installed by whoever provides them (installWindows); the frame only
+// drives them.
 struct Forms {
-    ui::FormHost* OpenForm = nullptr;
-    ui::FormHost* SalesForm = nullptr;
-    HomeWindow* StartForm = nullptr;
-    ui::FormHost* TaxForm = nullptr;
-    TemplateWindow* Template1 = nullptr;
-    TemplateWindow* Template2 = nullptr;
-    ui::FormHost* MeltrinWaitForm = nullptr;
-    ui::FormHost* AboutForm = nullptr;
-    ui::FormHost* DilgForm = nullptr;
-    ui::FormHost* CodeInForm = nullptr;
+    FormSlot<ui::FormHost> OpenForm;
+    FormSlot<ui::FormHost> SalesForm;
+    FormSlot<HomeWindow> StartForm;
+    FormSlot<ui::FormHost> TaxForm;
+    FormSlot<TemplateWindow> Template1;
+    FormSlot<TemplateWindow> Template2;
+    FormSlot<ui::FormHost> MeltrinWaitForm;
+    FormSlot<ui::FormHost> AboutForm;
+    FormSlot<ui::FormHost> DilgForm;
+    FormSlot<CharacterPadWindow> CodeInForm;
+    FormSlot<ui::FormHost> CrTempForm;
+    FormSlot<ui::FormHost> SelectFileForm;
+    FormSlot<ui::FormHost> CreateCMDForm;
+    FormSlot<ui::FormHost> SettingsForm;
+    FormSlot<ui::FormHost> PLUTextSizeForm;
+    FormSlot<ui::FormHost> MakeLOGOdata;
+    FormSlot<ui::FormHost> PrintCancel;
     // Creates a fresh card editor instance (1 or 2).
-    std::function<TemplateWindow*(int)> makeTemplate;
+    std::function<std::unique_ptr<TemplateWindow>(int)> makeTemplate;
 };
 Forms& forms();
-// Drops every window without running its handlers, and any check posted
+// Deletes every window without running its handlers, and any check posted
 // for them (tests).
 void clearForms();
 // Owner of the frame's posted checks.
@@ -74,15 +132,35 @@ bool SwapUnload(ui::FormHost* form);
 using EndProcessFn = std::function<void(int)>;
 EndProcessFn setEndProcess(EndProcessFn fn);
 
-// Starts the command line (no shell) with a hidden window and returns when
-// the program has ended; the windows repaint and take input meanwhile. A
-// start failure returns at once. A second call waits for the first.
-void ShellAndWait(std::string_view commandLine);
+// Starts the command line (no shell) with a hidden window and returns true
+// when the program has ended; the windows repaint and take input meanwhile.
+// A program that cannot be started is logged and gives false at once, so
+// the caller fails its step. A second call waits for the first.
+bool ShellAndWait(std::string_view commandLine);
+// Returns when the process has ended, sleeping on its end signal; the
+// windows repaint and take input meanwhile.
+void WaitForProcessEnd(plat::Process& process);
 bool ShellRunning();
 // Blocks until the program ShellAndWait runs has ended (the exit steps).
 void WaitForShell();
 
 void ShowAboutForm();
+
+// The wait box's message: Label1 of DilgForm takes the text, centred in
+// the box, and the box repaints at once.
+void SetDialogMessage(std::string_view text);
+
+// Opens the character pad modally for `target`: PadText, the target and the
+// Tag (window Tag, a comma, control Tag) first; returns when it closes.
+void OpenCharacterPad(QWidget* target, std::string_view windowTag, std::string_view controlTag,
+                      std::string_view padText);
+
+// --- the print step ---
+// The card windows run the print step from their activation while a print
+// run goes on; until the printing is installed it does nothing.
+using PrintStep = std::function<void(ui::FormHost&)>;
+PrintStep setPrintStep(PrintStep step);   // returns the previous step
+void RunPrintStep(ui::FormHost& window);
 
 // The screen's pointer: hourglass from Main until the first window loads.
 void SetScreenBusy();

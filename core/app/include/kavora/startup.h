@@ -27,10 +27,33 @@ struct AppState {
     std::int32_t CardOpenState = 0;
     bool CommRunning = false, CommOK = false, CommFailed = false, EditorStarted = false, CommDone = false;
     std::int32_t FirstActivation = 1;
-    std::int32_t PluCurrentRecord = 1;
-    std::int32_t PluRecordNo = 1;
-    std::int32_t CurrentRecordIndex = 1;
     std::int32_t CardReady = 0;
+    // The record positions live in cardData(), which every record operation reads.
+
+    // Run state shared by the card, transfer and sales windows.
+    std::int32_t ProcMode = 0;            // step of the transfer drivers
+    bool TransferOK = false;
+    bool InitialStatusDone = false;       // reset by Main
+    bool DlgResult = false;
+    bool FilesFromPC = false;
+    bool LogoTransfer = false;
+    bool CmdAutoOK = true;
+    std::int32_t OpenFormChoice = 0;
+    bool SkipSendQuestion = false;        // the opening window's next load asks nothing about sending
+    std::string TransferKind;
+    std::int32_t ConvertingFlag = 0;
+    std::int32_t CmdFileCount = 0;
+    std::int32_t LogoIsHeader = 0;        // 6 or 7 once a logo kind is chosen
+    bool SalesViewAbort = false;
+    // Divisors of the sales grids; 1 until the sales window reads its
+    // settings, so a grid shown before that never divides by zero.
+    std::int32_t AmountDivisor = 1;
+    std::int32_t QtyDivisor = 1;
+    std::int32_t GridTopRow = 1;
+    std::int32_t PrintRunActive = 0;      // 1 while a print run goes through the cards
+    std::int32_t PrintRunCardActive = 0;  // 1 while the run's current card prints
+    std::int32_t FirstListComboIndex = -1;
+    std::string PadText;                  // what the character pad opens with
     std::string HelpFile;                // ProgramDir & "kavora.hlp"
     bool Ended = false;                  // the exit steps have run
 };

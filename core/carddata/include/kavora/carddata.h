@@ -215,6 +215,10 @@ void SortOptionsByList(std::int32_t count);
 void RefreshOptionList(std::int32_t count);
 void AttachFieldOptions(std::int32_t first, std::int32_t total, std::string_view group, std::int32_t listNo);
 std::string GetOptionCaption(std::int32_t first, std::int32_t total, double number);
+// The position i, relative to `first`, of the first OptionList entry in
+// [first, first + count) whose value text reads (Val) as `value`; -1 when
+// there is none or count <= 0.
+std::int32_t FindOptionIndex(std::int32_t first, std::int32_t count, std::int32_t value);
 std::int32_t GetTextKeyList(std::string_view section, std::string& list);
 void LoadPgmTextTable(std::string_view cardName);
 std::int32_t LoadMesTextLabels(std::string_view section);

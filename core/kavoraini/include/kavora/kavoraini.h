@@ -34,6 +34,17 @@ std::int32_t GetMiscidex();                                               // rea
 // Every item name the save-file table knows (for checks of the shipped data).
 std::vector<std::string_view> knownItems();
 
+// --- option menus of the card windows ---
+// What Option menus show, from IniDir & "KAVORA.INI" [FILE3 INFO] SIZE and
+// IniDir & "Meltsys.INI" [MELTRIN] hidemode; each window applies it to its
+// own menus.
+struct OptionMenuStates {
+    bool pluText = false;    // the PLU text size entry: enabled and visible
+    bool settings = true;    // the Settings entry: enabled and visible
+    bool optionMenu = true;  // the whole Option menu: enabled and visible
+};
+OptionMenuStates ReadOptionMenuStates();
+
 // --- sales reports (answer for RQ-K516U, RQ-K716U and TW-M880V only) ---
 std::int32_t GetSalesFileNum();
 std::string GetSalesFileName(std::int32_t index);

@@ -10,15 +10,14 @@
 
 namespace kavora {
 
-// Creates every stand-in into forms() (and the editor factory).
+// Creates a stand-in into every slot of forms() still empty (and the
+// editor factory when none is set): the real windows go in first.
 void installStandins();
 
 // The calls the stand-ins received, oldest first ("StartForm Load", ...).
+// They reach standard error only when [Debug] Standins of the platform
+// settings, or $KAVORA_DEBUG_STANDINS, is a number other than 0.
 std::vector<std::string>& standinLog();
-
-// The wait box's message: Label1 takes the text, centred in the box, and
-// the box repaints at once.
-void SetDialogMessage(std::string_view text);
 
 // Unticks the sales window's report boxes of a report kind.
 void SalesCheckOff(std::string_view kind);

@@ -1,6 +1,7 @@
 // An installation C:\KAVTEST\ (drive C: mapped to a scratch folder) holding
-// the shipped INI set and the stub cipher library, scripted message boxes,
-// the stand-in windows, and a recorded end of the process.
+// the whole shipped INI set and the stub cipher library, scripted message
+// boxes, kavora's windows as installWindows() fills them, and a recorded end
+// of the process.
 #pragma once
 
 #include <QApplication>
@@ -18,11 +19,14 @@
 #include <vector>
 
 #include "kavora/app.h"
+#include "kavora/carddata.h"
 #include "kavora/cardlist.h"
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
+#include "kavora/print.h"
 #include "kavora/runtime.h"
 #include "kavora/standins.h"
+#include "kavora/windows.h"
 #include "msgbox/msgbox.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
@@ -31,6 +35,12 @@ namespace fs = std::filesystem;
 
 class AppFixture {
 public:
+    // Every INI file the programs read from the installation folder.
+    static constexpr const char* kIniFiles[] = {"kavora.ini",   "Kavrsys.ini",  "Meltsys.ini",   "Mes_Text.ini",
+                                                "Code.ini",     "DispPgm1.ini", "DispSrv1.ini",  "scramble.ini",
+                                                "Ctrldata1.ini", "BitTbl.ini",  "PGM_Text1.ini", "SRV_Text.ini",
+                                                "LINKING.INI"};
+
     AppFixture()
     {
         env = std::make_unique<plat::testing::ScopedEnv>();
@@ -38,8 +48,7 @@ public:
         dir = env->path() + "/KAVTEST";
         const std::string data = std::string(std::getenv("KV_SOURCE_DIR")) + "/data/";
         fs::create_directories(dir);
-        for (const char* f : {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini",
-                              "DispSrv1.ini", "scramble.ini"})
+        for (const char* f : kIniFiles)
             fs::copy_file(data + f, dir + "/" + f);
         for (const char* d : {"DATA", "TEMP", "KAVORA01", "Communicator"})
             fs::create_directories(dir + "/" + d);
@@ -53,13 +62,16 @@ public:
         kavora::clearForms();
         kavora::globals() = kavora::Globals{};
         kavora::appState() = kavora::AppState{};
+        kavora::resetCardData();
+        kavora::printState() = kavora::PrintState{};
+        kavora::setPrintStep(nullptr);
         kavora::cardLists() = kavora::CardLists{};
         kavora::transferLists() = kavora::TransferLists{};
         kavora::codeTables() = kavora::CodeTables{};
         kavora::standinLog().clear();
         kavora::ResetCipherLibrary();
         plat::ini::clearCache();
-        kavora::installStandins();
+        kavora::installWindows();
         kavora::setEndProcess([this](int code) { endCode = code; });
         boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
     }
@@ -90,6 +102,18 @@ public:
     std::string read(const std::string& rel) const
     {
         std::ifstream f(path(rel), std::ios::binary);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // A record file of tests/fixtures/records copied into the installation.
+    void copyRecords(const std::string& fixture, const std::string& rel)
+    {
+        write(rel, readSource("tests/fixtures/records/" + fixture));
+    }
+    static std::string readSource(const std::string& rel)
+    {
+        std::ifstream f(std::string(std::getenv("KV_SOURCE_DIR")) + "/" + rel, std::ios::binary);
         std::ostringstream s;
         s << f.rdbuf();
         return s.str();

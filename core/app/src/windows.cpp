@@ -1,0 +1,22 @@
+#include "kavora/windows.h"
+
+#include "kavora/card_windows.h"
+#include "kavora/dialog_windows.h"
+#include "kavora/home_windows.h"
+#include "kavora/sales_windows.h"
+#include "kavora/standins.h"
+#include "kavora/transfer_windows.h"
+
+namespace kavora {
+
+void installWindows()
+{
+    installCardWindows();
+    installHomeWindows();
+    installDialogWindows();
+    installTransferWindows();
+    installSalesWindows();
+    installStandins();
+}
+
+} // namespace kavora

@@ -1,0 +1,12 @@
+#include "kavora/dialog_windows.h"
+
+#include "kavora/app.h"
+
+namespace kavora {
+
+void installDialogWindows()
+{
+    // No window of this area is built yet: its stand-ins take the slots.
+}
+
+} // namespace kavora

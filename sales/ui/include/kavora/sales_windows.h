@@ -1,0 +1,9 @@
+// Installs the sales windows into kavora's window registry.
+#pragma once
+
+namespace kavora {
+
+// Fills the slots of forms() that these windows own.
+void installSalesWindows();
+
+} // namespace kavora
