@@ -6,3 +6,5 @@ kv_stage_file(${CMAKE_CURRENT_LIST_DIR}/kavora.ini ${CMAKE_CURRENT_LIST_DIR}/Kav
 kv_stage_file(${CMAKE_CURRENT_LIST_DIR}/Mes_Text.ini ${CMAKE_CURRENT_LIST_DIR}/Code.ini
               ${CMAKE_CURRENT_LIST_DIR}/DispPgm1.ini ${CMAKE_CURRENT_LIST_DIR}/DispSrv1.ini
               DEST . CLASS shipped)
+# kavora's help page (Help > Contents opens it).
+kv_stage_file(${CMAKE_CURRENT_LIST_DIR}/index.htm DEST . CLASS shipped)

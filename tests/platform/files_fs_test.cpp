@@ -59,6 +59,18 @@ protected:
     plat::testing::ScopedEnv env;
 };
 
+TEST_F(Files, FileTimeInNanoseconds)
+{
+    const std::string native = env.write("Data/Stamp.dat", "1");
+    const timespec times[2] = {{1057050300, 123456789}, {1057050300, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+    auto t = plat::fileTime(w("DATA\\STAMP.DAT"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t, 1057050300123456789LL);
+    EXPECT_TRUE(plat::fileTime(w("data")));  // folders have one too
+    EXPECT_EQ(plat::fileTime(w("data\\none")).error(), plat::kFileNotFound);
+}
+
 TEST_F(Files, QueriesIgnoreCase)
 {
     env.write("Data/Mes_Text.ini", "12345");

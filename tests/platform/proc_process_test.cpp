@@ -236,6 +236,20 @@ TEST_F(ProcessTest, OpenProcessSharesOurChildsCode) {
     EXPECT_EQ(plat::openProcess(0x7FFFFFF0).error(), 87u);
 }
 
+TEST_F(ProcessTest, RequestCloseAsksOnlyARunningChildOfOurs) {
+    auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=5000"), Show::Hide);
+    ASSERT_EQ(r.error, 0u);
+    EXPECT_TRUE(r.process.requestClose());
+    EXPECT_EQ(r.process.wait(2000), plat::kWaitObject0);
+    EXPECT_EQ(r.process.exitCode(), 128u + SIGTERM);
+    EXPECT_FALSE(r.process.requestClose());  // already ended
+
+    auto h = plat::openProcess(static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(h);
+    EXPECT_FALSE(h->requestClose());  // not our child
+    EXPECT_FALSE(plat::Process().requestClose());
+}
+
 TEST_F(ProcessTest, OpenProcessWaitsForOthersAndLeavesTheirStatusAlone) {
     pid_t pid = ::fork();
     if (pid == 0) {

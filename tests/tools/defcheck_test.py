@@ -40,6 +40,12 @@ class DefcheckTest(ScratchCopyTest):
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"Mes_Text.ini [Warning Message] mes7: missing\n", r.stderr)
 
+    def test_shared_heading_is_needed(self):
+        self.edit("Mes_Text.ini", b"[Load/Save]\r\nTitle=", b"[Load/Save]\r\nxTitle=")
+        r = run(self.dir)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"Mes_Text.ini [Load/Save] Title: missing\n", r.stderr)
+
     def test_overlong_value_is_named(self):
         self.edit("Mes_Text.ini", b"mes6=", b"mes6=" + b"x" * 150)
         r = run(self.dir)

@@ -99,11 +99,13 @@ void checkStartupFiles()
     }
 }
 
-void checkMessages()
+// Mes_Text.ini, one function per area: each area lists the keys its windows
+// read; keys several areas share are the core's.
+void checkCoreMessages(const char* f)
 {
-    const char* f = "Mes_Text.ini";
     needAll(f, "Window Title", {"Title", "SalesTitle"});
-    needNumbered(f, "Warning Message", "mes", {4, 5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 17, 19, 20, 21, 29, 31, 38, 107});
+    needNumbered(f, "Warning Message", "mes",
+                 {1, 4, 5, 6, 7, 8, 10, 11, 12, 13, 15, 16, 17, 19, 20, 21, 29, 31, 38, 107});
     needNumbered(f, "Warning Title", "mes", {3, 4, 5, 6, 8, 10, 11, 14, 16, 21, 103});
     needAll(f, "Save tmpfile Dialog", {"msg", "title"});
     needAll(f, "Command Button", {"Apply", "Next", "Prev", "Home", "Exit", "OK", "Cancel", "Tax-Nego"});
@@ -113,7 +115,39 @@ void checkMessages()
              "HelpItem", "HelpContents", "HelpSearch", "HelpAbout"});
     needNumbered(f, "About Dialog", "mes", {1, 2, 3});
     needNumbered(f, "Message Dialog", "mes", {1, 2});
+    needAll(f, "Print Dialog", {"mes1", "ng_mes", "ng_title"});
+    needAll(f, "Communication Wait Dialog",
+            {"CommLabel", "mes1", "mes2", "mes3", "mes4", "mes5", "sub_mes5", "mes6", "mes7", "mes8"});
+    needAll(f, "Load/Save", {"Title"});
+    needNumbered(f, "Image Dialog", "mes", {1});
+    needNumbered(f, "Image Confirm Dialog", "mes", {1});
+}
+
+void checkCardMessages(const char*) {}
+
+void checkHomeMessages(const char*) {}
+
+void checkPadPrintMessages(const char* f)
+{
     needNumbered(f, "Print Dialog", "mes", {2});
+}
+
+void checkTransferMessages(const char*) {}
+
+void checkSalesMessages(const char*) {}
+
+void checkLogoMessages(const char*) {}
+
+void checkMessages()
+{
+    const char* f = "Mes_Text.ini";
+    checkCoreMessages(f);
+    checkCardMessages(f);
+    checkHomeMessages(f);
+    checkPadPrintMessages(f);
+    checkTransferMessages(f);
+    checkSalesMessages(f);
+    checkLogoMessages(f);
 }
 
 void checkCodeTable()

@@ -142,7 +142,8 @@ bool FormHost::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     if (o == widget_ && e->type() == QEvent::WindowActivate) runActivation();
-    if (o == widget_ && e->type() == QEvent::Hide) {
+    // A minimised window gets a spontaneous hide but stays shown.
+    if (o == widget_ && e->type() == QEvent::Hide && !e->spontaneous()) {
         activationDue_ = false;
         endModal();
     }

@@ -182,14 +182,15 @@ private slots:
         timer.start(20);
         QElapsedTimer clock;
         clock.start();
-        kavora::ShellAndWait(tool + " sleep=400");
+        QVERIFY(kavora::ShellAndWait(tool + " sleep=400"));
         QVERIFY(clock.elapsed() >= 350);
         QVERIFY(fs::exists(out));
         QVERIFY(ticks >= 3);   // events ran while it waited
         QVERIFY(!kavora::ShellRunning());
 
         clock.restart();
-        kavora::ShellAndWait("C:\\no\\such\\program.exe x");   // returns at once
+        // A program that cannot be started fails the caller's step at once.
+        QVERIFY(!kavora::ShellAndWait("C:\\no\\such\\program.exe x"));
         QVERIFY(clock.elapsed() < 5000);
         unsetenv("TAILECHO_OUT");
     }

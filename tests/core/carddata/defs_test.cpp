@@ -193,6 +193,30 @@ TEST_F(Defs, OptionsSortByListThenValueBytesAndAttach)
     EXPECT_FALSE(cardData().BitTableFound);
 }
 
+TEST_F(Defs, FindOptionIndexIsRelativeToTheFirstEntry)
+{
+    auto& o = cardData().OptionList;
+    o.clear();
+    for (const char* v : {"09", "08", "07", "06", "00", "01", "02", "01", " 7"})
+        o.push_back(OptionEntry{0, "g", v, ""});
+    struct Case {
+        std::int32_t first, count, value, expected;
+    } cases[] = {
+        {4, 3, 1, 1},      // entries 4-6 "00", "01", "02": "01" reads as 1
+        {4, 3, 7, -1},     // "07" lies before the range
+        {4, 0, 0, -1},     // no entries
+        {4, -2, 0, -1},
+        {4, 4, 1, 1},      // the first equal one
+        {5, 4, 7, 3},      // " 7": Val skips the blank
+        {7, 10, 9, -1},    // past the end of the list
+        {-2, 4, 8, 3},     // entries before the list are passed over
+        {0, 1, 9, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindOptionIndex(c.first, c.count, c.value), c.expected)
+            << c.first << "," << c.count << "," << c.value;
+}
+
 TEST_F(Defs, LongOptionListsSortWithoutAFixedStack)
 {
     auto& o = cardData().OptionList;

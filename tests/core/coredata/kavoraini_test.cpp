@@ -206,3 +206,25 @@ TEST_F(KavorainiTest, SalesTablesPerModel)
     EXPECT_EQ(boxes.boxes()[1].text, "CheckOffItem--is NG");
     EXPECT_EQ(boxes.boxes()[2].text, "GetSalesMTcutFld--is NG");
 }
+
+TEST_F(KavorainiTest, OptionMenuStates)
+{
+    struct Expect {
+        bool pluText, settings, optionMenu;
+    };
+    const char* sizes[] = {nullptr, "NULL", "16,24"};
+    const char* modes[] = {nullptr, "on", "ON", "oN", "off"};
+    for (const char* size : sizes)
+        for (const char* mode : modes) {
+            write("KAVORA.INI", size ? std::string("[FILE3 INFO]\nSIZE=") + size + "\n" : "[FILE3 INFO]\n");
+            write("Meltsys.ini", mode ? std::string("[MELTRIN]\nhidemode=") + mode + "\n" : "[MELTRIN]\n");
+            const bool pluText = size && std::string(size) == "16,24";
+            const bool on = mode && std::string(mode) != "off";   // any case of "ON"
+            const Expect e{pluText, !(on && pluText), !(on && !pluText)};
+            const OptionMenuStates s = ReadOptionMenuStates();
+            const std::string where = std::string(size ? size : "-") + " / " + (mode ? mode : "-");
+            EXPECT_EQ(s.pluText, e.pluText) << where;
+            EXPECT_EQ(s.settings, e.settings) << where;
+            EXPECT_EQ(s.optionMenu, e.optionMenu) << where;
+        }
+}

@@ -1,0 +1,320 @@
+// kavora's window registry and run state: one record position, the run
+// globals at start-up, the stand-ins of every slot, the character pad, the
+// print flags and the fixture's installation.
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cstdlib>
+#include <tuple>
+
+#include "app_fixture.h"
+#include "kavora/carddata.h"
+#include "kavora/print.h"
+#include "plat/fs.h"
+#include "plat/settings.h"
+#include "vbcombo/vbcombo.h"
+
+namespace {
+
+// The record positions live only in cardData().
+template <class S>
+constexpr bool hasRecordPositions = requires(S s) { s.CurrentRecordIndex; } ||
+                                    requires(S s) { s.PluCurrentRecord; } || requires(S s) { s.PluRecordNo; };
+static_assert(!hasRecordPositions<kavora::AppState>);
+static_assert(hasRecordPositions<kavora::CardData>);
+
+int count(const std::string& line)
+{
+    int n = 0;
+    for (const auto& l : kavora::standinLog())
+        n += l == line;
+    return n;
+}
+
+QPushButton* buttonOf(ui::FormHost* f, const char* name)
+{
+    return f && f->widget() ? f->widget()->findChild<QPushButton*>(name) : nullptr;
+}
+
+// Clicks a button of a modal window once its local loop runs.
+void clickLater(ui::FormHost* f, const char* name)
+{
+    QTimer::singleShot(0, [f, name] {
+        if (QPushButton* b = buttonOf(f, name))
+            QTest::mouseClick(b, Qt::LeftButton);
+    });
+}
+
+void goOnPlus(AppFixture& f)
+{
+    for (auto& item : kavora::transferLists().ModelFileList)
+        if (item.Name == "PLU")
+            item.Selected = 1;
+    kavora::MarkTransferCards();
+    f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
+    QTest::mouseClick(buttonOf(kavora::forms().OpenForm, "cmdHomeCard"), Qt::LeftButton);
+    auto* combo = kavora::forms().StartForm->widget()->findChild<ui::VbCombo*>("Combo2");
+    int plus = -1;
+    for (int i = 0; i < combo->listCount(); ++i)
+        if (combo->list(i) == "PLUs")
+            plus = i;
+    QVERIFY(plus >= 0);
+    combo->setListIndex(plus);
+    QTest::mouseClick(buttonOf(kavora::forms().StartForm, "Command4"), Qt::LeftButton);
+}
+
+} // namespace
+
+class AppWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordPositionIsTheCardDataOne()
+    {
+        AppFixture f;
+        kavora::cardData().PluRecordNo = 9;
+        kavora::cardData().PluCurrentRecord = 9;
+        QVERIFY(!f.start());
+        QCOMPARE(kavora::cardData().PluCurrentRecord, 1);
+        QCOMPARE(kavora::cardData().PluRecordNo, 1);
+
+        kavora::cardData().CurrentRecordIndex = 7;
+        goOnPlus(f);
+        QCOMPARE(kavora::cardData().CurrentRecordIndex, 1);
+        // The fixture's records open the card: the real window keeps this Tag too.
+        QCOMPARE(kavora::forms().Template1->widget()->property("Tag").toString(), QString("PLU List"));
+    }
+
+    void runStateAtStart()
+    {
+        AppFixture f;
+        kavora::appState().InitialStatusDone = true;
+        QVERIFY(!f.start());
+        const kavora::AppState& s = kavora::appState();
+        QCOMPARE(s.ProcMode, 0);
+        QCOMPARE(s.CmdAutoOK, true);
+        QCOMPARE(s.AmountDivisor, 1);
+        QCOMPARE(s.QtyDivisor, 1);
+        QCOMPARE(s.GridTopRow, 1);
+        QCOMPARE(s.FirstListComboIndex, -1);
+        QCOMPARE(s.InitialStatusDone, false);
+        QCOMPARE(s.PrintRunActive, 0);
+        QCOMPARE(s.PadText, std::string());
+    }
+
+    void clearPrintFlagsEndsTheRun()
+    {
+        AppFixture f;
+        kavora::appState().PrintRunActive = 1;
+        kavora::appState().PrintRunCardActive = 1;
+        kavora::printState().PrintLineTop = 500;
+        kavora::ClearPrintFlags();
+        QCOMPARE(kavora::appState().PrintRunActive, 0);
+        QCOMPARE(kavora::appState().PrintRunCardActive, 0);
+        QCOMPARE(kavora::printState().PrintLineTop, 0);
+    }
+
+    void printStepIsANoOpUntilInstalled()
+    {
+        AppFixture f;
+        ui::FormHost* about = kavora::forms().AboutForm;
+        kavora::RunPrintStep(*about);   // nothing installed: nothing happens
+        int runs = 0;
+        ui::FormHost* seen = nullptr;
+        kavora::setPrintStep([&](ui::FormHost& w) {
+            ++runs;
+            seen = &w;
+        });
+        kavora::RunPrintStep(*about);
+        QCOMPARE(runs, 1);
+        QCOMPARE(seen, about);
+        kavora::setPrintStep(nullptr);
+    }
+
+    void everySlotIsFilled()
+    {
+        AppFixture f;
+        kavora::Forms& fm = kavora::forms();
+        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.OpenForm), static_cast<ui::FormHost*>(fm.SalesForm),
+                                static_cast<ui::FormHost*>(fm.StartForm), static_cast<ui::FormHost*>(fm.TaxForm),
+                                static_cast<ui::FormHost*>(fm.Template1), static_cast<ui::FormHost*>(fm.Template2),
+                                static_cast<ui::FormHost*>(fm.MeltrinWaitForm), static_cast<ui::FormHost*>(fm.AboutForm),
+                                static_cast<ui::FormHost*>(fm.DilgForm), static_cast<ui::FormHost*>(fm.CodeInForm),
+                                static_cast<ui::FormHost*>(fm.CrTempForm), static_cast<ui::FormHost*>(fm.SelectFileForm),
+                                static_cast<ui::FormHost*>(fm.CreateCMDForm), static_cast<ui::FormHost*>(fm.SettingsForm),
+                                static_cast<ui::FormHost*>(fm.PLUTextSizeForm), static_cast<ui::FormHost*>(fm.MakeLOGOdata),
+                                static_cast<ui::FormHost*>(fm.PrintCancel)})
+            QVERIFY(h);
+        QVERIFY(fm.makeTemplate);
+    }
+
+    void standinsFillOnlyEmptySlots()
+    {
+        AppFixture f;
+        kavora::clearForms();
+        auto mine = std::make_unique<ui::LambdaForm>("Mine");
+        ui::FormHost* kept = mine.get();
+        kavora::forms().SettingsForm = std::move(mine);
+        kavora::installWindows();
+        QCOMPARE(static_cast<ui::FormHost*>(kavora::forms().SettingsForm), kept);
+        QVERIFY(kavora::forms().SelectFileForm);
+    }
+
+    void newSlotsCloseByOkOrCancel()
+    {
+        AppFixture f;
+        kavora::Forms& fm = kavora::forms();
+        clickLater(fm.SettingsForm, "OK");
+        fm.SettingsForm->showModal();
+        QVERIFY(!fm.SettingsForm->isLoaded());
+        QCOMPARE(kavora::standinLog(), (std::vector<std::string>{"SettingsForm Load", "SettingsForm Unload"}));
+
+        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.SelectFileForm), static_cast<ui::FormHost*>(fm.CreateCMDForm),
+                                static_cast<ui::FormHost*>(fm.PLUTextSizeForm), static_cast<ui::FormHost*>(fm.MakeLOGOdata),
+                                static_cast<ui::FormHost*>(fm.PrintCancel)}) {
+            clickLater(h, "Cancel");
+            h->showModal();
+            QVERIFY2(!h->isLoaded(), qPrintable(h->name()));
+            QCOMPARE(count(h->name().toStdString() + " Load"), 1);
+            QCOMPARE(count(h->name().toStdString() + " Unload"), 1);
+        }
+    }
+
+    void crTempFormCleansUpOnlyForItsStep()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        kavora::AppState& s = kavora::appState();
+        ui::FormHost* cr = kavora::forms().CrTempForm;
+
+        s.ProcMode = 50;
+        f.write("TEMP/all.dat", "1");
+        cr->ensureLoaded();
+        QVERIFY(f.exists("TEMP/all.dat"));
+        QVERIFY(!s.TransferOK);
+        QVERIFY(!cr->isVisible());
+        cr->unload();
+
+        s.ProcMode = 30;
+        cr->ensureLoaded();
+        QVERIFY(!f.exists("TEMP/all.dat"));
+        QVERIFY(s.TransferOK);
+        QVERIFY(!cr->isVisible());
+        QCOMPARE(count("CrTempForm Load proc=50"), 1);
+        QCOMPARE(count("CrTempForm Load proc=30"), 1);
+
+        // Nothing to delete is no failure.
+        cr->unload();
+        s.TransferOK = false;
+        cr->ensureLoaded();
+        QVERIFY(s.TransferOK);
+    }
+
+    void openFormSkipsTheSendQuestionOnce()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        kavora::Forms& fm = kavora::forms();
+        QCOMPARE(count("OpenForm Load skip=0 origin=0"), 1);
+        kavora::SuspendExitOnUnload();
+        fm.OpenForm->unload();
+        kavora::globals().DataOrigin = 3;
+        kavora::appState().SkipSendQuestion = true;
+        fm.OpenForm->show();
+        QCOMPARE(count("OpenForm Load skip=1 origin=3"), 1);
+        QVERIFY(!kavora::appState().SkipSendQuestion);
+        kavora::SuspendExitOnUnload();
+        fm.OpenForm->unload();
+        fm.OpenForm->show();
+        QCOMPARE(count("OpenForm Load skip=0 origin=3"), 1);
+        QVERIFY(!f.endCode);
+    }
+
+    void characterPadOpensModalForItsTarget()
+    {
+        AppFixture f;
+        QLineEdit box;
+        box.setText("kept");
+        kavora::CharacterPadWindow* pad = kavora::forms().CodeInForm;
+        bool shownModal = false;
+        QTimer::singleShot(0, [&] {
+            shownModal = pad->isVisible() && pad->widget()->isModal();
+            QTest::mouseClick(buttonOf(pad, "OK"), Qt::LeftButton);
+        });
+        kavora::OpenCharacterPad(&box, "PLU Item", "Text", "\"4142\"");
+        QVERIFY(shownModal);
+        QVERIFY(!pad->isLoaded());
+        QCOMPARE(count("CodeInForm Tag=PLU Item,Text"), 1);
+        QCOMPARE(kavora::appState().PadText, std::string("\"4142\""));
+        QCOMPARE(pad->target(), static_cast<QWidget*>(&box));
+        QCOMPARE(box.text(), QString("kept"));
+        for (const auto& l : kavora::standinLog())
+            QVERIFY(l.find("4142") == std::string::npos);   // the text never reaches the log
+
+        // The Tag is read back while the pad is loaded.
+        pad->setPadTag("PLU Item,Text");
+        QCOMPARE(pad->padTag(), std::string("PLU Item,Text"));
+        QTimer::singleShot(0, [&] { QTest::mouseClick(buttonOf(pad, "Cancel"), Qt::LeftButton); });
+        pad->showModal();
+        QVERIFY(!pad->isLoaded());
+        QCOMPARE(box.text(), QString("kept"));
+    }
+
+    void standinEventsReachStderrOnlyWhenAsked()
+    {
+        AppFixture f;
+        std::vector<std::string> lines;
+        kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+        unsetenv("KAVORA_DEBUG_STANDINS");
+
+        kavora::forms().AboutForm->ensureLoaded();
+        QVERIFY(lines.empty());
+        QCOMPARE(count("AboutForm Load"), 1);   // the in-memory log is kept
+
+        // [Debug] Standins in the platform settings; the environment overrides it.
+        for (auto [setting, env, expected] : {std::tuple{"1", (const char*)nullptr, true},
+                                              std::tuple{"0", (const char*)nullptr, false},
+                                              std::tuple{"", (const char*)nullptr, false},
+                                              std::tuple{"1", "0", false},
+                                              std::tuple{"0", "2", true}}) {
+            f.env->setSetting("Debug", "Standins", setting);
+            plat::reloadSettings();
+            if (env)
+                setenv("KAVORA_DEBUG_STANDINS", env, 1);
+            else
+                unsetenv("KAVORA_DEBUG_STANDINS");
+            lines.clear();
+            kavora::forms().AboutForm->unload();
+            kavora::forms().AboutForm->ensureLoaded();
+            QCOMPARE(lines.size(), expected ? std::size_t(2) : std::size_t(0));
+        }
+        unsetenv("KAVORA_DEBUG_STANDINS");
+
+        // Other lines stay.
+        lines.clear();
+        QVERIFY(!kavora::ShellAndWait("C:\\no\\such\\program.exe x"));
+        QCOMPARE(lines.size(), std::size_t(1));
+        kavora::setLogSink(old);
+    }
+
+    void fixtureHoldsTheWholeIniSet()
+    {
+        AppFixture f;
+        for (const char* name : AppFixture::kIniFiles)
+            QVERIFY2(plat::exists(std::string("C:\\KAVTEST\\") + name), name);
+        QCOMPARE(std::size(AppFixture::kIniFiles), std::size_t(13));
+    }
+
+    void clearFormsDeletesEveryWindow()
+    {
+        AppFixture f;
+        QPointer<ui::FormHost> settings(kavora::forms().SettingsForm.get());
+        QPointer<QWidget> w(kavora::forms().SettingsForm->ensureLoaded());
+        kavora::clearForms();
+        QVERIFY(!settings);
+        QVERIFY(!w);
+        QVERIFY(!kavora::forms().SettingsForm);
+    }
+};
+
+QTEST_MAIN(AppWindowsTest)
+#include "app_windows_test.moc"

@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""The staged help page has an anchor per area; the README names what is
+not built yet, one line per window group."""
+import os
+import sys
+import unittest
+
+INSTALL, README = sys.argv[1], sys.argv[2]
+
+
+class ShippedHelpTest(unittest.TestCase):
+    def test_help_page_anchors(self):
+        with open(os.path.join(INSTALL, "index.htm"), "rb") as f:
+            page = f.read().decode("cp1252")
+        for anchor in ("home", "cards", "tax", "transfer"):
+            self.assertIn('id="%s"' % anchor, page)
+        self.assertIn("<title>", page)
+
+    def test_readme_has_no_combined_standin_line(self):
+        # Each window group has its own line, which its issue removes.
+        with open(README, encoding="utf-8") as f:
+            text = f.read()
+        self.assertNotIn("kavora shows small stand-in windows in their place", text)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
