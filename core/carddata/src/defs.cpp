@@ -7,10 +7,10 @@
 #include "internal.h"
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
+#include "kv/vb.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
-#include "vb/vb.h"
 
 namespace kavora {
 
