@@ -302,6 +302,10 @@ private slots:
         for (const char* name : AppFixture::kIniFiles)
             QVERIFY2(plat::exists(std::string("C:\\KAVTEST\\") + name), name);
         QCOMPARE(std::size(AppFixture::kIniFiles), std::size_t(13));
+        // Documents are recorded and file dialogs scripted.
+        QVERIFY(ui::openDocument("C:\\KAVTEST\\index.htm"));
+        QCOMPARE(f.docs->paths(), (std::vector<std::string>{"C:\\KAVTEST\\index.htm"}));
+        QCOMPARE(ui::fileDialogService(), static_cast<ui::FileDialogService*>(f.dialogs.get()));
     }
 
     void clearFormsDeletesEveryWindow()

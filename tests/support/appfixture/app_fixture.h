@@ -27,7 +27,10 @@
 #include "kavora/runtime.h"
 #include "kavora/standins.h"
 #include "kavora/windows.h"
+#include "docopen/docopen.h"
+#include "filedlg/filedlg.h"
 #include "msgbox/msgbox.h"
+#include "twips/twips.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
 
@@ -65,6 +68,7 @@ public:
         kavora::resetCardData();
         kavora::printState() = kavora::PrintState{};
         kavora::setPrintStep(nullptr);
+        ui::twips::resetOverrides();
         kavora::cardLists() = kavora::CardLists{};
         kavora::transferLists() = kavora::TransferLists{};
         kavora::codeTables() = kavora::CodeTables{};
@@ -74,6 +78,9 @@ public:
         kavora::installWindows();
         kavora::setEndProcess([this](int code) { endCode = code; });
         boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
+        docs = std::make_unique<ui::RecordingDocumentOpener>();
+        dialogs = std::make_unique<ui::ScriptedFileDialogs>();
+        dialogsScope = std::make_unique<ui::ScopedFileDialogService>(dialogs.get());
     }
 
     ~AppFixture()
@@ -81,7 +88,11 @@ public:
         kavora::clearForms();
         kavora::setEndProcess(nullptr);
         kavora::ResetCipherLibrary();
+        dialogsScope.reset();
+        dialogs.reset();
+        docs.reset();
         boxes.reset();
+        ui::twips::resetOverrides();
         unsetenv("KV_STUB_SCRAMBLE_LOG");
         unsetenv("KV_STUB_SCRAMBLE_RETURN");
         unsetenv("KV_STUB_SCRAMBLE_WRITE_RESULT");
@@ -147,4 +158,9 @@ public:
     std::string stubLog;
     std::optional<int> endCode;
     std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
+    // Documents the windows open are recorded, never shown; file dialogs
+    // answer from a script (none scripted: cancelled).
+    std::unique_ptr<ui::RecordingDocumentOpener> docs;
+    std::unique_ptr<ui::ScriptedFileDialogs> dialogs;
+    std::unique_ptr<ui::ScopedFileDialogService> dialogsScope;
 };
