@@ -6,6 +6,7 @@
 #include "common.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
+#include "placement/placement.h"
 #include "plaintext/plaintext.h"
 #include "plat/fs.h"
 #include "plat/path.h"
@@ -65,6 +66,7 @@ protected:
     {
         AppState& s = appState();
         note("CrTempForm Load proc=" + std::to_string(s.ProcMode));
+        ui::CenterForm(*widget());
         if (s.ProcMode != 30)
             return;
         s.TransferOK = true;
