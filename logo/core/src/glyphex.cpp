@@ -1,0 +1,147 @@
+#include "logo/glyphex.h"
+
+#include "plat/ini.h"
+#include "plat/path.h"
+#include "vb/vb.h"
+
+namespace logo {
+
+GlyphexState& glyphex()
+{
+    static GlyphexState s;
+    return s;
+}
+
+void resetGlyphex() { glyphex() = GlyphexState{}; }
+
+void SetWorkDir() { glyphex().ProgramDir = plat::appendSlash(plat::programFolder()); }
+
+std::string glyphexIni() { return glyphex().ProgramDir + "glyphex.ini"; }
+
+std::string modeWordOf(std::string_view tail) { return vb::trim(tail); }
+
+Mode modeOf(std::string_view w)
+{
+    if (w == "ChildSendUncnd")
+        return Mode::ChildSendUncnd;
+    if (w == "ChildSendUncndMT")
+        return Mode::ChildSendUncndMT;
+    if (w == "ChildSendUncndMTbyDF")
+        return Mode::ChildSendUncndMTbyDF;
+    return Mode::StandAlone;
+}
+
+std::string GetMesText(std::string_view section, std::string_view key)
+{
+    auto v = iniText(glyphex().ProgramDir + "Mes_Text.ini", section, key);
+    return v ? *v : std::string("NULL");
+}
+
+std::string GetMessageText(int kind, int n)
+{
+    const char* section = nullptr;
+    switch (kind) {
+    case 0: section = "Warning Message"; break;
+    case 1: section = "Warning Title"; break;
+    case 10: section = "About Dialog"; break;
+    case 30: section = "Message Dialog"; break;
+    case 60: section = "Image Dialog"; break;
+    case 70: section = "Common Dialog"; break;
+    case 80: section = "Image Confirm Dialog"; break;
+    default: return {};
+    }
+    std::string t = GetMesText(section, "mes" + std::to_string(n));
+    return isNull(t) ? std::string() : t;
+}
+
+std::string windowTitle()
+{
+    std::string t = GetMesText("Window Title", "Title");
+    return isNull(t) ? std::string("EMBLEMOR") : t;
+}
+
+EntryTexts SlotCaptions()
+{
+    static const char* kSend = "Send Image LOGO [From PCX,BMP file To ECR]";
+    static const char* kConvert = "Convert PCX,BMP file to DAT file on Hard Disk";
+    auto get = [](const char* key, const char* def) {
+        std::string t = GetMesText("Load/Save", key);
+        return isNull(t) ? std::string(def) : t;
+    };
+    EntryTexts t;
+    t.send = get("SendImageFile", kSend);
+    t.convert = get("SaveImageFileHard", kConvert);
+    t.send1 = get("SendImageFile1", kSend);
+    t.convert1 = get("SaveImageFileHard1", kConvert);
+    t.send2 = get("SendImageFile2", kSend);
+    t.convert2 = get("SaveImageFileHard2", kConvert);
+    return t;
+}
+
+std::vector<std::string> entryList(const EntryTexts& t, int imageLogoNum)
+{
+    if (imageLogoNum == 1)
+        return {t.send, t.convert};
+    return {t.send1, t.send2, t.convert1, t.convert2};
+}
+
+std::optional<Choice> resolveChoice(std::string_view c, const EntryTexts& t)
+{
+    if (c == t.send || c == t.send1 || c == t.send2)
+        return Choice{kJobSend, (c != t.send && c != t.send1) ? 2 : 1};
+    if (c == t.convert || c == t.convert1 || c == t.convert2)
+        return Choice{kJobConvert, (c != t.convert && c != t.convert1) ? 2 : 1};
+    return std::nullopt;
+}
+
+std::string imageBoxCaption(int type, int logoSlot, int imageLogoNum)
+{
+    const bool send = type == 10 || type == 1;
+    const char* key = logoSlot != 1      ? (send ? "SendImageFile2" : "SaveImageFileHard2")
+                      : imageLogoNum == 1 ? (send ? "SendImageFile" : "SaveImageFileHard")
+                                          : (send ? "SendImageFile1" : "SaveImageFileHard1");
+    std::string t = GetMesText("Load/Save", key);
+    return isNull(t) ? std::string() : t;
+}
+
+std::string GetMachineInfoFilePath(int n) { return logo::GetMachineInfoFilePath(glyphexIni(), n); }
+
+int imageLogoNumOf(int n)
+{
+    auto v = iniInt16(glyphex().ProgramDir + GetMachineInfoFilePath(n), "SECTION", "ImageLogoNum");
+    return v ? *v : 1;
+}
+
+MachineList ReadMachineList()
+{
+    MachineList list;
+    const std::string ini = glyphexIni();
+    auto num = iniInt16(ini, "SECTION", "NUM");
+    if (!num)
+        return list;
+    for (int i = 1; i <= *num; ++i) {
+        auto name = iniText(glyphex().ProgramDir + GetMachineInfoFilePath(i), "SECTION", "MachineName");
+        if (!name)
+            return list;  // the list ends here; no machine is chosen
+        list.names.push_back(*name);
+    }
+    int index = 0;
+    if (auto def = iniInt16(ini, "SECTION", "DefaultMachineNumber")) {
+        const int n = *def;
+        index = n > 0 ? n - 1 : n;
+        // A number the list cannot select falls back to the first machine;
+        // -1 stays "no selection".
+        if (index >= static_cast<int>(list.names.size()) || index < -1)
+            index = 0;
+    }
+    list.selectIndex = index < static_cast<int>(list.names.size()) ? index : -1;
+    list.infoFor = index + 1;
+    return list;
+}
+
+bool writeMeltrin(bool value)
+{
+    return plat::WritePrivateProfileString("RESULT", "meltrin", value ? "true" : "false", glyphexIni().c_str());
+}
+
+}  // namespace logo
