@@ -16,7 +16,8 @@
 #include "plat/path.h"
 #include "plat/process.h"
 #include "sender.h"
-#include "vb/vb.h"
+#include "kv/text.h"
+#include "kv/vb.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void waitWithWindow(plat::Process& proc, int limitSeconds)
 int main(int argc, char** argv)
 {
     plat::init(argc, argv);
-    if (vb::trim(plat::commandTail()) != "T") {
+    if (kv::trimBlanks(plat::commandTail()) != "T") {
         std::fprintf(stderr, "usage: vestro T\n");
         return 0;
     }

@@ -6,7 +6,8 @@
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/path.h"
-#include "vb/vb.h"
+#include "kv/text.h"
+#include "kv/vb.h"
 
 namespace vestro {
 namespace {
@@ -123,15 +124,15 @@ std::string communicatorProgram(std::string_view programDir)
 {
     const std::string meltsys = std::string(programDir) + "Meltsys.ini";
     auto exe = ini(meltsys, "MELTRIN", "exename");
-    if (!exe || vb::trim(*exe).empty())
+    if (!exe || kv::trimBlanks(*exe).empty())
         return {};
-    return communicatorFolder(programDir) + vb::trim(*exe);
+    return communicatorFolder(programDir) + kv::trimBlanks(*exe);
 }
 
 std::optional<int> readResult(std::string_view errorTxt)
 {
     auto text = plat::readFile(errorTxt);
-    if (!text || vb::trim(text->substr(0, text->find_first_of("\r\n"))).empty())
+    if (!text || kv::trimBlanks(text->substr(0, text->find_first_of("\r\n"))).empty())
         return std::nullopt;
     return static_cast<int>(vb::val(*text));
 }

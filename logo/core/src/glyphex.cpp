@@ -2,7 +2,8 @@
 
 #include "plat/ini.h"
 #include "plat/path.h"
-#include "vb/vb.h"
+#include "kv/text.h"
+#include "kv/vb.h"
 
 namespace logo {
 
@@ -18,7 +19,7 @@ void SetWorkDir() { glyphex().ProgramDir = plat::appendSlash(plat::programFolder
 
 std::string glyphexIni() { return glyphex().ProgramDir + "glyphex.ini"; }
 
-std::string modeWordOf(std::string_view tail) { return vb::trim(tail); }
+std::string modeWordOf(std::string_view tail) { return kv::trimBlanks(tail); }
 
 Mode modeOf(std::string_view w)
 {

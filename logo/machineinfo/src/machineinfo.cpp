@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "plat/ini.h"
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace logo {
 

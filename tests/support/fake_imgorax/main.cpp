@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plat/fs.h"
+#include "plat/path.h"
 
 extern "C" __attribute__((visibility("default"))) float PictConvert(const char* picture, const char* output,
                                                                     std::int32_t mode, float reserved,
