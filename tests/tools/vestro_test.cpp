@@ -58,12 +58,6 @@ TEST(Vestro, RecordTexts)
     EXPECT_EQ(fds.substr(0, 34), "00,E0,1680,00,0000,00,00,00,00,00,");
     EXPECT_EQ(fds.size(), std::string("00,E0,1680,00,0000,00,00,00").size() + 79 * 3 + 2);
     EXPECT_EQ(fds.substr(fds.size() - 5), ",00\r\n");
-    std::string bytes(5760, '\0');
-    bytes[0] = '\xAB';
-    const std::string hex = vestro::hexLines(bytes);
-    EXPECT_EQ(hex.size(), 90u * 130);
-    EXPECT_EQ(hex.substr(0, 4), "AB00");
-    EXPECT_EQ(vestro::hexLines(std::string(65, '\x01')).substr(130), "01" + std::string(126, '0') + "\r\n");
 }
 
 TEST(Vestro, CommandFileAndResult)

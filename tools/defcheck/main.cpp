@@ -136,7 +136,18 @@ void checkTransferMessages(const char*) {}
 
 void checkSalesMessages(const char*) {}
 
-void checkLogoMessages(const char*) {}
+void checkLogoMessages(const char* f)
+{
+    needAll(f, "Load/Save",
+            {"SaveImageTitle", "SendImageFile", "SendImageFile1", "SendImageFile2", "SaveImageFileHard",
+             "SaveImageFileHard1", "SaveImageFileHard2"});
+    needAll(f, "Command Button", {"Continue", "Send", "Save"});
+    needAll(f, "MENU", {"FileItem", "FileExit"});
+    needNumbered(f, "Message Dialog", "mes", {4});
+    needNumbered(f, "Image Dialog", "mes", {2, 3, 4, 5, 6, 7, 8, 9, 10});
+    needNumbered(f, "Common Dialog", "mes", {2, 3});
+    needNumbered(f, "Image Confirm Dialog", "mes", {2, 3, 4, 10, 11});
+}
 
 void checkMessages()
 {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "logo/logodata.h"
 #include "msgbox/msgbox.h"
 #include "msgbox/qt_msgbox.h"
 #include "plat/fs.h"
@@ -55,7 +56,9 @@ void waitWithWindow(plat::Process& proc, int limitSeconds)
         const qint64 secs = clock.elapsed() / 1000;
         if (!asked && secs >= limitSeconds) {
             asked = true;
-            proc.terminate(1);
+            // The communication program's own cancel first; a minute later, the end.
+            if (!proc.requestClose())
+                proc.terminate(1);
         } else if (asked && secs >= limitSeconds + 60) {
             proc.terminate(1);
         }
@@ -95,7 +98,7 @@ int main(int argc, char** argv)
                    kTitle);
         return 0;
     }
-    if (!plat::writeFileAtomic(p + "VESTRO_L.DAT", vestro::hexLines(logo->picture)) ||
+    if (!plat::writeFileAtomic(p + "VESTRO_L.DAT", logo::ToHexLines(logo->picture)) ||
         !plat::writeFileAtomic(p + "VESTRO_L.FDS", vestro::fdsText(logo->dataSize)) ||
         !plat::writeFileAtomic(p + "MELTRIN.$$$", vestro::commandFile(p, vestro::commandHeader(p)))) {
         ui::msgBox("The logo send files cannot be written.", ui::vbCritical, kTitle);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "logo/datafile.h"
+#include "logo/logodata.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/path.h"
@@ -57,25 +58,6 @@ std::string fdsText(std::int64_t dataSize)
     for (int i = 0; i < 79; ++i)
         s += ",00";
     return s + "\r\n";
-}
-
-std::string hexLines(std::string_view bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 64) {
-        for (std::size_t j = 0; j < 64; ++j) {
-            if (i + j < bytes.size()) {
-                const auto b = static_cast<std::uint8_t>(bytes[i + j]);
-                out += digits[b >> 4];
-                out += digits[b & 15];
-            } else {
-                out += "00";
-            }
-        }
-        out += "\r\n";
-    }
-    return out;
 }
 
 std::string commandHeader(std::string_view programDir)

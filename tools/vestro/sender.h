@@ -23,8 +23,6 @@ std::optional<HandOver> readHandOver(std::string_view file);
 // Text of the logo record's descriptor: "00,E0,<size, 4 hex digits>,00,0000,00,00,00"
 // and 79 ",00", CR LF.
 std::string fdsText(std::int64_t dataSize);
-// The picture bytes as lines of 128 hex digits, CR LF each.
-std::string hexLines(std::string_view bytes);
 
 // The first four fields of line 1 of COMMAND1.CMD in Kavrsys.ini's
 // MTWORKDIR, else "1,1,1,1".

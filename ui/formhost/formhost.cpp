@@ -9,6 +9,11 @@
 
 namespace ui {
 namespace {
+std::function<void(FormHost&)>& modalHook()
+{
+    static std::function<void(FormHost&)> hook;
+    return hook;
+}
 std::vector<std::function<void()>>& endHooks()
 {
     static std::vector<std::function<void()>> hooks;
@@ -119,7 +124,11 @@ void FormHost::runActivation()
     activationDue_ = false;
     onActivate();
     emit activated();
+    if (modalLoop_ && widget_ && modalHook())
+        modalHook()(*this);
 }
+
+void setModalActivationHook(std::function<void(FormHost&)> hook) { modalHook() = std::move(hook); }
 
 void FormHost::hide()
 {

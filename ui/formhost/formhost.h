@@ -74,6 +74,10 @@ private:
     QEventLoop* modalLoop_ = nullptr;
 };
 
+// Runs after the first activation of every window shown modal (scripted
+// runs answer the window from here); nullptr: none.
+void setModalActivationHook(std::function<void(FormHost&)> hook);
+
 // A form host built from callbacks, for small windows and tests.
 class LambdaForm : public FormHost {
 public:

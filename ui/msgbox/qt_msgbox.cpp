@@ -1,6 +1,8 @@
 #include "msgbox/qt_msgbox.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include "docopen/qt_docopen.h"
 #include "filedlg/qt_filedlg.h"
 #include "plaintext/plaintext.h"
+#include "uiscript/uiscript.h"
 
 namespace ui {
 namespace {
@@ -100,6 +103,9 @@ void installQtServices()
     setFileDialogService(&dialogs);
     setDocumentOpener(&documents);
     setClipboardService(&clip);
+    // End-to-end runs answer this process's boxes, dialogs and modal
+    // windows from a script instead.
+    installUiScriptFromEnv(QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString());
 }
 
 BusyCursor::BusyCursor()

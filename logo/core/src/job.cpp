@@ -52,7 +52,7 @@ std::string choosePicture(ui::FileDialogService& dialogs, const std::string& ini
     req.flags = 0x1000;
     req.initialDir = initialDir;
     req.caption = title;
-    // req.defaultExt = "*.*";
+    req.defaultExt = "*.*";
     return dialogs.show(req).path;
 }
 

@@ -1,7 +1,5 @@
 #include "logo/workfiles.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <optional>
 
@@ -11,20 +9,6 @@
 #include "plat/wildcard.h"
 
 namespace logo {
-namespace {
-
-std::optional<std::int64_t> modTimeNs(const std::string& path)
-{
-    auto native = plat::toNative(path, plat::PathMode::Existing);
-    if (!native)
-        return std::nullopt;
-    struct stat st {};
-    if (::stat(native->c_str(), &st) != 0)
-        return std::nullopt;
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-}  // namespace
 
 void DeleteSendWorkFiles(std::string_view programDir)
 {
@@ -49,11 +33,11 @@ std::string FindNewestBmp(std::string_view folder)
     std::string best;
     std::optional<std::int64_t> bestTime;
     for (const auto& n : *names) {
-        auto t = modTimeNs(f + n);
+        auto t = plat::fileTime(f + n);
         if (!t)
             continue;
         if (!bestTime || *t >= *bestTime) {
-            bestTime = t;
+            bestTime = *t;
             best = n;
         }
     }

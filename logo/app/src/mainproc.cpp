@@ -1,0 +1,157 @@
+#include <QApplication>
+
+#include <cstdio>
+
+#include "docopen/docopen.h"
+#include "logo/app.h"
+#include "logo/windows.h"
+#include "msgbox/msgbox.h"
+#include "plat/fs.h"
+#include "plat/instance.h"
+#include "plat/path.h"
+#include "vbcombo/vbcombo.h"
+#include "vblabel/vblabel.h"
+
+namespace logo {
+namespace {
+
+std::function<void()>& lastWindowHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::string& helpFile()
+{
+    static std::string f;
+    return f;
+}
+
+std::string lowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// One copy per user and installation folder, as kavora's.
+bool lockHeldElsewhere(const std::string& folder)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : lowerAscii(folder)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "glyphex-%016llx", static_cast<unsigned long long>(h));
+    return plat::InstanceLock::tryAcquire(name).status() == plat::InstanceLock::Status::AlreadyRunning;
+}
+
+}  // namespace
+
+Forms& forms()
+{
+    static Forms f;
+    return f;
+}
+
+void clearForms()
+{
+    Forms& f = forms();
+    for (ui::FormHost* h : std::initializer_list<ui::FormHost*>{f.ImageWindow.get(), f.ImageMsgBox.get(),
+                                                              f.AboutForm.get(), f.DilgForm.get(), f.OpenForm.get()})
+        if (h && h->isLoaded())
+            h->unload();
+    f = Forms{};
+}
+
+void setLastWindowHook(std::function<void()> hook) { lastWindowHook() = std::move(hook); }
+
+void lastWindowGone()
+{
+    if (lastWindowHook())
+        lastWindowHook()();
+}
+
+const std::string& applicationHelpFile() { return helpFile(); }
+
+void openHelp(const std::string& helpFileName)
+{
+    // There is no help viewer for the old help files: the page of the same
+    // name beside the program, as a web page, when it is there.
+    std::string name = helpFileName;
+    if (name.size() > 4 && lowerAscii(name.substr(name.size() - 4)) == ".hlp")
+        name = name.substr(0, name.size() - 4) + ".htm";
+    const std::string path = glyphex().ProgramDir + name;
+    if (plat::exists(path))
+        (void)ui::openDocument(path);
+}
+
+bool ConfirmExit()
+{
+    return ui::msgBox(GetMessageText(0, 7), ui::vbOKCancel, GetMessageText(1, 3)) == ui::vbOK;
+}
+
+void ShowAboutForm()
+{
+    auto& f = forms();
+    if (!f.AboutForm)
+        f.AboutForm = std::make_unique<AboutFormWindow>();
+    f.AboutForm->showModal();
+}
+
+void SetDialogMessage(std::string_view text)
+{
+    auto& f = forms();
+    if (!f.DilgForm || !f.DilgForm->isLoaded())
+        return;
+    auto* w = f.DilgForm->widget();
+    f.DilgForm->Label1->setCaptionCp1252(text);
+    f.DilgForm->Label1->move((w->width() - f.DilgForm->Label1->width()) / 2, f.DilgForm->Label1->y());
+    w->repaint();
+}
+
+std::optional<int> Main(const StartOptions& options)
+{
+    resetGlyphex();
+    auto& g = glyphex();
+    const std::string folder = options.programFolder.empty() ? plat::programFolder() : options.programFolder;
+    g.ProgramDir = plat::appendSlash(folder);
+    // Before the instance test, so kavora never reads an old "true".
+    writeMeltrin(false);
+    const bool another = options.anotherCopyRunning ? options.anotherCopyRunning() : lockHeldElsewhere(folder);
+    if (another) {
+        ui::msgBox(GetMessageText(0, 6), ui::vbOKOnly, windowTitle());
+        return 0;
+    }
+    g.ModeWord = modeWordOf(options.commandTail);
+
+    auto& f = forms();
+    f.DilgForm = std::make_unique<DilgFormWindow>();
+    f.DilgForm->ensureLoaded();
+    SetDialogMessage(GetMessageText(30, 4));
+    g.SendBusy = false;
+    g.CancelRequested = false;
+
+    f.OpenForm = std::make_unique<OpenFormWindow>();
+    f.OpenForm->ensureLoaded();
+    if (f.OpenForm->isLoaded())
+        f.OpenForm->comCancel->setEnabled(false);
+    helpFile() = g.ProgramDir + g.HelpFileName;
+    f.DilgForm->unload();
+    if (plat::exists(g.ProgramDir + "Image.lnk"))
+        (void)plat::deleteFile(g.ProgramDir + "Image.lnk");
+
+    if (mode() == Mode::StandAlone) {
+        f.OpenForm->show();
+        if (auto* list = f.OpenForm->entryList())
+            list->setFocus();
+        return std::nullopt;
+    }
+    // Shown and unloaded in the same turn: the window never flashes up.
+    f.OpenForm->unload();
+    return 0;
+}
+
+}  // namespace logo
