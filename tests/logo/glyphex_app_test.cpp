@@ -42,6 +42,14 @@ std::string slurp(const std::string& native)
     return ss.str();
 }
 
+// A picture of a window for looking at it (build/tests/logo/glyphex_app_test.tmp).
+void grab(QWidget* w, const std::string& name)
+{
+    const std::string dir = std::getenv("KV_TEST_TMP");
+    fs::create_directories(dir);
+    w->grab().save(QString::fromStdString(dir + "/" + name + ".png"));
+}
+
 class Fixture {
 public:
     std::unique_ptr<plat::testing::ScopedEnv> env;
@@ -216,6 +224,7 @@ void GlyphexAppTest::machineListAndEntries()
     Fixture fx;
     fx.start("x");
     auto* open = logo::forms().OpenForm.get();
+    grab(open->widget(), "OpenForm");
     QCOMPARE(open->MachineNameCombo->listCount(), 2);
     QCOMPARE(open->MachineNameCombo->list(0), QString("RQ-K517V"));
     QCOMPARE(open->MachineNameCombo->text(), QString("RQ-K517V"));
@@ -227,6 +236,17 @@ void GlyphexAppTest::machineListAndEntries()
     QCOMPARE(logo::glyphex().Machine.DataSize, std::int64_t(72 * 144));
 
     // No NUM: both lists empty and OK does nothing.
+    auto& about = logo::forms().AboutForm;
+    about = std::make_unique<logo::AboutFormWindow>();
+    QString aboutLine2;
+    QObject::connect(about.get(), &ui::FormHost::activated, about.get(), [&] {
+        grab(about->widget(), "AboutForm");
+        aboutLine2 = about->Label3->caption();
+        QTimer::singleShot(0, about.get(), [&] { about->Command1->click(); });
+    });
+    open->menuHelpAbout->trigger();
+    QCOMPARE(aboutLine2, QString("Register programming and logo tools"));
+    QVERIFY(!about->isLoaded());
     Fixture empty;
     empty.write("glyphex.ini", "[SECTION]\r\nMachineInfo1=LogoK517V.ini\r\n");
     empty.start("x");
@@ -407,6 +427,8 @@ void GlyphexAppTest::imageMsgBoxCaptionsCloseAndLayout()
 void GlyphexAppTest::mtHandOverWithTheRealLibrary()
 {
     Fixture fx(true);
+    auto* w = logo::forms().ImageWindow.get();
+    QObject::connect(w, &ui::FormHost::activated, w, [w] { grab(w->widget(), "ImageWindowShoplogo"); });
     fx.formAnswers["ImageMsgBox"] = {"Command1_0"};
     fx.formAnswers["ImageWindow"] = {"Command1_0"};
     fx.dialogs.answer(fx.P + "logo\\shoplogo.bmp");
