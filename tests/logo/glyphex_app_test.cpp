@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "docopen/docopen.h"
 #include "filedlg/filedlg.h"
 #include "logo/app.h"
 #include "logo/glyphex.h"
@@ -234,6 +235,13 @@ void GlyphexAppTest::machineListAndEntries()
     QCOMPARE(open->entryList()->list(1), QString("Send a logo picture to the register as logo image 2"));
     QCOMPARE(QString::fromStdString(logo::glyphex().HelpFileName), QString("E_M_TW-M880V.hlp"));
     QCOMPARE(logo::glyphex().Machine.DataSize, std::int64_t(72 * 144));
+    // Help opens the machine's page beside the program, when it is there.
+    ui::RecordingDocumentOpener docs;
+    open->menuHelpContents->trigger();
+    QVERIFY(docs.paths().empty());
+    fs::copy_file(std::string(std::getenv("KV_INSTALL_DIR")) + "/E_M_TW-M880V.htm", fx.dir + "/E_M_TW-M880V.htm");
+    open->menuHelpContents->trigger();
+    QCOMPARE(docs.paths(), (std::vector<std::string>{"C:\\KAV\\E_M_TW-M880V.htm"}));
 
     // No NUM: both lists empty and OK does nothing.
     auto& about = logo::forms().AboutForm;
@@ -466,6 +474,7 @@ void GlyphexAppTest::standAloneSendThroughVestro()
     QObject::connect(w, &ui::FormHost::activated, w, [&] { cnvAtSend = slurp(fx.dir + "/Image.cnv"); });
     fx.formAnswers["ImageWindow"] = {"Command1_0"};
     fx.dialogs.answer(fx.P + "logo\\shoplogo.bmp");
+    QVERIFY(plat::setCurrentDirectory("C:\\ELSE"));
     logo::forms().OpenForm->comOK->click();
     const std::string log = slurp(fx.env->path() + "/vestro.log");
     QCOMPARE(QString::fromStdString(log), QString("tail=[T]\r\ncwd=C:\\KAV\r\nshow=show\r\n"));
