@@ -170,7 +170,18 @@ void GlyphexAppTest::modeWordJobNeverShowsTheMainWindow()
     plat::WritePrivateProfileString("RESULT", "meltrin", "true", (fx.P + "glyphex.ini").c_str());
     fx.formAnswers["ImageMsgBox"] = {"Command1_0"};
     fx.dialogs.answer("");  // the picture dialog cancelled
+    QString waitText;
+    auto* box = logo::forms().ImageMsgBox.get();
+    QObject::connect(box, &ui::FormHost::activated, box, [&] {
+        // The please-wait box stays up during the whole mode-word job.
+        auto& dilg = logo::forms().DilgForm;
+        if (dilg && dilg->isVisible()) {
+            waitText = dilg->Label1->caption();
+            grab(dilg->widget(), "DilgForm");
+        }
+    });
     auto code = fx.start(" ChildSendUncndMT ");
+    QCOMPARE(waitText, QString("Starting the logo maker..."));
     QCOMPARE(code, std::optional<int>(0));
     QCOMPARE(fx.shown, (std::vector<QString>{"ImageMsgBox"}));
     QVERIFY(!logo::forms().OpenForm->isLoaded());
