@@ -132,6 +132,30 @@ convert
 run_vestro
 grep -q '^ui-script: box 16 \[.*\] The logo was not sent (message 71)\.$' "$R/vestro.err" || fail "no failure box: $(cat "$R/vestro.err")"
 
+# Refusals: another tail, no logo data, the second logo image.
+setup refusals
+(cd "$P" && QT_QPA_PLATFORM=offscreen timeout -s KILL 60 ./vestro X) 2>"$R/usage.err" || fail "usage exit"
+grep -q '^usage: vestro T$' "$R/usage.err" || fail "no usage line"
+grep -q '^ui-script' "$R/usage.err" && fail "a box for a usage error"
+printf 'not a logo' >"$P/VESTRO.\$\$\$"
+run_vestro
+grep -q '^ui-script: box 16 \[.*\] VESTRO.\$\$\$ holds no logo data\.$' "$R/vestro.err" || fail "no refusal box: $(grep ui-script "$R/vestro.err")"
+ls "$P"/VESTRO_* >/dev/null 2>&1 && fail "VESTRO_* written for a refused logo"
+[ -e "$P/MELTRIN.\$\$\$" ] && fail "MELTRIN.\$\$\$ written for a refused logo"
+python3 - "$P/libimgorax.so" <<'PY' || fail "conversion for image 2 failed"
+import ctypes, sys
+f = ctypes.CDLL(sys.argv[1]).PictConvert
+f.restype = ctypes.c_float
+f.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32, ctypes.c_float, ctypes.c_char_p,
+              ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_int32)]
+r1, r2 = ctypes.c_int32(0), ctypes.c_int32(0)
+d = f(b"C:\\KAVORA\\logo\\shoplogo.bmp", b"C:\\KAVORA\\VESTRO.$$$", 3, -1.0, b"C:\\KAVORA\\LogoK517V.ini",
+      ctypes.byref(r1), ctypes.byref(r2))
+sys.exit(0 if d <= 100 else 1)
+PY
+run_vestro
+grep -q 'box .* The RQ-K517V has one logo image; nothing was sent\.$' "$R/vestro.err" || fail "no image-2 box"
+
 stop_ecr
 [ $FAILS -eq 0 ] && echo "logo e2e: all cases passed"
 exit $FAILS
