@@ -1,0 +1,370 @@
+#include "cards/values.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kavora/carddata.h"
+#include "kavora/codetable.h"
+#include "kavora/inputchk.h"
+#include "kavora/mssage.h"
+#include "kavora/runtime.h"
+#include "msgbox/msgbox.h"
+#include "vb/vb.h"
+
+namespace cards {
+
+using kavora::cardData;
+using kavora::globals;
+
+namespace {
+
+const kavora::FieldDef* fieldAt(std::int32_t i)
+{
+    const auto& c = cardData();
+    if (i < 0 || i >= static_cast<std::int32_t>(c.FieldTable.size()))
+        return nullptr;
+    return &c.FieldTable[static_cast<std::size_t>(i)];
+}
+
+std::int32_t digitsOf(std::int32_t column)
+{
+    const auto& a = cardData().ColumnAttributes;
+    if (column < 0 || column >= static_cast<std::int32_t>(a.size()))
+        return 0;
+    return a[static_cast<std::size_t>(column)];
+}
+
+bool startsWith(std::string_view s, std::string_view p)
+{
+    return s.substr(0, p.size()) == p;
+}
+
+} // namespace
+
+std::string fileCodeOf(std::string_view cardName)
+{
+    std::string buf(cardName.substr(0, 50));
+    buf.resize(50, ' ');
+    const auto p = buf.find(' ');
+    return kavora::trimBlanks(buf.substr(0, p == std::string::npos ? buf.size() : p));
+}
+
+std::string firstWordOf(std::string_view name)
+{
+    const auto p = name.find(' ');
+    return kavora::trimBlanks(p == std::string_view::npos ? name : name.substr(0, p));
+}
+
+std::int32_t GroupColumnOf(std::int32_t fieldIndex)
+{
+    const auto* f = fieldAt(fieldIndex);
+    if (!f)
+        return -1;
+    const auto& map = cardData().FieldMap;
+    std::int32_t col = -1;
+    for (std::size_t i = 0; i < map.size(); ++i)
+        if (map[i].Name == f->ColumnName)
+            col = i == 0 ? 1 : map[i - 1].LastColumn + 1;
+    return col;
+}
+
+std::int32_t FieldColumnOf(std::int32_t fieldIndex)
+{
+    const auto* f = fieldAt(fieldIndex);
+    return f ? kavora::GetFieldColumn(f->ColumnName, f->Column) : -1;
+}
+
+std::string plainNumber(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        return buf;
+    }
+    return vb::cstr(v);
+}
+
+std::string padCode(double code, std::int32_t width)
+{
+    std::string s = plainNumber(code);
+    if (static_cast<std::int32_t>(s.size()) < width)
+        s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
+    return s;
+}
+
+std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t record)
+{
+    const std::int32_t i = kavora::FindFieldIndex(fieldName);
+    const auto* f = fieldAt(i);
+    if (!f)
+        return "";
+    std::string raw = kavora::GetFieldByDefName(i, record);
+    const std::string& type = f->TypeCode;
+    const std::int32_t w = digitsOf(FieldColumnOf(i));
+    const auto& g = globals();
+    if (type == "B")
+        return kavora::GetOptionCaption(f->FirstOption, f->OptionTotal, kavora::roundToInt(vb::val(raw)));
+    if (type == "P") {
+        const double v = vb::val(raw);
+        if (v == 0)
+            return "0";
+        return v > 0 ? plainNumber(v) : std::string(" ");
+    }
+    if (type == "PSC") {
+        const std::string sign = raw.substr(0, 1);
+        const std::string amount = kavora::formatCurrencyAmount(vb::val(raw.size() > 1 ? raw.substr(1) : ""));
+        return sign == "-" ? "-" + amount : amount;
+    }
+    if (type == "PC")
+        return kavora::formatCurrencyAmount(vb::val(raw));
+    if (startsWith(type, "PF")) {
+        const std::int32_t d = kavora::decimalCount(type);
+        const std::size_t signLen = static_cast<std::size_t>(std::max(0, g.TaxRateSignLen));
+        const std::string sign = raw.substr(0, std::min(signLen, raw.size()));
+        const std::string rest = raw.size() > signLen ? raw.substr(signLen) : std::string();
+        const double value = vb::val(rest);
+        if (value == 0)
+            return "0" + g.DecimalPoint + std::string(static_cast<std::size_t>(std::max(d, 0)), '0');
+        std::string pattern;
+        if (w - d >= 1 && d >= 1)
+            pattern = std::string(static_cast<std::size_t>(w - d), '#') + "." + std::string(static_cast<std::size_t>(d), '#');
+        std::string text = vb::format(value / std::pow(10.0, d), pattern);
+        if (startsWith(text, g.DecimalPoint))
+            text.insert(0, "0");
+        const auto dp = text.find(g.DecimalPoint);
+        const std::int32_t have = dp == std::string::npos ? -1
+                                : static_cast<std::int32_t>(text.size() - dp - g.DecimalPoint.size());
+        if (d > 0) {
+            if (have < 0) {
+                text += g.DecimalPoint;
+                text.append(static_cast<std::size_t>(d), '0');
+            } else if (have < d) {
+                text.append(static_cast<std::size_t>(d - have), '0');
+            }
+        }
+        if (sign != g.TaxRateSignPlus)
+            text.insert(0, "-");
+        return text;
+    }
+    if (startsWith(type, "PD")) {
+        const std::int32_t d = kavora::decimalCount(type);
+        const std::int32_t k = std::max(0, w - d);
+        const std::string intPart = raw.substr(0, std::min<std::size_t>(static_cast<std::size_t>(k), raw.size()));
+        std::string frac = raw.size() > static_cast<std::size_t>(k) ? raw.substr(static_cast<std::size_t>(k)) : "";
+        if (static_cast<std::int32_t>(frac.size()) < d)
+            frac.append(static_cast<std::size_t>(d) - frac.size(), '0');
+        return plainNumber(vb::val(intPart)) + g.DecimalPoint + frac;
+    }
+    if (type == "X") {
+        const std::string inner = raw.size() >= 2 ? raw.substr(1, raw.size() - 2) : std::string();
+        return kavora::EcrHexToText(inner);
+    }
+    if (type == "H")
+        return plainNumber(vb::val("&H" + raw));
+    if (type == "PM") {
+        kavora::PmCodeToText(raw);
+        return raw;
+    }
+    return raw;
+}
+
+std::int32_t GetFieldTextWidth(std::string_view fieldName, std::int32_t record)
+{
+    const std::int32_t i = kavora::FindFieldIndex(fieldName);
+    const auto* f = fieldAt(i);
+    if (!f)
+        return 0;
+    const std::int32_t n = digitsOf(FieldColumnOf(i));
+    const std::string nines(static_cast<std::size_t>(std::max(n, 0)), '9');
+    const std::string& type = f->TypeCode;
+    const auto len = [](const std::string& s) { return static_cast<std::int32_t>(s.size()); };
+    if (type == "PC")
+        return len(kavora::formatCurrencyAmount(vb::val(nines)));
+    if (startsWith(type, "PSC"))
+        return 1 + len(kavora::formatCurrencyAmount(vb::val(nines)));
+    if (startsWith(type, "PD")) {
+        const std::int32_t d = kavora::decimalCount(type);
+        return n + (d > 0 && d <= n ? len(globals().DecimalPoint) : 0);
+    }
+    if (type == "X") {
+        const std::string raw = kavora::GetFieldByDefName(i, record);
+        return std::max(0, len(raw) - 2);
+    }
+    if (type == "H")
+        return f->Width;
+    return len(kavora::GetFieldByDefName(i, record));
+}
+
+std::optional<std::int32_t> FieldMaxLength(std::int32_t fieldIndex)
+{
+    const auto* f = fieldAt(fieldIndex);
+    if (!f)
+        return std::nullopt;
+    std::string code = f->TypeCode;
+    if (code.size() >= 3 && code != "PSC")
+        code = code.substr(0, 2);
+    const std::int32_t record = cardData().CurrentRecordIndex;
+    if (code == "P" || code == "PS" || code == "PSC" || code == "PC" || code == "PD" || code == "PM")
+        return GetFieldTextWidth(f->Name, record);
+    if (code == "H")
+        return 2 * GetFieldTextWidth(f->Name, record);
+    if (code == "X")
+        return kavora::roundToInt(GetFieldTextWidth(f->Name, record) / 2.0);
+    return std::nullopt;
+}
+
+std::string OptionCaptionToValue(std::int32_t start, std::int32_t count, std::string_view caption)
+{
+    const auto& list = cardData().OptionList;
+    for (std::int32_t k = start; k < start + count; ++k) {
+        if (k < 0 || k >= static_cast<std::int32_t>(list.size()))
+            continue;
+        if (list[static_cast<std::size_t>(k)].Caption == caption)
+            return list[static_cast<std::size_t>(k)].ValueText;
+    }
+    return "0";
+}
+
+std::int32_t GetFieldIntValue(std::int32_t fieldIndex)
+{
+    const std::int32_t col = FieldColumnOf(fieldIndex);
+    if (col < 0)
+        return 0;
+    return kavora::roundToInt(vb::val(cardData().RecordData.rtrimmed(col, cardData().CurrentRecordIndex)));
+}
+
+double GetFieldMaximum(std::int32_t fieldIndex)
+{
+    const auto* f = fieldAt(fieldIndex);
+    return f ? f->Maximum : 0;
+}
+
+namespace {
+
+// The display line of a list element: DispPgm1..3.ini, key "Key<element>".
+std::string displayLine(std::int32_t element, bool firstFileOnly)
+{
+    const std::string key = "Key" + std::to_string(element);
+    const auto files = kavora::definitionFiles(kavora::DefSet::DispPgm);
+    for (std::size_t n = 0; n < files.size() && n < 3; ++n) {
+        const std::string v = kavora::readIni(files[n], globals().CurrentCardName, key, kavora::kIniBuf);
+        if (firstFileOnly)
+            return v;
+        if (!v.empty() && !kavora::isMissing(v))
+            return v;
+    }
+    return "NULL";
+}
+
+} // namespace
+
+bool IsDepartmentPriceItem(std::int32_t element)
+{
+    if (kavora::trimBlanks(cardData().CurrentFileCode) != "Department")
+        return false;
+    // Only DispPgm1.ini is read here.
+    const std::string line = displayLine(element, true);
+    const auto comma = line.find(',');
+    return comma != std::string::npos && comma + 1 >= 6 && line.substr(0, comma) == "Price";
+}
+
+std::int32_t CorrectAmountEntrySelection(std::int32_t element, std::int32_t listIndex)
+{
+    const std::string line = displayLine(element, false);
+    if (kavora::isMissing(line))
+        return listIndex;
+    if (line.substr(0, line.find(',')) != "Amount Entry")
+        return listIndex;
+    if (listIndex == 0)
+        return 2;
+    if (listIndex == 1)
+        return 3;
+    return listIndex;
+}
+
+std::int32_t IsComboChanged(std::string_view text, std::int32_t fieldIndex)
+{
+    const auto* f = fieldAt(fieldIndex);
+    const std::int32_t col = FieldColumnOf(fieldIndex);
+    if (!f || col < 0)
+        return 0;
+    const std::string cell = cardData().RecordData.rtrimmed(col, cardData().CurrentRecordIndex);
+    if (f->TypeCode == "B") {
+        const std::string value = kavora::ltrimBlanks(OptionCaptionToValue(f->FirstOption, f->OptionTotal, text));
+        return value != cell && cell != "NULL" ? 1 : 0;
+    }
+    // Texts that read as the same number ("05" and "5") are equal.
+    return text != cell && vb::val(text) != vb::val(cell) ? 1 : 0;
+}
+
+std::int32_t IsControllingFieldOff(std::int32_t fieldIndex)
+{
+    const auto* f = fieldAt(fieldIndex);
+    if (!f || f->ControlField.empty())
+        return 1;
+    const std::int32_t k = kavora::FindFieldIndex(f->ControlField);
+    if (k < 0) {
+        ui::msgBox(f->ControlField + " : not defined", ui::vbOKOnly, kavora::GetMesText("Window Title", "Title"));
+        return 1;
+    }
+    const std::int32_t col = FieldColumnOf(k);
+    return vb::val(cardData().RecordData.rtrimmed(col, cardData().CurrentRecordIndex)) == 0 ? 1 : 0;
+}
+
+std::int32_t ListInsertPosition(const std::vector<std::string>& entries, double code)
+{
+    for (const auto& e : entries)
+        if (vb::val(e) == code)
+            return -1;
+    if (entries.empty() || code < vb::val(entries.front()))
+        return 1;
+    if (code > vb::val(entries.back()))
+        return static_cast<std::int32_t>(entries.size()) + 1;
+    std::int32_t last = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (vb::val(entries[i]) < code)
+            last = static_cast<std::int32_t>(i) + 1;
+    return last + 1;
+}
+
+namespace {
+
+template <class Find>
+std::int32_t codeInsertPosition(double code, std::int32_t width, bool& exists, Find find)
+{
+    std::string typed = padCode(code, width);
+    std::string c = typed;
+    std::int32_t record = 0;
+    exists = find(c, 0, record) == 0;
+    c = typed;
+    if (find(c, -1, record) == 0)
+        return kavora::trimBlanks(c) <= typed ? record + 1 : record;
+    c = typed;
+    if (find(c, 1, record) == 0)
+        return record + 1;
+    return 1;
+}
+
+} // namespace
+
+std::int32_t PluInsertPosition(double code, bool& exists)
+{
+    return codeInsertPosition(code, 4, exists, [](std::string& c, std::int32_t mode, std::int32_t& r) {
+        return kavora::FindPluRecord(c, mode, r);
+    });
+}
+
+std::int32_t RecordInsertPosition(double code, bool& exists)
+{
+    const std::int32_t width = std::max<std::int32_t>(cardData().RecordKeyLength, 1);
+    return codeInsertPosition(code, width, exists, [](std::string& c, std::int32_t mode, std::int32_t& r) {
+        return kavora::FindRecord(c, mode, r);
+    });
+}
+
+bool listHoldsEveryRecord(std::int32_t dataKind)
+{
+    return dataKind == 0 || dataKind == 1 || dataKind == 2 || dataKind == 10;
+}
+
+} // namespace cards
