@@ -45,8 +45,9 @@ std::string fileCodeOf(std::string_view cardName)
 {
     std::string buf(cardName.substr(0, 50));
     buf.resize(50, ' ');
+    // No blank within the buffer: the position is 0 and the code empty.
     const auto p = buf.find(' ');
-    return kavora::trimBlanks(buf.substr(0, p == std::string::npos ? buf.size() : p));
+    return p == std::string::npos ? std::string() : kavora::trimBlanks(buf.substr(0, p));
 }
 
 std::string firstWordOf(std::string_view name)
