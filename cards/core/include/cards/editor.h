@@ -1,0 +1,154 @@
+// The card editor's record logic: values between the controls and the open
+// card's record table, change detection, applying a key value, the four
+// buttons, saving, creating, inserting and removing records. No Qt: the card
+// window implements EditorWindow/EditorControl; tests use doubles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cards {
+
+// A control of the card window as the record logic sees it.
+class EditorControl {
+public:
+    virtual ~EditorControl() = default;
+    virtual std::string name() const = 0;        // array or control name: "Text1", "DLCombo", "Command1"
+    virtual std::int32_t element() const = 0;    // -1 for a single control
+    virtual std::string tag() const = 0;
+    virtual std::string text() const = 0;        // cp1252
+    virtual void setText(std::string_view text) = 0;
+    // Combo boxes; other controls answer as empty.
+    virtual bool isCombo() const { return false; }
+    virtual std::int32_t style() const { return 0; }   // 2: drop-down list
+    virtual void clearList() {}
+    virtual void addItem(std::string_view text, std::int32_t index = -1) { (void)text; (void)index; }
+    virtual void removeItem(std::int32_t index) { (void)index; }
+    virtual std::int32_t listCount() const { return 0; }
+    virtual std::string itemText(std::int32_t index) const { (void)index; return {}; }
+    virtual std::int32_t listIndex() const { return -1; }
+    virtual void setListIndex(std::int32_t index) { (void)index; }
+    virtual bool isTextBox() const { return false; }
+    virtual void setMaxLength(std::int32_t n) { (void)n; }
+};
+
+// The data file rewrite of an insertion or removal: record p written twice,
+// or left out, in the file of every column group of the card that holds
+// data. One answer for all groups; false leaves every file as it was.
+class RecordRewriter {
+public:
+    virtual ~RecordRewriter() = default;
+    virtual bool insertRecord(double p, std::int32_t count) = 0;
+    virtual bool deleteRecord(double p, std::int32_t count) = 0;
+};
+// Process-wide rewriter (not owned); none installed: every rewrite fails.
+void setRecordRewriter(RecordRewriter* rewriter);
+RecordRewriter* recordRewriter();
+
+// What the record logic needs of its window beyond the controls.
+class EditorWindow {
+public:
+    virtual ~EditorWindow() = default;
+    virtual std::int32_t controlCount() const = 0;
+    virtual EditorControl* control(std::int32_t index) = 0;    // collection index
+    virtual EditorControl* find(std::string_view name, std::int32_t element) = 0;
+    virtual std::string cardName() const = 0;                   // the window's Tag
+    // Grids.
+    virtual std::int32_t gridCols(std::int32_t element) = 0;
+    virtual std::string gridText(std::int32_t element, std::int32_t row, std::int32_t col) = 0;
+    virtual void setGridCellText(std::int32_t element, std::int32_t row, std::int32_t col, std::string_view text) = 0;
+    virtual void syncGridRow(std::int32_t element) = 0;       // SelectGridRow at GridTopRow
+    // The Edit menu's Create entry (the card's Create/Delete setting).
+    virtual bool createEnabled() const = 0;
+    virtual void enableStackAdd() = 0;
+    virtual void setBusy(bool busy) = 0;
+    // Shows another card (the other instance) at a record.
+    virtual void openCardAtRecord(std::string_view card, std::int32_t record) = 0;
+    // The grid row opening of the card's list grid (Next on a list card).
+    virtual void openGridRow(std::int32_t element) = 0;
+    // Seams of the stack-report row bookkeeping.
+    virtual void locateStackEntryRow() {}
+    virtual void dropLastStackEntry() {}
+};
+
+class CardEditor {
+public:
+    explicit CardEditor(EditorWindow& window) : w_(window) {}
+
+    // Per-window edit state.
+    std::int32_t SelectorIndex = 0;
+    std::int32_t SelectorListIndex = 0;
+    bool SelectorClickArmed = true;
+    std::int32_t KeyListIndex = -1;
+    std::int32_t KeyListSelection = -1;
+    bool GridChanged = false;
+    bool TypedInput = false;
+    std::int32_t PendingShortcutKey = 0;
+    double InputLimit = 0;
+    double InputValue = 0;
+    std::int32_t CodePageRow = -1;
+
+    // --- values <-> controls ---
+    void ShowRecordData();
+    void CollectRecordData();
+    void CollectStackRecordData(EditorControl& except);
+    void ClearCardControls(EditorControl& except);
+    void RefreshCardControls(EditorControl& except);
+    void FillComboList(EditorControl& list, std::int32_t fieldIndex);
+    void SelectComboValue(EditorControl& list, std::int32_t fieldIndex);
+    void StoreComboValue(std::string_view text, std::int32_t fieldIndex);
+    void FillRecordNumberList(EditorControl& list, std::int32_t fieldIndex);
+    void ShowGridByTag(std::string_view tag);
+    void ShowGridColumns(std::int32_t entry);
+    void RefreshGridColumn(std::int32_t element, std::string_view name);
+    std::int32_t FindGridColumn(std::int32_t element, std::string_view caption);
+    void GetItemIndicesByName(std::string_view name, std::int32_t& fieldIndex, std::int32_t& controlIndex) const;
+    std::int32_t FindKeyControlIndex() const;
+
+    // --- change detection and applying ---
+    std::int32_t IsCardChanged(EditorControl& except);
+    std::int32_t IsListCardChanged();
+    void FilterPscKey(EditorControl& control, std::int32_t& key);
+    void ApplyControlChange(EditorControl& control);
+    std::int32_t FindInsertPosition(EditorControl& control, double code);
+    // A seam until the focused entry check lands: -1 (nothing to refuse).
+    virtual std::int32_t validateActiveTextBox() { return -1; }
+
+    // --- buttons ---
+    bool ExchangeEuroAccepted();
+    void ApplyClick();
+    void HomeClick(std::int32_t cardReady);
+    void PrevClick();
+    void NextClick();
+
+    // --- saving and creating ---
+    void SaveCard();
+    void SaveStackCard(EditorControl& except);
+    void WriteCurrentRecord();
+    void CreateRecord(EditorControl& control, double code, std::string_view kind);
+    void CreateRecPageRecord(EditorControl& control, double code, std::string_view kind);
+    void InsertListRecord(EditorControl& control, std::int32_t p, std::string_view codeText);
+    bool InsertPluRecord(EditorControl& control, double p, std::string_view codeText);
+    bool InsertRecPageRecord(EditorControl& control, double p, std::string_view codeText);
+    bool RemovePluRecord(EditorControl& control, double p);
+    bool RemoveRecPageRecord(EditorControl& control, double p);
+    void CopyDefaultRecord(std::int32_t record);
+    void CopyDefaultHiddenFields(std::int32_t record);
+
+    virtual ~CardEditor() = default;
+
+private:
+    bool takesPart(std::int32_t item) const;
+    EditorControl* controlOf(std::int32_t item);
+    void setListQuietly(EditorControl& list, std::int32_t index);
+    std::int32_t askSave(EditorControl& control);
+    void rewriteFailed();
+    EditorWindow& w_;
+};
+
+// The card-ready flag the selection handlers read (the run state's CardReady).
+std::int32_t& cardReady();
+
+} // namespace cards

@@ -1,0 +1,1160 @@
+#include "cards/editor.h"
+
+#include <algorithm>
+
+#include "cards/layout.h"
+#include "cards/values.h"
+#include "kavora/cardlist.h"
+#include "kavora/carddata.h"
+#include "kavora/filelist.h"
+#include "kavora/inputchk.h"
+#include "kavora/linking.h"
+#include "kavora/mssage.h"
+#include "kavora/runtime.h"
+#include "kavora/startup.h"
+#include "msgbox/msgbox.h"
+#include "vb/vb.h"
+
+namespace cards {
+
+using kavora::cardData;
+using kavora::globals;
+
+namespace {
+RecordRewriter* g_rewriter = nullptr;
+
+bool contains(std::string_view s, std::string_view p)
+{
+    return s.find(p) != std::string_view::npos;
+}
+
+bool pluLike(std::int32_t kind)
+{
+    return kind == 4 || kind == 5 || kind == 14 || kind == 15;
+}
+
+// The index, relative to `first`, of the first option whose value reads as `value`.
+std::int32_t optionIndex(std::int32_t first, std::int32_t count, double value)
+{
+    const auto& list = cardData().OptionList;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t k = first + i;
+        if (k >= 0 && k < static_cast<std::int32_t>(list.size()) &&
+            vb::val(list[static_cast<std::size_t>(k)].ValueText) == value)
+            return i;
+    }
+    return -1;
+}
+
+const kavora::FieldDef* fieldAt(std::int32_t i)
+{
+    const auto& t = cardData().FieldTable;
+    return i >= 0 && i < static_cast<std::int32_t>(t.size()) ? &t[static_cast<std::size_t>(i)] : nullptr;
+}
+
+std::int32_t lastColumnOfRecord()
+{
+    const auto& c = cardData();
+    if (c.FieldMapCount <= 0 || c.FieldMap.empty())
+        return 0;
+    const auto k = static_cast<std::size_t>(std::min<std::int32_t>(c.FieldMapCount, static_cast<std::int32_t>(c.FieldMap.size())) - 1);
+    return c.FieldMap[k].LastColumn;
+}
+
+} // namespace
+
+void setRecordRewriter(RecordRewriter* rewriter)
+{
+    g_rewriter = rewriter;
+}
+
+RecordRewriter* recordRewriter()
+{
+    return g_rewriter;
+}
+
+std::int32_t& cardReady()
+{
+    return kavora::appState().CardReady;
+}
+
+// ------------------------------------------------------------ helpers
+
+bool CardEditor::takesPart(std::int32_t item) const
+{
+    const auto& d = cardData().DisplayItems[static_cast<std::size_t>(item)];
+    return d.FieldIndex != -1 && d.ControlIndex != -1 && kavora::IsFieldDataAvailable(d.FieldName, 1);
+}
+
+EditorControl* CardEditor::controlOf(std::int32_t item)
+{
+    const auto& d = cardData().DisplayItems[static_cast<std::size_t>(item)];
+    if (d.ControlIndex < 0 || d.ControlIndex >= w_.controlCount())
+        return nullptr;
+    return w_.control(d.ControlIndex);
+}
+
+void CardEditor::setListQuietly(EditorControl& list, std::int32_t index)
+{
+    cardReady() = 0;
+    list.setListIndex(index);
+    cardReady() = 1;
+}
+
+std::int32_t CardEditor::askSave(EditorControl& control)
+{
+    if (IsCardChanged(control) != 1)
+        return -1;
+    const std::int32_t r = kavora::AskSaveChanges(kavora::GetMessageText(1, 8));
+    if (r == 0)
+        SaveStackCard(control);
+    return r;
+}
+
+void CardEditor::rewriteFailed()
+{
+    ui::msgBox(kavora::GetMessageText(0, 210), ui::vbOKOnly + ui::vbExclamation, kavora::GetMessageText(1, 10));
+}
+
+// ------------------------------------------------------------ values <-> controls
+
+void CardEditor::ShowRecordData()
+{
+    auto& c = cardData();
+    std::int32_t f = 0;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
+        if (takesPart(i)) {
+            const auto& d = c.DisplayItems[static_cast<std::size_t>(i)];
+            std::int32_t fi = d.FieldIndex, dir = -1;
+            f = kavora::FindFunctionItem(fi, dir);
+            EditorControl* ctl = controlOf(i);
+            const Kind k = kindOf(d.Kind);
+            if (ctl) {
+                if (isListKind(k)) {
+                    FillComboList(*ctl, d.FieldIndex);
+                } else if (isTextKind(k)) {
+                    if (auto n = FieldMaxLength(d.FieldIndex))
+                        ctl->setMaxLength(*n);
+                    ctl->setText(FormatFieldForDisplay(d.FieldName, c.CurrentRecordIndex));
+                } else if (k == Kind::DataCombo) {
+                    FillRecordNumberList(*ctl, d.FieldIndex);
+                } else if (k == Kind::Grid) {
+                    ShowGridByTag(ctl->tag());
+                }
+            }
+        }
+        if (f == 1)
+            kavora::GotoLastRecord();
+    }
+}
+
+void CardEditor::CollectRecordData()
+{
+    auto& c = cardData();
+    bool priceChanged = false;
+    const bool stack = contains(c.CurrentFileCode, "Stack_Report");
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
+        const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
+        EditorControl* ctl = takesPart(i) ? controlOf(i) : nullptr;
+        if (ctl) {
+            const std::int32_t f = d.FieldIndex;
+            const Kind k = kindOf(d.Kind);
+            // A text without a stored form of the column's width keeps the old cell.
+            auto stored = [&] { return kavora::formatForStore(ctl->text(), f); };
+            if (k == Kind::DropDownCombo || k == Kind::SimpleCombo) {
+                if (auto s = stored())
+                    StoreComboValue(*s, f);
+            } else if (k == Kind::DropDownList) {
+                if (auto s = stored()) {
+                    if (IsComboChanged(*s, f) == 1) {
+                        StoreComboValue(*s, f);
+                    } else if (ctl->listIndex() != -1 && priceChanged) {
+                        ctl->setListIndex(CorrectAmountEntrySelection(ctl->element(), ctl->listIndex()));
+                        if (auto again = stored())
+                            StoreComboValue(*again, f);
+                    } else {
+                        StoreComboValue(*s, f);
+                    }
+                }
+            } else if (k == Kind::Text || k == Kind::SpinBox) {
+                if (auto s = stored())
+                    kavora::StoreFieldValue(*s, f);
+            } else if (k == Kind::TextNum) {
+                if (auto s = stored()) {
+                    const std::int32_t changed = stack ? kavora::IsNumberFieldChanged(*s, f)
+                                                       : kavora::IsTextFieldChanged(*s, f);
+                    if (changed == 1 && IsDepartmentPriceItem(ctl->element()))
+                        priceChanged = true;
+                    kavora::StoreFieldValue(*s, f);
+                }
+            }
+            // A grid collects nothing: its cells are never edited in place.
+        }
+        std::int32_t fi = d.FieldIndex, dir = 0;
+        kavora::FindFunctionItem(fi, dir);
+    }
+}
+
+void CardEditor::CollectStackRecordData(EditorControl& except)
+{
+    auto& c = cardData();
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
+        const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
+        EditorControl* ctl = takesPart(i) ? controlOf(i) : nullptr;
+        std::int32_t first = 0;
+        if (ctl && ctl->tag() != except.tag()) {
+            std::int32_t fi = d.FieldIndex, dir = 0;
+            first = kavora::FindFunctionItem(fi, dir);
+            const Kind k = kindOf(d.Kind);
+            if (isListKind(k)) {
+                if (auto s = kavora::formatForStore(ctl->text(), d.FieldIndex))
+                    StoreComboValue(*s, d.FieldIndex);
+            } else if (isTextKind(k)) {
+                if (auto s = kavora::formatForStore(ctl->text(), d.FieldIndex))
+                    kavora::StoreFieldValue(*s, d.FieldIndex);
+            }
+        }
+        std::int32_t fi = d.FieldIndex, dir = 0;
+        kavora::FindFunctionItem(fi, dir);
+        if (first == 1)
+            kavora::GotoLastRecord();
+    }
+}
+
+void CardEditor::ClearCardControls(EditorControl& except)
+{
+    auto& c = cardData();
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
+        const auto& d = c.DisplayItems[static_cast<std::size_t>(i)];
+        if (d.FieldIndex == -1 || d.ControlIndex == -1)
+            continue;
+        EditorControl* ctl = controlOf(i);
+        if (!ctl || ctl->tag() == except.tag())
+            continue;
+        const Kind k = kindOf(d.Kind);
+        if (isListKind(k))
+            ctl->clearList();
+        else if (isTextKind(k))
+            ctl->setText("");
+        else if (k == Kind::Grid)
+            ShowGridByTag(ctl->tag());
+    }
+}
+
+void CardEditor::RefreshCardControls(EditorControl& except)
+{
+    auto& c = cardData();
+    cardReady() = 0;
+    const std::string skip = except.tag();
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
+        const auto& d = c.DisplayItems[static_cast<std::size_t>(i)];
+        if (d.FieldIndex == -1 || d.ControlIndex == -1)
+            continue;
+        EditorControl* ctl = controlOf(i);
+        if (!ctl || ctl->tag() == skip)
+            continue;
+        const Kind k = kindOf(d.Kind);
+        if (isListKind(k))
+            SelectComboValue(*ctl, d.FieldIndex);
+        else if (isTextKind(k))
+            ctl->setText(FormatFieldForDisplay(d.FieldName, c.CurrentRecordIndex));
+        else if (k == Kind::Grid)
+            ShowGridByTag(ctl->tag());
+    }
+    cardReady() = 1;
+}
+
+void CardEditor::FillComboList(EditorControl& list, std::int32_t fieldIndex)
+{
+    auto& c = cardData();
+    const auto* f = fieldAt(fieldIndex);
+    if (!f) {
+        list.clearList();
+        list.addItem("No Data");
+        list.setListIndex(0);
+        return;
+    }
+    if (f->TypeCode == "B") {
+        list.clearList();
+        for (std::int32_t k = f->FirstOption; k < f->FirstOption + f->OptionTotal; ++k)
+            if (k >= 0 && k < static_cast<std::int32_t>(c.OptionList.size()))
+                list.addItem(c.OptionList[static_cast<std::size_t>(k)].Caption);
+        list.setListIndex(optionIndex(f->FirstOption, f->OptionTotal,
+                                      vb::val(kavora::GetFieldByDefName(fieldIndex, c.CurrentRecordIndex))));
+        return;
+    }
+    const std::int32_t item = kavora::FindDisplayItemIndex(f->Name);
+    if (item < 0 || c.DisplayItems[static_cast<std::size_t>(item)].KeyFlag != 1)
+        return;
+    list.clearList();
+    if (c.DataKind == 1 || c.DataKind == 2) {
+        for (std::int32_t r = 1; r <= c.RecordFileCount && r < static_cast<std::int32_t>(c.RecordCodeList.size()); ++r)
+            list.addItem(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(r)])), r - 1);
+        if (c.RecordFileCount != 0)
+            list.setListIndex(c.RecordPosition - 1);
+        return;
+    }
+    const std::int32_t col = GroupColumnOf(fieldIndex);
+    std::int32_t n = 0;
+    for (std::int32_t r = 1; r <= c.RecordData.lastRow(); ++r) {
+        if (c.RecordData.rtrimmed(col, r) == "NULL")
+            break;
+        list.addItem(FormatFieldForDisplay(list.tag(), r), r - 1);
+        n = r;
+    }
+    // One past the last item is not an item: the last one is shown.
+    if (n == 0)
+        list.setListIndex(-1);
+    else if (c.CurrentRecordIndex <= n)
+        list.setListIndex(c.CurrentRecordIndex - 1);
+    else
+        list.setListIndex(n - 1);
+}
+
+void CardEditor::SelectComboValue(EditorControl& list, std::int32_t fieldIndex)
+{
+    auto& c = cardData();
+    const auto* f = fieldAt(fieldIndex);
+    if (!f)
+        return;
+    if (f->TypeCode == "B") {
+        list.setListIndex(optionIndex(f->FirstOption, f->OptionTotal,
+                                      vb::val(kavora::GetFieldByDefName(fieldIndex, c.CurrentRecordIndex))));
+        return;
+    }
+    const std::int32_t item = kavora::FindDisplayItemIndex(f->Name);
+    const std::int32_t key = item < 0 ? 0 : c.DisplayItems[static_cast<std::size_t>(item)].KeyFlag;
+    if (key == 1) {
+        list.setListIndex(c.CurrentRecordIndex - 1);
+    } else if (key == 2) {
+        const std::string want = FormatFieldForDisplay(list.tag(), c.CurrentRecordIndex);
+        std::int32_t at = -1;
+        for (std::int32_t i = 0; i < list.listCount(); ++i)
+            if (list.itemText(i) == want) {
+                at = i;
+                break;
+            }
+        list.setListIndex(at);
+    }
+}
+
+void CardEditor::StoreComboValue(std::string_view text, std::int32_t fieldIndex)
+{
+    auto& c = cardData();
+    const auto* f = fieldAt(fieldIndex);
+    const std::int32_t col = FieldColumnOf(fieldIndex);
+    if (!f || col < 0)
+        return;
+    if (f->TypeCode == "B")
+        c.RecordData.set(col, c.CurrentRecordIndex,
+                         kavora::ltrimBlanks(OptionCaptionToValue(f->FirstOption, f->OptionTotal, text)));
+    else
+        c.RecordData.set(col, c.CurrentRecordIndex, text);
+}
+
+void CardEditor::FillRecordNumberList(EditorControl& list, std::int32_t fieldIndex)
+{
+    auto& c = cardData();
+    const std::int32_t col = FieldColumnOf(fieldIndex);
+    list.clearList();
+    for (std::int32_t r = 1; r <= c.RecordData.lastRow(); ++r) {
+        if (c.RecordData.rtrimmed(col, r) == "NULL")
+            break;
+        list.addItem(std::to_string(r), r - 1);
+    }
+    list.setListIndex(list.listCount() > 0 ? 0 : -1);
+}
+
+void CardEditor::ShowGridByTag(std::string_view tag)
+{
+    const auto& info = cardData().GridCellInfo;
+    for (std::size_t g = 0; g < info.size(); ++g)
+        if (info[g].GridNo != 0 && info[g].GridName == tag) {
+            ShowGridColumns(static_cast<std::int32_t>(g));
+            return;
+        }
+}
+
+void CardEditor::ShowGridColumns(std::int32_t entry)
+{
+    const auto e = cardData().GridCellInfo[static_cast<std::size_t>(entry)];
+    std::string names = e.GridNames;
+    std::size_t from = 0;
+    while (from <= names.size()) {
+        const auto comma = names.find(',', from);
+        const std::string name = names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (!name.empty())
+            RefreshGridColumn(e.GridNo, name);
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    if (cardData().CurrentFileCode == "Function")
+        w_.syncGridRow(e.GridNo);
+}
+
+std::int32_t CardEditor::FindGridColumn(std::int32_t element, std::string_view caption)
+{
+    const std::int32_t cols = w_.gridCols(element);
+    for (std::int32_t c = 0; c < cols; ++c)
+        if (w_.gridText(element, 0, c) == caption)
+            return c;
+    return -1;
+}
+
+void CardEditor::RefreshGridColumn(std::int32_t element, std::string_view name)
+{
+    const std::int32_t col = FindGridColumn(element, name);
+    auto& c = cardData();
+    if (col == -1 || c.DataKind != 10 || !kavora::IsFieldDataAvailable(name, 1))
+        return;
+    for (std::int32_t r = 1; r <= c.LoadedRecordCount; ++r)
+        w_.setGridCellText(element, r, col, FormatFieldForDisplay(name, r));
+}
+
+void CardEditor::GetItemIndicesByName(std::string_view name, std::int32_t& fieldIndex, std::int32_t& controlIndex) const
+{
+    fieldIndex = controlIndex = -1;
+    for (const auto& d : cardData().DisplayItems)
+        if (d.FieldName == name) {
+            fieldIndex = d.FieldIndex;
+            controlIndex = d.ControlIndex;
+            return;
+        }
+}
+
+std::int32_t CardEditor::FindKeyControlIndex() const
+{
+    for (const auto& d : cardData().DisplayItems)
+        if (d.KeyFlag == 1)
+            return d.ControlIndex;
+    return -1;
+}
+
+// ------------------------------------------------------------ change detection
+
+std::int32_t CardEditor::IsCardChanged(EditorControl& except)
+{
+    auto& c = cardData();
+    if (c.CurrentFileCode == "PLU" && c.PluRecordCount == 0)
+        return 0;
+    std::int32_t result = 0;
+    bool priceChanged = false;
+    const bool stack = contains(c.CurrentFileCode, "Stack_Report");
+    const std::string skip = except.tag();
+    // Every item is compared (no early exit): the side effects happen for all.
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
+        if (!takesPart(i))
+            continue;
+        const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
+        EditorControl* ctl = controlOf(i);
+        if (!ctl || ctl->tag() == skip)
+            continue;
+        const Kind k = kindOf(d.Kind);
+        const std::int32_t f = d.FieldIndex;
+        std::int32_t flag = 0;
+        if (k == Kind::DropDownCombo || k == Kind::SimpleCombo) {
+            flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+        } else if (k == Kind::DropDownList) {
+            flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            if (flag == 0 && priceChanged) {
+                ctl->setListIndex(CorrectAmountEntrySelection(ctl->element(), ctl->listIndex()));
+                flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            }
+        } else if (k == Kind::Text) {
+            std::int32_t found = 0;
+            if (kavora::isFunctionCard(globals().CurrentCardName)) {
+                std::int32_t fi = f, dir = -1;
+                found = kavora::FindFunctionItem(fi, dir);
+            }
+            flag = kavora::IsCodedTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            if (found == 1)
+                kavora::GotoLastRecord();
+        } else if (k == Kind::TextNum) {
+            const std::string s = kavora::FormatFieldForStore(ctl->text(), f);
+            flag = stack ? kavora::IsNumberFieldChanged(s, f) : kavora::IsTextFieldChanged(s, f);
+            if (flag == 1 && IsDepartmentPriceItem(ctl->element()))
+                priceChanged = true;
+        } else if (k == Kind::SpinBox) {
+            flag = kavora::IsTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+        }
+        if (flag == 1)
+            result = 1;
+    }
+    return result;
+}
+
+std::int32_t CardEditor::IsListCardChanged()
+{
+    auto& c = cardData();
+    if (c.CurrentFileCode == "PLU" && c.PluRecordCount == 0)
+        return 0;
+    if (c.LoadedRecordCount == 0)
+        return 0;
+    std::int32_t result = 0;
+    bool priceChanged = false;
+    const bool stack = contains(c.CurrentFileCode, "Stack_Report");
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
+        if (!takesPart(i))
+            continue;
+        const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
+        EditorControl* ctl = controlOf(i);
+        if (!ctl)
+            continue;
+        const Kind k = kindOf(d.Kind);
+        const std::int32_t f = d.FieldIndex;
+        std::int32_t flag = 0;
+        if ((k == Kind::DropDownCombo || k == Kind::SimpleCombo) && ctl->listIndex() != -1) {
+            flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+        } else if (k == Kind::DropDownList && ctl->listIndex() != -1) {
+            flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            if (flag == 0 && priceChanged) {
+                ctl->setListIndex(CorrectAmountEntrySelection(ctl->element(), ctl->listIndex()));
+                flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            }
+        } else if (k == Kind::Text) {
+            std::int32_t found = 0;
+            if (kavora::isFunctionCard(globals().CurrentCardName)) {
+                std::int32_t fi = f, dir = -1;
+                found = kavora::FindFunctionItem(fi, dir);
+            }
+            flag = kavora::IsCodedTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            if (found == 1)
+                kavora::GotoLastRecord();
+        } else if (k == Kind::TextNum) {
+            const std::string s = kavora::FormatFieldForStore(ctl->text(), f);
+            flag = stack ? kavora::IsNumberFieldChanged(s, f) : kavora::IsTextFieldChanged(s, f);
+            if (flag == 1 && IsDepartmentPriceItem(ctl->element()))
+                priceChanged = true;
+        } else if (k == Kind::SpinBox) {
+            // a spin box showing 0 is not compared
+            if (vb::val(ctl->text()) != 0)
+                flag = kavora::IsTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+        } else if (k == Kind::Grid) {
+            flag = GridChanged ? 1 : 0;
+        }
+        if (flag == 1)
+            result = 1;
+    }
+    return result;
+}
+
+void CardEditor::FilterPscKey(EditorControl& control, std::int32_t& key)
+{
+    const std::int32_t f = kavora::FindFieldIndex(control.tag());
+    const auto* fd = fieldAt(f);
+    if (!fd)
+        return;
+    if (fd->TypeCode == "PSC") {
+        const bool pass = key == 45 || key == 43 || key == 13 || key == 8 || (key >= 48 && key <= 57);
+        if (!pass) {
+            ui::beep();
+            key = 0;
+        }
+    }
+    if (key == 13)
+        ApplyControlChange(control);
+}
+
+std::int32_t CardEditor::FindInsertPosition(EditorControl& control, double code)
+{
+    auto& c = cardData();
+    bool exists = false;
+    std::int32_t p = -1;
+    if (pluLike(c.DataKind) || !control.isCombo()) {
+        // The key list of these cards holds only the loaded rows: the file's codes decide.
+        p = PluInsertPosition(code, exists);
+    } else if (listHoldsEveryRecord(c.DataKind)) {
+        std::vector<std::string> entries;
+        for (std::int32_t i = 0; i < control.listCount(); ++i)
+            entries.push_back(control.itemText(i));
+        p = ListInsertPosition(entries, code);
+        exists = p == -1;
+    } else {
+        p = RecordInsertPosition(code, exists);
+    }
+    return exists ? -1 : p;
+}
+
+void CardEditor::ApplyControlChange(EditorControl& control)
+{
+    auto& c = cardData();
+    auto& g = globals();
+    const std::int32_t k = kavora::FindDisplayItemIndex(control.tag());
+    const kavora::DisplayItem* item = k >= 0 ? &c.DisplayItems[static_cast<std::size_t>(k)] : nullptr;
+    const bool key = item && item->KeyFlag == 1;
+    auto search = [&](bool plu, std::string typed, std::int32_t& record) -> std::string {
+        for (std::int32_t mode : {0, 1, -1}) {
+            std::string code = typed;
+            const std::int32_t r = plu ? kavora::FindPluRecord(code, mode, record) : kavora::FindRecord(code, mode, record);
+            if (r == 0)
+                return code;
+        }
+        return {};
+    };
+
+    if (key && control.isTextBox()) {
+        if (askSave(control) == 2) {
+            control.setText(kavora::LastFocusName());
+            return;
+        }
+        const bool plu = c.DataKind == 4 || c.DataKind == 5;
+        const std::int32_t width = plu ? 4 : c.RecordKeyLength;
+        std::int32_t record = 0;
+        const std::string found = search(plu, padCode(vb::val(control.text()), width), record);
+        if (found.empty())
+            return;
+        control.setText(plainNumber(vb::val(found)));
+        c.CurrentRecordIndex = 1;
+        if (plu)
+            kavora::ReadCurrentPluRecord(record);
+        else
+            kavora::ReadCurrentRecord(record);
+        RefreshCardControls(control);
+        return;
+    }
+    if (key && control.isCombo() && control.style() == 2) {
+        if (askSave(control) == 2) {
+            setListQuietly(control, c.DataKind != 0 ? c.RecordPosition - 1 : c.CurrentRecordIndex - 1);
+            return;
+        }
+        const auto* f = fieldAt(item->FieldIndex);
+        const std::string text = control.text();
+        std::int32_t record = 0;
+        const std::string type = f ? f->TypeCode : std::string();
+        if (type == "B")
+            record = kavora::GotoRecordByKey(OptionCaptionToValue(f->FirstOption, f->OptionTotal, text));
+        else if (type == "H")
+            record = kavora::FindTableRecordByKey(kavora::FormatFieldForStore(text, item->FieldIndex));
+        else if (type == "PX")
+            record = kavora::FindTableRecordByKey(text);
+        else
+            record = kavora::GotoRecordByKey(text);
+        c.CurrentRecordIndex = record;
+        RefreshCardControls(control);
+        return;
+    }
+    if (key && control.isCombo()) {
+        const double value = vb::val(control.text());
+        const std::int32_t p = FindInsertPosition(control, value);
+        const std::int32_t shownIndex = (kavora::trimBlanks(c.CurrentFileCode) == "PLU" ? c.PluCurrentRecord
+                                                                                       : c.CurrentRecordIndex) - 1;
+        if (p >= 0 && w_.createEnabled()) {
+            InputValue = value;
+            InputLimit = control.listIndex() + 1;
+            const std::string code = kavora::trimBlanks(c.CurrentFileCode);
+            std::string kind;
+            if (code == "PLU")
+                kind = kavora::GetMessageText(0, 19);
+            else if (code == "LinkPLU")
+                kind = kavora::GetMessageText(0, 20);
+            else if (code == "SetPLU")
+                kind = kavora::GetMessageText(0, 21);
+            else
+                return;
+            CreateRecord(control, value, kind);
+            if (code == "PLU")
+                c.CurrentRecordIndex = 1;
+            return;
+        }
+        if (p >= 0) {
+            // Without Create a missing code is refused; the record shown stays.
+            ui::msgBox(kavora::GetMessageText(0, 15), ui::vbOKOnly + ui::vbExclamation, kavora::GetMessageText(1, 14));
+            setListQuietly(control, shownIndex);
+            if (shownIndex >= 0 && shownIndex < control.listCount())
+                control.setText(control.itemText(shownIndex));
+            return;
+        }
+        const std::int32_t keyItem = kavora::FindKeyDisplayItem();
+        const auto* keyField = keyItem >= 0 ? fieldAt(c.DisplayItems[static_cast<std::size_t>(keyItem)].FieldIndex) : nullptr;
+        const std::string formatted = padCode(value, keyField ? keyField->Width : 0);
+        control.setText(formatted);
+        const std::int32_t answer = askSave(control);
+        if (answer == 2) {
+            setListQuietly(control, shownIndex);
+            return;
+        }
+        if (answer == 1)
+            c.LinkMode = 0;
+        const auto* f = fieldAt(item->FieldIndex);
+        if (pluLike(c.DataKind) || !listHoldsEveryRecord(c.DataKind)) {
+            // The list holds only the loaded rows: read the record from the file
+            // and list the codes anew, so the next save writes the record shown.
+            const bool plu = pluLike(c.DataKind);
+            std::string code = plu ? padCode(value, 4) : padCode(value, c.RecordKeyLength);
+            std::int32_t record = 0;
+            if ((plu ? kavora::FindPluRecord(code, 0, record) : kavora::FindRecord(code, 0, record)) != 0)
+                return;
+            c.CurrentRecordIndex = 1;
+            if (plu)
+                kavora::ReadCurrentPluRecord(record);
+            else
+                kavora::ReadCurrentRecord(record);
+            cardReady() = 0;
+            FillComboList(control, item->FieldIndex);
+            cardReady() = 1;
+        } else if (f && f->TypeCode == "B") {
+            c.CurrentRecordIndex = kavora::GotoRecordByKey(OptionCaptionToValue(f->FirstOption, f->OptionTotal, formatted));
+        } else {
+            c.CurrentRecordIndex = kavora::GotoRecordByKey(formatted);
+        }
+        RefreshCardControls(control);
+        return;
+    }
+    if (control.isTextBox() && g.DataOrigin != 3 && vb::val(control.text()) != 0) {
+        std::int32_t record = 0;
+        const std::string found = search(true, padCode(vb::val(control.text()), 4), record);
+        if (!found.empty())
+            control.setText(plainNumber(vb::val(found)));
+    }
+}
+
+// ------------------------------------------------------------ buttons
+
+bool CardEditor::ExchangeEuroAccepted()
+{
+    if (globals().CurrentCardName != "Optional ExchangeEuro")
+        return true;
+    auto value = [&](std::int32_t n) {
+        EditorControl* t = w_.find("Text2", n);
+        return t ? vb::val(t->text()) : 0.0;
+    };
+    const double a = value(8), b = value(9), c = value(10);
+    if (!(a == 0 && b == 0 && c == 0) && (a == 0 || b == 0)) {
+        ui::msgBox(kavora::GetMessageText(0, 31), ui::vbOKOnly, kavora::GetMessageText(1, 21));
+        return false;
+    }
+    return true;
+}
+
+void CardEditor::ApplyClick()
+{
+    if (!ExchangeEuroAccepted())
+        return;
+    SaveCard();
+    auto& g = globals();
+    g.PrevCardName = g.CurrentCardName;
+    g.CurrentCardName = kavora::GetPrevCardName(g.CurrentCardName);
+    w_.openCardAtRecord(g.CurrentCardName, 1);
+}
+
+void CardEditor::HomeClick(std::int32_t ready)
+{
+    if (ready != 1)
+        return;
+    if (IsListCardChanged() == 1) {
+        const std::int32_t r = kavora::AskSaveChanges(kavora::GetMessageText(1, 4));
+        if (r == 2)
+            return;
+        if (r == 0)
+            SaveCard();
+    }
+    kavora::SetCurrentCard("StartForm");
+    w_.openCardAtRecord(globals().CurrentCardName, 1);
+}
+
+void CardEditor::PrevClick()
+{
+    if (IsListCardChanged() == 1) {
+        const std::int32_t r = kavora::AskSaveChanges(kavora::GetMessageText(1, 5));
+        if (r == 2)
+            return;
+        if (r == 0) {
+            if (!ExchangeEuroAccepted())
+                return;
+            SaveCard();
+        } else {
+            kavora::ResetLinkMode();
+        }
+    }
+    auto& g = globals();
+    g.PrevCardName = g.CurrentCardName;
+    g.CurrentCardName = kavora::GetPrevCardName(g.CurrentCardName);
+    w_.openCardAtRecord(g.CurrentCardName, 1);
+}
+
+void CardEditor::NextClick()
+{
+    if (IsListCardChanged() == 1) {
+        const std::int32_t r = kavora::AskSaveChanges(kavora::GetMessageText(1, 6));
+        if (r == 2) {
+            if (SelectorIndex >= 1) {
+                SelectorClickArmed = false;
+                if (EditorControl* l = w_.find("DLCombo", SelectorIndex))
+                    l->setListIndex(SelectorListIndex);
+                SelectorClickArmed = true;
+            }
+            return;
+        }
+        if (r == 0)
+            SaveCard();
+        else
+            kavora::ResetLinkMode();
+    }
+    if (CodePageRow == -1) {
+        // A card without a list grid has no row to open: the next card of the list.
+        const std::string next = kavora::GetNextCardName(globals().CurrentCardName);
+        if (next.empty())
+            return;
+        kavora::SetCurrentCard(next);
+        w_.openCardAtRecord(globals().CurrentCardName, 1);
+        return;
+    }
+    w_.openGridRow(CodePageRow);
+}
+
+// ------------------------------------------------------------ saving
+
+void CardEditor::SaveCard()
+{
+    auto& c = cardData();
+    const std::string code = firstWordOf(w_.cardName());
+    w_.setBusy(true);
+    if (contains(code, "Stack_Report")) {
+        if (!kavora::StackBlockHasRoom()) {
+            ui::msgBox(kavora::GetMessageText(0, 29), ui::vbOKOnly, kavora::GetMessageText(1, 10));
+        } else {
+            if (c.SaveState == 1) {
+                w_.locateStackEntryRow();
+                CollectRecordData();
+                c.SaveState = 0;
+                w_.enableStackAdd();
+            }
+            if (c.RecordData.rtrimmed(1, 1) != "NULL")
+                CollectRecordData();
+            kavora::SaveStackReport();
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
+                const auto& d = c.DisplayItems[static_cast<std::size_t>(i)];
+                if (!takesPart(i) || d.Kind != "TextNum")
+                    continue;
+                if (EditorControl* ctl = controlOf(i))
+                    ctl->setText(FormatFieldForDisplay(d.FieldName, c.CurrentRecordIndex));
+            }
+            if (c.SaveState == 1)
+                w_.dropLastStackEntry();
+        }
+    } else {
+        if (c.RecordData.trimmed(1, 1) != "NULL") {
+            CollectRecordData();
+            kavora::StoreCardData();
+        }
+        if (c.LinkMode == 1) {
+            c.LinkMode = 0;
+            kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
+        }
+    }
+    if ((code == "PLU" || code == "RAMPLU") && globals().DataOrigin == 3)
+        kavora::SelectPluCode(c.RecordData.trimmed(1, 1));
+    w_.setBusy(false);
+}
+
+void CardEditor::SaveStackCard(EditorControl& except)
+{
+    auto& c = cardData();
+    const std::string code = firstWordOf(w_.cardName());
+    w_.setBusy(true);
+    if (contains(code, "Stack_Report")) {
+        if (c.SaveState == 1) {
+            w_.locateStackEntryRow();
+            CollectStackRecordData(except);
+            c.SaveState = 0;
+            w_.enableStackAdd();
+        }
+        if (c.RecordData.rtrimmed(1, 1) != "NULL")
+            CollectStackRecordData(except);
+        kavora::SaveStackReport();
+        if (c.SaveState == 1)
+            w_.dropLastStackEntry();
+    } else {
+        CollectStackRecordData(except);
+        kavora::StoreCardData();
+        if (c.LinkMode == 1) {
+            c.LinkMode = 0;
+            kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
+        }
+    }
+    if ((code == "PLU" || code == "RAMPLU") && globals().DataOrigin == 3)
+        kavora::SelectPluCode(c.RecordData.trimmed(1, 1));
+    w_.setBusy(false);
+}
+
+void CardEditor::WriteCurrentRecord()
+{
+    kavora::StoreCardData();
+    kavora::UpdateRecordInFile(cardData().LinkSection, cardData().LinkRecordCount);
+}
+
+void CardEditor::CopyDefaultRecord(std::int32_t record)
+{
+    auto& t = cardData().RecordData;
+    const std::int32_t n = lastColumnOfRecord();
+    for (std::int32_t col = 1; col <= n; ++col)
+        t.set(col, record, t.cell(col, 0));
+}
+
+void CardEditor::CopyDefaultHiddenFields(std::int32_t record)
+{
+    auto& c = cardData();
+    const std::int32_t n = lastColumnOfRecord();
+    for (std::int32_t col = 1; col <= n; ++col) {
+        if (col - 1 >= static_cast<std::int32_t>(c.FieldTable.size()))
+            break;
+        if (kavora::FindDisplayItemIndex(c.FieldTable[static_cast<std::size_t>(col - 1)].Name) == -1)
+            c.RecordData.set(col, record, c.RecordData.cell(col, 0));
+    }
+}
+
+// ------------------------------------------------------------ creating
+
+void CardEditor::CreateRecord(EditorControl& control, double code, std::string_view kind)
+{
+    auto& c = cardData();
+    auto& s = kavora::appState();
+    const std::string title = kavora::GetMessageText(1, 16);
+    if (c.LinkRecordCount >= c.LinkRecordLimit ||
+        (c.LinkDeleteMode && !kavora::CollectLinkedFiles())) {
+        ui::msgBox(kavora::GetMessageText(0, 16), ui::vbOKOnly + ui::vbExclamation, title);
+        return;
+    }
+    const std::int32_t p = std::max(1, FindInsertPosition(control, code));
+    const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
+    const std::string codeText = padCode(code, width);
+    const bool plu = kavora::trimBlanks(c.CurrentFileCode) == "PLU";
+    if (!s.CodeEntryActive) {
+        const int r = ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
+                                 ui::vbOKCancel, title);
+        if (r != ui::vbOK) {
+            if (control.isCombo() && control.listIndex() != -1)
+                setListQuietly(control, (plu ? c.PluCurrentRecord : c.CurrentRecordIndex) - 1);
+            return;
+        }
+    }
+    if (IsCardChanged(control) == 1 && c.LinkRecordCount > 0) {
+        const std::int32_t a = kavora::AskSaveChanges(kavora::GetMessageText(1, 8));
+        if (a == 2) {
+            if (control.isCombo())
+                setListQuietly(control, c.CurrentRecordIndex - 1);
+            return;
+        }
+        if (a == 0)
+            SaveStackCard(control);
+        else
+            RefreshCardControls(control);
+    }
+    w_.setBusy(true);
+    bool done = true;
+    if (plu) {
+        const std::int32_t oldNo = c.PluRecordNo, oldOffset = c.PluRecordOffset;
+        const bool empty = c.PluRecordCount == 0;
+        if (empty)
+            c.PluRecordOffset = 1;
+        c.PluRecordNo = p;
+        done = InsertPluRecord(control, p, codeText);
+        if (!done) {
+            c.PluRecordNo = oldNo;
+            c.PluRecordOffset = oldOffset;
+            kavora::LoadRecords(0, c.PluRecordNo, 1);
+        } else {
+            c.PluCurrentRecord = p;
+            if (empty) {
+                cardReady() = 0;
+                ShowRecordData();
+                cardReady() = 1;
+            } else if (!control.isCombo()) {
+                control.setText(plainNumber(vb::val(kavora::pluCode(c.PluCurrentRecord))));
+            }
+            // A created PLU is part of the send of a received data set.
+            if (globals().DataOrigin == 3)
+                kavora::SelectPluCode(codeText);
+        }
+    } else {
+        InsertListRecord(control, p, codeText);
+        SaveCard();
+    }
+    if (done && c.LinkDeleteMode)
+        kavora::RewriteLinkedFiles(InputValue);
+    w_.setBusy(false);
+}
+
+void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::string_view kind)
+{
+    auto& c = cardData();
+    auto& s = kavora::appState();
+    const std::string title = kavora::GetMessageText(1, 16);
+    if (c.LinkRecordCount >= c.LinkRecordLimit || (c.LinkDeleteMode && !kavora::CollectLinkedFiles())) {
+        ui::msgBox(kavora::GetMessageText(0, 16), ui::vbOKOnly + ui::vbExclamation, title);
+        return;
+    }
+    bool exists = false;
+    const std::int32_t p = std::max(1, RecordInsertPosition(code, exists));
+    const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
+    const std::string codeText = padCode(code, width);
+    if (!s.CodeEntryActive) {
+        const int r = ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
+                                 ui::vbOKCancel, title);
+        if (r != ui::vbOK) {
+            if (control.isCombo() && control.listIndex() != -1)
+                setListQuietly(control, c.RecordPosition - 1);
+            return;
+        }
+    }
+    if (IsCardChanged(control) == 1 && c.LinkRecordCount > 0) {
+        const std::int32_t a = kavora::AskSaveChanges(kavora::GetMessageText(1, 8));
+        if (a == 2) {
+            if (control.isCombo())
+                setListQuietly(control, c.RecordPosition - 1);
+            return;
+        }
+        if (a == 0)
+            SaveStackCard(control);
+        else
+            RefreshCardControls(control);
+    }
+    w_.setBusy(true);
+    const std::int32_t oldNo = c.RecordNo, oldOffset = c.RecordOffset;
+    const bool empty = c.RecordFileCount == 0;
+    if (empty)
+        c.RecordOffset = 1;
+    c.RecordNo = p;
+    const bool done = InsertRecPageRecord(control, p, codeText);
+    if (!done) {
+        c.RecordNo = oldNo;
+        c.RecordOffset = oldOffset;
+        kavora::LoadRecordPage(0, c.RecordNo, 1);
+    } else {
+        c.RecordPosition = p;
+        if (empty) {
+            cardReady() = 0;
+            ShowRecordData();
+            cardReady() = 1;
+        } else if (control.isCombo()) {
+            control.clearList();
+            for (std::int32_t r = 1; r <= c.RecordFileCount && r < static_cast<std::int32_t>(c.RecordCodeList.size()); ++r)
+                control.addItem(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(r)])), r - 1);
+            setListQuietly(control, c.RecordPosition - 1);
+        } else if (c.RecordPosition < static_cast<std::int32_t>(c.RecordCodeList.size())) {
+            control.setText(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(c.RecordPosition)])));
+        }
+        if (c.LinkDeleteMode)
+            kavora::RewriteLinkedFiles(InputValue);
+    }
+    w_.setBusy(false);
+}
+
+void CardEditor::InsertListRecord(EditorControl& control, std::int32_t p, std::string_view codeText)
+{
+    auto& c = cardData();
+    c.LinkMode = 1;
+    const std::int32_t n = lastColumnOfRecord();
+    // Rows are shifted from the larger count, so no loaded row is overwritten.
+    const std::int32_t from = std::max(c.LinkRecordCount, kavora::GetRecordCount()) + 1;
+    for (std::int32_t r = from; r >= p; --r)
+        for (std::int32_t col = 1; col <= n; ++col)
+            c.RecordData.set(col, r + 1, c.RecordData.cell(col, r));
+    CopyDefaultRecord(p);
+    c.LinkRecordCount += 1;
+    kavora::ResetRecordCount();
+    kavora::UpdateRecordCount(c.LinkRecordCount);
+    control.addItem(plainNumber(vb::val(codeText)), p - 1);
+    setListQuietly(control, p - 1);
+    const std::int32_t limit = static_cast<std::int32_t>(InputLimit);
+    c.CurrentRecordIndex = p <= limit ? limit + 1 : limit;
+    RefreshCardControls(control);
+    c.CurrentRecordIndex = p;
+}
+
+bool CardEditor::InsertPluRecord(EditorControl& control, double p, std::string_view codeText)
+{
+    (void)control;
+    auto& c = cardData();
+    RecordRewriter* rw = recordRewriter();
+    if (!rw || !rw->insertRecord(p, c.LinkRecordCount)) {
+        rewriteFailed();
+        return false;
+    }
+    c.LinkMode = 1;
+    const std::int32_t row = c.PluRecordOffset;
+    if (c.PluRecordCount == 0)
+        CopyDefaultRecord(row);
+    else
+        CopyDefaultHiddenFields(row);
+    c.RecordData.set(1, row, codeText);
+    c.LinkRecordCount += 1;
+    WriteCurrentRecord();
+    kavora::LoadRecords(0, c.PluRecordNo, 1);
+    kavora::ResetRecordCount();
+    kavora::UpdateRecordCount(c.LinkRecordCount);
+    return true;
+}
+
+bool CardEditor::InsertRecPageRecord(EditorControl& control, double p, std::string_view codeText)
+{
+    (void)control;
+    auto& c = cardData();
+    RecordRewriter* rw = recordRewriter();
+    if (!rw || !rw->insertRecord(p, c.LinkRecordCount)) {
+        rewriteFailed();
+        return false;
+    }
+    c.LinkMode = 1;
+    const std::int32_t row = c.RecordOffset;
+    if (c.RecordFileCount == 0)
+        CopyDefaultRecord(row);
+    else
+        CopyDefaultHiddenFields(row);
+    c.RecordData.set(1, row, codeText);
+    c.LinkRecordCount += 1;
+    WriteCurrentRecord();
+    kavora::LoadRecordPage(0, c.RecordNo, 1);
+    kavora::ResetRecordCount();
+    kavora::UpdateRecordCount(c.LinkRecordCount);
+    return true;
+}
+
+bool CardEditor::RemovePluRecord(EditorControl& control, double p)
+{
+    (void)control;
+    auto& c = cardData();
+    RecordRewriter* rw = recordRewriter();
+    if (!rw || !rw->deleteRecord(p, c.LinkRecordCount)) {
+        rewriteFailed();
+        kavora::LoadRecords(0, c.PluRecordNo, 1);
+        return false;
+    }
+    c.LinkMode = 1;
+    if (static_cast<std::int32_t>(p) == c.PluRecordNo && p != 1)
+        c.PluRecordNo -= 1;
+    kavora::LoadRecords(0, c.PluRecordNo, 1);
+    c.LinkRecordCount -= 1;
+    c.PluRecordCount = c.LinkRecordCount;
+    kavora::ResetRecordCount();
+    kavora::UpdateRecordCount(c.LinkRecordCount);
+    c.LinkMode = 0;
+    kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
+    return true;
+}
+
+bool CardEditor::RemoveRecPageRecord(EditorControl& control, double p)
+{
+    (void)control;
+    auto& c = cardData();
+    RecordRewriter* rw = recordRewriter();
+    if (!rw || !rw->deleteRecord(p, c.LinkRecordCount)) {
+        rewriteFailed();
+        kavora::LoadRecordPage(0, c.RecordNo, 1);
+        return false;
+    }
+    c.LinkMode = 1;
+    if (static_cast<std::int32_t>(p) == c.RecordNo && p != 1)
+        c.RecordNo -= 1;
+    kavora::LoadRecordPage(0, c.RecordNo, 1);
+    c.LinkRecordCount -= 1;
+    c.RecordFileCount = c.LinkRecordCount;
+    kavora::ResetRecordCount();
+    kavora::UpdateRecordCount(c.LinkRecordCount);
+    c.LinkMode = 0;
+    kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
+    return true;
+}
+
+} // namespace cards
