@@ -17,6 +17,7 @@
 #include "kavora/carddata.h"
 #include "kavora/cardlist.h"
 #include "kavora/codetable.h"
+#include "cards_layout.h"
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
 #include "kavora/linking.h"
@@ -123,7 +124,10 @@ void checkCoreMessages(const char* f)
     needNumbered(f, "Image Confirm Dialog", "mes", {1});
 }
 
-void checkCardMessages(const char*) {}
+void checkCardMessages(const char* f)
+{
+    needNumbered(f, "Warning Message", "mes", {210});
+}
 
 void checkHomeMessages(const char*) {}
 
@@ -477,6 +481,8 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
         }
         if (!line1)
             fault("DispPgm1.ini", card, "num", "no \"Line1\" item");
+        for (const auto& [key, problem] : defcheck::cardLayoutProblems(card))
+            fault("DispPgm1.ini", card, key, problem);
     }
 }
 
