@@ -13,7 +13,7 @@
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "msgbox/msgbox.h"
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace cards {
 

@@ -9,7 +9,7 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace cards {
 
