@@ -97,7 +97,7 @@ std::vector<std::pair<std::string, std::string>> cardLayoutProblems(const std::s
         if (right > 32767 || bottom > 32767 || items[i].WidthChars * c.CharWidth > 32767)
             out.emplace_back(keyOf(i), "position or size above 32767 twips");
     }
-    auto limits = cards::SetCardSizeLimits(plan, items, 15, 975);
+    auto limits = cards::MeasureButtonArea(plan, items, 15, 975);
     auto buttons = cards::PlaceCardButtons(plan, items, limits);
     if (buttons.windowWidth > 32767 || buttons.windowHeight > 32767)
         out.emplace_back("num", "window size above 32767 twips");

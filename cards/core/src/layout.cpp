@@ -511,7 +511,7 @@ void PlaceCardControls(CardLayoutPlan& plan, const CardLayoutInput& in)
             p.visible = plan.controls[static_cast<std::size_t>(p.buddy)].visible;
 }
 
-SizeLimits SetCardSizeLimits(const CardLayoutPlan& plan, const std::vector<kavora::DisplayItem>& items,
+SizeLimits MeasureButtonArea(const CardLayoutPlan& plan, const std::vector<kavora::DisplayItem>& items,
                              std::int32_t twipsPerPixel, std::int32_t command1Width)
 {
     std::int32_t x1 = 120, y1 = 120, border = 0;

@@ -109,7 +109,7 @@ TEST_F(LayoutTest, TitleLineAndCaptionedFieldsAndButtonColumn)
     EXPECT_EQ(items[2].ControlIndex, 12);   // Text1(3); its caption label is 13
     EXPECT_EQ(items[3].ControlIndex, 14);
 
-    auto limits = cards::SetCardSizeLimits(p, items, 15, 975);
+    auto limits = cards::MeasureButtonArea(p, items, 15, 975);
     EXPECT_EQ(limits.GridWidthLimit, 7765);
     EXPECT_EQ(limits.GridHeightLimit, 5809);
     auto b = cards::PlaceCardButtons(p, items, limits);
@@ -124,7 +124,7 @@ TEST_F(LayoutTest, TitleLineAndCaptionedFieldsAndButtonColumn)
 TEST_F(LayoutTest, EmptyCardHasOnlyItsButtons)
 {
     auto p = build();
-    auto limits = cards::SetCardSizeLimits(p, items, 15, 975);
+    auto limits = cards::MeasureButtonArea(p, items, 15, 975);
     EXPECT_EQ(limits.GridWidthLimit, 7905);
     EXPECT_EQ(limits.GridHeightLimit, 6140);
     auto b = cards::PlaceCardButtons(p, items, limits);
@@ -213,7 +213,7 @@ TEST_F(LayoutTest, GridWithoutDefinitionShowsEveryColumnAndIsCutToLimits)
     EXPECT_EQ(g.gridCols, 2);
     EXPECT_EQ(g.width, 40 * 140 + 30 * 140 + 200);
     EXPECT_EQ(g.height, 11 * 345);
-    auto limits = cards::SetCardSizeLimits(p, items, 15, 975);
+    auto limits = cards::MeasureButtonArea(p, items, 15, 975);
     cards::PlaceCardButtons(p, items, limits);
     EXPECT_EQ(ctl(p, "Grid1", 2).width, limits.GridWidthLimit);
     EXPECT_EQ(ctl(p, "Grid1", 2).height, std::min(11 * 345, limits.GridHeightLimit));

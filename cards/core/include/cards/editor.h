@@ -81,10 +81,10 @@ public:
     std::int32_t SelectorIndex = 0;
     std::int32_t SelectorListIndex = 0;
     bool SelectorClickArmed = true;
-    std::int32_t KeyListIndex = -1;
-    std::int32_t KeyListSelection = -1;
+    std::int32_t KeyComboIndex = -1;
+    std::int32_t KeyComboListIndex = -1;
     bool GridChanged = false;
-    bool TypedInput = false;
+    bool SpinTextEditing = false;
     std::int32_t PendingShortcutKey = 0;
     double InputLimit = 0;
     double InputValue = 0;

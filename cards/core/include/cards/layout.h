@@ -147,7 +147,7 @@ void PlaceCardControls(CardLayoutPlan& plan, const CardLayoutInput& in);
 struct SizeLimits {
     std::int32_t GridWidthLimit = 0, GridHeightLimit = 0;
 };
-SizeLimits SetCardSizeLimits(const CardLayoutPlan& plan, const std::vector<kavora::DisplayItem>& items,
+SizeLimits MeasureButtonArea(const CardLayoutPlan& plan, const std::vector<kavora::DisplayItem>& items,
                              std::int32_t twipsPerPixel, std::int32_t command1Width);
 
 // The button column and the window size. Grids larger than the limits are cut.
