@@ -1,12 +1,18 @@
 #include "kavora/card_windows.h"
 
 #include "kavora/app.h"
+#include "kavora/card_window.h"
 
 namespace kavora {
 
 void installCardWindows()
 {
-    // No window of this area is built yet: its stand-ins take the slots.
+    Forms& f = forms();
+    f.makeTemplate = [](int instance) -> std::unique_ptr<TemplateWindow> {
+        return std::make_unique<CardWindow>(instance);
+    };
+    f.Template1 = f.makeTemplate(1);
+    f.Template2 = f.makeTemplate(2);
 }
 
 } // namespace kavora
