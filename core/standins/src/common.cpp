@@ -19,7 +19,6 @@ std::vector<std::string>& standinLog()
 void installStandins()
 {
     Forms& f = forms();
-    standins::installCardStandins(f);
     standins::installHomeStandins(f);
     standins::installDialogStandins(f);
     standins::installTransferStandins(f);

@@ -140,7 +140,6 @@ public:
 };
 
 // Each fills only the slots of its area that are still empty.
-void installCardStandins(Forms& f);
 void installHomeStandins(Forms& f);
 void installDialogStandins(Forms& f);
 void installTransferStandins(Forms& f);

@@ -91,7 +91,6 @@ private slots:
 
         click(fm.Template2, "Command3");   // Prev
         QCOMPARE(fm.Template1->loadCount(), 2);
-        QCOMPARE(count("Template1 Unload"), 1);
         QVERIFY(AppFixture::shown(fm.Template1));
         QCOMPARE(card(fm.Template1), QString("PLU List"));
         QVERIFY(!fm.Template2->isVisible());

@@ -1,0 +1,5 @@
+# The card editor window on the real program (AppFixture, offscreen).
+if(COMMAND kv_add_app_test)
+  kv_add_app_test(cards_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/card_window_test.cpp
+    LIBS kv_cards kv_cards_core)
+endif()
