@@ -68,10 +68,12 @@ TEST_F(Editor, SaveQuestionOfPrev)
         EXPECT_EQ(boxes.boxes()[0].style, 35);
         EXPECT_EQ(file("DATA/mtimtbl.lnk").substr(0, 9), k.line1);
         EXPECT_EQ(window->opened.size(), k.leaves ? 1u : 0u);
-        if (k.answer == ui::vbNo)
+        if (k.answer == ui::vbNo) {
             EXPECT_EQ(cardData().LinkMode, 0);
-        if (k.answer == ui::vbCancel)
+        }
+        if (k.answer == ui::vbCancel) {
             EXPECT_EQ(tagged("Start").value, "805");
+        }
     }
 }
 

@@ -54,13 +54,6 @@ QString card(ui::FormHost* f)
     return f->widget()->property("Tag").toString();
 }
 
-int count(const std::string& line)
-{
-    int n = 0;
-    for (const auto& l : kavora::standinLog())
-        n += l == line;
-    return n;
-}
 
 } // namespace
 
