@@ -33,17 +33,10 @@ bool pluLike(std::int32_t kind)
     return kind == 4 || kind == 5 || kind == 14 || kind == 15;
 }
 
-// The index, relative to `first`, of the first option whose value reads as `value`.
+// The option of the field's range whose value is the stored one (relative to the range).
 std::int32_t optionIndex(std::int32_t first, std::int32_t count, double value)
 {
-    const auto& list = cardData().OptionList;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t k = first + i;
-        if (k >= 0 && k < static_cast<std::int32_t>(list.size()) &&
-            vb::val(list[static_cast<std::size_t>(k)].ValueText) == value)
-            return i;
-    }
-    return -1;
+    return kavora::FindOptionIndex(first, count, kavora::roundToInt(value));
 }
 
 const kavora::FieldDef* fieldAt(std::int32_t i)
