@@ -22,11 +22,11 @@
 
 #include "conv/conversion.h"
 #include "conv/convtables.h"
-#include "link/cells_if.h"
-#include "link/transfer.h"
 #include "plat/path.h"
 #include "plat/serial.h"
 #include "plat/settings.h"
+#include "transfer/cells_if.h"
+#include "transfer/transfer.h"
 
 namespace fs = std::filesystem;
 

@@ -10,12 +10,12 @@
 #include <QTimer>
 
 #include "app/views.h"
-#include "core/shared_procs.h"
 #include "filedlg/filedlg.h"
 #include "plat/init.h"
 #include "plat/instance.h"
 #include "plat/path.h"
 #include "plat/winmsg_qt.h"
+#include "program/shared_procs.h"
 
 namespace {
 

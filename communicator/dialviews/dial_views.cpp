@@ -18,11 +18,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/shared_procs.h"
 #include "dial/dial_off.h"
 #include "dialviews/wizard_view.h"
 #include "keys/keys.h"
 #include "plat/qt_ansi.h"
+#include "program/shared_procs.h"
 
 namespace comm {
 

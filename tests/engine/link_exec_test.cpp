@@ -8,15 +8,15 @@
 
 #include "conv/conversion.h"
 #include "conv/convtables.h"
-#include "link/cmdfile.h"
-#include "link/transfer.h"
-#include "link/translog.h"
 #include "link_pipe.h"
 #include "plat/fs.h"
 #include "plat/path.h"
-#include "plat/wildcard.h"
 #include "plat/testing.h"
+#include "plat/wildcard.h"
 #include "results/results.h"
+#include "transfer/cmdfile.h"
+#include "transfer/transfer.h"
+#include "transfer/translog.h"
 
 using namespace engine;
 using namespace pipetest;
