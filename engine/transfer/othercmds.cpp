@@ -1,8 +1,7 @@
 // Codes 40, 50, 90, 92, 99 and F0.
-#include <poll.h>
-#include <unistd.h>
 
 #include "plat/fs.h"
+#include "plat/process.h"
 #include "results/results.h"
 #include "transfer/received_file.h"
 #include "transfer/transfer.h"
@@ -109,21 +108,7 @@ int Transfer::ReceiveStatus()
     return receiveIntoFile(link_, names.RegisterFormFile, store);
 }
 
-bool Transfer::consoleEscape()
-{
-    if (consoleFd < 0 || !::isatty(consoleFd))
-        return false;
-    for (;;) {
-        pollfd p{consoleFd, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
-            return false;
-        char c;
-        if (::read(consoleFd, &c, 1) != 1)
-            return false;
-        if (c == 0x1B)
-            return true;
-    }
-}
+bool Transfer::consoleEscape() { return plat::consoleKeyPressed(consoleFd, 0x1B); }
 
 int Transfer::ReceiveJournal()
 {
