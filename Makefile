@@ -1,5 +1,7 @@
 # make run   - install what is missing, build, stage, start kavora
 # make test  - install what is missing, build both trees, run every test
+# make format        - format every C++ source with the house .clang-format
+# make format-check  - fail when a C++ source is not formatted
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -10,7 +12,8 @@ BUILD := build
 SAN := build-san
 STAGE := $(BUILD)/stage
 
-.PHONY: all deps configure build configure-san build-san test test-san run stage reset-stage bench fuzz clean
+.PHONY: all deps configure build configure-san build-san test test-san run stage reset-stage bench fuzz clean \
+	format format-check
 
 all: build
 
@@ -65,6 +68,15 @@ bench: deps build
 fuzz: deps
 	$(MAKE) build-san FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cd $(SAN) && ctest -L fuzz -V
+
+CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format)
+FORMAT_SOURCES = git ls-files -z '*.cpp' '*.h'
+
+format:
+	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) -i
+
+format-check:
+	$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(SAN)

@@ -35,14 +35,6 @@ std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
 std::string g_dataFile;   // native path of pludata.lnk
 std::string g_setupError;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Opens the PLU card's definitions the way the editor does before its data.
 bool openPluDefinitions()
 {
@@ -93,7 +85,7 @@ bool setUp()
 {
     g_env = std::make_unique<plat::testing::ScopedEnv>();
     for (const char* name : {"Ctrldata1.ini", "kavora.ini", "Mes_Text.ini"})
-        g_env->write(name, slurp(std::string(KV_DATA_DIR) + "/" + name));
+        g_env->write(name, plat::testing::readAll(std::string(KV_DATA_DIR) + "/" + name));
     kavora::setAllFolders(g_env->winPath());
     plat::ini::clearCache();
     g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);

@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "conv/convfile.h"
 #include "conv/conversion.h"
+#include "conv/convfile.h"
 #include "plat/path.h"
+#include "plat/testing.h"
 
 namespace {
 
@@ -114,14 +115,6 @@ bool plainCopies(const Setup& s)
     return copyFile(s.win + "\\plu.reg", s.win + "\\copy.reg") && copyFile(s.win + "\\plu.txt", s.win + "\\copy.txt");
 }
 
-std::string slurp(const std::string& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
-}
-
 void BM_ConversionRoundTrip(benchmark::State& state)
 {
     Setup& s = setup();
@@ -175,7 +168,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "engine_conversion: set-up or conversion failed\n");
         return 1;
     }
-    if (slurp(s.dir + "/back.reg") != s.reg) {
+    if (plat::testing::readAll(s.dir + "/back.reg") != s.reg) {
         std::fprintf(stderr, "engine_conversion: the round trip is not byte-identical\n");
         return 1;
     }

@@ -22,11 +22,12 @@
 
 #include "conv/conversion.h"
 #include "conv/convtables.h"
-#include "link/cells_if.h"
-#include "link/transfer.h"
 #include "plat/path.h"
 #include "plat/serial.h"
 #include "plat/settings.h"
+#include "plat/testing.h"
+#include "transfer/cells_if.h"
+#include "transfer/transfer.h"
 
 namespace fs = std::filesystem;
 
@@ -39,14 +40,6 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-std::string slurp(const std::string& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 struct Bytes {
@@ -121,12 +114,12 @@ struct Run {
         if (std::system(line.c_str()) != 0)
             return false;
         for (int i = 0; i < 200; ++i) {
-            std::string o = slurp(out);
+            std::string o = plat::testing::readAll(out);
             if (!o.empty() && o.find('\n') != std::string::npos) {
                 std::istringstream s(o);
                 std::string w1, w2, lines;
                 s >> w1 >> w2 >> slave >> w1 >> lines;
-                ecr = static_cast<pid_t>(std::stol(slurp(base + "/ecr.pid")));
+                ecr = static_cast<pid_t>(std::stol(plat::testing::readAll(base + "/ecr.pid")));
                 std::ofstream(base + "/platform.ini") << "[Drives]\r\nC=/\r\n[Serial]\r\nCOM1=" << slave
                                                       << "\r\n[ModemLines]\r\nCOM1=file:" << lines << "\r\n";
                 setenv("KAVORA_PLATFORM_INI", (base + "/platform.ini").c_str(), 1);
@@ -146,7 +139,7 @@ struct Run {
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
             ecr = -1;
         }
-        return parseTrace(slurp(base + "/trace"));
+        return parseTrace(plat::testing::readAll(base + "/trace"));
     }
 
     // 0 and the engine's wall and thread CPU time, or the result.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dial/dial_env.h"
+#include "base/dial_env.h"
 
 namespace comm {
 

@@ -1,33 +1,17 @@
 // communicator: runs a command file over the link (the tail names it) or
 // opens the command-file editor (a tail of blanks). Results are reported by
 // message number; in "/p" and "/f" runs they go to error.txt.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include "app/views.h"
-#include "core/shared_procs.h"
 #include "filedlg/filedlg.h"
 #include "plat/init.h"
 #include "plat/instance.h"
 #include "plat/path.h"
+#include "plat/termination.h"
 #include "plat/winmsg_qt.h"
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    char c = 1;
-    (void)!::write(g_signalPipe[1], &c, 1);
-}
-
-}  // namespace
+#include "program/shared_procs.h"
 
 int main(int argc, char** argv)
 {
@@ -54,19 +38,7 @@ int main(int argc, char** argv)
     comm::MeltrinForm form(prog);
 
     // SIGTERM / SIGINT are the outside close of the window.
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        ::sigaction(SIGTERM, &sa, nullptr);
-        ::sigaction(SIGINT, &sa, nullptr);
-    }
-    QSocketNotifier sigNote(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&sigNote, &QSocketNotifier::activated, &form, [&] {
-        char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
-        form.outsideClose();
-    });
+    plat::onTerminationRequest(&form, [&form] { form.outsideClose(); });
 
     const bool runMode = !comm::trimBlanks(tail).empty();
     switch (prog.load(form, runMode)) {

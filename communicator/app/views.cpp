@@ -13,12 +13,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/shared_procs.h"
 #include "dialviews/dial_views.h"
 #include "dialviews/wizard_view.h"
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "plat/winmsg.h"
+#include "program/shared_procs.h"
 
 namespace comm {
 

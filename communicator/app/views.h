@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/program.h"
 #include "msgbox/qt_msgbox.h"
+#include "program/program.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dial/dial_env.h"
+#include "base/dial_env.h"
 
 namespace comm {
 

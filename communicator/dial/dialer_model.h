@@ -5,12 +5,14 @@
 #include <array>
 #include <string>
 
-#include "dial/dial_env.h"
+#include "base/dial_env.h"
 
 namespace comm {
 
 // Reads slot `slot` (1..10) of the speed-dial list: name and number with
-// trailing blanks removed, empty when absent or empty.
+// trailing blanks removed, empty when absent or empty. True unless the read
+// fails at run time, which no profile read does; the look-up's cancel branch
+// is kept for that case only.
 bool ReadShorteningEntry(Profile& ini, int slot, std::string& name, std::string& number);
 
 class DialerModel {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "dial/dial_env.h"
+#include "base/dial_env.h"
 
 namespace comm {
 

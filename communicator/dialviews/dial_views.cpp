@@ -1,7 +1,5 @@
 #include "dialviews/dial_views.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -18,11 +16,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/shared_procs.h"
 #include "dial/dial_off.h"
 #include "dialviews/wizard_view.h"
 #include "keys/keys.h"
+#include "plat/process.h"
 #include "plat/qt_ansi.h"
+#include "program/shared_procs.h"
 
 namespace comm {
 
@@ -400,7 +399,7 @@ TelePhoneView::TelePhoneView(Profile& ini, Messages& msg, ModemLink& link, Sleep
     col->addWidget(lblStatus_);
     col->addWidget(cmdCan_, 0, Qt::AlignHCenter);
     setMinimumWidth(260);
-    model_.processId = [] { return static_cast<std::int32_t>(::getpid()); };
+    model_.processId = [] { return static_cast<std::int32_t>(plat::currentProcessId()); };
     model_.connected = [this] {
         timeOut_.stop();
         if (connected)

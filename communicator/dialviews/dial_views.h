@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "about/version_model.h"
-#include "core/program.h"
 #include "dial/dialer_model.h"
 #include "dial/telephone_model.h"
+#include "program/program.h"
 #include "settings/initial_model.h"
 
 class QButtonGroup;

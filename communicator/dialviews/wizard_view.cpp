@@ -12,11 +12,11 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "core/shared_procs.h"
 #include "dialviews/dial_views.h"
 #include "keys/keys.h"
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
+#include "program/shared_procs.h"
 #include "twips/twips.h"
 
 namespace comm {

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "core/program.h"
+#include "program/program.h"
 #include "wizard/wizard_model.h"
 
 class QFrame;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dial/dial_env.h"
+#include "base/dial_env.h"
 
 namespace comm {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "core/shared_procs.h"
 #include "kv/text.h"
 #include "kv/vb.h"
 #include "plat/fs.h"
+#include "program/shared_procs.h"
 
 namespace comm {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/comm_state.h"
-#include "core/meltrin_ini.h"
-#include "dial/dial_env.h"
+#include "base/dial_env.h"
 #include "filedlg/filedlg.h"
 #include "plat/error.h"
+#include "program/comm_state.h"
+#include "program/meltrin_ini.h"
 
 namespace comm {
 

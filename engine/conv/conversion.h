@@ -80,7 +80,6 @@ private:
     int EnsureInput(std::uint32_t width);
     int EnsureOutput(std::uint32_t width);
     int ReadGroupCount() const;
-    int FinalFlush();
 
     int ConvertNField(int count);
     int ConvertSField(int count);

@@ -1,8 +1,5 @@
 #include "conv/convfile.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 #include "plat/atomic.h"
 #include "plat/fs.h"
 
@@ -20,7 +17,7 @@ bool InFile::open(std::string_view path, Mode mode)
     auto fd = plat::openRead(path);
     if (!fd)
         return false;
-    fd_ = *fd;
+    fd_ = std::move(*fd);
     mode_ = mode;
     error_ = eof_ = false;
     pos_ = len_ = 0;
@@ -29,33 +26,23 @@ bool InFile::open(std::string_view path, Mode mode)
     return true;
 }
 
-void InFile::close()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-}
+void InFile::close() { fd_.reset(); }
 
 bool InFile::fill()
 {
-    if (fd_ < 0 || eof_ || error_)
+    if (!fd_ || eof_ || error_)
         return false;
-    for (;;) {
-        ssize_t n = ::read(fd_, buf_.get(), kReadBlock);
-        if (n > 0) {
-            pos_ = 0;
-            len_ = static_cast<std::size_t>(n);
-            return true;
-        }
-        if (n == 0) {
-            eof_ = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            error_ = true;
-            return false;
-        }
+    long n = fd_.read(buf_.get(), kReadBlock);
+    if (n > 0) {
+        pos_ = 0;
+        len_ = static_cast<std::size_t>(n);
+        return true;
     }
+    if (n == 0)
+        eof_ = true;
+    else
+        error_ = true;
+    return false;
 }
 
 inline int InFile::rawGet()

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "plat/fd.h"
+
 namespace plat {
 class AtomicFileWriter;
 }
@@ -24,7 +26,7 @@ public:
 
     bool open(std::string_view path, Mode mode);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.valid(); }
     bool error() const { return error_; }
 
     // Next character, or -1 at the end of the file or on a read error.
@@ -39,7 +41,7 @@ private:
     int rawGet();
     bool fill();
 
-    int fd_ = -1;
+    plat::Fd fd_;
     Mode mode_ = Mode::Text;
     bool error_ = false, eof_ = false;
     std::size_t pos_ = 0, len_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "link/cmdfile.h"
 
 namespace engine {
 
@@ -44,13 +45,14 @@ enum Result : std::int32_t {
     kTableStructure = 64,
     kTableFormatQuotes = 65,
     kTableSizes = 66,
-    kPortSettings = 70,
-    kPortOpen = 71,
-    kPortParameters = 72,
-    kShareOwnProcess = 74,
-    kShareTimerProcess = 75,
-    kShareDuplicate = 76,
-    kShareModemOwnProcess = 77,
+    // Opening and taking over the port: the same codes on the modem road.
+    kPortSettings = cmdfile::kPortSettings,
+    kPortOpen = cmdfile::kPortOpen,
+    kPortParameters = cmdfile::kPortParameters,
+    kShareOwnProcess = cmdfile::kShareOwnProcess,
+    kShareTimerProcess = cmdfile::kShareTimerProcess,
+    kShareDuplicate = cmdfile::kShareDuplicate,
+    kShareModemOwnProcess = cmdfile::kShareModemOwnProcess,
 };
 
 // A 16-bit link status word: low byte the outcome, high byte the line or

@@ -13,11 +13,4 @@ public:
     virtual int run(std::string_view path) = 0;
 };
 
-// Until the executor exists: checks the header line and the command lines;
-// /FF-00/ does nothing, any other command gives 71 (no serial line yet).
-class ProvisionalCommandRunner : public CommandRunner {
-public:
-    int run(std::string_view path) override;
-};
-
 }  // namespace engine

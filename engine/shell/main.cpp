@@ -5,10 +5,10 @@
 
 #include "engine_core.h"
 #include "engine_view.h"
-#include "link/runner.h"
 #include "plat/init.h"
 #include "plat/qt_ansi.h"
 #include "plat/winmsg_qt.h"
+#include "runner.h"
 
 int main(int argc, char** argv)
 {

@@ -13,14 +13,7 @@ struct TableLoadOutcome {
 
 using TableLoader = std::function<TableLoadOutcome(std::string_view folder)>;
 
-namespace provisional {
-// Only opens the five table files, in step order (10, 11, 12, 14, 15); the
-// first that cannot be opened gives (step, 60).
-TableLoadOutcome LoadConversionTables(std::string_view folder);
-}  // namespace provisional
-
-// The loader the engine uses: the conversion engine's when it is built in,
-// else the provisional one.
+// The loader the engine uses: the conversion engine's.
 TableLoader defaultTableLoader();
 
 }  // namespace engine

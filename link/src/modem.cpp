@@ -5,12 +5,12 @@
 
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "link/cmdfile.h"
 #include "mt_dll_state.h"
 #include "plat/fs.h"
 #include "plat/path.h"
@@ -20,7 +20,7 @@ namespace kv::link {
 namespace {
 
 // Index -> bit/s. Indexes 4 and 5 are slower than the engine's own table.
-constexpr std::array<std::uint32_t, 6> kModemSpeedTable = {38400, 19200, 9600, 4800, 1200, 300};
+constexpr std::array<std::uint32_t, cmdfile::kSpeedCount> kModemSpeedTable = {38400, 19200, 9600, 4800, 1200, 300};
 
 plat::SerialPort& modemPort()
 {
@@ -36,79 +36,33 @@ void forgetPort()
     state().modemPort = -1;
 }
 
-// Absolute Windows-form path from the current directory, "..\" climbing,
-// ".CMD" added when the result has no "." at all.
+// The command file's path as the codec resolves it; longer than the
+// library's path buffer is refused.
 bool resolveCommandPath(std::string_view in, std::string& out)
 {
-    std::string path(in);
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    out = plat::currentDirectory();
-    bool hasDrive = path.size() >= 2 && path[1] == ':';
-    std::string p = hasDrive ? path.substr(2) : path;
-    if (!p.empty() && p[0] == '\\') {
-        out = hasDrive ? path : out.substr(0, 2) + path;
-    } else {
-        while (p.rfind("..\\", 0) == 0) {
-            p.erase(0, 3);
-            auto cut = out.find_last_of('\\');
-            if (cut != std::string::npos && cut > 2)
-                out.resize(cut);
-            else if (cut != std::string::npos)
-                out.resize(cut + 1);
-        }
-        if (out.empty() || out.back() != '\\')
-            out += '\\';
-        out += p;
-    }
-    if (out.find('.') == std::string::npos)
-        out += ".CMD";
+    out = cmdfile::ResolveCommandPath(in, plat::currentDirectory());
     return out.size() <= 256;
 }
 
-// Splits at the separator; a TAB, line feed or blank ends the line. The
-// number of fields, or 0 when the line ends at its first character.
-int splitFields(char sep, std::string_view text, std::vector<std::string>& fields)
-{
-    fields.clear();
-    if (text.empty())
-        return 0;
-    fields.emplace_back();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == sep) {
-            fields.emplace_back();
-            continue;
-        }
-        if (c == '\t' || c == '\n' || c == ' ')
-            return i == 0 ? 0 : static_cast<int>(fields.size());
-        fields.back() += c;
-    }
-    return static_cast<int>(fields.size());
-}
-
-// 0 with port and speed index, 1 malformed header, 2 no file or no first line.
+// kHeaderOk with port and speed index, kHeaderFormat or kHeaderOpen.
 int readCommandHeader(const std::string& path, int& port, int& speed)
 {
     auto bytes = plat::readFile(path);
     if (!bytes || bytes->empty())
-        return 2;
+        return cmdfile::kHeaderOpen;
     std::string line = bytes->substr(0, bytes->find('\n') == std::string::npos ? bytes->size() : bytes->find('\n') + 1);
     // Text-mode read: CR LF reads as LF; at most 249 characters.
     if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n')
         line.erase(line.size() - 2, 1);
     if (line.size() > 249)
         line.resize(249);
-    std::vector<std::string> f;
-    int n = splitFields(',', line, f);
-    if (n != 5 && n != 6)
-        return 1;
-    if (f[0].size() > 6)
-        return 1;
-    port = std::atoi(f[1].c_str());
-    speed = std::atoi(f[2].c_str());
-    return 0;
+    // This road's reader also stops at a blank.
+    cmdfile::CommandHeader h;
+    if (int r = cmdfile::ParseCommandHeader(line, h, cmdfile::Stop::TabLfOrBlank))
+        return r;
+    port = h.port;
+    speed = h.speedIndex;
+    return cmdfile::kHeaderOk;
 }
 
 }  // namespace
@@ -122,25 +76,25 @@ std::int32_t OpenComm(const char* cmdFilePath)
     forgetPort();
     std::string path;
     if (!cmdFilePath || !resolveCommandPath(cmdFilePath, path))
-        return 2;
+        return cmdfile::kHeaderOpen;
     int port = 0, speed = 0;
     if (int r = readCommandHeader(path, port, speed); r != 0)
         return r;
-    if (speed < 0 || speed > 5 || port < 1 || port > 4)
-        return 70;
+    if (int r = cmdfile::CheckPortSettings(port, speed))
+        return r;
     auto opened = plat::SerialPort::open(port);
     if (!opened)
-        return 71;
+        return cmdfile::kPortOpen;
     plat::SerialPort& p = modemPort();
     p = std::move(*opened);
     if (!p.configure(kModemSpeedTable[static_cast<std::size_t>(speed)])) {
         forgetPort();
-        return 72;
+        return cmdfile::kPortParameters;
     }
     // Closing our copy after the engine took the port over must not hang up.
     if (!p.setHangupOnClose(false)) {
         forgetPort();
-        return 72;
+        return cmdfile::kPortParameters;
     }
     // The modem listens only while DTR is on.
     p.setDtr(true);

@@ -1,9 +1,6 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "plat/atomic.h"
@@ -31,16 +28,13 @@ private:
 };
 
 // Reads until n bytes or the end of the file; -1 on a read error.
-long readFull(int fd, std::uint8_t* buf, std::size_t n)
+long readFull(const plat::Fd& fd, std::uint8_t* buf, std::size_t n)
 {
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = ::read(fd, buf + got, n - got);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
+        long r = fd.read(buf + got, n - got);
+        if (r < 0)
             return -1;
-        }
         if (r == 0)
             break;
         got += static_cast<std::size_t>(r);
@@ -59,14 +53,9 @@ std::unique_ptr<CipherOutput> OpenAtomicOutput(const std::string& windowsPath)
 }
 
 struct FileCipher::Files {
-    int src = -1;
+    plat::Fd src;
     std::uint64_t srcSize = 0;
     std::unique_ptr<CipherOutput> dst;
-    ~Files()
-    {
-        if (src >= 0)
-            ::close(src);
-    }
 };
 
 FileCipher::FileCipher(std::string key7, OutputFactory output)
@@ -95,15 +84,15 @@ void FileCipher::ParseCipherSwitch(std::string_view sw)
 bool FileCipher::OpenCipherFiles(const std::string& source, const std::string& destination, Files& f)
 {
     auto fd = plat::openRead(source);
-    struct stat st {};
-    if (!fd || ::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd)
-            ::close(*fd);
+    std::optional<std::uint64_t> size;
+    if (fd)
+        size = fd->regularFileSize();
+    if (!size) {
         report("FILE CAN NOT FIND\n");
         return false;
     }
-    f.src = *fd;
-    f.srcSize = static_cast<std::uint64_t>(st.st_size);
+    f.src = std::move(*fd);
+    f.srcSize = *size;
     // Writing a file onto itself would end with the source replaced (and,
     // for "/s", deleted afterwards).
     auto srcNative = plat::toNative(source, plat::PathMode::Existing);

@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "core/program.h"
-#include "core/shared_procs.h"
 #include "fake_link.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
@@ -18,6 +16,8 @@
 #include "plat/path.h"
 #include "plat/settings.h"
 #include "plat/testing.h"
+#include "program/program.h"
+#include "program/shared_procs.h"
 
 namespace commtest {
 

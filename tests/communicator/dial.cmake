@@ -11,7 +11,7 @@ kv_add_unit_test(dial_wizard_test
 kv_add_unit_test(dial_modem_road_test
   SOURCES ${_d}/dial_modem_road_test.cpp
   INCLUDES ${_d}
-  LIBS kv_comm_core kv_commdial kv_modemsim kv_plat_testing)
+  LIBS kv_comm_program kv_commdial kv_modemsim kv_plat_testing)
 if(TARGET mt_dll)
   add_dependencies(dial_modem_road_test mt_dll)
 endif()

@@ -27,7 +27,6 @@
 #include <sstream>
 
 #include "app/views.h"
-#include "core/shared_procs.h"
 #include "dialviews/dial_views.h"
 #include "dialviews/wizard_view.h"
 #include "filedlg/filedlg.h"
@@ -39,6 +38,7 @@
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "plat/testing.h"
+#include "program/shared_procs.h"
 #include "wizard_settings.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/link_api.h"
 #include "dial/dial_off.h"
 #include "dial/telephone_model.h"
 #include "dial_support/dial_fakes.h"
@@ -16,6 +15,7 @@
 #include "plat/path.h"
 #include "plat/serial.h"
 #include "plat/testing.h"
+#include "program/link_api.h"
 
 using namespace comm;
 using namespace comm::testing;

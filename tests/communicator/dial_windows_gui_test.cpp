@@ -13,7 +13,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/shared_procs.h"
 #include "dialviews/dial_views.h"
 #include "dialviews/wizard_view.h"
 #include "fake_link.h"
@@ -24,6 +23,7 @@
 #include "plat/path.h"
 #include "plat/serial.h"
 #include "plat/testing.h"
+#include "program/shared_procs.h"
 #include "wizard_settings.h"
 
 using namespace comm;

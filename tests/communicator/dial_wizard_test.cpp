@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/shared_procs.h"
 #include "dial_support/dial_fakes.h"
 #include "plat/fs.h"
 #include "plat/testing.h"
+#include "program/shared_procs.h"
 #include "wizard/wizard_model.h"
 
 #include <cstdlib>

@@ -17,7 +17,6 @@
 #include <sstream>
 
 #include "app/views.h"
-#include "core/shared_procs.h"
 #include "filedlg/filedlg.h"
 #include "msgbox/msgbox.h"
 #include "plat/ini.h"
@@ -25,6 +24,7 @@
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "plat/testing.h"
+#include "program/shared_procs.h"
 
 namespace fs = std::filesystem;
 

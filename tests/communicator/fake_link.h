@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/link_api.h"
+#include "program/link_api.h"
 
 namespace commtest {
 

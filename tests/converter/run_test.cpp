@@ -26,7 +26,7 @@ Tree files(const fs::path& dir, bool skipHidden)
         std::string name = e.path().filename().string();
         if (skipHidden && name[0] == '.')
             continue;
-        t[name] = e.is_directory() ? "/" : kvtest::readWhole(e.path().string());
+        t[name] = e.is_directory() ? "/" : plat::testing::readAll(e.path().string());
     }
     return t;
 }
@@ -107,7 +107,7 @@ TEST_F(QuastranRun, DispatchAndCommandLine)
 
     // An upper-case switch converts in the receive direction.
     run({"/S", ini(), "PLU"});
-    EXPECT_EQ(kvtest::readWhole((W / "pludata.lnk").string()), "000000000001,APPLE,100\r\n");
+    EXPECT_EQ(plat::testing::readAll((W / "pludata.lnk").string()), "000000000001,APPLE,100\r\n");
     fs::remove(W / "pludata.lnk");
 
     const Tree w = files(W, false);
@@ -127,11 +127,11 @@ TEST_F(QuastranRun, DispatchAndCommandLine)
     kavrsys("[SYSTEM INFO]\r\nWORKDIR=" + W.string() + "\\\r\nMTWORKDIR=" + M.string() + "\r\n", blank);
     std::ofstream(M / "EjPluTyp.dat", std::ios::binary) << "1,2\r\n";
     run({"/r", (blank / "Kavrsys.ini").string(), "E.J./PLU_data_Type"});
-    EXPECT_EQ(kvtest::readWhole((W / "EjPluTyp.lnk").string()), "1,2\r\n");
+    EXPECT_EQ(plat::testing::readAll((W / "EjPluTyp.lnk").string()), "1,2\r\n");
     // The same as one argument, as kavora passes it.
     fs::remove(W / "EjPluTyp.lnk");
     run({"/r " + (blank / "Kavrsys.ini").string() + " E.J./PLU_data_Type"});
-    EXPECT_EQ(kvtest::readWhole((W / "EjPluTyp.lnk").string()), "1,2\r\n");
+    EXPECT_EQ(plat::testing::readAll((W / "EjPluTyp.lnk").string()), "1,2\r\n");
 
     // A copy whose source is missing leaves no destination and says why.
     std::ofstream(W / "mztbl.lnk", std::ios::binary) << "old\r\n";
@@ -152,11 +152,11 @@ TEST_F(QuastranRun, DirectoriesFallBackToTheProgramFolder)
 
     kavrsys("[SYSTEM INFO]\r\nWORKDIR=NULLX\r\nMTWORKDIR=" + M.string() + "\r\n");
     run({"/r", ini(), "PLU"}, (bin / "QUASTRAN").string());
-    EXPECT_EQ(kvtest::readWhole((bin / "pludata.lnk").string()), "x\r\n");
+    EXPECT_EQ(plat::testing::readAll((bin / "pludata.lnk").string()), "x\r\n");
 
     kavrsys("[SYSTEM INFO]\r\nWORKDIR=" + W.string() + "\r\nMTWORKDIR=\r\n");
     run({"/r", ini(), "Time_Preset"}, (bin / "QUASTRAN").string());
-    EXPECT_EQ(kvtest::readWhole((W / "mtimtbl.lnk").string()), "t\r\n");
+    EXPECT_EQ(plat::testing::readAll((W / "mtimtbl.lnk").string()), "t\r\n");
 
     // A value that fills the read buffer converts nothing.
     kavrsys("[SYSTEM INFO]\r\nWORKDIR=" + W.string() + "/" + std::string(1100, 'w') + "\r\nMTWORKDIR=" +

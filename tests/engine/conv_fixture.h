@@ -44,14 +44,6 @@ inline std::string tableText(const std::vector<Rec>& recs, int fldMax = 80, bool
     return s.str();
 }
 
-inline std::string readAll(const std::string& native)
-{
-    std::ifstream f(native, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 inline bool fileExists(const std::string& native)
 {
     std::ifstream f(native);
@@ -98,7 +90,7 @@ struct Scratch {
         eng.RegisterFormFile = env.winPath() + "\\work.reg";
         const int r = direction == 1 ? eng.ConvertToRegisterForm() : eng.ConvertToTextForm();
         const std::string& o = direction == 1 ? reg : text;
-        *out = fileExists(o) ? readAll(o) : "<none>";
+        *out = fileExists(o) ? plat::testing::readAll(o) : "<none>";
         return r;
     }
 };

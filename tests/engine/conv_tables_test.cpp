@@ -14,7 +14,7 @@ const char* const kFiles[] = {"charcnv1.dat", "charcnv2.dat", "charcnv3.dat", "c
 std::string shipped(const char* name)
 {
     const char* dir = std::getenv("KV_INSTALL_DIR");
-    return convtest::readAll(std::string(dir ? dir : ".") + "/Communicator/" + name);
+    return plat::testing::readAll(std::string(dir ? dir : ".") + "/Communicator/" + name);
 }
 
 std::string replaceFirst(std::string s, const std::string& from, const std::string& to)

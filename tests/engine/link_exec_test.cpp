@@ -8,28 +8,20 @@
 
 #include "conv/conversion.h"
 #include "conv/convtables.h"
-#include "link/cmdfile.h"
-#include "link/transfer.h"
-#include "link/translog.h"
 #include "link_pipe.h"
 #include "plat/fs.h"
 #include "plat/path.h"
-#include "plat/wildcard.h"
 #include "plat/testing.h"
+#include "plat/wildcard.h"
 #include "results/results.h"
+#include "transfer/cmdfile.h"
+#include "transfer/transfer.h"
+#include "transfer/translog.h"
 
 using namespace engine;
 using namespace pipetest;
 
 namespace {
-
-std::string slurp(const std::string& native)
-{
-    std::ifstream f(native, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // Answers calls and frames with ACK, hands the line back with ENQ when it
 // has frames to send, and sends them one per ACK, then EOT.
@@ -107,7 +99,7 @@ struct Exec : ::testing::Test {
         env.write("T.CMD", text);
         return t->RunCommandFile("T");
     }
-    std::string file(const std::string& name) { return slurp(env.path() + "/" + name); }
+    std::string file(const std::string& name) { return plat::testing::readAll(env.path() + "/" + name); }
     bool exists(const std::string& name) { return plat::exists(env.winPath() + "\\" + name); }
     std::vector<std::string> leftovers()
     {
@@ -605,8 +597,8 @@ TEST(Logo, RunLengthFileLoadsAsItsBmp)
 {
     const std::string fix = std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/fixtures/ecr/logo/";
     LogoImage a, b;
-    ASSERT_EQ(LoadLogoImage(slurp(fix + "logo100x50.bmp"), a), 0);
-    ASSERT_EQ(LoadLogoImage(slurp(fix + "logo100x50pcx.bmp"), b), 0);
+    ASSERT_EQ(LoadLogoImage(plat::testing::readAll(fix + "logo100x50.bmp"), a), 0);
+    ASSERT_EQ(LoadLogoImage(plat::testing::readAll(fix + "logo100x50pcx.bmp"), b), 0);
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
     EXPECT_TRUE(a.rows == b.rows);

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "link/line_port.h"
-#include "link/protocol.h"
 #include "plat/handoff.h"
 #include "plat/winmsg.h"
+#include "transfer/line_port.h"
+#include "transfer/protocol.h"
 
 namespace pipetest {
 

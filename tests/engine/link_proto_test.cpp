@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "link/cells_if.h"
-#include "link/line.h"
-#include "link/protocol.h"
 #include "link_pipe.h"
 #include "plat/testing.h"
 #include "results/results.h"
+#include "transfer/cells_if.h"
+#include "transfer/line.h"
+#include "transfer/protocol.h"
 
 using namespace engine;
 using namespace pipetest;

@@ -1,17 +1,9 @@
-// Result mapping and the provisional runner and table loader.
+// Result mapping.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <utility>
 
-#include "command_runner.h"
-#include "plat/path.h"
-#include "plat/testing.h"
 #include "results/results.h"
-#include "table_loader.h"
-
-namespace fs = std::filesystem;
 
 TEST(Results, MapLinkResult)
 {
@@ -28,36 +20,4 @@ TEST(Results, ConnectResult)
     const std::pair<int, int> cases[] = {{0, 0}, {1, 41}, {2, 35}, {0x1000, 36}, {70, 70}, {71, 71}, {77, 77}};
     for (auto [outcome, result] : cases)
         EXPECT_EQ(engine::ConnectResult(outcome), result) << outcome;
-}
-
-TEST(ProvisionalRunner, CommandFiles)
-{
-    const std::string fx = std::getenv("LINK_FIXTURES");
-    const std::pair<const char*, int> cases[] = {
-        {"COMMAND1.CMD", 0}, {"command1.cmd", 0}, {"HDR4.CMD", 1},   {"HDR7.CMD", 1},    {"SEMI2.CMD", 1},
-        {"EMPTYLINE.CMD", 1}, {"CODE01.CMD", 71}, {"EMPTY.CMD", 2}, {"MISSING.CMD", 2}};
-    engine::ProvisionalCommandRunner runner;
-    for (auto [name, result] : cases)
-        EXPECT_EQ(runner.run(plat::toWindows(fx + "/" + name)), result) << name;
-}
-
-TEST(ProvisionalLoader, StopsAtTheFirstMissingTable)
-{
-    plat::testing::ScopedEnv env;
-    const std::string fx = std::getenv("LINK_FIXTURES");
-    for (const char* t : {"charcnv1.dat", "charcnv2.dat", "charcnv3.dat", "cnvfiltb.dat", "cnvramtb.dat"})
-        fs::copy_file(fx + "/" + t, env.path() + "/" + t);
-    auto load = [&] { return engine::provisional::LoadConversionTables(env.winPath()); };
-    EXPECT_EQ(load().step, 0);
-    EXPECT_EQ(load().result, 0);
-    fs::rename(env.path() + "/cnvramtb.dat", env.path() + "/CNVRAMTB.DAT");  // names match in any case
-    EXPECT_EQ(load().step, 0);
-    const std::pair<const char*, int> missing[] = {{"CNVRAMTB.DAT", 15}, {"cnvfiltb.dat", 14}, {"charcnv3.dat", 12},
-                                                   {"charcnv2.dat", 11}, {"charcnv1.dat", 10}};
-    for (auto [name, step] : missing) {
-        fs::remove(env.path() + "/" + name);
-        auto r = load();
-        EXPECT_EQ(r.step, step) << name;
-        EXPECT_EQ(r.result, 60) << name;
-    }
 }

@@ -15,8 +15,22 @@
 #include "plat/testing.h"
 #include "plat/winmsg.h"
 #include "plat/winmsg_qt.h"
+#include "results/results.h"
 
 using namespace kv::link;
+
+namespace {
+
+// The view only passes the path on and shows the result: a run that ends
+// as one without a serial line does, and a load that always succeeds.
+class NoLineRunner : public engine::CommandRunner {
+public:
+    int run(std::string_view) override { return engine::kPortOpen; }
+};
+
+engine::TableLoadOutcome LoadNothing(std::string_view) { return {}; }
+
+}  // namespace
 
 class EngineViewTest : public QObject {
     Q_OBJECT
@@ -36,8 +50,7 @@ private slots:
         plat::enableQtMessageDelivery();
         QCOMPARE(linkSide.open(SharedObjects::Mode::CreateOrOpen, -1, -11), 0);
         QVERIFY(linkSide.initialise(0));
-        core = std::make_unique<engine::EngineCore>(std::make_unique<engine::ProvisionalCommandRunner>(),
-                                                    engine::provisional::LoadConversionTables);
+        core = std::make_unique<engine::EngineCore>(std::make_unique<NoLineRunner>(), LoadNothing);
         QCOMPARE(core->start({[this](const std::string& s) { frame->view()->setCommandFile(plat::fromAnsi(s)); },
                               [this](const std::string& s) { frame->view()->setDebugText(plat::fromAnsi(s)); },
                               [] {}}),

@@ -41,12 +41,6 @@ struct Api {
     std::int32_t (*GetReturnCode)();
 };
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
 std::string hex(const std::uint8_t* p, std::size_t n)
 {
     std::string s;
@@ -186,7 +180,7 @@ protected:
     }
     std::string environ(std::uint32_t pid)
     {
-        std::string e = readAll("/proc/" + std::to_string(pid) + "/environ");
+        std::string e = plat::testing::readAll("/proc/" + std::to_string(pid) + "/environ");
         for (char& c : e)
             if (c == '\0')
                 c = '\n';

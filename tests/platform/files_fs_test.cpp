@@ -34,18 +34,6 @@ std::vector<std::string> nativeListing(const std::string& dir)
     return out;
 }
 
-std::string slurp(const std::string& native)
-{
-    std::string out;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "<missing>";
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
-    close(fd);
-    return out;
-}
-
 unsigned modeOf(const std::string& native)
 {
     struct stat st {};
@@ -86,8 +74,7 @@ TEST_F(Files, QueriesIgnoreCase)
 
     auto fd = plat::openRead(w("data\\MES_TEXT.ini"));
     ASSERT_TRUE(fd.has_value());
-    EXPECT_TRUE(fcntl(*fd, F_GETFD) & FD_CLOEXEC);
-    close(*fd);
+    EXPECT_TRUE(fcntl(fd->get(), F_GETFD) & FD_CLOEXEC);
     EXPECT_EQ(plat::openRead(w("data")).error(), plat::kAccessDenied);
 }
 
@@ -101,7 +88,7 @@ TEST_F(Files, DeleteFile)
     EXPECT_EQ(plat::deleteFile(w("a.txt")).error(), plat::kFileNotFound);
     // read-only means the owner-write bit, also for root
     EXPECT_EQ(plat::deleteFile(w("ro.txt")).error(), plat::kAccessDenied);
-    EXPECT_EQ(slurp(n("ro.txt")), "r");
+    EXPECT_EQ(plat::testing::readAll(n("ro.txt")), "r");
     ASSERT_TRUE(plat::makeFolder(w("f")));
     EXPECT_EQ(plat::deleteFile(w("f")).error(), plat::kAccessDenied);
 }
@@ -116,16 +103,16 @@ TEST_F(Files, CopyFile)
 
     EXPECT_EQ(plat::copyFile(w("src.txt"), w("SRC.TXT"), true).error(), plat::kSharingViolation);
     EXPECT_EQ(plat::copyFile(w("src.txt"), w("DST.TXT"), false).error(), plat::kFileExists);
-    EXPECT_EQ(slurp(n("Dst.txt")), "old");
+    EXPECT_EQ(plat::testing::readAll(n("Dst.txt")), "old");
     ASSERT_TRUE(plat::copyFile(w("SRC.txt"), w("DST.TXT"), true));
-    EXPECT_EQ(slurp(n("Dst.txt")), "new");  // the existing spelling is kept, no twin
+    EXPECT_EQ(plat::testing::readAll(n("Dst.txt")), "new");  // the existing spelling is kept, no twin
     EXPECT_EQ(modeOf(n("Dst.txt")), 0640u);
     EXPECT_EQ(plat::copyFile(w("src.txt"), w("ro.txt"), true).error(), plat::kAccessDenied);
-    EXPECT_EQ(slurp(n("ro.txt")), "ro");
+    EXPECT_EQ(plat::testing::readAll(n("ro.txt")), "ro");
     EXPECT_EQ(plat::copyFile(w("none"), w("x"), true).error(), plat::kFileNotFound);
     EXPECT_EQ(plat::copyFile(w("src.txt"), w("no\\x"), true).error(), plat::kPathNotFound);
     ASSERT_TRUE(plat::copyFile(w("src.txt"), w("Fresh.txt"), false));
-    EXPECT_EQ(slurp(n("Fresh.txt")), "new");
+    EXPECT_EQ(plat::testing::readAll(n("Fresh.txt")), "new");
     EXPECT_EQ(nativeListing(env.path()),
               (std::vector<std::string>{"Dst.txt", "Fresh.txt", "platform.ini", "ro.txt", "run", "src.txt", "windows"}));
 }
@@ -154,9 +141,9 @@ TEST_F(Files, MoveFile)
         else
             EXPECT_TRUE(r.has_value()) << c.from << " -> " << c.to << " error " << r.error();
     }
-    EXPECT_EQ(slurp(n("B.txt")), "b");
+    EXPECT_EQ(plat::testing::readAll(n("B.txt")), "b");
     EXPECT_EQ(nativeListing(n("Sub2")), (std::vector<std::string>{"c.txt", "keep"}));
-    EXPECT_EQ(slurp(n("Sub2/c.txt")), "a");
+    EXPECT_EQ(plat::testing::readAll(n("Sub2/c.txt")), "a");
 }
 
 TEST_F(Files, Folders)
@@ -189,10 +176,10 @@ TEST_F(Files, AtomicReplacement)
                                 [&](const std::string& s) { return s.rfind(tmp, 0) == 0 && s.size() > 4 &&
                                                                    s.substr(s.size() - 4) == ".tmp"; }),
                   1);
-        EXPECT_EQ(slurp(n("Mes_Text.ini")), "old");
+        EXPECT_EQ(plat::testing::readAll(n("Mes_Text.ini")), "old");
         ASSERT_TRUE(wr->commit());
     }
-    EXPECT_EQ(slurp(n("Mes_Text.ini")), "new text");
+    EXPECT_EQ(plat::testing::readAll(n("Mes_Text.ini")), "new text");
     EXPECT_EQ(modeOf(n("Mes_Text.ini")), 0640u);
 
     // abandoned, explicitly or by going out of scope: nothing changes, nothing is left
@@ -207,10 +194,10 @@ TEST_F(Files, AtomicReplacement)
         auto wr = plat::AtomicFileWriter::create(w("mes_text.ini"));
         ASSERT_TRUE(wr->write("lost"));
     }
-    EXPECT_EQ(slurp(n("Mes_Text.ini")), "new text");
+    EXPECT_EQ(plat::testing::readAll(n("Mes_Text.ini")), "new text");
 
     ASSERT_TRUE(plat::writeFileAtomic(w("MES_TEXT.ini"), std::string("a\0b", 3)));
-    EXPECT_EQ(slurp(n("Mes_Text.ini")), std::string("a\0b", 3));
+    EXPECT_EQ(plat::testing::readAll(n("Mes_Text.ini")), std::string("a\0b", 3));
     ASSERT_TRUE(plat::writeFileAtomic(w("Fresh.ini"), "f"));
     EXPECT_EQ(nativeListing(env.path()),
               (std::vector<std::string>{"Fresh.ini", "Mes_Text.ini", "platform.ini", "run", "windows"}));
@@ -218,7 +205,7 @@ TEST_F(Files, AtomicReplacement)
     // read-only target (root included) and missing folder
     chmod(n("Mes_Text.ini").c_str(), 0444);
     EXPECT_EQ(plat::writeFileAtomic(w("mes_text.ini"), "x").error(), plat::kAccessDenied);
-    EXPECT_EQ(slurp(n("Mes_Text.ini")), std::string("a\0b", 3));
+    EXPECT_EQ(plat::testing::readAll(n("Mes_Text.ini")), std::string("a\0b", 3));
     EXPECT_EQ(plat::AtomicFileWriter::create(w("none\\x.ini")).error(), plat::kPathNotFound);
 }
 
@@ -230,7 +217,7 @@ TEST_F(Files, AtomicWriteThroughALinkKeepsTheLink)
     struct stat st {};
     ASSERT_EQ(lstat(n("link.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(slurp(n("real.ini")), "new");
+    EXPECT_EQ(plat::testing::readAll(n("real.ini")), "new");
 }
 
 TEST_F(Files, FindAndDeleteByPattern)

@@ -22,13 +22,6 @@
 
 namespace {
 
-std::string slurp(const std::string& native) {
-    std::ifstream f(native, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> names(const std::string& dir) {
     std::vector<std::string> out;
     if (DIR* d = opendir(dir.c_str())) {
@@ -157,7 +150,7 @@ TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles) {
     const std::string expected =
         "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir=C:\\n\\DATA\nMTWORKDIR=C:\\n\\TEMP\r\n\r\n"
         "[OTHER]\r\nx=1\r\n\r\n[NEW]\r\nk=v\r\n";
-    EXPECT_EQ(slurp(native), expected);
+    EXPECT_EQ(plat::testing::readAll(native), expected);
     // One file, no twin in another case, no temporary left over.
     EXPECT_EQ(names(env.path() + "/d"), std::vector<std::string>{"Kavrsys.ini"});
 
@@ -165,13 +158,13 @@ TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles) {
     EXPECT_TRUE(plat::WritePrivateProfileString("other", "X", nullptr, k.c_str()));
     EXPECT_TRUE(plat::WritePrivateProfileString("new", nullptr, nullptr, k.c_str()));
     EXPECT_TRUE(plat::WritePrivateProfileString("new", "gone", nullptr, k.c_str()));
-    EXPECT_EQ(slurp(native),
+    EXPECT_EQ(plat::testing::readAll(native),
               "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir=C:\\n\\DATA\nMTWORKDIR=C:\\n\\TEMP\r\n\r\n"
               "[OTHER]\r\n\r\n");
 
     // A new file in an existing folder; none where the folder is missing.
     EXPECT_TRUE(plat::WritePrivateProfileString("s", "k", "v", win("New.ini").c_str()));
-    EXPECT_EQ(slurp(env.path() + "/New.ini"), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(plat::testing::readAll(env.path() + "/New.ini"), "[s]\r\nk=v\r\n");
     EXPECT_FALSE(plat::WritePrivateProfileString("s", "k", "v", win("nofolder\\a.ini").c_str()));
     // Deleting from a missing file creates nothing.
     EXPECT_TRUE(plat::WritePrivateProfileString("s", "k", nullptr, win("none.ini").c_str()));
@@ -191,14 +184,14 @@ TEST_F(Profile, RefusedWritesChangeNoByte) {
     };
     for (auto& c : refused)
         EXPECT_FALSE(plat::WritePrivateProfileString(c.s, c.k, c.v, k.c_str())) << (c.k ? c.k : "-");
-    EXPECT_EQ(slurp(native), K);
+    EXPECT_EQ(plat::testing::readAll(native), K);
 
     // Read-only means the owner's write bit is clear, also for root.
     ASSERT_EQ(chmod(native.c_str(), 0444), 0);
     EXPECT_FALSE(plat::WritePrivateProfileString("OTHER", "x", "2", k.c_str()));
     EXPECT_FALSE(plat::WritePrivateProfileString("OTHER", "x", nullptr, k.c_str()));
     EXPECT_FALSE(plat::WritePrivateProfileString("OTHER", nullptr, nullptr, k.c_str()));
-    EXPECT_EQ(slurp(native), K);
+    EXPECT_EQ(plat::testing::readAll(native), K);
     EXPECT_EQ(names(env.path() + "/d"), std::vector<std::string>{"K.ini"});
 }
 
@@ -227,7 +220,7 @@ TEST_F(Profile, FolderTakingNoNewFileIsRewrittenInPlace) {
     }
     chmod(ro.c_str(), 0755);
     EXPECT_TRUE(written);
-    EXPECT_EQ(slurp(native), "[a]\r\nk=2\r\n");
+    EXPECT_EQ(plat::testing::readAll(native), "[a]\r\nk=2\r\n");
     EXPECT_EQ(names(ro), std::vector<std::string>{"K.ini"});
 }
 
@@ -357,7 +350,7 @@ TEST_F(Profile, BareNamesLieInTheWindowsFolderAndIntlAlwaysAnswers) {
 
     // Any bare file name lies in the Windows folder, writes included.
     EXPECT_TRUE(plat::WritePrivateProfileString("a", "b", "c", "Other.INI"));
-    EXPECT_EQ(slurp(env.path() + "/win/Other.INI"), "[a]\r\nb=c\r\n");
+    EXPECT_EQ(plat::testing::readAll(env.path() + "/win/Other.INI"), "[a]\r\nb=c\r\n");
     EXPECT_EQ(plat::profileString("a", "b", "", 150, "other.ini"), "c");
 }
 

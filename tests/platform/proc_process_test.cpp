@@ -27,13 +27,6 @@ using plat::Show;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
     for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
 }
@@ -85,7 +78,7 @@ protected:
         EXPECT_NE(r.process.pid(), 0u);
         EXPECT_EQ(r.process.wait(plat::kInfinite), plat::kWaitObject0);
         if (exit) *exit = r.process.exitCode();
-        return slurp(out_);
+        return plat::testing::readAll(out_);
     }
 
     plat::testing::ScopedEnv env_;
@@ -287,14 +280,14 @@ TEST_F(ProcessTest, ChildGetsNoDescriptorsDefaultSignalsAndTheAskedFolder) {
     ASSERT_EQ(r.error, 0u);
     std::string proc = "/proc/" + std::to_string(r.process.pid());
     // look once the child is settled in its sleep (its record is written)
-    for (int i = 0; i < 1000 && slurp(out_).find("args=") == std::string::npos; ++i)
+    for (int i = 0; i < 1000 && plat::testing::readAll(out_).find("args=") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     std::vector<std::string> fds;
     for (auto& e : fs::directory_iterator(proc + "/fd")) fds.push_back(e.path().filename());
     std::sort(fds.begin(), fds.end());
     EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
-    std::string status = slurp(proc + "/status");
+    std::string status = plat::testing::readAll(proc + "/status");
     EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
     // Only the classic signals: the C library itself leaves its two internal
     // real-time signals ignored in every child it spawns.

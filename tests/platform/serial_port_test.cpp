@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Reads what the port wrote, from the master side.
 std::string drainMaster(int master, std::size_t want)
 {
@@ -192,7 +184,7 @@ TEST_F(SerialTest, ModemLinesFromAFile)
     std::string path = env.path() + "/lines";
     auto peer = plat::LinesFile::create(path, true, false, true);
     ASSERT_TRUE(peer);
-    EXPECT_EQ(readAll(path), "DSR=1 CTS=0 DCD=1 DTR=0 RTS=0\n");
+    EXPECT_EQ(plat::testing::readAll(path), "DSR=1 CTS=0 DCD=1 DTR=0 RTS=0\n");
     env.setSetting("ModemLines", "COM1", "file:" + path);
 
     auto port = plat::SerialPort::open(1);
@@ -204,19 +196,19 @@ TEST_F(SerialTest, ModemLinesFromAFile)
 
     port->setDtr(true);
     port->setRts(true);
-    EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=0 DTR=1 RTS=1\n");
+    EXPECT_EQ(plat::testing::readAll(path), "DSR=1 CTS=1 DCD=0 DTR=1 RTS=1\n");
     port->close();  // a closed port drops its lines
-    EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=0 DTR=0 RTS=0\n");
+    EXPECT_EQ(plat::testing::readAll(path), "DSR=1 CTS=1 DCD=0 DTR=0 RTS=0\n");
 
     // ...unless told to leave them for a line another process carries on.
     auto kept = plat::SerialPort::open(1);
     ASSERT_TRUE(kept);
     kept->setDtr(true);
     kept->close(false);
-    EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=0 DTR=1 RTS=0\n");
+    EXPECT_EQ(plat::testing::readAll(path), "DSR=1 CTS=1 DCD=0 DTR=1 RTS=0\n");
     auto reopened = plat::SerialPort::open(1);  // opening lowers them again
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=0 DTR=0 RTS=0\n");
+    EXPECT_EQ(plat::testing::readAll(path), "DSR=1 CTS=1 DCD=0 DTR=0 RTS=0\n");
     reopened->close();
 
     // Another shape reads as all lines off, and is left alone.
@@ -225,7 +217,7 @@ TEST_F(SerialTest, ModemLinesFromAFile)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->modemStatus(), 0u);
     again->setDtr(true);
-    EXPECT_EQ(readAll(path), "DSR=1 CTS=1 DCD=1 DTR=0 RTS=0 \n");
+    EXPECT_EQ(plat::testing::readAll(path), "DSR=1 CTS=1 DCD=1 DTR=0 RTS=0 \n");
 }
 
 TEST_F(SerialTest, HangupOnCloseIsKeptByConfigure)

@@ -41,14 +41,6 @@ KeyBlock block(std::string_view h)
     return k;
 }
 
-std::string slurp(const std::string& native)
-{
-    std::ifstream in(native, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 bool fileExists(const std::string& native)
 {
     struct stat st {};
@@ -175,10 +167,10 @@ TEST_F(CipherFileTest, RoundTripThroughFilesIsByteExact)
             plain.push_back(static_cast<char>(i * 7 + 3));
         put("p.lnk", plain);
         ASSERT_TRUE(c.CipherFile("/e", win("P.LNK"), win("e.lnk"))) << n;  // source case-insensitive
-        std::string enc = slurp(nat("e.lnk"));
+        std::string enc = plat::testing::readAll(nat("e.lnk"));
         EXPECT_EQ(enc, EncipherBytes(kKey, plain)) << n;
         ASSERT_TRUE(c.CipherFile("/d", win("e.lnk"), win("back.lnk"))) << n;
-        EXPECT_EQ(slurp(nat("back.lnk")), plain) << n;
+        EXPECT_EQ(plat::testing::readAll(nat("back.lnk")), plain) << n;
     }
 }
 
@@ -203,8 +195,8 @@ TEST_F(CipherFileTest, FailuresLeaveTheDestinationAlone)
         EXPECT_FALSE(c.CipherFile(k.sw, win(k.src), win(k.dst))) << k.src;
         EXPECT_EQ(err.take(), k.err) << k.src;
     }
-    EXPECT_EQ(slurp(nat("dst.ini")), "OLD");
-    EXPECT_EQ(slurp(nat("plain.ini")), std::string(40, 'p'));
+    EXPECT_EQ(plat::testing::readAll(nat("dst.ini")), "OLD");
+    EXPECT_EQ(plat::testing::readAll(nat("plain.ini")), std::string(40, 'p'));
     EXPECT_FALSE(fileExists(nat("new.ini")));
     EXPECT_EQ(listing(nat("")).size(), 4u);  // no temporary left behind, only what we wrote
 }
@@ -234,7 +226,7 @@ TEST_F(CipherFileTest, WriteFaultMidFileKeepsTheOldDestination)
     StderrCapture err;
     EXPECT_FALSE(c.CipherFile("/e", win("src.lnk"), win("dst.lnk")));
     EXPECT_EQ(err.take(), "FILE CAN NOT WRITE\n");
-    EXPECT_EQ(slurp(nat("dst.lnk")), "OLD");
+    EXPECT_EQ(plat::testing::readAll(nat("dst.lnk")), "OLD");
     EXPECT_EQ(listing(nat("")), (std::vector<std::string>{"dst.lnk", "src.lnk"}));
 }
 

@@ -102,7 +102,7 @@ protected:
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    std::string get(const std::string& rel) const { return kvtest::readWhole(F + "/" + rel); }
+    std::string get(const std::string& rel) const { return plat::testing::readAll(F + "/" + rel); }
     bool has(const std::string& rel) const { return fs::exists(F + "/" + rel); }
 
     void request(const Ini& ini) { put("scramble.ini", ini.text()); }
@@ -126,7 +126,7 @@ protected:
         const std::string base = root.empty() ? F : root;
         for (const auto& e : fs::recursive_directory_iterator(base)) {
             std::string rel = fs::relative(e.path(), base).string();
-            t[rel] = e.is_directory() ? "/" : kvtest::readWhole(e.path().string());
+            t[rel] = e.is_directory() ? "/" : plat::testing::readAll(e.path().string());
         }
         return t;
     }
@@ -255,7 +255,7 @@ TEST_F(RequestTest, EncipherThenDecipherTheIniSet)
         for (const auto& e : fs::directory_iterator(F))
             if (lower(e.path().filename().string()) == lower(n)) {
                 ++variants;
-                found = kvtest::readWhole(e.path().string());
+                found = plat::testing::readAll(e.path().string());
             }
         EXPECT_EQ(variants, 1) << n;
         EXPECT_EQ(found, plain.at(n)) << n;

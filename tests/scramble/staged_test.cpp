@@ -70,13 +70,13 @@ TEST(StagedInstallation, IniSetDeciphersToItsSources)
     EXPECT_EQ(r.err, missing);
     EXPECT_EQ(r.out.find("Qm7"), std::string::npos);
     for (const auto& [name, src] : sources)
-        EXPECT_EQ(kvtest::readWhole((F / name).string()), kvtest::readWhole(src.string())) << name;
+        EXPECT_EQ(plat::testing::readAll((F / name).string()), plat::testing::readAll(src.string())) << name;
 }
 
 TEST(StagedInstallation, RequestFileKeyAndConverter)
 {
     const std::string install = std::getenv("KV_INSTALL_DIR");
-    const std::string ini = kvtest::readWhole(install + "/scramble.ini");
+    const std::string ini = plat::testing::readAll(install + "/scramble.ini");
     plat::testing::ScopedEnv env;
     EXPECT_EQ(plat::profileString("option", "data_id", "", 256, install + "/scramble.ini"), "CUR");
     EXPECT_EQ(ini.find("[result]"), std::string::npos);

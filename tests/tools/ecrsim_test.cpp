@@ -35,19 +35,11 @@ std::string bytes(std::initializer_list<int> b)
     return s;
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // "E>R 06 ; ACK" lines of the trace, without times and line changes.
 std::vector<std::string> traceUnits(const std::string& path)
 {
     std::vector<std::string> out;
-    std::istringstream in(readAll(path));
+    std::istringstream in(plat::testing::readAll(path));
     for (std::string l; std::getline(in, l);) {
         auto sp = l.find(' ');
         std::string rest = l.substr(sp + 1);
@@ -269,7 +261,7 @@ TEST_F(EcrsimTest, DeleteListThenUpsert)
     ASSERT_EQ(exchange(frame(1, "/HDR1/0100000A0000000101010D" + std::string(156, '0'))), bytes({6}));
     ASSERT_EQ(exchange(frame(2, "000001010210000017100000000900000000")), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
-    EXPECT_EQ(readAll(mem + "/01.dat"), "011000001710000000090000000000001250464F4F442020202020202020\n");
+    EXPECT_EQ(plat::testing::readAll(mem + "/01.dat"), "011000001710000000090000000000001250464F4F442020202020202020\n");
 
     commandIn("/10-00/");
     ASSERT_EQ(exchange(frame(1, "/HDR1/0100000A0000000001010D00040C" + zeros)), bytes({6}));
@@ -282,7 +274,7 @@ TEST_F(EcrsimTest, DeleteListThenUpsert)
                  "20464F4F442020"));  // a repetition: ACK only
     ASSERT_EQ(get(), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
-    EXPECT_EQ(readAll(mem + "/01.dat"), "011000001710000000090000000000001250465245534820464F4F442020\n");
+    EXPECT_EQ(plat::testing::readAll(mem + "/01.dat"), "011000001710000000090000000000001250465245534820464F4F442020\n");
 }
 
 TEST_F(EcrsimTest, FramesFromTheEngineAreCheckedAndStored)
@@ -298,7 +290,7 @@ TEST_F(EcrsimTest, FramesFromTheEngineAreCheckedAndStored)
     EXPECT_EQ(exchange(frame(1, "bb")), bytes({6}));
     EXPECT_EQ(exchange(frame(2, "ccc")), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
-    EXPECT_EQ(readAll(mem + "/text40.txt"), "bb\nccc\n");
+    EXPECT_EQ(plat::testing::readAll(mem + "/text40.txt"), "bb\nccc\n");
 }
 
 TEST_F(EcrsimTest, LogoRowsBecomeAPicture)
@@ -310,7 +302,7 @@ TEST_F(EcrsimTest, LogoRowsBecomeAPicture)
     ASSERT_EQ(exchange(frame(2, "0072" "01" + std::string(142, '0'))), bytes({6}));
     ASSERT_EQ(exchange(frame(3, "0072" + std::string(144, '0'))), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
-    std::string pbm = readAll(mem + "/logo.pbm");
+    std::string pbm = plat::testing::readAll(mem + "/logo.pbm");
     EXPECT_EQ(pbm, "P1\n576 2\n1" + std::string(575, '0') + "\n" + std::string(576, '0') + "\n");
 }
 
@@ -367,7 +359,7 @@ TEST_F(EcrsimTest, StartLinesAndAClosedPortReturnToIdle)
 {
     start("start dsr 0\n", {"--duplex", "half"});
     EXPECT_EQ(port.modemStatus(), plat::kMsCtsOn);
-    EXPECT_EQ(readAll(lines), "DSR=0 CTS=1 DCD=0 DTR=1 RTS=0\n");
+    EXPECT_EQ(plat::testing::readAll(lines), "DSR=0 CTS=1 DCD=0 DTR=1 RTS=0\n");
     call();
     ASSERT_EQ(get(), bytes({6}));
     // the engine goes away mid-command and comes back

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "plat/error.h"
+#include "plat/fd.h"
 
 namespace plat {
 
@@ -28,7 +29,7 @@ public:
 
 private:
     AtomicFileWriter() = default;
-    int fd_ = -1;
+    Fd fd_;
     std::string target_, temp_;
     unsigned mode_ = 0;
     bool done_ = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "plat/error.h"
+#include "plat/fd.h"
 
 namespace plat {
 
@@ -15,11 +16,6 @@ public:
     enum class Mode { ReadWrite, CreateNew, Append };
 
     ExclusiveFile() = default;
-    ExclusiveFile(ExclusiveFile&& other) noexcept;
-    ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
-    ExclusiveFile(const ExclusiveFile&) = delete;
-    ExclusiveFile& operator=(const ExclusiveFile&) = delete;
-    ~ExclusiveFile();
 
     // `nativePath` is already resolved. Missing file -> 2 (ReadWrite, Append),
     // existing file -> 80 (CreateNew), held by another opener -> 32.
@@ -32,9 +28,8 @@ public:
     Result<void> append(std::string_view bytes);
 
 private:
-    explicit ExclusiveFile(int fd) : fd_(fd) {}
-    void release();
-    int fd_ = -1;
+    explicit ExclusiveFile(Fd fd) : fd_(std::move(fd)) {}
+    Fd fd_;
 };
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "plat/error.h"
+#include "plat/fd.h"
 
 namespace plat {
 
@@ -22,6 +23,6 @@ Result<void> makeFolder(std::string_view path);  // one level; 183 exists, 3 par
 Result<void> removeFolder(std::string_view path);  // empty only, else 145
 Result<std::string> readFile(std::string_view path);  // whole file, bytes
 Result<void> writeFileAtomic(std::string_view path, std::string_view bytes);  // via AtomicFileWriter
-Result<int> openRead(std::string_view path);  // O_RDONLY|O_CLOEXEC fd, case-insensitive
+Result<Fd> openRead(std::string_view path);  // O_RDONLY|O_CLOEXEC, case-insensitive
 
 } // namespace plat

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "plat/error.h"
+#include "plat/fd.h"
 
 namespace plat {
 
@@ -44,9 +45,6 @@ public:
     static Result<LinesFile> open(const std::string& path);
 
     LinesFile() = default;
-    LinesFile(LinesFile&& o) noexcept;
-    LinesFile& operator=(LinesFile&& o) noexcept;
-    ~LinesFile();
 
     bool valid() const;            // mapped and of the right shape
     bool get(std::size_t at) const;  // digit at the offset is '1' (false when invalid)
@@ -54,10 +52,8 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    void release();
     std::string path_;
-    char* map_ = nullptr;
-    std::size_t mapLen_ = 0;
+    Mapping map_;
 };
 
 // What a port uses for its lines.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "plat/error.h"
+#include "plat/fd.h"
 
 namespace plat {
 
@@ -17,25 +18,20 @@ public:
     static Result<void> unlink(std::string_view name);
 
     NamedMutex() = default;
-    NamedMutex(NamedMutex&&) noexcept;
-    NamedMutex& operator=(NamedMutex&&) noexcept;
-    NamedMutex(const NamedMutex&) = delete;
-    NamedMutex& operator=(const NamedMutex&) = delete;
-    ~NamedMutex();
 
-    bool valid() const { return obj_ != nullptr; }
+    bool valid() const { return obj_.valid(); }
     // Waits without time-out. A dead holder's lock is taken over.
     Result<void> lock();
     void unlock();
-    int fd() const { return fd_; }  // >= 3, close-on-exec
+    int fd() const { return fd_.get(); }  // >= 3, close-on-exec
     void close();
 
 private:
     // Maps and checks a freshly opened object file, closing it on failure.
-    static Result<NamedMutex> adopt(Result<int> fd);
+    static Result<NamedMutex> adopt(Result<int> opened);
 
-    int fd_ = -1;
-    void* obj_ = nullptr;  // the mapped 64-byte object
+    Fd fd_;
+    Mapping obj_;  // the mapped 64-byte object
 };
 
 }  // namespace plat

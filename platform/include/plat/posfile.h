@@ -7,25 +7,21 @@
 #include <string_view>
 
 #include "plat/error.h"
+#include "plat/fd.h"
 
 namespace plat {
 
 class PosFile {
 public:
     static Result<PosFile> openRead(std::string_view windowsPath);
-    PosFile(PosFile&& other) noexcept;
-    PosFile& operator=(PosFile&& other) noexcept;
-    PosFile(const PosFile&) = delete;
-    PosFile& operator=(const PosFile&) = delete;
-    ~PosFile();
 
     std::uint64_t length() const { return length_; }
     // Up to n bytes from offset (0-based); fewer at the end of the file.
     Result<std::string> readAt(std::uint64_t offset, std::size_t n) const;
 
 private:
-    explicit PosFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
-    int fd_ = -1;
+    PosFile(Fd fd, std::uint64_t length) : fd_(std::move(fd)), length_(length) {}
+    Fd fd_;
     std::uint64_t length_ = 0;
 };
 

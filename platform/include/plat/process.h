@@ -65,6 +65,13 @@ StartResult startProcess(std::string_view commandLine, Show show, std::string_vi
 // code; for others the code is unknown and reported as 0).
 Result<Process> openProcess(std::uint32_t pid);
 
+// The id of this process.
+std::uint32_t currentProcessId();
+
+// Reads every key waiting on a console (a terminal descriptor) without
+// waiting; true when one of them is `key`. Not a terminal: false.
+bool consoleKeyPressed(int consoleFd, char key);
+
 // Reaps children whose handles were closed while they ran. Every process
 // call does this too; event loops may call it when idle.
 void reapClosedChildren();

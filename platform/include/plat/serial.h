@@ -9,6 +9,7 @@
 #include <string>
 
 #include "plat/error.h"
+#include "plat/fd.h"
 #include "plat/modemlines.h"
 
 struct termios;
@@ -41,8 +42,8 @@ public:
     // dropLines false leaves DTR and RTS as they are (a line another
     // process still carries); the default drops them, as a hang-up does.
     void close(bool dropLines = true);
-    bool isOpen() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool isOpen() const { return fd_.valid(); }
+    int fd() const { return fd_.get(); }
     int number() const { return n_; }
 
     // 7 data bits, odd parity, 1 stop bit, parity checked (a bad byte reads
@@ -85,7 +86,7 @@ public:
     Code lastError() const { return lastError_; }
 
 private:
-    int fd_ = -1;
+    Fd fd_;
     int n_ = 0;
     bool locked_ = false;
     bool half_ = false;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "plat/error.h"
+#include "plat/fd.h"
 
 namespace plat {
 
@@ -35,16 +36,11 @@ public:
     static Result<void> unlink(std::string_view name);
 
     NamedMapping() = default;
-    NamedMapping(NamedMapping&&) noexcept;
-    NamedMapping& operator=(NamedMapping&&) noexcept;
-    NamedMapping(const NamedMapping&) = delete;
-    NamedMapping& operator=(const NamedMapping&) = delete;
-    ~NamedMapping();
 
-    bool valid() const { return data_ != nullptr; }
-    std::uint8_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
-    int fd() const { return fd_; }  // >= 3, close-on-exec
+    bool valid() const { return map_.valid(); }
+    std::uint8_t* data() const { return static_cast<std::uint8_t*>(map_.get()); }
+    std::size_t size() const { return map_.size(); }
+    int fd() const { return fd_.get(); }  // >= 3, close-on-exec
     // Writes through the shared view are visible at once; kept as the place
     // where a flush would go.
     void flush() {}
@@ -53,11 +49,10 @@ public:
 private:
     // Maps the whole of a freshly opened object file, closing it on failure;
     // `emptyError` when the file has no size.
-    static Result<NamedMapping> adopt(Result<int> fd, Code emptyError);
+    static Result<NamedMapping> adopt(Result<int> opened, Code emptyError);
 
-    int fd_ = -1;
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    Fd fd_;
+    Mapping map_;
 };
 
 namespace ipc_detail {

@@ -34,4 +34,7 @@ private:
     std::string savedCwd_;
 };
 
+// The whole of a file's bytes ("" when it cannot be read).
+std::string readAll(const std::string& nativePath);
+
 } // namespace plat::testing

@@ -73,17 +73,17 @@ Result<AtomicFileWriter> AtomicFileWriter::createNative(std::string_view nativeP
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = detail::nativeJoin(
             dir, "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(nextSerial()) + ".tmp");
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!fd) {
             if (errno == EEXIST) continue;
             return fail(errno == ENOENT ? kPathNotFound : codeFromErrno(errno));
         }
         // The replacement keeps the original's mode (and owner, where we may).
-        if (::fchmod(fd, mode) != 0) { /* best effort */ }
+        if (::fchmod(fd.get(), mode) != 0) { /* best effort */ }
         if (existed && geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0)) {
-            if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* best effort */ }
+            if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0) { /* best effort */ }
         }
-        w.fd_ = fd;
+        w.fd_ = std::move(fd);
         w.target_ = std::move(target);
         w.temp_ = std::move(temp);
         w.mode_ = mode;
@@ -93,9 +93,9 @@ Result<AtomicFileWriter> AtomicFileWriter::createNative(std::string_view nativeP
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& o) noexcept
-    : fd_(o.fd_), target_(std::move(o.target_)), temp_(std::move(o.temp_)), mode_(o.mode_), done_(o.done_)
+    : fd_(std::move(o.fd_)), target_(std::move(o.target_)), temp_(std::move(o.temp_)), mode_(o.mode_),
+      done_(o.done_)
 {
-    o.fd_ = -1;
     o.done_ = true;
 }
 
@@ -103,12 +103,11 @@ AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& o) noexcept
 {
     if (this != &o) {
         abandon();
-        fd_ = o.fd_;
+        fd_ = std::move(o.fd_);
         target_ = std::move(o.target_);
         temp_ = std::move(o.temp_);
         mode_ = o.mode_;
         done_ = o.done_;
-        o.fd_ = -1;
         o.done_ = true;
     }
     return *this;
@@ -118,19 +117,19 @@ AtomicFileWriter::~AtomicFileWriter() { abandon(); }
 
 Result<void> AtomicFileWriter::write(std::string_view bytes)
 {
-    if (done_ || fd_ < 0) return fail(kGenFailure);
-    auto r = writeAll(fd_, bytes);
+    if (done_ || !fd_) return fail(kGenFailure);
+    auto r = writeAll(fd_.get(), bytes);
     if (!r) abandon();  // a short temporary must never be committed
     return r;
 }
 
 Result<void> AtomicFileWriter::commit()
 {
-    if (done_ || fd_ < 0) return fail(kGenFailure);
+    if (done_ || !fd_) return fail(kGenFailure);
     Code err = 0;
-    if (::fsync(fd_) != 0) err = codeFromErrno(errno);
-    if (::close(fd_) != 0 && !err) err = codeFromErrno(errno);
-    fd_ = -1;
+    if (::fsync(fd_.get()) != 0) err = codeFromErrno(errno);
+    // Closed here, not by the holder: a failing close must fail the commit.
+    if (::close(fd_.release()) != 0 && !err) err = codeFromErrno(errno);
     if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = codeFromErrno(errno);
     if (err) {
         ::unlink(temp_.c_str());
@@ -139,11 +138,8 @@ Result<void> AtomicFileWriter::commit()
     }
     done_ = true;
     // Make the rename itself durable.
-    int dfd = ::open(detail::nativeParent(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    Fd dir(::open(detail::nativeParent(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.get());
     return {};
 }
 
@@ -151,11 +147,10 @@ void AtomicFileWriter::abandon()
 {
     if (done_) return;
     done_ = true;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-int AtomicFileWriter::fd() const { return fd_; }
+int AtomicFileWriter::fd() const { return fd_.get(); }
 
 } // namespace plat

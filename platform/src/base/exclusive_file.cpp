@@ -9,28 +9,6 @@
 
 namespace plat {
 
-ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-ExclusiveFile::~ExclusiveFile() { release(); }
-
-void ExclusiveFile::release()
-{
-    if (fd_ >= 0) {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
 Result<ExclusiveFile> ExclusiveFile::open(const std::string& nativePath, Mode mode)
 {
     int flags = O_CLOEXEC;
@@ -39,15 +17,13 @@ Result<ExclusiveFile> ExclusiveFile::open(const std::string& nativePath, Mode mo
     case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     case Mode::Append: flags |= O_WRONLY | O_APPEND; break;
     }
-    int fd = ::open(nativePath.c_str(), flags, 0644);
-    if (fd < 0)
+    // The lock goes with the descriptor: closing it lets the next opener in.
+    Fd fd(::open(nativePath.c_str(), flags, 0644));
+    if (!fd)
         return kv::unexpected(errno == EEXIST ? kFileExists : codeFromErrno(errno));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int e = errno;
-        ::close(fd);
-        return kv::unexpected(e == EWOULDBLOCK ? kSharingViolation : codeFromErrno(e));
-    }
-    return ExclusiveFile(fd);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return kv::unexpected(errno == EWOULDBLOCK ? kSharingViolation : codeFromErrno(errno));
+    return ExclusiveFile(std::move(fd));
 }
 
 Result<std::string> ExclusiveFile::readAt(std::uint64_t offset, std::size_t size) const
@@ -55,7 +31,7 @@ Result<std::string> ExclusiveFile::readAt(std::uint64_t offset, std::size_t size
     std::string out(size, '\0');
     std::size_t got = 0;
     while (got < size) {
-        ssize_t n = ::pread(fd_, out.data() + got, size - got, static_cast<off_t>(offset + got));
+        ssize_t n = ::pread(fd_.get(), out.data() + got, size - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -91,9 +67,9 @@ Result<void> writeLoop(int fd, std::string_view bytes, off_t at)
 
 Result<void> ExclusiveFile::writeAt(std::uint64_t offset, std::string_view bytes)
 {
-    return writeLoop(fd_, bytes, static_cast<off_t>(offset));
+    return writeLoop(fd_.get(), bytes, static_cast<off_t>(offset));
 }
 
-Result<void> ExclusiveFile::append(std::string_view bytes) { return writeLoop(fd_, bytes, -1); }
+Result<void> ExclusiveFile::append(std::string_view bytes) { return writeLoop(fd_.get(), bytes, -1); }
 
 }  // namespace plat

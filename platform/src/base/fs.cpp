@@ -196,17 +196,14 @@ Result<void> removeFolder(std::string_view path)
     return {};
 }
 
-Result<int> openRead(std::string_view path)
+Result<Fd> openRead(std::string_view path)
 {
     auto n = toNative(path, PathMode::Existing);
     if (!n) return fail(n.error());
-    int fd = ::open(n->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(codeFromErrno(errno));
+    Fd fd(::open(n->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return fail(codeFromErrno(errno));
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(kAccessDenied);
-    }
+    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(kAccessDenied);
     return fd;
 }
 
@@ -215,21 +212,14 @@ Result<std::string> readFile(std::string_view path)
     auto fd = openRead(path);
     if (!fd) return fail(fd.error());
     std::string out;
-    struct stat st {};
-    if (::fstat(*fd, &st) == 0 && st.st_size > 0) out.reserve(std::size_t(st.st_size));
+    if (auto size = fd->regularFileSize(); size && *size > 0) out.reserve(std::size_t(*size));
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(*fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            Code c = codeFromErrno(errno);
-            ::close(*fd);
-            return fail(c);
-        }
+        long n = fd->read(buf, sizeof buf);
+        if (n < 0) return fail(codeFromErrno(errno));
         if (n == 0) break;
         out.append(buf, std::size_t(n));
     }
-    ::close(*fd);
     return out;
 }
 

@@ -14,30 +14,8 @@ Result<PosFile> PosFile::openRead(std::string_view windowsPath)
     auto fd = plat::openRead(windowsPath);
     if (!fd) return kv::unexpected(fd.error());
     struct stat st {};
-    if (::fstat(*fd, &st) != 0) {
-        Code c = codeFromErrno(errno);
-        ::close(*fd);
-        return kv::unexpected(c);
-    }
-    return PosFile(*fd, st.st_size > 0 ? std::uint64_t(st.st_size) : 0);
-}
-
-PosFile::PosFile(PosFile&& other) noexcept : fd_(other.fd_), length_(other.length_) { other.fd_ = -1; }
-
-PosFile& PosFile::operator=(PosFile&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        length_ = other.length_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-PosFile::~PosFile()
-{
-    if (fd_ >= 0) ::close(fd_);
+    if (::fstat(fd->get(), &st) != 0) return kv::unexpected(codeFromErrno(errno));
+    return PosFile(std::move(*fd), st.st_size > 0 ? std::uint64_t(st.st_size) : 0);
 }
 
 Result<std::string> PosFile::readAt(std::uint64_t offset, std::size_t n) const
@@ -45,7 +23,7 @@ Result<std::string> PosFile::readAt(std::uint64_t offset, std::size_t n) const
     std::string out(n, '\0');
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = ::pread(fd_, out.data() + got, n - got, off_t(offset + got));
+        ssize_t r = ::pread(fd_.get(), out.data() + got, n - got, off_t(offset + got));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return kv::unexpected(codeFromErrno(errno));
         if (r == 0) break;

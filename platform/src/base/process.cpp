@@ -415,4 +415,22 @@ Result<Process> openProcess(std::uint32_t pid) {
     return ProcessAccess::make(std::move(s));
 }
 
+std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+bool consoleKeyPressed(int consoleFd, char key)
+{
+    if (consoleFd < 0 || !::isatty(consoleFd))
+        return false;
+    for (;;) {
+        pollfd p{consoleFd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+            return false;
+        char c;
+        if (::read(consoleFd, &c, 1) != 1)
+            return false;
+        if (c == key)
+            return true;
+    }
+}
+
 }  // namespace plat

@@ -59,49 +59,31 @@ Result<NamedMutex> NamedMutex::createOrOpen(std::string_view name)
 
 Result<NamedMutex> NamedMutex::open(std::string_view name) { return adopt(ipc_detail::openObject(name)); }
 
-Result<NamedMutex> NamedMutex::adopt(Result<int> fd)
+Result<NamedMutex> NamedMutex::adopt(Result<int> opened)
 {
-    if (!fd)
-        return fail(fd.error());
-    struct stat st {};
-    if (::fstat(*fd, &st) != 0 || st.st_size < static_cast<off_t>(kObjectSize)) {
-        ::close(*fd);
-        return fail(kFileNotFound);
-    }
-    void* p = mapObject(*fd);
-    if (!p || static_cast<Object*>(p)->magic != kMagic) {
-        if (p)
-            ::munmap(p, kObjectSize);
-        ::close(*fd);
-        return fail(kFileNotFound);
-    }
+    if (!opened)
+        return fail(opened.error());
     NamedMutex m;
-    m.fd_ = *fd;
-    m.obj_ = p;
+    m.fd_.reset(*opened);
+    struct stat st {};
+    if (::fstat(m.fd_.get(), &st) != 0 || st.st_size < static_cast<off_t>(kObjectSize))
+        return fail(kFileNotFound);
+    void* p = mapObject(m.fd_.get());
+    if (!p)
+        return fail(kFileNotFound);
+    m.obj_ = Mapping(p, kObjectSize);
+    if (static_cast<Object*>(p)->magic != kMagic)
+        return fail(kFileNotFound);
     return m;
 }
 
 Result<void> NamedMutex::unlink(std::string_view name) { return ipc_detail::unlinkObject(name); }
 
-NamedMutex::NamedMutex(NamedMutex&& o) noexcept : fd_(std::exchange(o.fd_, -1)), obj_(std::exchange(o.obj_, nullptr)) {}
-
-NamedMutex& NamedMutex::operator=(NamedMutex&& o) noexcept
-{
-    if (this != &o) {
-        close();
-        fd_ = std::exchange(o.fd_, -1);
-        obj_ = std::exchange(o.obj_, nullptr);
-    }
-    return *this;
-}
-
-NamedMutex::~NamedMutex() { close(); }
-
 Result<void> NamedMutex::lock()
 {
-    if (!obj_)
+    if (!obj_.valid())
         return fail(kGenFailure);
-    auto* o = static_cast<Object*>(obj_);
+    auto* o = static_cast<Object*>(obj_.get());
     int r = pthread_mutex_lock(&o->mutex);
     if (r == EOWNERDEAD) {
         // The holder died; like an abandoned mutex the caller now owns it.
@@ -115,18 +97,14 @@ Result<void> NamedMutex::lock()
 
 void NamedMutex::unlock()
 {
-    if (obj_)
-        pthread_mutex_unlock(&static_cast<Object*>(obj_)->mutex);
+    if (obj_.valid())
+        pthread_mutex_unlock(&static_cast<Object*>(obj_.get())->mutex);
 }
 
 void NamedMutex::close()
 {
-    if (obj_)
-        ::munmap(obj_, kObjectSize);
-    if (fd_ >= 0)
-        ::close(fd_);
-    obj_ = nullptr;
-    fd_ = -1;
+    obj_.reset();
+    fd_.reset();
 }
 
 }  // namespace plat

@@ -21,57 +21,29 @@ Result<NamedMapping> NamedMapping::createOrOpen(std::string_view name, std::size
 
 Result<NamedMapping> NamedMapping::open(std::string_view name) { return adopt(ipc_detail::openObject(name), kFileNotFound); }
 
-Result<NamedMapping> NamedMapping::adopt(Result<int> fd, Code emptyError)
+Result<NamedMapping> NamedMapping::adopt(Result<int> opened, Code emptyError)
 {
-    if (!fd)
-        return fail(fd.error());
+    if (!opened)
+        return fail(opened.error());
     NamedMapping m;
+    m.fd_.reset(*opened);
     struct stat st {};
-    if (::fstat(*fd, &st) != 0 || st.st_size <= 0) {
-        ::close(*fd);
+    if (::fstat(m.fd_.get(), &st) != 0 || st.st_size <= 0)
         return fail(emptyError);
-    }
-    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, *fd, 0);
-    if (p == MAP_FAILED) {
-        int e = errno;
-        ::close(*fd);
-        return fail(codeFromErrno(e));
-    }
-    m.fd_ = *fd;
-    m.data_ = static_cast<std::uint8_t*>(p);
-    m.size_ = static_cast<std::size_t>(st.st_size);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m.fd_.get(), 0);
+    if (p == MAP_FAILED)
+        return fail(codeFromErrno(errno));
+    m.map_ = Mapping(p, size);
     return m;
 }
 
 Result<void> NamedMapping::unlink(std::string_view name) { return ipc_detail::unlinkObject(name); }
 
-NamedMapping::NamedMapping(NamedMapping&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0))
-{
-}
-
-NamedMapping& NamedMapping::operator=(NamedMapping&& o) noexcept
-{
-    if (this != &o) {
-        close();
-        fd_ = std::exchange(o.fd_, -1);
-        data_ = std::exchange(o.data_, nullptr);
-        size_ = std::exchange(o.size_, 0);
-    }
-    return *this;
-}
-
-NamedMapping::~NamedMapping() { close(); }
-
 void NamedMapping::close()
 {
-    if (data_)
-        ::munmap(data_, size_);
-    if (fd_ >= 0)
-        ::close(fd_);
-    data_ = nullptr;
-    size_ = 0;
-    fd_ = -1;
+    map_.reset();
+    fd_.reset();
 }
 
 }  // namespace plat

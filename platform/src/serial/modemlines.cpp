@@ -76,69 +76,39 @@ Result<LinesFile> LinesFile::create(const std::string& path, bool dsr, bool cts,
     text[kDsrAt] = dsr ? '1' : '0';
     text[kCtsAt] = cts ? '1' : '0';
     text[kDcdAt] = dcd ? '1' : '0';
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail(codeFromErrno(errno));
-    bool ok = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text, kSize, 0) == ssize_t(kSize);
-    int err = errno;
-    ::close(fd);
-    if (!ok)
-        return fail(codeFromErrno(err));
+    {
+        Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        if (!fd)
+            return fail(codeFromErrno(errno));
+        if (::ftruncate(fd.get(), 0) != 0 || ::pwrite(fd.get(), text, kSize, 0) != ssize_t(kSize))
+            return fail(codeFromErrno(errno));
+    }
     return open(path);
 }
 
 Result<LinesFile> LinesFile::open(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!fd)
         return fail(codeFromErrno(errno));
     LinesFile f;
     f.path_ = path;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(kSize)) {
-        void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (m != MAP_FAILED) {
-            f.map_ = static_cast<char*>(m);
-            f.mapLen_ = kSize;
-        }
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(kSize)) {
+        void* m = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+        if (m != MAP_FAILED)
+            f.map_ = Mapping(m, kSize);
     }
-    ::close(fd);
     return f;
-}
-
-LinesFile::LinesFile(LinesFile&& o) noexcept
-    : path_(std::move(o.path_)), map_(std::exchange(o.map_, nullptr)), mapLen_(std::exchange(o.mapLen_, 0))
-{
-}
-
-LinesFile& LinesFile::operator=(LinesFile&& o) noexcept
-{
-    if (this != &o) {
-        release();
-        path_ = std::move(o.path_);
-        map_ = std::exchange(o.map_, nullptr);
-        mapLen_ = std::exchange(o.mapLen_, 0);
-    }
-    return *this;
-}
-
-LinesFile::~LinesFile() { release(); }
-
-void LinesFile::release()
-{
-    if (map_)
-        ::munmap(map_, mapLen_);
-    map_ = nullptr;
-    mapLen_ = 0;
 }
 
 bool LinesFile::valid() const
 {
-    if (!map_)
+    if (!map_.valid())
         return false;
     // Read through a volatile view: the peer changes the mapping under us.
     char copy[kSize];
-    const volatile char* p = map_;
+    const volatile char* p = static_cast<const char*>(map_.get());
     for (std::size_t i = 0; i < kSize; ++i)
         copy[i] = p[i];
     return sameShape(copy);
@@ -148,7 +118,7 @@ bool LinesFile::get(std::size_t at) const
 {
     if (at >= kSize || !valid())
         return false;
-    const volatile char* p = map_;
+    const volatile char* p = static_cast<const char*>(map_.get());
     return p[at] == '1';
 }
 
@@ -156,7 +126,7 @@ void LinesFile::set(std::size_t at, bool on)
 {
     if (at >= kSize || !valid())
         return;
-    volatile char* p = map_;
+    volatile char* p = static_cast<char*>(map_.get());
     p[at] = on ? '1' : '0';
 }
 

@@ -44,7 +44,7 @@ SerialPort& SerialPort::operator=(SerialPort&& o) noexcept
 {
     if (this != &o) {
         close();
-        fd_ = std::exchange(o.fd_, -1);
+        fd_ = std::move(o.fd_);
         n_ = std::exchange(o.n_, 0);
         locked_ = std::exchange(o.locked_, false);
         half_ = o.half_;
@@ -65,21 +65,19 @@ Result<SerialPort> SerialPort::open(int n)
     std::string dev = settings().value("Serial", "COM" + std::to_string(n));
     if (n < 1 || dev.empty())
         return fail(kFileNotFound);
-    int fd = ::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    Fd fd(::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
         return fail(codeFromErrno(errno));
     // flock also keeps out root, whom TIOCEXCL does not stop.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return fail(kAccessDenied);
-    }
     SerialPort p;
-    p.fd_ = fd;
+    p.fd_ = std::move(fd);
     p.n_ = n;
     p.locked_ = true;
     p.lines_ = ModemLines::make(modemLinesFor(n));
-    (void)::ioctl(fd, TIOCEXCL);  // not a terminal: configure() reports it
-    (void)::tcflush(fd, TCIOFLUSH);
+    (void)::ioctl(p.fd_.get(), TIOCEXCL);  // not a terminal: configure() reports it
+    (void)::tcflush(p.fd_.get(), TCIOFLUSH);
     p.setDtr(false);
     p.setRts(false);
     return p;
@@ -88,14 +86,14 @@ Result<SerialPort> SerialPort::open(int n)
 SerialPort SerialPort::adopt(int fd, const ModemLinesConfig& cfg)
 {
     SerialPort p;
-    p.fd_ = fd;
+    p.fd_.reset(fd);
     p.lines_ = ModemLines::make(cfg);
     return p;
 }
 
 void SerialPort::close(bool dropLines)
 {
-    if (fd_ < 0)
+    if (!fd_)
         return;
     if (locked_) {
         // Closing a port drops its lines, as the hardware does on hang-up.
@@ -103,11 +101,10 @@ void SerialPort::close(bool dropLines)
             setDtr(false);
             setRts(false);
         }
-        (void)::ioctl(fd_, TIOCNXCL);
-        (void)::flock(fd_, LOCK_UN);
+        (void)::ioctl(fd_.get(), TIOCNXCL);
+        (void)::flock(fd_.get(), LOCK_UN);
     }
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     locked_ = false;
     bufPos_ = bufLen_ = 0;
     lines_.reset();
@@ -164,18 +161,18 @@ bool ptyKeptTheRest(int fd, const termios& asked)
 
 Result<void> SerialPort::configure(std::uint32_t rate)
 {
-    if (fd_ < 0)
+    if (!fd_)
         return fail(kInvalidParameter);
     if (serialSpeedFor(rate) == 0)
         return fail(kInvalidParameter);
     termios t {};
-    if (::tcgetattr(fd_, &t) != 0)
+    if (::tcgetattr(fd_.get(), &t) != 0)
         return fail(codeFromErrno(errno));
     if (!makeLineSettings(rate, t))
         return fail(kInvalidParameter);
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
+    if (::tcsetattr(fd_.get(), TCSANOW, &t) != 0) {
         int e = errno;
-        if (e != EINVAL || !ptyKeptTheRest(fd_, t))
+        if (e != EINVAL || !ptyKeptTheRest(fd_.get(), t))
             return fail(codeFromErrno(e));
     }
     return {};
@@ -183,16 +180,16 @@ Result<void> SerialPort::configure(std::uint32_t rate)
 
 Result<void> SerialPort::setHangupOnClose(bool on)
 {
-    if (fd_ < 0)
+    if (!fd_)
         return fail(kInvalidParameter);
     termios t {};
-    if (::tcgetattr(fd_, &t) != 0)
+    if (::tcgetattr(fd_.get(), &t) != 0)
         return fail(codeFromErrno(errno));
     if (on)
         t.c_cflag |= HUPCL;
     else
         t.c_cflag &= ~tcflag_t(HUPCL);
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0)
+    if (::tcsetattr(fd_.get(), TCSANOW, &t) != 0)
         return fail(codeFromErrno(errno));
     return {};
 }
@@ -201,11 +198,11 @@ int SerialPort::readByte()
 {
     if (bufPos_ < bufLen_)
         return buf_[bufPos_++];
-    if (fd_ < 0) {
+    if (!fd_) {
         lastError_ = kInvalidParameter;
         return kReadError;
     }
-    ssize_t r = ::read(fd_, buf_, sizeof buf_);
+    ssize_t r = ::read(fd_.get(), buf_, sizeof buf_);
     if (r > 0) {
         bufPos_ = 1;
         bufLen_ = int(r);
@@ -222,20 +219,20 @@ bool SerialPort::waitReadable(int ms)
 {
     if (bufPos_ < bufLen_)
         return true;
-    if (fd_ < 0)
+    if (!fd_)
         return true;
-    pollfd p {fd_, POLLIN, 0};
+    pollfd p {fd_.get(), POLLIN, 0};
     int r = ::poll(&p, 1, ms < 0 ? 0 : ms);
     return r > 0;
 }
 
 int SerialPort::writeByte(std::uint8_t b)
 {
-    if (fd_ < 0) {
+    if (!fd_) {
         lastError_ = kInvalidParameter;
         return -1;
     }
-    ssize_t r = ::write(fd_, &b, 1);
+    ssize_t r = ::write(fd_.get(), &b, 1);
     if (r == 1)
         return 1;
     if (r == 0 || errno == EAGAIN || errno == EINTR)
@@ -246,13 +243,13 @@ int SerialPort::writeByte(std::uint8_t b)
 
 SerialPort::DrainResult SerialPort::drain(const std::function<bool()>& keepGoing)
 {
-    if (fd_ < 0) {
+    if (!fd_) {
         lastError_ = kInvalidParameter;
         return DrainResult::Error;
     }
     for (;;) {
         int pending = 0;
-        if (::ioctl(fd_, TIOCOUTQ, &pending) != 0) {
+        if (::ioctl(fd_.get(), TIOCOUTQ, &pending) != 0) {
             lastError_ = codeFromErrno(errno);
             return DrainResult::Error;
         }
@@ -267,12 +264,12 @@ SerialPort::DrainResult SerialPort::drain(const std::function<bool()>& keepGoing
 
 Result<void> SerialPort::purge(bool rx, bool tx)
 {
-    if (fd_ < 0)
+    if (!fd_)
         return fail(kInvalidParameter);
     if (rx)
         bufPos_ = bufLen_ = 0;
     int q = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : tx ? TCOFLUSH : -1;
-    if (q >= 0 && ::tcflush(fd_, q) != 0)
+    if (q >= 0 && ::tcflush(fd_.get(), q) != 0)
         return fail(codeFromErrno(errno));
     return {};
 }
@@ -280,18 +277,18 @@ Result<void> SerialPort::purge(bool rx, bool tx)
 void SerialPort::setDtr(bool on)
 {
     if (lines_)
-        lines_->setDtr(fd_, on);
+        lines_->setDtr(fd_.get(), on);
 }
 
 void SerialPort::setRts(bool on)
 {
     if (lines_)
-        lines_->setRts(fd_, on);
+        lines_->setRts(fd_.get(), on);
 }
 
 std::uint32_t SerialPort::modemStatus()
 {
-    return lines_ ? lines_->status(fd_, half_) : 0;
+    return lines_ ? lines_->status(fd_.get(), half_) : 0;
 }
 
 // ---- Pty ----

@@ -1,5 +1,7 @@
 #include "plat/testing.h"
 
+#include <fstream>
+#include <iterator>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -134,6 +136,12 @@ void ScopedEnv::saveIni()
         text += "\r\n";
     }
     writeNative(ini_, text);
+}
+
+std::string readAll(const std::string& nativePath)
+{
+    std::ifstream in(nativePath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace plat::testing

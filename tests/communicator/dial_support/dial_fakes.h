@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dial/dial_env.h"
+#include "base/dial_env.h"
 #include "plat/ini.h"
 
 namespace comm::testing {

@@ -13,10 +13,10 @@
 
 #include "conv/conversion.h"
 #include "conv/convtables.h"
-#include "link/cells_if.h"
-#include "link/transfer.h"
 #include "plat/init.h"
 #include "plat/path.h"
+#include "transfer/cells_if.h"
+#include "transfer/transfer.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/testing.h"
+
 extern char** environ;
 
 namespace kvtest {
@@ -22,14 +24,6 @@ struct RunResult {
     int status = -1;  // exit status, or -1 when it did not end normally
     std::string out, err;
 };
-
-inline std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // args[0] is the program path. `env` entries ("K=V") are added to (or replace
 // those of) the current environment; "K=" with nothing after removes K.
@@ -84,8 +78,8 @@ inline RunResult runProgram(const std::vector<std::string>& args, const std::vec
     }
     ::close(outFd);
     ::close(errFd);
-    r.out = readWhole(outName);
-    r.err = readWhole(errName);
+    r.out = plat::testing::readAll(outName);
+    r.err = plat::testing::readAll(errName);
     ::unlink(outName);
     ::unlink(errName);
     return r;
