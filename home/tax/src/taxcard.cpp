@@ -786,6 +786,164 @@ void TaxCard::RealignCellEditor(std::int32_t row, std::int32_t col)
     }
 }
 
+// ------------------------------------------------------------------ entry handlers
+
+void TaxCard::TableNoClick(std::int32_t& firstActivation, bool byEnter)
+{
+    if (TableNoGuard == 1) {
+        TableNoGuard = 0;
+        return;
+    }
+    if (firstActivation == 0) {
+        firstActivation = 1;
+        return;
+    }
+    CardData& c = cardData();
+    auto tab = [&] {
+        if (!byEnter)
+            ui_.sendTab();
+    };
+    auto putBack = [&] {
+        TableNoGuard = 1;
+        ui_.setTableNoIndex(c.CurrentRecordIndex - 1);
+        TableNoGuard = 0;
+    };
+    auto emptyCalcType = [&] {
+        for (std::int32_t i = 0; i < 3 && ui_.calcTypeCount() > 0; ++i)
+            ui_.calcTypeRemove(0);
+    };
+    if (IsTaxRecordChanged() == 1) {
+        switch (AskSaveChanges("Change Record No")) {
+        case 2:
+            putBack();
+            tab();
+            return;
+        case 0:
+            if (StoreTaxRecord()) {
+                StoreCardData();
+                ClearTaxGrid();
+                c.CurrentRecordIndex = ui_.tableNoIndex() + 1;
+                emptyCalcType();
+                ShowTaxRecord();
+            } else {
+                putBack();
+            }
+            tab();
+            return;
+        case 1:
+            emptyCalcType();
+            c.CurrentRecordIndex = ui_.tableNoIndex() + 1;
+            ClearTaxGrid();
+            ShowTaxRecord();
+            tab();
+            return;
+        default:
+            return;
+        }
+    }
+    c.CurrentRecordIndex = ui_.tableNoIndex() + 1;
+    emptyCalcType();
+    ShowTaxRecord();
+    tab();
+}
+
+void TaxCard::GridClick()
+{
+    if (grid_.row() >= 2 && grid_.col() == 0)
+        return;   // the counts below row 1 follow from the amounts
+    BeginCellEdit(false);
+}
+
+void TaxCard::GridKeyPress(std::int32_t keyAscii)
+{
+    if (keyAscii == 13)
+        GridClick();
+}
+
+void TaxCard::GridScroll()
+{
+    if (EditRow == -1)
+        EditRow = 0;
+    if (EditCol == -1)
+        EditCol = 1;
+    if (editor_.visible()) {
+        editor_.setVisible(false);
+        grid_.setFocus();
+    }
+}
+
+void TaxCard::EditorKeyPress(std::int32_t& key)
+{
+    if (key == 27) {
+        EditorClosedByKey = 1;
+        CommitCellEdit(EditRow, EditCol);
+        editor_.setVisible(false);
+        MoveToPrevCell();
+        BeginCellEdit(false);
+        key = 0;
+        return;
+    }
+    if (key == 13) {
+        EditorClosedByKey = 1;
+        if (grid_.text(grid_.row(), grid_.col()).empty()) {
+            if (grid_.row() < 1) {
+                editor_.setVisible(false);
+                return;
+            }
+            // An amount typed below a gap goes right under the last filled row.
+            std::int32_t target = grid_.row();
+            for (std::int32_t r = grid_.row() - 1; r >= 2; --r)
+                if (!grid_.text(r, grid_.col()).empty()) {
+                    target = r + 1;
+                    break;
+                }
+            grid_.setRow(target);
+            EditRow = target;
+        }
+        CommitCellEdit(EditRow, EditCol);
+        editor_.setVisible(false);
+        MoveToNextCell();
+        BeginCellEdit(false);
+        key = 0;
+        return;
+    }
+    if (!(key == 8 || (key >= '0' && key <= '9'))) {
+        ui::beep();
+        key = 0;
+    }
+}
+
+bool TaxCard::EditorLostFocus()
+{
+    if (EditorClosedByKey == 1) {
+        EditorClosedByKey = 0;
+        return true;
+    }
+    const std::string t = editor_.text();
+    if (!t.empty() && !vb::isNumeric(t)) {
+        ui::msgBox(GetMessageText(0, 38), ui::vbOKOnly, GetMessageText(1, 21));
+        if (editor_.visible())
+            editor_.focus();
+        else
+            grid_.setFocus();
+        return false;
+    }
+    if (EditRow < 1)
+        return false;
+    if (grid_.text(EditRow, EditCol).empty() && EditRow >= 2 && grid_.text(EditRow - 1, EditCol).empty() &&
+        !t.empty())
+        return false;   // nothing is stored below a gap; the editor stays
+    CommitCellEdit(EditRow, EditCol);
+    editor_.setVisible(false);
+    return true;
+}
+
+void TaxCard::TimerTick()
+{
+    if (IsGridScrolled() == 1 && editor_.visible())
+        RealignCellEditor(EditRow, EditCol);
+}
+
 // ------------------------------------------------------------------ fixed tax tables
 
 void TaxCard::ApplyFixedTaxTable(const FixedTaxTable& t)

@@ -137,6 +137,19 @@ public:
     // 3.108
     void AdjustTaxTable();
 
+    // 3.201 entry handlers without a screen. TableNo's Click (byEnter: its
+    // Enter key, which sends no Tab); FirstActivation is the program's one-shot guard.
+    void TableNoClick(std::int32_t& firstActivation, bool byEnter = false);
+    void GridClick();
+    void GridKeyPress(std::int32_t keyAscii);
+    void GridScroll();
+    // The editor's keys; a refused or handled key comes back as 0.
+    void EditorKeyPress(std::int32_t& keyAscii);
+    // The editor lost the focus: true when the leave went through (the Edit
+    // menu and a pending function key follow), false when it stopped.
+    bool EditorLostFocus();
+    void TimerTick();
+
     // Fixed tax: the table read from a prepared file, into the card.
     void ApplyFixedTaxTable(const FixedTaxTable& table);
 
@@ -150,6 +163,7 @@ public:
     std::int32_t SavedTopRow = 1, SavedLeftCol = 0;
     std::int32_t ScrollBarWidth = 0, ScrollBarHeight = 0;
     std::int32_t CharHeight = 0;   // the card's row unit for the editor's height
+    std::int32_t TableNoGuard = 1;
 
 private:
     struct GridAmounts {
