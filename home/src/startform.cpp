@@ -57,6 +57,7 @@ QWidget* StartFormWindow::createWidget()
                                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QWidget* c = s.client;
+    s.window->setFont(designFont("Arial", 8.25));
     s.window->setProperty("Tag", QStringLiteral("StartForm"));
     auto* title = placed(new ui::VbLabel(c), "Label1", 120, 120, 6090, 1020);
     title->setCaption(QStringLiteral("Home Card"));
@@ -132,6 +133,7 @@ QWidget* StartFormWindow::createWidget()
     };
     ui::installKeyPreview(win, &preview_);
     c->installEventFilter(this);
+    setClientSize(s, 7920, 4440);   // the menu bar now has its entries
     return win;
 }
 

@@ -305,6 +305,8 @@ QWidget* TaxFormWindow::createWidget()
     grid_->setCols(2);
     grid_->setFixedRows(1);
     grid_->setFixedCols(0);
+    for (int r = 0; r < 74; ++r)
+        grid_->setRowHeight(r, 255);   // one line of the grid's font
     grid_->tag = QStringLiteral("Initial Tax");
     tagged(grid_, "Initial Tax");
     // The cell editor floats over the grid, so it comes after it.
@@ -474,6 +476,8 @@ QWidget* TaxFormWindow::createWidget()
     };
     ui::installKeyPreview(win, &preview_);
     c->installEventFilter(this);
+    grid_->setHighLight(0);
+    setClientSize(s, 7440, 5385);   // the menu bar now has its entries
     adapters_ = std::make_unique<Adapters>(*this);
     card_ = std::make_unique<TaxCard>(adapters_->grid, *adapters_, *adapters_);
     return win;

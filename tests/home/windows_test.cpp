@@ -87,14 +87,19 @@ struct Session {
     }
     ui::VbCombo* combo2() { return child<ui::VbCombo>(kavora::forms().StartForm, "Combo2"); }
     ui::FormHost* tax() { return kavora::forms().TaxForm; }
-    void openTax()
+    void openTax(bool opens = true)
     {
         ui::VbCombo* c = combo2();
         c->setFocus();
         while (c->listIndex() < items(c).indexOf("Tax tables"))
             QTest::keyClick(c, Qt::Key_Down);
         QTest::keyClick(c, Qt::Key_Return);
+        if (!opens)
+            return;
         QVERIFY(AppFixture::shown(tax()));
+        QWidget* w = tax()->widget();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
     }
     std::string taxLine(int table)
     {
@@ -130,7 +135,8 @@ private slots:
         QTest::keyClick(c, Qt::Key_Down);
         QCOMPARE(c->listIndex(), 1);
         QVERIFY(!kavora::forms().Template1 || !kavora::forms().Template1->isVisible());
-        // after a key, a mouse choice only re-arms; a second one opens
+        // after a key that moves nothing, a mouse choice only re-arms; a second one opens
+        QTest::keyClick(c, Qt::Key_Z);
         c->setListIndex(2);
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
         QCOMPARE(kavora::appState().FirstActivation, 1);
@@ -151,13 +157,19 @@ private slots:
         QTest::keyClick(c, Qt::Key_Return);
         QVERIFY(AppFixture::shown(kavora::forms().Template1));
         QVERIFY(!kavora::forms().StartForm->isVisible());
+    }
 
+    void functionKeys()
+    {
         Session h;
         h.start();
         QWidget* exitButton = child<QPushButton>(kavora::forms().StartForm, "Command1");
         exitButton->setFocus();
         QTest::keyClick(exitButton, Qt::Key_F5, Qt::ShiftModifier);   // nothing
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        // The preview treats a key event at the address of the one before, sent to
+        // the same control, as that key travelling on: one to another control between.
+        QTest::keyClick(h.combo2(), Qt::Key_Shift);
         QTest::keyClick(exitButton, Qt::Key_F5);   // Next, with the first entry chosen
         QVERIFY(AppFixture::shown(kavora::forms().Template1));
         QCOMPARE(kavora::forms().Template1->widget()->property("Tag").toString(), QString("Time_Preset"));
@@ -173,7 +185,7 @@ private slots:
         s.f.write("Ctrldata1.ini", broken);
         s.start();
         s.f.boxes->clear();
-        s.openTax();
+        s.openTax(false);
         QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
         QCOMPARE(s.f.boxes->boxes()[0].caption, kavora::GetMessageText(1, 11));
         QVERIFY(!s.tax()->isLoaded());
@@ -384,8 +396,13 @@ private slots:
         s.start();
         // the prepared files as the installation ships them
         const std::string src = std::string(std::getenv("KV_INSTALL_DIR")) + "/DATA/Tax-Data/";
-        for (const char* n : {"ft0402.dat", "ft0403.dat"})
-            s.f.write(std::string("DATA/Tax-Data/") + n, *plat::readFile(src + n));
+        for (const char* n : {"ft0402.dat", "ft0403.dat"}) {
+            std::ifstream in(src + n, std::ios::binary);
+            std::ostringstream b;
+            b << in.rdbuf();
+            QVERIFY(!b.str().empty());
+            s.f.write(std::string("DATA/Tax-Data/") + n, b.str());
+        }
         s.openTax();
         ui::FormHost* t = s.tax();
         auto* button = child<QPushButton>(t, "Command5");
