@@ -45,20 +45,6 @@ std::string storedCell(std::string_view name)
     return cardData().RecordData.rtrimmed(col, cardData().CurrentRecordIndex);
 }
 
-// The position, relative to `first`, of the option entry whose value reads as `value`.
-std::int32_t optionPosition(std::int32_t first, std::int32_t count, double value)
-{
-    const CardData& c = cardData();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t k = first + i;
-        if (k < 0 || k >= std::int32_t(c.OptionList.size()))
-            break;
-        if (vb::val(c.OptionList[std::size_t(k)].ValueText) == value)
-            return i;
-    }
-    return -1;
-}
-
 std::string twoDigits(double v)
 {
     std::string s = vb::cstr(v);
@@ -133,7 +119,7 @@ void TaxCard::FillFieldCombo(std::int32_t field)
         if (added > 0) {
             CalcTypeLoading = true;
             const auto v = vb::cint(GetFieldByDefName(field, c.CurrentRecordIndex));
-            ui_.setCalcTypeIndex(optionPosition(f.FirstOption, f.OptionTotal, v ? double(*v) : 0.0));
+            ui_.setCalcTypeIndex(FindOptionIndex(f.FirstOption, f.OptionTotal, v ? *v : 0));
             CalcTypeLoading = false;
         }
     } else {
@@ -278,7 +264,7 @@ void TaxCard::CalcTypeClick()
             const FieldDef* f = fieldNamed(ui_.calcTypeTag());
             const auto v = vb::cint(GetFieldByDefName(field, cardData().CurrentRecordIndex));
             if (f)
-                ui_.setCalcTypeIndex(optionPosition(f->FirstOption, f->OptionTotal, v ? double(*v) : 0.0));
+                ui_.setCalcTypeIndex(FindOptionIndex(f->FirstOption, f->OptionTotal, v ? *v : 0));
         }
     }
     PrevCalcType = calcTypeCaption();
