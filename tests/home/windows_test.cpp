@@ -390,6 +390,31 @@ private slots:
         QVERIFY(!t->isLoaded());
     }
 
+    void functionKeysOnTheTaxCard()
+    {
+        Session s;
+        s.start();
+        s.openTax();
+        ui::FormHost* t = s.tax();
+        auto* tableNo = child<ui::VbCombo>(t, "TableNo");
+        auto* rate = child<ui::VbTextBox>(t, "TaxRate");
+        tableNo->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(tableNo, Qt::Key_Down);   // table 4, "% Tax"
+        QCOMPARE(tableNo->listIndex(), 3);
+
+        QTest::keyClick(tableNo, Qt::Key_F5);   // the last card: Next is disabled
+        QVERIFY(AppFixture::shown(t));
+
+        rate->setFocus();
+        QTRY_VERIFY(rate->hasFocus());
+        rate->setText("6");
+        QTest::keyClick(rate, Qt::Key_F2);   // accepted once the box has lost the focus
+        QTRY_VERIFY(!t->isLoaded());
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QCOMPARE(s.taxLine(4).substr(0, 12), std::string("00060000,01,"));
+    }
+
     void fixedTaxDialog()
     {
         Session s;

@@ -40,7 +40,7 @@ TEST_F(TaxHandlers, ChangeOfTable)
     pick(3);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Change Record No");
-    EXPECT_EQ(boxes.boxes()[0].text, "The data has been changed. Do you want to save the changes?");
+    EXPECT_EQ(boxes.boxes()[0].text, GetMessageText(0, 8));
     EXPECT_EQ(ui.tableIndex, 0);
     EXPECT_EQ(card.TableNoGuard, 0);
     EXPECT_EQ(text(TaxBox::Rate), "5");
@@ -166,8 +166,8 @@ TEST_F(TaxHandlers, EditorLeave)
     boxes.answer(ui::vbOK);
     EXPECT_FALSE(card.EditorLostFocus());
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "The value is out of range.");
-    EXPECT_EQ(boxes.boxes()[0].caption, "Exchange Rate");
+    EXPECT_EQ(boxes.boxes()[0].text, GetMessageText(0, 38));
+    EXPECT_EQ(boxes.boxes()[0].caption, GetMessageText(1, 21));
 }
 
 TEST_F(TaxHandlers, ScrollAndTimer)

@@ -67,8 +67,8 @@ TEST_F(TaxCardTest, MoreTablesThanTheRegisterHoldsAreRefused)
     writeRaw("DATA/mtaxtbl.lnk", six);
     EXPECT_FALSE(LoadTaxCardData());
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "The data file holds more records than this card can show.");
-    EXPECT_EQ(boxes.boxes()[0].caption, "Save Data");
+    EXPECT_EQ(boxes.boxes()[0].text, GetMessageText(0, 200));
+    EXPECT_EQ(boxes.boxes()[0].caption, GetMessageText(1, 10));
     EXPECT_EQ(read("DATA/mtaxtbl.lnk"), six);
 }
 
