@@ -118,19 +118,28 @@ function(kv_stage_file)
   endforeach()
 endfunction()
 
-# kv_stage_generated(OUTPUT <relative path in the installation> CLASS ... COMMAND ... DEPENDS ...)
-# For files a generator writes straight into the installation folder.
+# kv_stage_generated(OUTPUT <relative path in the installation>... CLASS ... COMMAND ... DEPENDS ...)
+# For files a generator writes straight into the installation folder; one
+# command may write several files (all listed in OUTPUT).
 function(kv_stage_generated)
-  cmake_parse_arguments(A "" "OUTPUT;CLASS" "COMMAND;DEPENDS" ${ARGN})
-  set(out "${KV_INSTALL_DIR}/${A_OUTPUT}")
-  get_filename_component(dir "${out}" DIRECTORY)
-  add_custom_command(OUTPUT "${out}"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+  cmake_parse_arguments(A "" "CLASS" "OUTPUT;COMMAND;DEPENDS" ${ARGN})
+  set(outs "")
+  set(dirs "")
+  foreach(rel IN LISTS A_OUTPUT)
+    set(out "${KV_INSTALL_DIR}/${rel}")
+    list(APPEND outs "${out}")
+    get_filename_component(dir "${out}" DIRECTORY)
+    list(APPEND dirs "${dir}")
+    _kv_manifest(${A_CLASS} "${rel}")
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  add_custom_command(OUTPUT ${outs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dirs}
     COMMAND ${A_COMMAND}
     DEPENDS ${A_DEPENDS} VERBATIM)
-  string(MAKE_C_IDENTIFIER "gen_${A_OUTPUT}" tgt)
-  add_custom_target(${tgt} ALL DEPENDS "${out}")
-  _kv_manifest(${A_CLASS} "${A_OUTPUT}")
+  list(GET A_OUTPUT 0 first)
+  string(MAKE_C_IDENTIFIER "gen_${first}" tgt)
+  add_custom_target(${tgt} ALL DEPENDS ${outs})
 endfunction()
 
 # kv_stage_folder(<relative folder>...): an (initially empty) folder of the installation.

@@ -1,12 +1,21 @@
 #include "kavora/home_windows.h"
 
+#include <memory>
+
+#include "boxes.h"
 #include "kavora/app.h"
+#include "startform.h"
+#include "taxform.h"
 
 namespace kavora {
 
 void installHomeWindows()
 {
-    // No window of this area is built yet: its stand-ins take the slots.
+    Forms& f = forms();
+    f.StartForm = std::make_unique<home::StartFormWindow>();
+    f.TaxForm = std::make_unique<home::TaxFormWindow>();
+    f.AboutForm = std::make_unique<home::AboutFormWindow>();
+    f.DilgForm = std::make_unique<home::DilgFormWindow>();
 }
 
 } // namespace kavora

@@ -129,11 +129,94 @@ void checkCardMessages(const char* f)
     needNumbered(f, "Warning Message", "mes", {210});
 }
 
-void checkHomeMessages(const char*) {}
+void checkHomeMessages(const char* f)
+{
+    needAll(f, "Home Card", {"Title"});
+    needAll(f, "TaxTable", {"Calc-ng", "Rate-ng", "Amount-ng", "Table-ng", "Already-adj", "Table-ok"});
+    needAll(f, "LoadFixTax", {"title", "Label1", "Label2"});
+}
 
 void checkPadPrintMessages(const char* f)
 {
     needNumbered(f, "Print Dialog", "mes", {2});
+}
+
+// The tax card's definitions it relies on by name, and the fixed-tax list
+// (present in the source data folder only).
+void checkHomeAndTaxCards(const std::string& dir)
+{
+    needNumbered("PGM_Text1.ini", "Tax Table", "Key", {1, 2, 3, 4, 5, 6, 7});
+
+    // The tax card's logic knows the three calculation types by caption and value.
+    const char* captions[] = {"Prohibited", "% Tax", "Tax table"};
+    for (int k = 1; k <= 3; ++k) {
+        const std::string key = "key" + std::to_string(k);
+        if (auto v = need("BitTbl.ini", "mtaxtbl", key)) {
+            const std::string want = "2,0" + std::to_string(k - 1) + "," + captions[k - 1];
+            if (*v != want)
+                fault("BitTbl.ini", "mtaxtbl", key, "is \"" + *v + "\", the tax card needs \"" + want + "\"");
+        }
+    }
+
+    // Display items of the tax card, in the order its store and change test walk them.
+    const char* d = "DispPgm1.ini";
+    const std::vector<std::string> order = {"Rate", "Calc Type", "Cycle", "Initial Tax", "Lower Tax", "Pitch",
+                                            "Break Point"};
+    if (auto num = need(d, "TAX Table", "num")) {
+        std::vector<std::string> seen;
+        bool title = false;
+        for (int i = 1; i <= intValue(*num); ++i) {
+            auto v = need(d, "TAX Table", "key" + std::to_string(i));
+            if (!v)
+                continue;
+            std::vector<std::string> f;
+            std::size_t at = 0;
+            for (;;) {
+                const std::size_t comma = v->find(',', at);
+                f.push_back(v->substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+                if (comma == std::string::npos)
+                    break;
+                at = comma + 1;
+            }
+            if (f.size() > 3 && f[3] == "Title")
+                title = title || f[0] == "Tax Table";
+            if (std::find(order.begin(), order.end(), f[0]) != order.end())
+                seen.push_back(f[0]);
+        }
+        if (seen != order)
+            fault(d, "TAX Table", "num", "items must be Rate, Calc Type, Cycle, Initial Tax, Lower Tax, Pitch, "
+                                         "Break Point in this order");
+        if (!title)
+            fault(d, "TAX Table", "num", "no Title item \"Tax Table\"");
+    }
+
+    const std::string csv = dir + "/tax/fixed-tax-rates.csv";
+    if (FILE* in = std::fopen(csv.c_str(), "rb")) {
+        std::set<std::string> states;
+        int entries = 0;
+        char line[512];
+        bool header = true;
+        while (std::fgets(line, sizeof line, in)) {
+            std::string l(line);
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
+                l.pop_back();
+            if (l.empty())
+                continue;
+            if (header) {
+                header = false;
+                continue;
+            }
+            ++entries;
+            const std::size_t a = l.find(','), b = a == std::string::npos ? a : l.find(',', a + 1);
+            if (b != std::string::npos)
+                states.insert(l.substr(a + 1, b - a - 1));
+        }
+        std::fclose(in);
+        if (states.size() != 48)
+            fault("tax/fixed-tax-rates.csv", "states", "count", std::to_string(states.size()) + " instead of 48");
+        if (entries != 351)
+            fault("tax/fixed-tax-rates.csv", "rates", "count", std::to_string(entries) + " instead of 351");
+    }
 }
 
 void checkTransferMessages(const char*) {}
@@ -610,6 +693,7 @@ int main(int argc, char** argv)
 
     checkStartupFiles();
     checkMessages();
+    checkHomeAndTaxCards(resolved);
     checkCodeTable();
 
     // the start-up's shared tables, in kavora's order

@@ -1,0 +1,87 @@
+// The About box and the please-wait box.
+#include "boxes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "kavora/app.h"
+#include "kavora/homelogic.h"
+#include "kavora/mssage.h"
+#include "placement/placement.h"
+#include "plaintext/plaintext.h"
+#include "vblabel/vblabel.h"
+#include "winparts.h"
+
+namespace kavora::home {
+
+AboutFormWindow::AboutFormWindow() : FormHost(QStringLiteral("AboutForm")) {}
+
+QWidget* AboutFormWindow::createWidget()
+{
+    WindowShell s = makeWindow("AboutForm", 5445, 1755, false,
+                               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    s.window->setFont(designFont("Arial", 8.25));
+    auto* l1 = placed(new ui::VbLabel(s.client), "Label1", 840, 240, 3450, 330);
+    auto* l3 = placed(new ui::VbLabel(s.client), "Label3", 720, 960, 2475, 210);
+    auto* l2 = placed(new ui::VbLabel(s.client), "Label2", 240, 1320, 0, 0);
+    l2->setFont(designFont("Arial Black", 8.25));
+    l2->setAutoSize(true);
+    (void)l1;
+    (void)l3;
+    auto* ok = placed(new QPushButton(QStringLiteral("OK"), s.client), "Command1", 4560, 120, 735, 375);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, this, [this] { unload(); });
+    return s.window;
+}
+
+void AboutFormWindow::onLoad()
+{
+    QWidget* w = widget();
+    ui::setCaption(w, WindowTitleText());
+    auto* ok = w->findChild<QPushButton*>(QStringLiteral("Command1"));
+    ui::setButtonText(ok, ButtonCaptionText("OK", ui::toCp1252(ok->text())));
+    const char* labels[] = {"Label1", "Label3", "Label2"};
+    for (int i = 0; i < 3; ++i)
+        w->findChild<ui::VbLabel*>(QString::fromLatin1(labels[i]))->setCaptionCp1252(GetMessageText(10, i + 1));
+    // Centred on the window it was opened from, where the user looks.
+    QWidget* parent = QApplication::activeWindow();
+    if (parent && parent != w) {
+        const auto pr = ui::twips::twipsRect(parent), r = ui::twips::twipsRect(w);
+        ui::twips::setTwipsRect(w, pr.left + (pr.width - r.width) / 2, pr.top + (pr.height - r.height) / 2, r.width,
+                                r.height);
+    } else {
+        ui::CenterForm(*w);
+    }
+}
+
+DilgFormWindow::DilgFormWindow() : FormHost(QStringLiteral("DilgForm")) {}
+
+QWidget* DilgFormWindow::createWidget()
+{
+    // No control box: the user cannot close it; its caller unloads it.
+    WindowShell s = makeWindow("DilgForm", 3405, 1230, false,
+                               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    s.window->setFont(designFont("Arial", 8.25));
+    auto* label = new QLabel(s.window);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->move(ui::twips::toPixels(720), ui::twips::toPixels(360));
+    s.client->lower();
+    return s.window;
+}
+
+void DilgFormWindow::onLoad()
+{
+    QWidget* w = widget();
+    ui::setCaption(w, WindowTitleText());
+    ui::CenterForm(*w);
+    auto* label = w->findChild<QLabel*>(QStringLiteral("Label1"));
+    ui::setPlainText(label, waitBoxText(appState().ConvertingFlag, appState().ProcMode));
+    label->adjustSize();
+    // Shown at once and painted before the caller's long work starts.
+    w->show();
+    w->repaint();
+}
+
+} // namespace kavora::home

@@ -1,0 +1,498 @@
+// The home card, the tax card and their boxes in a running kavora: the
+// shipped installation, "$" with two digits, 15 twips a pixel, a 1024 x 768
+// screen, and (fixture T) Time presets, PLUs and tax tables chosen after a
+// transfer.
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app_fixture.h"
+#include "flexgrid/flexgrid.h"
+#include "kavora/fixtax.h"
+#include "kavora/homelogic.h"
+#include "kavora/taxcard.h"
+#include "taxform.h"
+#include <QDir>
+#include "kavora/kavoraini.h"
+#include "kavora/mssage.h"
+#include "plat/fs.h"
+#include "plat/path.h"
+#include "twips/twips.h"
+#include "vbcombo/vbcombo.h"
+#include "vblabel/vblabel.h"
+#include "vbtextbox/vbtextbox.h"
+
+namespace {
+
+std::string zeros(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += i == 0 ? "00" : ",00";
+    return s;
+}
+
+const std::string kTax = "00000000,00,000000,0000,000000,000000," + zeros(72) + "\r\n" +
+                         "10015000,02,000100,0003,000100,000000,05,10,FF," + zeros(68) + ",07\r\n" +
+                         "00062500,03,001600,0001,000100,000000,01,05,00,20,FF," + zeros(67) + "\r\n" +
+                         "00050000,01,000000,0000,000100,000000," + zeros(72) + "\r\n";
+
+template <class T>
+T* child(ui::FormHost* f, const char* name)
+{
+    return f->widget() ? f->widget()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+QStringList items(ui::VbCombo* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->listCount(); ++i)
+        out << c->list(i);
+    return out;
+}
+
+struct Session {
+    // H: the installation as shipped; T adds the chosen cards and their data.
+    explicit Session(bool withCards = true)
+    {
+        ui::twips::setTwipsPerPixelOverride(15);
+        ui::twips::setScreenSizeOverride(1024, 768);
+        plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
+                              "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
+        plat::ini::clearCache();
+        withCards_ = withCards;
+    }
+    ~Session() { ui::twips::resetOverrides(); }
+    void start()
+    {
+        QVERIFY(!f.start());
+        if (withCards_) {
+            // The start-up clears the work files: the data come after it.
+            f.write("DATA/mtaxtbl.lnk", kTax);
+            f.copyRecords("mtimtbl.lnk", "DATA/mtimtbl.lnk");
+            f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
+        }
+        for (auto& item : kavora::transferLists().ModelFileList)
+            for (const char* n : {"Time_Preset", "PLU", "TAX"})
+                if (item.Name == n)
+                    item.Selected = 1;
+        kavora::MarkTransferCards();
+        kavora::globals().DataOrigin = 3;
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("cmdHomeCard"),
+                          Qt::LeftButton);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+    }
+    ui::VbCombo* combo2() { return child<ui::VbCombo>(kavora::forms().StartForm, "Combo2"); }
+    ui::FormHost* tax() { return kavora::forms().TaxForm; }
+    void openTax(bool opens = true)
+    {
+        ui::VbCombo* c = combo2();
+        c->setFocus();
+        while (c->listIndex() < items(c).indexOf("Tax tables"))
+            QTest::keyClick(c, Qt::Key_Down);
+        QTest::keyClick(c, Qt::Key_Return);
+        if (!opens)
+            return;
+        QVERIFY(AppFixture::shown(tax()));
+        QWidget* w = tax()->widget();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    std::string taxLine(int table)
+    {
+        const std::string t = f.read("DATA/mtaxtbl.lnk");
+        std::size_t at = 0;
+        for (int i = 1; i < table; ++i)
+            at = t.find("\r\n", at) + 2;
+        return t.substr(at, t.find("\r\n", at) - at);
+    }
+    AppFixture f;
+    bool withCards_ = true;
+};
+
+} // namespace
+
+class HomeWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void homeList()
+    {
+        Session s;
+        s.start();
+        ui::VbCombo* c = s.combo2();
+        QCOMPARE(items(c), (QStringList{"Time presets", "PLUs", "Tax tables"}));
+        QCOMPARE(c->listIndex(), 0);
+        QWidget* home = kavora::forms().StartForm->widget();
+        QCOMPARE(ui::twips::twipsRect(home).height, 4100.0);
+        QCOMPARE(ui::twips::twipsRect(home).top, 742.0);
+        QVERIFY(!child<QLabel>(kavora::forms().StartForm, "Label4"));
+        QCOMPARE(child<ui::VbLabel>(kavora::forms().StartForm, "Label1")->text(), QString("Home Card"));
+
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Down);
+        QCOMPARE(c->listIndex(), 1);
+        QVERIFY(!kavora::forms().Template1 || !kavora::forms().Template1->isVisible());
+        // after a key that moves nothing, a mouse choice only re-arms; a second one opens
+        QTest::keyClick(c, Qt::Key_Z);
+        c->setListIndex(2);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QCOMPARE(kavora::appState().FirstActivation, 1);
+        c->setListIndex(1);
+        QVERIFY(AppFixture::shown(kavora::forms().Template1));
+        QCOMPARE(kavora::forms().Template1->widget()->property("Tag").toString(), QString("PLU List"));
+        QVERIFY(!kavora::forms().StartForm->isVisible());
+        QVERIFY(s.f.boxes->errors().empty());
+    }
+
+    void enterAndFunctionKeys()
+    {
+        Session s;
+        s.start();
+        ui::VbCombo* c = s.combo2();
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Down);
+        QTest::keyClick(c, Qt::Key_Return);
+        QVERIFY(AppFixture::shown(kavora::forms().Template1));
+        QVERIFY(!kavora::forms().StartForm->isVisible());
+    }
+
+    void functionKeys()
+    {
+        Session h;
+        h.start();
+        QWidget* exitButton = child<QPushButton>(kavora::forms().StartForm, "Command1");
+        exitButton->setFocus();
+        QTest::keyClick(exitButton, Qt::Key_F5, Qt::ShiftModifier);   // nothing
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        // The preview treats a key event at the address of the one before, sent to
+        // the same control, as that key travelling on: one to another control between.
+        QTest::keyClick(h.combo2(), Qt::Key_Shift);
+        QTest::keyClick(exitButton, Qt::Key_F5);   // Next, with the first entry chosen
+        QVERIFY(AppFixture::shown(kavora::forms().Template1));
+        QCOMPARE(kavora::forms().Template1->widget()->property("Tag").toString(), QString("Time_Preset"));
+    }
+
+    void failedCardRestoresTheHomeCard()
+    {
+        Session s;
+        const std::string ctrl = s.f.read("Ctrldata1.ini");
+        const std::string from = "key3=Calc Type,mtaxtbl,2,0,B,2,0,2";
+        std::string broken = ctrl;
+        broken.replace(broken.find(from), from.size(), "key3=Calc Type");
+        s.f.write("Ctrldata1.ini", broken);
+        s.start();
+        s.f.boxes->clear();
+        s.openTax(false);
+        QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(s.f.boxes->boxes()[0].caption, kavora::GetMessageText(1, 11));
+        QVERIFY(!s.tax()->isLoaded());
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QCOMPARE(s.combo2()->text(), QString("Time presets"));
+        QCOMPARE(kavora::appState().CardOpenState, 0);
+        for (const char* b : {"Command1", "Command3", "Command4"})
+            QVERIFY(child<QPushButton>(kavora::forms().StartForm, b)->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void exitAndPrev()
+    {
+        Session s;
+        s.start();
+        s.openTax();
+        kavora::ShowCard("PLU List");   // Template1 loaded beside the tax card
+        kavora::ShowCard("StartForm");
+        kavora::standinLog().clear();
+        QTest::mouseClick(child<QPushButton>(kavora::forms().StartForm, "Command3"), Qt::LeftButton);
+        const auto& log = kavora::standinLog();
+        QVERIFY(!log.empty());
+        QCOMPARE(QString::fromStdString(log.front()), QString("OpenForm Load skip=1 origin=3"));
+        QVERIFY(!s.tax()->isLoaded());
+        QVERIFY(!kavora::forms().StartForm->isLoaded());
+        QVERIFY(!s.f.endCode);
+        for (const auto& l : s.f.stubCalls())
+            QVERIFY(l.find("|/s|") == std::string::npos);
+    }
+
+    void closeBoxAsksAndEnds()
+    {
+        Session s;
+        s.start();
+        s.f.boxes->clear();
+        s.f.boxes->answer(ui::vbNo);
+        AppFixture::closeBox(kavora::forms().StartForm);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QCOMPARE(s.f.boxes->boxes().at(0).text, kavora::GetMessageText(0, 7));
+        s.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
+        AppFixture::closeBox(kavora::forms().StartForm);
+        QCOMPARE(s.f.boxes->boxes().at(2).text, kavora::GetMesText("Save tmpfile Dialog", "msg"));
+        QCOMPARE(s.f.endCode, std::optional<int>(0));
+    }
+
+    void optionMenus()
+    {
+        struct Case {
+            const char* size;
+            const char* hide;
+            bool pluText, settings, option;
+        };
+        for (const Case& k : {Case{"16,24", "on", true, false, true}, Case{nullptr, "ON", false, false, false},
+                              Case{nullptr, nullptr, false, true, true}}) {
+            Session s;
+            std::string kav = s.f.read("kavora.ini");
+            if (!k.size) {
+                const std::size_t at = kav.find("SIZE=");
+                kav.replace(at, 4, "XSIZ");
+            } else {
+                const std::size_t at = kav.find("SIZE=");
+                kav.replace(at, kav.find("\r\n", at) - at, std::string("SIZE=") + k.size);
+            }
+            s.f.write("kavora.ini", kav);
+            std::string melt = s.f.read("Meltsys.ini");
+            melt.insert(melt.find("[MELTRIN]") + 11, std::string("hidemode=") + (k.hide ? k.hide : "off") + "\r\n");
+            s.f.write("Meltsys.ini", melt);
+            s.start();
+            QWidget* w = kavora::forms().StartForm->widget();
+            auto entry = [w](const char* n) {
+                for (QAction* a : w->findChildren<QAction*>())
+                    if (a->objectName() == QLatin1String(n))
+                        return a;
+                return static_cast<QAction*>(nullptr);
+            };
+            QCOMPARE(entry("menuOptionPLUText")->isVisible(), k.pluText);
+            QCOMPARE(entry("menuOptionItem")->isVisible(), k.option);
+            if (k.option)
+                QCOMPARE(entry("menuOptionSettings")->isVisible(), k.settings);
+            QVERIFY(!entry("menuEditItem")->isVisible());
+            QVERIFY(!entry("menuHelpSearch")->isVisible());
+        }
+        Session t;
+        t.start();
+        t.openTax();
+        for (const char* n : {"menuEditCut", "menuEditCopy", "menuEditPast"})
+            for (QAction* a : t.tax()->widget()->findChildren<QAction*>())
+                if (a->objectName() == QLatin1String(n))
+                    QVERIFY(!a->isEnabled());
+    }
+
+    void rowsAndPlacement()
+    {
+        QCOMPARE(kavora::fitComboRows(30, 16, 200, 21, 1680, 600, 15), 20);
+        QCOMPARE(kavora::fitComboRows(0, 16, 200, 21, 1680, 600, 15), 0);
+        Session s(false);
+        ui::FormHost* d = kavora::forms().DilgForm;
+        d->ensureLoaded();
+        const auto r = ui::twips::twipsRect(d->widget());
+        QCOMPARE(r.left, 5977.5);
+        QCOMPARE(r.top, 5145.0);
+        QCOMPARE(r.width, 3405.0);
+        QVERIFY(d->widget()->isVisible());
+        QVERIFY(!(d->widget()->windowFlags() & Qt::WindowCloseButtonHint));
+    }
+
+    void dialogTexts()
+    {
+        {
+            Session s(false);
+            kavora::appState().ConvertingFlag = 1;
+            kavora::appState().ProcMode = 2;
+            kavora::forms().DilgForm->ensureLoaded();
+            QCOMPARE(child<QLabel>(kavora::forms().DilgForm, "Label1")->text(),
+                     QString::fromStdString(kavora::GetMessageText(30, 1)));
+        }
+        {
+            Session s(false);
+            kavora::appState().ProcMode = 2;
+            kavora::forms().DilgForm->ensureLoaded();
+            QCOMPARE(child<QLabel>(kavora::forms().DilgForm, "Label1")->text(),
+                     QString::fromStdString(kavora::GetMessageText(50, 2)));
+        }
+        {
+            Session s(false);
+            std::string mes = s.f.read("Mes_Text.ini");
+            mes.replace(mes.find("[About Dialog]"), 14, "[About Dialogue]");
+            s.f.write("Mes_Text.ini", mes);
+            kavora::ShowAboutForm();
+            ui::FormHost* a = kavora::forms().AboutForm;
+            for (const char* n : {"Label1", "Label2", "Label3"})
+                QCOMPARE(child<QLabel>(a, n)->text(), QString());
+            auto* ok = child<QPushButton>(a, "Command1");
+            QCOMPARE(ok->text(), QString("OK"));
+            QVERIFY(ok->isDefault());
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QVERIFY(!a->isLoaded());
+        }
+    }
+
+    void taxCardShowsAndApplies()
+    {
+        Session s;
+        s.start();
+        s.openTax();
+        ui::FormHost* t = s.tax();
+        auto* tableNo = child<ui::VbCombo>(t, "TableNo");
+        auto* rate = child<ui::VbTextBox>(t, "TaxRate");
+        auto* cycle = child<ui::VbTextBox>(t, "TaxCycle");
+        auto* calc = child<ui::VbCombo>(t, "CalcType");
+        auto* grid = child<ui::FlexGrid>(t, "TaxGrid1");
+        QCOMPARE(items(tableNo), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(rate->text(), QString("0.0000"));
+        QCOMPARE(calc->text(), QString("Prohibited"));
+        QCOMPARE(grid->textMatrix(0, 0), QString("Tax"));
+        QCOMPARE(grid->textMatrix(0, 1), QString("Amount"));
+        QCOMPARE(child<ui::VbLabel>(t, "Label1")->text(), QString("Tax Table"));
+        QCOMPARE(child<ui::VbLabel>(t, "TableLabel")->text(), QString("Table No.:"));
+        QVERIFY(!child<QPushButton>(t, "Command5")->isVisible());
+        QVERIFY(!child<QPushButton>(t, "Command4")->isEnabled());   // the last card
+        QCOMPARE(t->widget()->findChild<QTimer*>("TaxTimer1")->interval(), 15000);
+
+        tableNo->setFocus();
+        QTest::keyClick(tableNo, Qt::Key_Down);   // unchanged: no question
+        QCOMPARE(rate->text(), QString("-1.5000"));
+        QCOMPARE(cycle->text(), QString("$1.00"));
+        QCOMPARE(grid->textMatrix(3, 1), QString("$1.15"));
+
+        s.f.boxes->clear();
+        QTest::keyClick(tableNo, Qt::Key_Up);
+        calc->setListIndex(2);
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClicks(rate, "5");
+        cycle->setFocus();
+        cycle->selectAll();
+        QTest::keyClicks(cycle, "100");
+        grid->setFocus();
+        QTest::qWait(0);
+        QCOMPARE(cycle->text(), QString("$1.00"));
+        struct Cell {
+            int row, col;
+            const char* text;
+        };
+        for (const Cell& k : {Cell{1, 0, "3"}, Cell{1, 1, "1000"}, Cell{2, 1, "1005"}, Cell{3, 1, "1014"},
+                              Cell{4, 1, "1030"}}) {
+            grid->setRow(k.row);
+            grid->setCol(k.col);
+            emit grid->click();
+            auto* ed = child<ui::VbTextBox>(t, "TaximNumber1");
+            QVERIFY(ed->isVisible());
+            ed->setText(QString::fromLatin1(k.text));
+            kavora::TaxCard* card = static_cast<kavora::home::TaxFormWindow*>(t)->logic();
+            card->CommitCellEdit(k.row, k.col);
+            ed->setVisible(false);
+        }
+        tableNo->setFocus();
+        QTest::keyClick(tableNo, Qt::Key_F2);
+        QCOMPARE(s.taxLine(1), "00050000,02,000100,0003,001000,001000,05,09,16,FF," + zeros(68));
+        QCOMPARE(s.taxLine(4), std::string("00050000,01,000000,0000,000100,000000,") + zeros(72));
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QVERIFY(!t->isLoaded());
+    }
+
+    void functionKeysOnTheTaxCard()
+    {
+        Session s;
+        s.start();
+        s.openTax();
+        ui::FormHost* t = s.tax();
+        auto* tableNo = child<ui::VbCombo>(t, "TableNo");
+        auto* rate = child<ui::VbTextBox>(t, "TaxRate");
+        tableNo->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(tableNo, Qt::Key_Down);   // table 4, "% Tax"
+        QCOMPARE(tableNo->listIndex(), 3);
+
+        QTest::keyClick(tableNo, Qt::Key_F5);   // the last card: Next is disabled
+        QVERIFY(AppFixture::shown(t));
+
+        rate->setFocus();
+        QTRY_VERIFY(rate->hasFocus());
+        rate->setText("6");
+        QTest::keyClick(rate, Qt::Key_F2);   // accepted once the box has lost the focus
+        QTRY_VERIFY(!t->isLoaded());
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QCOMPARE(s.taxLine(4).substr(0, 12), std::string("00060000,01,"));
+    }
+
+    void fixedTaxDialog()
+    {
+        Session s;
+        s.start();
+        // the prepared files as the installation ships them
+        const std::string src = std::string(std::getenv("KV_INSTALL_DIR")) + "/DATA/Tax-Data/";
+        for (const char* n : {"ft0402.dat", "ft0403.dat"}) {
+            std::ifstream in(src + n, std::ios::binary);
+            std::ostringstream b;
+            b << in.rdbuf();
+            QVERIFY(!b.str().empty());
+            s.f.write(std::string("DATA/Tax-Data/") + n, b.str());
+        }
+        s.openTax();
+        ui::FormHost* t = s.tax();
+        auto* button = child<QPushButton>(t, "Command5");
+        QVERIFY(!button->isVisible());
+        auto* timer = t->widget()->findChild<QTimer*>("TaxTimer1");
+        bool timerOffInside = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            QVERIFY(d);
+            timerOffInside = !timer->isActive();
+            auto* list1 = d->findChild<QListWidget*>("List1");
+            auto* list2 = d->findChild<QListWidget*>("List2");
+            auto* apply = d->findChild<QPushButton*>("Command1");
+            QCOMPARE(list1->count(), 48);
+            list1->setCurrentRow(4);
+            QCOMPARE(list2->count(), 11);
+            QCOMPARE(list2->item(0)->text(), QString("     7.000%"));
+            QVERIFY(!apply->isVisible());
+            list2->setCurrentRow(2);
+            QVERIFY(apply->isVisible());
+            apply->click();
+        });
+        button->click();
+        QVERIFY(timerOffInside);
+        QVERIFY(timer->isActive());
+        auto* grid = child<ui::FlexGrid>(t, "TaxGrid1");
+        QCOMPARE(child<ui::VbCombo>(t, "CalcType")->text(), QString("Tax table"));
+        QCOMPARE(child<ui::VbTextBox>(t, "TaxRate")->text(), QString("7.25"));
+        QCOMPARE(child<ui::VbTextBox>(t, "TaxCycle")->text(), QString("$4.00"));
+        QCOMPARE(grid->textMatrix(1, 1), QString("$0.07"));
+        QCOMPARE(grid->textMatrix(30, 0), QString("30"));
+        QCOMPARE(grid->textMatrix(30, 1), QString("$4.07"));
+        QCOMPARE(grid->textMatrix(31, 1), QString());
+
+        // a missing file: the box, the dialog stays, the card is unchanged
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            QVERIFY(d);
+            d->findChild<QListWidget*>("List1")->setCurrentRow(4);
+            d->findChild<QListWidget*>("List2")->setCurrentRow(5);
+            d->findChild<QPushButton*>("Command1")->click();
+            QVERIFY(d->isVisible());
+            d->findChild<QPushButton*>("Command2")->click();
+        });
+        s.f.boxes->clear();
+        button->click();
+        QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(s.f.boxes->boxes()[0].text, std::string("apply--NG-RateFile--ft0405-- is Nothing"));
+        QCOMPARE(s.f.boxes->boxes()[0].caption, std::string("Environ Check"));
+        QCOMPARE(grid->textMatrix(30, 1), QString("$4.07"));
+    }
+
+    void lookOfTheWindows()
+    {
+        Session s;
+        s.start();
+        const QString out = QString::fromLocal8Bit(std::getenv("KV_TEST_TMP"));
+        QDir().mkpath(out);
+        kavora::forms().StartForm->widget()->grab().save(out + "/home.png");
+        s.openTax();
+        s.tax()->widget()->grab().save(out + "/tax.png");
+        kavora::ShowAboutForm();
+        kavora::forms().AboutForm->widget()->grab().save(out + "/about.png");
+    }
+};
+
+QTEST_MAIN(HomeWindowsTest)
+#include "windows_test.moc"
