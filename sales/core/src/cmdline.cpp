@@ -141,6 +141,29 @@ std::vector<std::string> salesCmdLines(const std::vector<kavora::TransferFileIte
     return lines;
 }
 
+bool SetUploadItems(std::vector<kavora::TransferFileItem>& list, SalesChoice& choice)
+{
+    const std::string& m = kavora::globals().MachineName;
+    bool both = m == "RQ-K716U" || m == "TW-M880V";
+    if (!both && m != "RQ-K516U")
+        return false;
+    const bool wanted[6] = {
+        choice.ticked("chkX1Transaction") || choice.ticked("chkX2Transaction"),
+        choice.ticked("chkX1Clerk") || (both && choice.ticked("chkX2Clerk")),
+        choice.ticked("chkX1Hourly"),
+        choice.ticked("chkX1Dept") || choice.ticked("chkX2Dept"),
+        choice.ticked("chkX1PLU") || (both && choice.ticked("chkX2PLU")),
+        both && choice.ticked("chkX2DailyNet")};
+    bool any = false;
+    for (std::size_t i = 0; i < list.size() && i < 6; ++i) {
+        if (wanted[i] && !list[i].Name.empty()) {
+            list[i].Selected = 1;
+            any = true;
+        }
+    }
+    return any;
+}
+
 bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::TransferFileItem>& list,
                         int procMode, const SalesChoice& choice)
 {

@@ -165,3 +165,31 @@ TEST_F(SalesCmdLine, CommandFileReplacesTheOldOnes)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"command1.cmd", "keep.txt"}));
 }
+
+TEST_F(SalesCmdLine, UploadItemsFollowTheModelsBoxes)
+{
+    auto selected = [](const std::vector<kavora::TransferFileItem>& list) {
+        std::string s;
+        for (const auto& e : list)
+            s += std::to_string(e.Selected);
+        return s;
+    };
+    SalesChoice c;
+    c.x1Trans = c.x2Trans = 1;
+    c.x2Clerk = 1;
+    c.x2Plu.selectAll();
+    c.x2DailyN = 1;
+    auto& list = kavora::transferLists().SalesFileList;
+    EXPECT_TRUE(SetUploadItems(list, c));
+    EXPECT_EQ(selected(list), "1100110");
+
+    useModel("RQ-K516U");
+    auto& l516 = kavora::transferLists().SalesFileList;
+    EXPECT_TRUE(SetUploadItems(l516, c));
+    EXPECT_EQ(selected(l516), "100000");
+    SalesChoice hiddenOnly;
+    hiddenOnly.x2Clerk = 1;
+    kavora::transferLists().SalesFileList = {};
+    useModel("RQ-K516U");
+    EXPECT_FALSE(SetUploadItems(kavora::transferLists().SalesFileList, hiddenOnly));
+}

@@ -33,6 +33,11 @@ std::string MakeSalesCmdLine(std::string_view item, std::string_view code, int n
 std::vector<std::string> salesCmdLines(const std::vector<kavora::TransferFileItem>& list, int procMode,
                                        const SalesChoice& choice);
 
+// Selects (Selected = 1) each kind of the list whose X1 or X2 box is ticked,
+// the model's boxes only; entries without a Name are never selected. True
+// when any entry was selected.
+bool SetUploadItems(std::vector<kavora::TransferFileItem>& list, SalesChoice& choice);
+
 // Deletes every "*.CMD" and "MELTRIN.LOG" of CommWorkDir, then writes
 // COMMAND1.CMD: the header and salesCmdLines. False on a file error.
 bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::TransferFileItem>& list,
