@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "kavora/kavoraini.h"
 #include "plat/fs.h"
@@ -28,76 +32,41 @@ std::string hexText(std::string_view text, std::size_t width)
     }
     return out + "\"";
 }
-std::string amount(long v)  // S5
+
+std::string fixtureFolder(std::string_view model)
 {
-    char b[32];
-    std::snprintf(b, sizeof b, "%c%09ld", v < 0 ? '-' : '+', v < 0 ? -v : v);
-    return b;
-}
-std::string qty(long v)  // S3
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%c%05ld", v < 0 ? '-' : '+', v < 0 ? -v : v);
-    return b;
-}
-// An amount/quantity pair in the model's order.
-std::string pair(bool qtyFirst, long a, long q)
-{
-    return qtyFirst ? qty(q) + "," + amount(a) : amount(a) + "," + qty(q);
+    std::string folder = model == "RQ-K516U" ? "rq-k516u" : model == "TW-M880V" ? "tw-m880v" : "rq-k716u";
+    return std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/fixtures/sales/" + folder + "/";
 }
 
-// The register files of an upload (engine text form), by file name.
+std::string readNative(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The register files of an upload as the engine leaves them (dat/ of the
+// model's fixture), by name; the first generation is named "<base>.dat".
 std::map<std::string, std::string> uploadFiles(std::string_view model)
 {
-    bool tw = model == "TW-M880V", k516 = model == "RQ-K516U";
     std::map<std::string, std::string> f;
-    auto add = [&](const std::string& name, const std::string& line) { f[name] += line + "\r\n"; };
-    add("mtimtbl.dat", "03,07,15,09,05,00");
-    struct T { const char* no; long a1, q1, a2, q2; };
-    const T trans[] = {{"01", 12345, 10, 54321, 20}, {"02", 500, 1, 700, 2}, {"03", -100, 1, -300, 3},
-                       {"5D", 1, 1, 1, 1}, {k516 ? "46" : "66", 1000, 4, 2000, 8}};
-    for (const T& t : trans)
-        add("Trans.dat", std::string(t.no) + "," + pair(tw, t.a1, t.q1) + "," + pair(tw, t.a2, t.q2));
-    int n = 1;
-    for (const char* text : {"GROSS SALES", "NET SALES", "DISCOUNT", "TEXT4"})
-        add("FuncText.dat", "0" + std::to_string(n++) + "," + hexText(text, 12));
-    add("Clerk.dat", "01,0001,0000," + hexText("JOHN", 12));
-    if (!k516)
-        add("Clerk.dat", "02,0002,0000," + hexText("MARY", 12));
-    char tt[4];
-    for (int t = 1; t <= (k516 ? 0 : 10); ++t) {
-        std::snprintf(tt, sizeof tt, "%02d", t);
-        long a1 = t == 1 ? 0 : 1000 * t, q1 = t == 1 ? 12 : t, a2 = t == 1 ? 0 : 10000 * t, q2 = t == 1 ? 30 : 2 * t;
-        add("CsrSal.dat", std::string(tt) + "," + pair(tw, a1, q1) + "," + pair(tw, a2, q2));
-        a1 = t == 1 ? 0 : 100 * t, q1 = t == 1 ? 7 : 1, a2 = t == 1 ? 0 : 1000 * t, q2 = t == 1 ? 15 : 3;
-        add("CsrSal.002", std::string(tt) + "," + pair(tw, a1, q1) + "," + pair(tw, a2, q2));
+    for (auto& e : std::filesystem::directory_iterator(fixtureFolder(model) + "dat")) {
+        std::string name = e.path().filename().string();
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".DAT")
+            name = name.substr(0, name.size() - 4) + ".dat";
+        f[name] = readNative(e.path().string());
     }
-    if (k516) {
-        const long rec[][2] = {{0, 12}, {12345, 3}, {500, 1}, {0, 0}, {100, 1}};
-        for (int t = 0; t < 5; ++t)
-            add("CsrSal.dat", "0" + std::to_string(t + 1) + "," + pair(false, rec[t][0], rec[t][1]));
-    }
-    add("Hourly.dat", "01," + pair(tw, 1500, 3));
-    add("Hourly.dat", "13," + pair(tw, 20000, 12));
-    struct D { const char* no; const char* name; long a1, q1, a2, q2; };
-    const D depts[] = {{"05", "MEAT", 12345, 10, 54321, 20}, {"12", "FISH", 990, 1500, 1980, 3000},
-                       {"25", "BREAD", -250, -1, 750, 3}};
-    std::string fillers;
-    for (int i = 0; i < (k516 ? 9 : 12); ++i)
-        fillers += ",00";
-    for (const D& d : depts)
-        add("Dept.dat", std::string(d.no) + fillers + "," + hexText(d.name, 10) + "," + pair(tw, d.a1, d.q1) + "," +
-                            pair(tw, d.a2, d.q2));
-    struct P { const char* code; const char* dept; const char* name; long a1, q1, a2, q2; };
-    const P plus[] = {{"0100", "05", "STEAK", 4500, 3, 9000, 6}, {"0150", "12", "SALMON", 1200, 1, 2400, 2},
-                      {"0250", "25", "BAGUETTE", 300, 2, 600, 4}};
-    for (const P& p : plus)
-        add("Plu.dat", std::string(p.code) + "," + p.dept + (k516 ? ",00,00," : ",00,00,00,") + hexText(p.name, 12) +
-                           "," + pair(tw, p.a1, p.q1) + (k516 ? "" : "," + pair(tw, p.a2, p.q2)));
-    if (!k516) {
-        add("DailyN.dat", "021231," + pair(tw, 1500, 3));
-        add("DailyN.dat", "FFFFFF," + pair(tw, 0, 0));
-    }
+    return f;
+}
+
+// The report folder of the fixture, by name.
+std::map<std::string, std::string> goldenFiles(std::string_view model)
+{
+    std::map<std::string, std::string> f;
+    for (auto& e : std::filesystem::directory_iterator(fixtureFolder(model) + "golden"))
+        f[e.path().filename().string()] = readNative(e.path().string());
     return f;
 }
 
@@ -202,42 +171,43 @@ TEST_F(SalesConvert, FullUploadOnRqK716UMakesTheReportSet)
         EXPECT_TRUE(choice.ticked(box)) << box;
 }
 
-TEST_F(SalesConvert, TwM880VKeepsOrderAndNames)
+TEST_F(SalesConvert, EveryModelGivesItsGoldenFolder)
 {
-    useModel("TW-M880V");
-    put(uploadFiles("TW-M880V"));
-    selectAllKinds();
-    SalesChoice choice = everything();
-    SalesConversion conv(choice);
-    ASSERT_TRUE(conv.SaveUploadedSales());
-    std::string r = report();
-    EXPECT_EQ(lines(r + "TransX1.csv"), "1,GROSS SALES ,+00010,+000012345|2,NET SALES   ,+00001,+000000500|"
-                                        "3,DISCOUNT    ,+00001,-000000100|102,TEXT4       ,+00004,+000001000");
-    EXPECT_EQ(lines(r + "DeptX1.csv"), "12,FISH      ,+01500,+000000990");
-    EXPECT_EQ(lines(r + "PluX2.csv"), "0100,05,STEAK       ,+00006,+000009000|0150,12,SALMON      ,+00002,+000002400");
-    EXPECT_EQ(lines(r + "DailyNX2.csv"), "021231,+00003,+000001500|FFFFFF,+00000,+000000000");
-}
-
-TEST_F(SalesConvert, RqK516UKeepsTheDeleteRecordsAndShortReports)
-{
-    useModel("RQ-K516U");
-    put(uploadFiles("RQ-K516U"));
-    selectAllKinds();
-    SalesChoice choice;
-    choice.x1Trans = choice.x2Trans = choice.x1Clerk = choice.x1Hourly = 1;
-    choice.x1Dept = range("10", "20");
-    choice.x2Dept.selectAll();
-    choice.x1Plu.selectAll();
-    SalesConversion conv(choice);
-    ASSERT_TRUE(conv.SaveUploadedSales());
-    std::string r = report();
-    EXPECT_EQ(listing(r), "ClerkX1.csv DeptX1.csv DeptX2.csv HourlyX1.csv PluX1.csv TransX1.csv TransX2.csv");
-    EXPECT_EQ(lines(r + "TransX1.csv"), "1,GROSS SALES ,+00010,+000012345|2,NET SALES   ,+00001,+000000500|"
-                                        "3,DISCOUNT    ,+00001,-000000100|93,TEXT4       ,+00001,+000000001|"
-                                        "70,GROSS SALES ,+00004,+000001000");
-    EXPECT_EQ(lines(r + "ClerkX1.csv"), "0001,JOHN        ,+00012,+000012345,+000000500,+000000000,+000000100");
-    EXPECT_EQ(lines(r + "PluX1.csv"), "0100,05,STEAK       ,+00003,+000004500|0150,12,SALMON      ,+00001,+000001200|"
-                                      "0250,25,BAGUETTE    ,+00002,+000000300");
+    for (const char* model : {"RQ-K716U", "TW-M880V", "RQ-K516U"}) {
+        SCOPED_TRACE(model);
+        useModel(model);
+        auto files = uploadFiles(model);
+        SalesChoice choice = everything();
+        if (std::string(model) == "RQ-K516U") {
+            choice.x2Clerk = choice.x2DailyN = 0;
+            choice.x2Plu.setValue(0);
+            choice.x1Plu = range("100", "200");
+            // the register sends only the asked range
+            std::string plu;
+            for (const auto& l : splitFileLines(files["Plu.dat"]))
+                if (l.rfind("0100,", 0) == 0 || l.rfind("0150,", 0) == 0)
+                    plu += l + "\r\n";
+            files["Plu.dat"] = plu;
+        }
+        put(files);
+        selectAllKinds();
+        SalesConversion conv(choice);
+        ASSERT_TRUE(conv.SaveUploadedSales());
+        EXPECT_TRUE(boxes.boxes().empty());
+        std::string names;
+        for (const auto& [name, bytes] : goldenFiles(model)) {
+            names += (names.empty() ? "" : " ") + name;
+            auto got = plat::readFile(report() + name);
+            ASSERT_TRUE(got.has_value()) << name;
+            EXPECT_EQ(*got, bytes) << name;
+        }
+        EXPECT_EQ(listing(report()), names);
+        (void)plat::setCurrentDirectory(cw());
+        (void)plat::deleteFiles(report() + "*");
+        (void)plat::deleteFiles(cw() + "*");
+        (void)plat::removeFolder(report());
+        (void)plat::removeFolder(kavora::globals().SalesReportDir + "07_15_2003");
+    }
 }
 
 TEST_F(SalesConvert, ClockValuesShapeTheFolderOrRefuseIt)
