@@ -193,3 +193,48 @@ TEST_F(SalesCmdLine, UploadItemsFollowTheModelsBoxes)
     useModel("RQ-K516U");
     EXPECT_FALSE(SetUploadItems(kavora::transferLists().SalesFileList, hiddenOnly));
 }
+
+class SalesSettings : public SalesFixture {};
+
+TEST_F(SalesSettings, StoredChoiceComesBack)
+{
+    crlf("kavora.ini", "[SalesSetting]\nX1Trans=1\nX1Clerk=0\nX1Hourly=1\nX1Dept=10-20\nX1Plu=all\nX2Trans=0\n"
+                       "X2Clerk=1\nX2DailyN=0\nX2Dept=false\nX2Plu=100-200\nTAB=100\nFraQty=5\n");
+    plat::ini::clearCache();
+    SalesChoice c;
+    SalesDivisors d;
+    LoadSalesSetting(c, d);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(c.x1Dept.option, RangeOption::Range);
+    EXPECT_EQ(c.x1Dept.from + "~" + c.x1Dept.to, "10~20");
+    EXPECT_EQ(c.x1Plu.option, RangeOption::All);
+    EXPECT_EQ(d.AmountDivisor, 100);
+    EXPECT_EQ(d.QtyDivisor, 1);
+    c.x1Dept.from = "0";   // not a stored range any more
+    ASSERT_TRUE(KeepLastTimeSetting(c, d));
+    plat::ini::clearCache();
+    std::string all;
+    for (auto key : kSalesSettingKeys)
+        all += std::string(key) + "=" + kavora::readIni(kavora::globals().ProgramDir + "kavora.ini", "SalesSetting", key) + " ";
+    EXPECT_EQ(all, "X1Trans=1 X1Clerk=0 X1Hourly=1 X1Dept=false X1Plu=all X2Trans=0 X2Clerk=1 X2DailyN=0 "
+                   "X2Dept=false X2Plu=100-200 TAB=100 FraQty=1 ");
+}
+
+TEST_F(SalesSettings, MissingSectionShowsTwelveBoxes)
+{
+    crlf("kavora.ini", "[Other]\nA=1\n");
+    plat::ini::clearCache();
+    boxes.answerRestWith(ui::vbOK);
+    SalesChoice c;
+    SalesDivisors d;
+    LoadSalesSetting(c, d);
+    ASSERT_EQ(boxes.boxes().size(), 12u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Nothing KAVORA.ini");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Environ Check");
+    ASSERT_TRUE(KeepLastTimeSetting(c, d));
+    plat::ini::clearCache();
+    std::string ini = kavora::globals().ProgramDir + "kavora.ini";
+    EXPECT_EQ(kavora::readIni(ini, "SalesSetting", "TAB"), "1");
+    EXPECT_EQ(kavora::readIni(ini, "SalesSetting", "FraQty"), "1");
+    EXPECT_EQ(kavora::readIni(ini, "SalesSetting", "X1Dept"), "false");
+}

@@ -90,3 +90,14 @@ std::int16_t normalAmountDivisor(long v);
 std::int16_t normalQtyDivisor(long v);
 
 } // namespace sales
+
+namespace sales {
+
+// kavora.ini [SalesSetting] of the program folder into the choice and the
+// divisors, key by key in table order; each missing key shows "Nothing
+// KAVORA.ini" ("Environ Check") and leaves its controls.
+void LoadSalesSetting(SalesChoice& choice, SalesDivisors& divisors);
+// Writes all 12 keys, on every model. False when a write failed.
+bool KeepLastTimeSetting(const SalesChoice& choice, const SalesDivisors& divisors);
+
+} // namespace sales
