@@ -1,5 +1,5 @@
-// Every shipped record converts random register records (D areas zero) to the
-// text form and back without a change.
+// Every shipped record converts random register records (D areas zero, sign
+// nibbles 0 or D) to the text form and back without a change.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,7 +32,12 @@ void recordShape(const std::string& expr, std::string* mask, bool* grouped)
         } else if (c == 'B') {
             pos = expr.find(')', pos) + 1;
             *mask += 'v';
-        } else if (c == 'N' || c == 'S' || c == 'T' || c == 'D') {
+        } else if (c == 'S') {
+            // A signed field ends in its sign nibble.
+            ++pos;
+            const auto n = static_cast<std::size_t>(count());
+            *mask += std::string(n - 1, 'v') + 's';
+        } else if (c == 'N' || c == 'T' || c == 'D') {
             ++pos;
             *mask += std::string(static_cast<std::size_t>(count()), c == 'D' ? 'd' : 'v');
         } else {
@@ -74,6 +79,9 @@ TEST(ConvShipped, RandomRecordsRoundTrip)
                         int byte = m == 'd' ? 0 : static_cast<int>(rnd() % 256);
                         if (textConv == 0)
                             byte = m == 'd' ? 0 : 0x20 + static_cast<int>(rnd() % 0x3B);
+                        // The sign nibble of a signed field is 0 (+) or D (-).
+                        if (m == 's')
+                            byte = (byte & 0xF0) | (rnd() % 2 ? 0x0D : 0x00);
                         char hex[3];
                         std::snprintf(hex, sizeof hex, "%02X", byte);
                         reg += hex;

@@ -253,6 +253,53 @@ TEST_F(EcrsimTest, SendsGenerationsInsideOneReceive)
     EXPECT_EQ(exchange(bytes({6})), bytes({4}));
 }
 
+// The payloads the register sends for one receive line, up to its EOT.
+TEST_F(EcrsimTest, RecordRangeFiltersEachGeneration)
+{
+    start();
+    auto receive = [&](const std::string& cmd, bool first) {
+        if (first) {
+            commandIn(cmd);
+        } else {
+            EXPECT_EQ(exchange(bytes({5})), bytes({6}));
+            EXPECT_EQ(exchange(frame(0, cmd)), bytes({6}));
+        }
+        EXPECT_EQ(exchange(bytes({4})), bytes({5}));
+        std::vector<std::string> payloads;
+        for (int i = 0; i < 20; ++i) {
+            std::string f = exchange(bytes({6}));
+            if (f == bytes({4}) || f.empty())
+                break;
+            payloads.push_back(payloadOf(f));
+        }
+        return payloads;
+    };
+    auto recordsOf = [](const std::vector<std::string>& payloads) {
+        std::string codes;
+        for (auto& p : payloads)
+            if (p.rfind("/HDR1/", 0) != 0)
+                codes += p.substr(0, 8) + ":" + (p.size() > 8 ? p.substr(8, 6) : "") + " ";
+        return codes;
+    };
+    // PLU codes are three bytes: 000002 and 000003 are in 2-3, 000001 is not
+    auto p = receive("/21-00/11//2-3/", true);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(recordsOf(p), "00000101:000002 00000101:000003 ");
+    // the department file: only 02; a range without records leaves an empty last frame
+    p = receive("/21-00/01//02-02/", false);
+    EXPECT_EQ(recordsOf(p), "00000101:021000 ");
+    p = receive("/20-00/01//30-40/", false);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].substr(0, 8), "/HDR1/01");
+    EXPECT_EQ(p[1], "00000001");
+    stop();
+
+    // no range, or a field that is no range: every record
+    start();
+    p = receive("/21-00/01//x-2/", true);
+    EXPECT_EQ(recordsOf(p), "00000201:011000 ");
+}
+
 TEST_F(EcrsimTest, DeleteListThenUpsert)
 {
     start();

@@ -12,6 +12,11 @@
 // blocks92.txt, logo.txt, logo.pbm; sent text50.txt, raw90.txt, journal.txt
 // (one frame payload per line).
 //
+// A receive command "/21-00/<ID>//<from>-<to>/" (or "/20-00/...") sends only
+// the records whose first field, read as decimal digits, lies in the range,
+// per generation; a file left empty sends its header and an empty last frame.
+// Block files are sent whole.
+//
 // Trace: "<s.mmm> E>R|R>E <hex bytes> ; <unit>" with the unit CALL <id>, ENQ,
 // ACK, NAK, EOT, BYTE, "F<d> <payload, 60 characters> sum <XX> ok|BAD",
 // "LINES DTR=.. RTS=.." (E's lines), "LINES DSR=.. CTS=.. DCD=.." (its own)

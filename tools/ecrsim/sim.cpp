@@ -663,7 +663,8 @@ void Sim::session()
         break;
     case 0x20:
     case 0x21: {
-        // the file is the field after the code: /21-00/01///B000/
+        // the file is the field after the code: /21-00/01///B000/; a record
+        // range is the third field after it: /21-00/11//0100-0200/
         std::vector<std::string> fields;
         std::size_t pos = 0;
         while (pos <= f.payload.size()) {
@@ -673,7 +674,8 @@ void Sim::session()
             fields.push_back(f.payload.substr(pos, e - pos));
             pos = e + 1;
         }
-        sendSide(fileFrames(fields.size() > 2 ? fields[2] : "", cmd), cmd, expected);
+        sendSide(fileFrames(fields.size() > 2 ? fields[2] : "", cmd, fields.size() > 4 ? fields[4] : ""), cmd,
+                 expected);
         break;
     }
     case 0x50:
@@ -704,7 +706,39 @@ std::vector<std::string> Sim::statusFrames(int cmd)
     return {"0000" "01" "01" + toHex(model)};
 }
 
-std::vector<std::string> Sim::fileFrames(const std::string& idField, int cmd)
+namespace {
+
+// "<digits>-<digits>" -> the two numbers; anything else is no range.
+bool parseRange(const std::string& text, unsigned long& from, unsigned long& to)
+{
+    std::size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 >= text.size() || dash > 9 || text.size() - dash - 1 > 9)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != dash && (text[i] < '0' || text[i] > '9'))
+            return false;
+    from = std::stoul(text.substr(0, dash));
+    to = std::stoul(text.substr(dash + 1));
+    return true;
+}
+
+// The record's first field read as decimal digits; false when it holds others.
+bool recordCode(const std::string& record, std::size_t digits, unsigned long& code)
+{
+    if (digits == 0 || digits > 18 || record.size() < digits)
+        return false;
+    code = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (record[i] < '0' || record[i] > '9')
+            return false;
+        code = code * 10 + static_cast<unsigned long>(record[i] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> Sim::fileFrames(const std::string& idField, int cmd, const std::string& rangeField)
 {
     std::vector<std::string> frames;
     std::string id;
@@ -730,6 +764,16 @@ std::vector<std::string> Sim::fileFrames(const std::string& idField, int cmd)
             header.replace(0, 6, "/HDRX/");
         frames.push_back(header);
         auto data = mem_.lines(Memory::genName(id, g));
+        unsigned long from = 0, to = 0;
+        if (!block && fds[9] > 0 && parseRange(rangeField, from, to)) {
+            std::vector<std::string> kept;
+            for (auto& l : data) {
+                unsigned long code = 0;
+                if (recordCode(l, 2u * fds[9], code) && code >= from && code <= to)
+                    kept.push_back(l);
+            }
+            data.swap(kept);
+        }
         if (block) {
             std::string all;
             for (auto& l : data)

@@ -80,7 +80,8 @@ private:
                const std::function<bool(const std::string&)>& check);
     void sendSide(const std::vector<std::string>& frames, int cmd, int expected);
     std::vector<std::string> statusFrames(int cmd);
-    std::vector<std::string> fileFrames(const std::string& id, int cmd);
+    // rangeField "<from>-<to>" (decimal) keeps the records whose first field lies in it.
+    std::vector<std::string> fileFrames(const std::string& id, int cmd, const std::string& rangeField = {});
     void receiveData(const std::string& command, int cmd, int expected);
     void receiveStore(int code, int cmd, int expected);
     void writeLogo(const std::vector<std::string>& payloads);
