@@ -88,3 +88,28 @@ TEST_F(CommSettingsTest, WorkFolderThatTheCommandFileCannotCarry)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommSettingsTest, OkWritesTheFileForTheMode)
+{
+    setItems({item("Department", 1)});
+    int count = 0;
+    const CommChoice choice{"7", 1, 3, 0};
+    const std::string header = "7,2,3,0," + P() + "TEMP\\MELTRIN.LOG\r\n";
+    env.write("TEMP/COMMAND2.CMD", "x");
+    ASSERT_TRUE(WriteCommandFile(choice, {0, false, true, 2, 6}, count));
+    EXPECT_EQ(count, 0);   // settings only leaves the count
+    EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), header);
+    EXPECT_FALSE(has("TEMP\\COMMAND2.CMD"));
+
+    ASSERT_TRUE(WriteCommandFile(choice, {50, false, false, 2, 6}, count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), header + "/99-00/;" + P() + "TEMP\\status\r\n");
+
+    EXPECT_FALSE(WriteCommandFile(choice, {51, true, true, 2, 6}, count));   // no Image.dat
+    EXPECT_FALSE(WriteCommandFile({"ABC", 1, 3, 0}, {0, false, true, 2, 6}, count));
+    EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), "<missing>");   // the logo writer had cleared it
+}
+
+} // namespace

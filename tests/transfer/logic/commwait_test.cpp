@@ -1,6 +1,8 @@
 // The wait window's program settings and the meaning of error.txt.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "kavora/mssage.h"
 #include "transfer/commwait.h"
 #include "transfer/progsettings.h"
@@ -112,6 +114,99 @@ TEST_F(CommWait, ProgramPathSettings)
     SaveProgramPath("PROG");
     EXPECT_EQ(read("Meltsys.ini"), "[MELTRIN]\r\ndirname=\r\nusebps=05\r\nexename=PROG\r\n");
     EXPECT_EQ(LoadProgramPath(), "PROG");
+}
+
+} // namespace
+
+namespace {
+
+// error.txt written by each "run" of the double, one script line per run.
+struct FakeRun : CommWaitLogic::Process {
+    plat::testing::ScopedEnv* env = nullptr;
+    std::string folder;   // relative to the scratch folder
+    std::deque<std::string> script;
+    std::vector<std::string> lines;
+    int ticksRunning = 0, left = 0;
+    bool starts = true;
+    bool start(const std::string& line) override
+    {
+        lines.push_back(line);
+        if (!starts)
+            return false;
+        const std::string r = script.empty() ? "none" : script.front();
+        if (!script.empty())
+            script.pop_front();
+        if (r != "none")
+            env->write(folder + "error.txt", r);
+        left = ticksRunning;
+        return true;
+    }
+    bool running() override { return left-- > 0; }
+};
+
+class CommWaitRun : public CommWait {
+protected:
+    CommWaitRun()
+    {
+        write("Meltsys.ini", "[MELTRIN]\ndirname=" + P() + "Communicator\nexename=communicator\n");
+        run.env = &env;
+        run.folder = "Communicator/";
+    }
+    // Ticks until the window unloads itself (bounded against a hang).
+    int runWindow(int count)
+    {
+        CommWaitLogic logic(ok, failed, count, run);
+        logic.load();
+        int ticks = 0;
+        while (logic.tick() && ticks < 1000)
+            ++ticks;
+        return logic.started();
+    }
+    FakeRun run;
+    bool ok = false, failed = false;
+};
+
+TEST_F(CommWaitRun, OneRunPerCommandFileWhileTheyGoThrough)
+{
+    run.script = {"151\r\n", "151\r\n"};
+    run.ticksRunning = 3;
+    EXPECT_EQ(runWindow(2), 2);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(run.lines[1], P() + "Communicator\\communicator /p " + P() + "TEMP\\COMMAND2.CMD");
+
+    run.lines.clear();
+    run.script = {"38\r\n", "151\r\n"};
+    boxes.answer(ui::vbOK);
+    EXPECT_EQ(runWindow(2), 1);   // a failed run ends the sequence
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+TEST_F(CommWaitRun, AStaleResultIsNeverTakenForANewOne)
+{
+    env.write("Communicator/error.txt", "151\r\n");
+    run.script = {"151\r\n", "none"};
+    boxes.answer(ui::vbOK);
+    EXPECT_EQ(runWindow(2), 2);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "m8");
+}
+
+TEST_F(CommWaitRun, NoProgramNameStartsNothing)
+{
+    write("Meltsys.ini", "[MELTRIN]\ndirname=" + P() + "Communicator\n");
+    boxes.answer(ui::vbOK);
+    ok = true;
+    EXPECT_EQ(runWindow(1), 1);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(ok);   // left as it was: the drivers clear it before
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "cannot start: " + P() + "Communicator\\");
 }
 
 } // namespace

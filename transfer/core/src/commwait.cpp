@@ -104,3 +104,39 @@ void ShowCommStartFailure(const CommProgram& program)
 }
 
 } // namespace kavora
+
+namespace kavora {
+
+CommWaitLogic::Process::~Process() = default;
+
+void CommWaitLogic::load()
+{
+    program_ = LoadCommProgramSettings();
+    started_ = 0;
+}
+
+bool CommWaitLogic::tick()
+{
+    if (started_ > 0 && process_.running())
+        return true;
+    if (started_ > 0) {
+        const CommResult r = ReadCommResult(program_.folder);
+        commOK_ = r.ok;
+        commFailed_ = r.failed;
+        ShowCommResult(r);
+    }
+    if ((commOK_ || started_ == 0) && started_ < count_) {
+        ++started_;
+        // Each run must write its own result: the last run's 151 would pass
+        // a run that wrote none.
+        if (plat::exists(program_.folder + "error.txt"))
+            (void)plat::deleteFile(program_.folder + "error.txt");
+        if (!program_.name.empty() && process_.start(CommCommandLine(program_, started_)))
+            return true;
+        ShowCommStartFailure(program_);
+        commFailed_ = true;
+    }
+    return false;
+}
+
+} // namespace kavora

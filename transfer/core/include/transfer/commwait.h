@@ -34,3 +34,36 @@ void ShowCommResult(const CommResult& result);
 void ShowCommStartFailure(const CommProgram& program);
 
 } // namespace kavora
+
+namespace kavora {
+
+// The wait window's timer: one command file after the other while they
+// succeed. The process is reached through two calls, so tests run it on
+// doubles and the window on a real process.
+class CommWaitLogic {
+public:
+    struct Process {
+        virtual ~Process();
+        virtual bool start(const std::string& commandLine) = 0;   // false: no process
+        virtual bool running() = 0;
+    };
+    CommWaitLogic(bool& commOK, bool& commFailed, std::int32_t cmdFileCount, Process& process)
+        : commOK_(commOK), commFailed_(commFailed), count_(cmdFileCount), process_(process)
+    {
+    }
+    // The load: program settings, stale result gone, PLU text size handed over.
+    void load();
+    // One timer tick; false when the window is to unload itself.
+    bool tick();
+    int started() const { return started_; }
+
+private:
+    bool& commOK_;
+    bool& commFailed_;
+    std::int32_t count_;
+    Process& process_;
+    CommProgram program_;
+    int started_ = 0;
+};
+
+} // namespace kavora
