@@ -18,7 +18,7 @@
 #include "run_times.h"
 #include "transfer/cmdfiles.h"
 #include "transfer/convert.h"
-#include "ui/msgbox/msgbox.h"
+#include "msgbox/msgbox.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kavora/runtime.h"
 #include "plat/fs.h"
 #include "plat/wildcard.h"
-#include "vb/vb.h"
+#include "kv/vb.h"
 
 namespace kavora {
 

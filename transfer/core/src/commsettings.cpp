@@ -8,8 +8,9 @@
 #include "kavora/runtime.h"
 #include "plat/fs.h"
 #include "transfer/convert.h"
-#include "ui/msgbox/msgbox.h"
-#include "vb/vb.h"
+#include "msgbox/msgbox.h"
+#include "kv/text.h"
+#include "kv/vb.h"
 
 namespace kavora {
 
@@ -65,7 +66,7 @@ SavedCommSettings LoadCommSettings()
     auto port = int16Field(f[1]), speed = int16Field(f[2]), duplex = int16Field(f[3]);
     if (!port || !speed || !duplex)
         return s;
-    s.terminal = vb::trim(f[0]);
+    s.terminal = kv::trimBlanks(f[0]);
     // The controls are set in this order; one that names no button stops it.
     if (*port < 1 || *port > 2)
         return s;

@@ -6,8 +6,8 @@
 #include "kavora/runtime.h"
 #include "plat/fs.h"
 #include "transfer/convert.h"
-#include "ui/msgbox/msgbox.h"
-#include "vb/vb.h"
+#include "msgbox/msgbox.h"
+#include "kv/vb.h"
 
 namespace kavora {
 

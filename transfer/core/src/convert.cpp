@@ -10,7 +10,7 @@
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "plat/wildcard.h"
-#include "ui/msgbox/msgbox.h"
+#include "msgbox/msgbox.h"
 
 namespace kavora {
 

@@ -4,7 +4,7 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "plat/path.h"
-#include "ui/msgbox/msgbox.h"
+#include "msgbox/msgbox.h"
 
 namespace kavora {
 

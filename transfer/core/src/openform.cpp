@@ -4,7 +4,7 @@
 #include "kavora/runtime.h"
 #include "plat/fs.h"
 #include "plat/wildcard.h"
-#include "ui/msgbox/msgbox.h"
+#include "msgbox/msgbox.h"
 
 namespace kavora {
 
