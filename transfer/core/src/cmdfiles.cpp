@@ -8,6 +8,7 @@
 #include "kavora/runtime.h"
 #include "plat/fs.h"
 #include "plat/wildcard.h"
+#include "transfer/convert.h"
 #include "kv/vb.h"
 
 namespace kavora {
@@ -73,12 +74,24 @@ std::vector<std::string_view> linesOf(std::string_view bytes)
     return out;
 }
 
-std::string firstField(std::string_view line)
+// The value of a code as Val reads it; plain digit runs (nearly every code)
+// without the general reader.
+double codeValue(std::string_view code)
 {
-    std::int32_t pos = 1;
-    std::string field;
-    SplitCsvLine(line, pos, field);
-    return field;
+    if (code.empty() || code.size() > 15)
+        return vb::val(code);
+    double v = 0;
+    for (char c : code) {
+        if (c < '0' || c > '9')
+            return vb::val(code);
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+double firstFieldValue(std::string_view line)
+{
+    return codeValue(FirstCsvField(line));
 }
 
 } // namespace
@@ -125,11 +138,14 @@ bool MakeDeleteRecordFile(std::string_view item, std::string_view file)
     if (!pc)
         return false;
 
-    std::vector<std::string> codes;
-    for (std::int32_t pos = 1; pos != 0;) {
-        std::string field;
-        SplitCsvLine(recordLine, pos, field);
-        codes.push_back(std::move(field));
+    // The codes of the record list, as views into its line.
+    std::vector<std::string_view> codes;
+    for (std::string_view rest = recordLine;;) {
+        const std::string_view code = FirstCsvField(rest);
+        codes.push_back(code);
+        if (code.size() == rest.size())
+            break;
+        rest.remove_prefix(code.size() + 1);
     }
     const std::vector<std::string_view> lines = linesOf(*pc);
 
@@ -139,10 +155,10 @@ bool MakeDeleteRecordFile(std::string_view item, std::string_view file)
     std::string out;
     bool wrote = false;
     std::size_t ri = 0, li = 0;
-    double p = li < lines.size() ? vb::val(firstField(lines[li])) : 0;
+    double p = li < lines.size() ? firstFieldValue(lines[li]) : 0;
     for (;;) {
         const bool exhausted = li >= lines.size();
-        const double r = vb::val(codes[ri]);
+        const double r = codeValue(codes[ri]);
         if (exhausted || p > r) {
             out += codes[ri];
             out += tail;
@@ -154,10 +170,10 @@ bool MakeDeleteRecordFile(std::string_view item, std::string_view file)
             if (++ri >= codes.size())
                 break;
             if (++li < lines.size())
-                p = vb::val(firstField(lines[li]));
+                p = firstFieldValue(lines[li]);
         } else {
             if (++li < lines.size())
-                p = vb::val(firstField(lines[li]));
+                p = firstFieldValue(lines[li]);
         }
     }
     if (!plat::writeFileAtomic(delBase + ".dat", out))

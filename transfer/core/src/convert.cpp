@@ -91,6 +91,18 @@ std::string meltsysPath()
     return globals().IniDir + "Meltsys.ini";
 }
 
+std::string_view FirstCsvField(std::string_view line)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ',' && !quoted)
+            return line.substr(0, i);
+    }
+    return line;
+}
+
 std::string ProgressLineText(const std::string& text, long counter)
 {
     return std::to_string(counter) + "   " + text;
@@ -109,6 +121,7 @@ bool ConvertSendFiles(const CommandRunner& run, const ProgressSink& progress)
 std::string RecordListOf(std::string_view bytes)
 {
     std::string list;
+    list.reserve(bytes.size() / 8);
     std::size_t start = 0;
     bool any = false;
     while (start < bytes.size()) {
@@ -117,12 +130,9 @@ std::string RecordListOf(std::string_view bytes)
         std::string_view line = bytes.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        std::int32_t pos = 1;
-        std::string field;
-        SplitCsvLine(line, pos, field);
         if (any)
             list += ',';
-        list += field;
+        list += FirstCsvField(line);
         any = true;
         if (nl == std::string_view::npos)
             break;
