@@ -293,6 +293,67 @@ private slots:
         QVERIFY(!f->isLoaded());
     }
 
+    // The driver's window over the real dialogs and wait window, with the
+    // fake communication program.
+    void firstStatusExchange()
+    {
+        Install in;
+        fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
+        const std::string log = in.env->path() + "/comm.log";
+        setenv("FAKE_COMM_LOG", log.c_str(), 1);
+        unsetenv("FAKE_COMM_SCRIPT");
+        int converterRuns = 0;
+        in.tenv->runAndWait = [&](std::string_view) { return ++converterRuns, true; };
+        in.values.ProcMode = 50;
+        in.values.InitialStatusDone = false;
+        in.tenv->CrTempForm->ensureLoaded();
+        in.tenv->CrTempForm->unload();
+        QCOMPARE(in.file("TEMP/COMMAND1.CMD"),
+                 std::string("1,1,1,1,C:\\KAV\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAV\\TEMP\\status\r\n"));
+        QCOMPARE(in.file("Communicator/error.txt"), std::string("151\r\n"));
+        QCOMPARE(slurp(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=-\n"));
+        QCOMPARE(converterRuns, 0);
+        QVERIFY(!in.values.CommDone);
+        QVERIFY(!in.values.CommOK);
+        QVERIFY(in.boxes->boxes().empty());
+        unsetenv("FAKE_COMM_LOG");
+    }
+
+    void sendRetriesOnTheRealWindows()
+    {
+        Install in;
+        fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
+        const std::string log = in.env->path() + "/comm.log", script = in.env->path() + "/script";
+        std::ofstream(script) << "38\n38\n151\n";
+        setenv("FAKE_COMM_LOG", log.c_str(), 1);
+        setenv("FAKE_COMM_SCRIPT", script.c_str(), 1);
+        in.tenv->runAndWait = [](std::string_view) { return true; };
+        TransferFileItem dept;
+        dept.Name = "Department";
+        dept.Title = "Departments";
+        dept.FileCount = 1;
+        dept.HasRecordList = 1;
+        dept.Selected = 1;
+        transferLists().ModelFileList = transferLists().TransferFileList = {dept};
+        in.write("DATA/Deptdata.lnk", "01,A\r\n");
+        in.boxes->clear();
+        in.boxes->answer(ui::vbOK).answer(ui::vbYes).answer(ui::vbOK).answer(ui::vbYes);
+        in.values.ProcMode = 51;
+        in.values.InitialStatusDone = true;
+        in.tenv->CrTempForm->ensureLoaded();
+        in.tenv->CrTempForm->unload();
+        std::istringstream lines(slurp(log));
+        int runs = 0;
+        for (std::string l; std::getline(lines, l);)
+            ++runs;
+        QCOMPARE(runs, 3);
+        QVERIFY(!in.values.CommFailed);
+        QCOMPARE(in.file("TEMP/deptdata.rec"), std::string("01\r\n"));
+        QCOMPARE(int(in.boxes->pending()), 0);
+        unsetenv("FAKE_COMM_LOG");
+        unsetenv("FAKE_COMM_SCRIPT");
+    }
+
     void waitWindowLooks()
     {
         Install in;
