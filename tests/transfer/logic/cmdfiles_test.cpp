@@ -197,3 +197,36 @@ TEST_F(CmdFiles, LogoFileTakesImageDatOfTheChosenSlot)
 }
 
 } // namespace
+
+#include "transfer/logobridge.h"
+
+namespace {
+
+TEST_F(CmdFiles, LogoWorkFileBecomesImageDat)
+{
+    std::string fds = "00,E0,1680,00,0000,00,00,00";
+    for (int i = 0; i < 79; ++i)
+        fds += ",00";
+    env.write("TEMP/mlgitbl.fds", fds + "\r\n");
+    std::string wrk;
+    for (int i = 0; i < 5760; ++i)
+        wrk += static_cast<char>((7 * i) % 256);
+    env.write("Image.wrk", wrk);
+    ASSERT_TRUE(MakeLogoImageData(6));
+    const std::string dat = read("Image.dat");
+    EXPECT_EQ(dat.size(), 90u * 130u);
+    EXPECT_EQ(dat.substr(0, 8), "00070E15");
+    EXPECT_EQ(dat.substr(128, 2), "\r\n");
+
+    // The wrong size, no descriptor for the second slot: nothing written.
+    plat::deleteFile(P() + "Image.dat");
+    env.write("Image.wrk", wrk.substr(0, 5700));
+    EXPECT_FALSE(MakeLogoImageData(6));
+    EXPECT_FALSE(has("Image.dat"));
+    env.write("Image.wrk", wrk);
+    EXPECT_FALSE(MakeLogoImageData(7));
+    plat::deleteFile(P() + "Image.wrk");
+    EXPECT_FALSE(MakeLogoImageData(6));
+}
+
+} // namespace
