@@ -200,13 +200,13 @@ private slots:
         in.write("Communicator/MELTRIN.INI", "[Serial Port Information]\r\n");
         in.write("Communicator/error.txt", "151\r\n");   // stale
         in.values.CmdFileCount = 1;
-        runModal(*in.tenv->MeltrinWaitForm);
+        in.tenv->MeltrinWaitForm->showModal();
         QVERIFY(!in.tenv->MeltrinWaitForm->isLoaded());
         QVERIFY(!in.values.CommOK);
         QVERIFY(in.values.CommFailed);
         QCOMPARE(int(in.boxes->boxes().size()), 1);
         QCOMPARE(in.boxes->boxes()[0].style, 16);
-        runModal(*in.tenv->MeltrinWaitForm);
+        in.tenv->MeltrinWaitForm->showModal();
         QVERIFY(in.values.CommOK);
         QVERIFY(!in.values.CommFailed);
         QCOMPARE(int(in.boxes->boxes().size()), 1);

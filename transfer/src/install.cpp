@@ -30,7 +30,6 @@ TransferRunRefs appRefs()
 void installTransferWindows()
 {
     static TransferEnv env(appRefs());
-    env.showModal = [](ui::FormHost& f) { f.showModal(); };
     env.center = [](QWidget& w) { ui::CenterForm(w); };
     env.runAndWait = [](std::string_view line) { return ShellAndWait(line); };
     env.waitForProcess = [](plat::Process& p) { WaitForProcessEnd(p); };

@@ -32,7 +32,7 @@ private:
     {
         if (!f)
             return;
-        env_.showModal ? env_.showModal(*f) : runModal(*f);
+        f->showModal();
     }
     void showSelectionDialog() override { modal(env_.SelectFileForm); }
     void runSettingsDialog() override

@@ -284,7 +284,7 @@ void OpenFormWindow::suspendExitOnUnload()
 void OpenFormWindow::showSettingsDialog()
 {
     if (env_.CreateCMDForm)
-        env_.showModal ? env_.showModal(*env_.CreateCMDForm) : runModal(*env_.CreateCMDForm);
+        env_.CreateCMDForm->showModal();
 }
 
 bool OpenFormWindow::scrambleDataFile()

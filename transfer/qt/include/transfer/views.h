@@ -43,8 +43,6 @@ struct TransferEnv {
     ui::FormHost* SettingsForm = nullptr;
     ui::FormHost* MakeLOGOdata = nullptr;
 
-    // Shows a window modal and returns once it is hidden or unloaded.
-    std::function<void(ui::FormHost&)> showModal;
     // Centres a window on the screen.
     std::function<void(QWidget&)> center;
     // Runs a command line hidden and waits for its end (false: not started).
@@ -70,8 +68,6 @@ ui::FormHost* makeCreateCMDForm(TransferEnv& env);
 ui::FormHost* makeSelectFileForm(TransferEnv& env);
 ui::FormHost* makeSettingsForm(TransferEnv& env);
 ui::FormHost* makeMakeLOGOdata(TransferEnv& env);
-// A modal show for hosts without one of their own.
-void runModal(ui::FormHost& form);
 
 class OpenFormWindow : public ui::FormHost, private OpenFormPorts {
     Q_OBJECT
