@@ -1,4 +1,5 @@
-# make run   - install what is missing, build, stage, start kavora
+# make run   - install what is missing, build, stage, start kavora (the register
+#              simulator on COM1 unless COM1 is mapped or REGISTER=none)
 # make test  - install what is missing, build both trees, run every test
 # make format        - format every C++ source with the house .clang-format
 # make format-check  - fail when a C++ source is not formatted
@@ -53,10 +54,10 @@ stage: build
 
 run: deps
 	$(MAKE) stage
-	cd $(STAGE) && ./kavora
+	bash tools/run-kavora.sh $(BUILD)
 
 reset-stage:
-	rm -rf $(STAGE)
+	rm -rf $(STAGE) $(BUILD)/ecr-memory
 	$(MAKE) stage
 
 bench: deps build

@@ -219,7 +219,28 @@ void checkHomeAndTaxCards(const std::string& dir)
     }
 }
 
-void checkTransferMessages(const char*) {}
+// The transfer windows' texts.
+void checkTransferMessages(const char* f)
+{
+    needNumbered(f, "Warning Message", "mes", {202, 203, 204});
+    needNumbered(f, "Warning Title", "mes", {202, 203, 204});
+    needAll(f, "Load/Save", {"ECRReceiveRSFile", "ECRSendRSFile"});
+    needAll(f, "Command Button",
+            {"NewEcrData", "UpdateEcrData", "MakeLogoData", "ECR2PC_BoR", "Set_COM", "FromECR", "FromPC"});
+    needAll(f, "SECTION", {"MachienName"});
+    for (const char* s : {"Send Choise Dialog", "Send Retry Dialog", "Choise Logo1or2"})
+        needAll(f, s, {"msg", "title"});
+    needNumbered(f, "Message Dialog", "mes", {7});
+    needAll(f, "ToolTip", {"click"});
+    needAll(f, "SelectFile", {"Label1", "Label2", "All-item", "No-item", "MSGNoFile", "TitleNoFile"});
+    needAll(f, "Select File Dialog", {"Title", "PLURec"});
+    needAll(f, "Communication Settings Dialog",
+            {"Title", "TerminalNo", "ComPort", "Com1", "Com2", "DuplexType", "HalfDuplex", "FullDuplex", "BaudRate",
+             "BPS1", "BPS2", "BPS3", "BPS4", "BPS5", "BPS6"});
+    needAll(f, "Meltrin Settings", {"Title", "ExeName"});
+    needAll(f, "LOGO Make", {"title", "make", "send", "label"});
+    needAll(f, "Filter", {"Meltrin"}, kIniBufLong);
+}
 
 void checkSalesMessages(const char*) {}
 

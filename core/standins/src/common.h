@@ -142,7 +142,6 @@ public:
 // Each fills only the slots of its area that are still empty.
 void installHomeStandins(Forms& f);
 void installDialogStandins(Forms& f);
-void installTransferStandins(Forms& f);
 void installSalesStandins(Forms& f);
 
 } // namespace kavora::standins

@@ -25,7 +25,7 @@ void selectItems(std::initializer_list<const char*> names)
 void toHomeCard()
 {
     QWidget* w = kavora::forms().OpenForm->widget();
-    QTest::mouseClick(w->findChild<QPushButton*>("cmdHomeCard"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
 }
 
 ui::VbCombo* combo2()

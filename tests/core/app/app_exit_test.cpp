@@ -20,7 +20,7 @@ std::vector<std::string> switches(const AppFixture& f)
 void toHomeCard()
 {
     QWidget* w = kavora::forms().OpenForm->widget();
-    QTest::mouseClick(w->findChild<QPushButton*>("cmdHomeCard"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
     QVERIFY(AppFixture::shown(kavora::forms().StartForm));
     QVERIFY(!kavora::forms().OpenForm->isLoaded());
     QCoreApplication::processEvents();

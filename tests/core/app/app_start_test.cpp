@@ -83,7 +83,9 @@ private slots:
             for (auto& e : fs::directory_iterator(f.path(sub)))
                 left.push_back(std::string(sub) + "/" + e.path().filename().string());
         std::sort(left.begin(), left.end());
-        QCOMPARE(left, (std::vector<std::string>{"DATA/keep.txt", "TEMP/keep.data", "TEMP/z.rec"}));
+        // The first window's status exchange then clears the register-side
+        // files and, once the register answered, the PC work folder.
+        QCOMPARE(left, (std::vector<std::string>{"TEMP/COMMAND1.CMD", "TEMP/keep.data"}));
     }
 
     void routingAndTitles_data()

@@ -9,6 +9,7 @@
 
 #include "app_fixture.h"
 #include "kavora/carddata.h"
+#include "kavora/mssage.h"
 #include "kavora/print.h"
 #include "plat/fs.h"
 #include "plat/settings.h"
@@ -52,7 +53,7 @@ void goOnPlus(AppFixture& f)
             item.Selected = 1;
     kavora::MarkTransferCards();
     f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
-    QTest::mouseClick(buttonOf(kavora::forms().OpenForm, "cmdHomeCard"), Qt::LeftButton);
+    QTest::mouseClick(buttonOf(kavora::forms().OpenForm, "comCancel"), Qt::LeftButton);
     auto* combo = kavora::forms().StartForm->widget()->findChild<ui::VbCombo*>("Combo2");
     int plus = -1;
     for (int i = 0; i < combo->listCount(); ++i)
@@ -90,13 +91,16 @@ private slots:
         kavora::appState().InitialStatusDone = true;
         QVERIFY(!f.start());
         const kavora::AppState& s = kavora::appState();
-        QCOMPARE(s.ProcMode, 0);
+        // Main cleared InitialStatusDone, so the first window ran the status
+        // exchange (a receive step) and set it again.
+        QCOMPARE(s.ProcMode, 50);
+        QCOMPARE(f.read("Communicator/error.txt"), std::string("151\r\n"));
         QCOMPARE(s.CmdAutoOK, true);
         QCOMPARE(s.AmountDivisor, 1);
         QCOMPARE(s.QtyDivisor, 1);
         QCOMPARE(s.GridTopRow, 1);
         QCOMPARE(s.FirstListComboIndex, -1);
-        QCOMPARE(s.InitialStatusDone, false);
+        QCOMPARE(s.InitialStatusDone, true);
         QCOMPARE(s.PrintRunActive, 0);
         QCOMPARE(s.PadText, std::string());
     }
@@ -153,9 +157,9 @@ private slots:
         kavora::clearForms();
         auto mine = std::make_unique<ui::LambdaForm>("Mine");
         ui::FormHost* kept = mine.get();
-        kavora::forms().SettingsForm = std::move(mine);
+        kavora::forms().PrintCancel = std::move(mine);
         kavora::installWindows();
-        QCOMPARE(static_cast<ui::FormHost*>(kavora::forms().SettingsForm), kept);
+        QCOMPARE(static_cast<ui::FormHost*>(kavora::forms().PrintCancel), kept);
         QVERIFY(kavora::forms().SelectFileForm);
     }
 
@@ -163,14 +167,14 @@ private slots:
     {
         AppFixture f;
         kavora::Forms& fm = kavora::forms();
-        clickLater(fm.SettingsForm, "OK");
-        fm.SettingsForm->showModal();
-        QVERIFY(!fm.SettingsForm->isLoaded());
-        QCOMPARE(kavora::standinLog(), (std::vector<std::string>{"SettingsForm Load", "SettingsForm Unload"}));
+        // (The transfer windows are real ones; their tests are in tests/transfer.)
+        clickLater(fm.PLUTextSizeForm, "OK");
+        fm.PLUTextSizeForm->showModal();
+        QVERIFY(!fm.PLUTextSizeForm->isLoaded());
+        QCOMPARE(kavora::standinLog(), (std::vector<std::string>{"PLUTextSizeForm Load", "PLUTextSizeForm Unload"}));
+        kavora::standinLog().clear();
 
-        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.SelectFileForm), static_cast<ui::FormHost*>(fm.CreateCMDForm),
-                                static_cast<ui::FormHost*>(fm.PLUTextSizeForm), static_cast<ui::FormHost*>(fm.MakeLOGOdata),
-                                static_cast<ui::FormHost*>(fm.PrintCancel)}) {
+        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.PLUTextSizeForm), static_cast<ui::FormHost*>(fm.PrintCancel)}) {
             clickLater(h, "Cancel");
             h->showModal();
             QVERIFY2(!h->isLoaded(), qPrintable(h->name()));
@@ -186,21 +190,13 @@ private slots:
         kavora::AppState& s = kavora::appState();
         ui::FormHost* cr = kavora::forms().CrTempForm;
 
-        s.ProcMode = 50;
+        // (ProcMode 50 runs a whole receive: tests/transfer drives it.)
         f.write("TEMP/all.dat", "1");
-        cr->ensureLoaded();
-        QVERIFY(f.exists("TEMP/all.dat"));
-        QVERIFY(!s.TransferOK);
-        QVERIFY(!cr->isVisible());
-        cr->unload();
-
         s.ProcMode = 30;
         cr->ensureLoaded();
         QVERIFY(!f.exists("TEMP/all.dat"));
         QVERIFY(s.TransferOK);
         QVERIFY(!cr->isVisible());
-        QCOMPARE(count("CrTempForm Load proc=50"), 1);
-        QCOMPARE(count("CrTempForm Load proc=30"), 1);
 
         // Nothing to delete is no failure.
         cr->unload();
@@ -214,18 +210,22 @@ private slots:
         AppFixture f;
         QVERIFY(!f.start());
         kavora::Forms& fm = kavora::forms();
-        QCOMPARE(count("OpenForm Load skip=0 origin=0"), 1);
+        QVERIFY(kavora::appState().InitialStatusDone);
+        const std::size_t before = f.boxes->boxes().size();
         kavora::SuspendExitOnUnload();
         fm.OpenForm->unload();
         kavora::globals().DataOrigin = 3;
         kavora::appState().SkipSendQuestion = true;
         fm.OpenForm->show();
-        QCOMPARE(count("OpenForm Load skip=1 origin=3"), 1);
+        QCOMPARE(f.boxes->boxes().size(), before);
         QVERIFY(!kavora::appState().SkipSendQuestion);
+        QCOMPARE(kavora::appState().OpenFormChoice, 2);
         kavora::SuspendExitOnUnload();
         fm.OpenForm->unload();
+        f.boxes->answer(ui::vbNo);
         fm.OpenForm->show();
-        QCOMPARE(count("OpenForm Load skip=0 origin=3"), 1);
+        QCOMPARE(f.boxes->boxes().size(), before + 1);
+        QCOMPARE(f.boxes->boxes().back().text, kavora::GetMesText("Send Choise Dialog", "msg"));
         QVERIFY(!f.endCode);
     }
 

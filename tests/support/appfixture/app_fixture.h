@@ -56,6 +56,12 @@ public:
         for (const char* d : {"DATA", "TEMP", "KAVORA01", "Communicator"})
             fs::create_directories(dir + "/" + d);
         fs::copy_file(KV_STUB_SCRAMBLE, dir + "/libscramble.so");
+        // The communication program: kavora's first window talks to the
+        // register at once. The double answers 151 unless a test scripts it.
+        fs::copy_file(KV_FAKE_COMMUNICATOR, dir + "/Communicator/communicator");
+        commLog = env->path() + "/communicator.log";
+        setenv("FAKE_COMM_LOG", commLog.c_str(), 1);
+        unsetenv("FAKE_COMM_SCRIPT");
         stubLog = env->path() + "/stub.log";
         setenv("KV_STUB_SCRAMBLE_LOG", stubLog.c_str(), 1);
         unsetenv("KV_STUB_SCRAMBLE_RETURN");
@@ -97,6 +103,8 @@ public:
         unsetenv("KV_STUB_SCRAMBLE_RETURN");
         unsetenv("KV_STUB_SCRAMBLE_WRITE_RESULT");
         unsetenv("KV_STUB_SCRAMBLE_WATCH");
+        unsetenv("FAKE_COMM_LOG");
+        unsetenv("FAKE_COMM_SCRIPT");
         env.reset();
     }
 
@@ -156,6 +164,7 @@ public:
     std::unique_ptr<plat::testing::ScopedEnv> env;
     std::string dir;   // native folder of C:\KAVTEST
     std::string stubLog;
+    std::string commLog;   // one line per run of the communication program
     std::optional<int> endCode;
     std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
     // Documents the windows open are recorded, never shown; file dialogs

@@ -1,0 +1,138 @@
+// The lists a send builds: the record list of a 50,000-record pludata.lnk
+// (MakeRecFiles) and its delete list after every 10th record was deleted on
+// the PC (MakeDeleteRecordFile), against a line-by-line read of the same file
+// in the same run. Target: at most 3 times the read.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "kavora/filelist.h"
+#include "kavora/runtime.h"
+#include "plat/fs.h"
+#include "plat/ini.h"
+#include "plat/path.h"
+#include "plat/testing.h"
+#include "run_times.h"
+#include "transfer/cmdfiles.h"
+#include "transfer/convert.h"
+#include "msgbox/msgbox.h"
+
+namespace {
+
+constexpr int kRecords = 50000;
+std::unique_ptr<plat::testing::ScopedEnv> g_env;
+std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
+std::string g_full, g_edited;   // native paths: the received file and the edited one
+std::string g_live;             // native path of DATA/pludata.lnk
+
+std::string pluLine(int code)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", code);
+    return std::string(buf) +
+           ",01,0,2,0,0,0,0,0,00,0,0,0,0,0,0,0,0,0,0,0,0,0,000120,0,0,01,0,0,0,0,1,0,00,00,00,0000,0000,0000,"
+           "0000,0000,00,00,00,00,00,00,00,0,0,0,0,0,0E,00,\"434F46464545202020202020\"\r\n";
+}
+
+void setUp()
+{
+    g_env = std::make_unique<plat::testing::ScopedEnv>();
+    g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
+    kavora::setAllFolders(g_env->winPath());
+    kavora::Globals& g = kavora::globals();
+    g.MachineName = "RQ-K517V";
+    g.CommWorkDir = g.ProgramDir + "TEMP\\";
+    g.WorkDir = g.ProgramDir + "DATA\\";
+    std::string full, edited;
+    for (int i = 1; i <= kRecords; ++i) {
+        full += pluLine(i);
+        if (i % 10 != 0)
+            edited += pluLine(i);
+    }
+    g_full = g_env->write("full.lnk", full);
+    g_edited = g_env->write("edited.lnk", edited);
+    g_live = g_env->write("DATA/pludata.lnk", full);
+    g_env->write("TEMP/.keep", "");
+    kavora::TransferFileItem plu;
+    plu.Name = "PLU";
+    plu.FileCount = 1;
+    plu.Selected = 1;
+    plu.HasRecordList = 1;
+    kavora::transferLists().TransferFileList = {plu};
+}
+
+void copyOver(const std::string& from)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(g_live, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+}
+
+void BM_LineRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::ifstream in(g_full, std::ios::binary);
+        std::string line;
+        std::size_t n = 0;
+        while (std::getline(in, line))
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_RecordAndDeleteList(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyOver(g_full);
+        state.ResumeTiming();
+        kavora::MakeRecFiles();
+        state.PauseTiming();
+        copyOver(g_edited);
+        state.ResumeTiming();
+        if (!kavora::MakeDeleteRecordFile("PLU", "PLU")) {
+            state.SkipWithError("no delete list");
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_LineRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordAndDeleteList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    setUp();
+    kvbench::TimesReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    int status = 0;
+    auto del = plat::readFile(kavora::globals().CommWorkDir + "fl110101del.dat");
+    std::size_t lines = 0;
+    if (del)
+        for (char c : *del)
+            lines += c == '\n';
+    if (lines != kRecords / 10) {
+        std::printf("delete list: %zu lines, expected %d\n", lines, kRecords / 10);
+        status = 1;
+    }
+    if (rep.has("BM_LineRead") && rep.has("BM_RecordAndDeleteList")) {
+        const double ratio = rep.ns["BM_RecordAndDeleteList"] / rep.ns["BM_LineRead"];
+        std::printf("record list + delete list: %.2f ms, line read %.2f ms, ratio %.2fx (target<=3x) %s\n",
+                    rep.ns["BM_RecordAndDeleteList"] / 1e6, rep.ns["BM_LineRead"] / 1e6, ratio,
+                    ratio <= 3 ? "met" : "NOT met");
+    }
+    if (!g_boxes->boxes().empty()) {
+        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+        status = 1;
+    }
+    g_boxes.reset();
+    g_env.reset();
+    benchmark::Shutdown();
+    return status;
+}

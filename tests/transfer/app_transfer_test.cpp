@@ -1,0 +1,104 @@
+// kavora's start and logo send on the real transfer windows, with the fake
+// communication program and the fake logo maker.
+#include <QLabel>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "kavora/mssage.h"
+#include "kavora/startup.h"
+
+
+class AppTransferTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startRunsTheStatusExchange()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        QCOMPARE(f.read("TEMP/COMMAND1.CMD"),
+                 std::string("1,1,1,1,C:\\KAVTEST\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAVTEST\\TEMP\\status\r\n"));
+        QCOMPARE(f.read("Communicator/error.txt"), std::string("151\r\n"));
+        std::ifstream log(f.commLog);
+        std::string line, rest;
+        std::getline(log, line);
+        QCOMPARE(line, std::string("tail=[/p C:\\KAVTEST\\TEMP\\COMMAND1.CMD] show=hide plutextidx=-"));
+        QVERIFY(!std::getline(log, rest));
+        QVERIFY(f.boxes->boxes().empty());
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+        QVERIFY(kavora::appState().InitialStatusDone);
+        QVERIFY(!kavora::appState().CommDone);
+    }
+
+    void wrongRegisterModelShowsOneBox()
+    {
+        AppFixture f;
+        const std::string script = f.env->path() + "/script";
+        std::ofstream(script) << "23\n";
+        setenv("FAKE_COMM_SCRIPT", script.c_str(), 1);
+        QVERIFY(!f.start());
+        QCOMPARE(int(f.boxes->boxes().size()), 1);
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(90, 8));
+        QCOMPARE(f.box(0).style, 16);
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+        QVERIFY(kavora::appState().InitialStatusDone);
+    }
+
+    void logoSend()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        fs::copy_file(KV_FAKE_GLYPHEX, f.path("glyphex"));
+        const std::string glog = f.env->path() + "/glyphex.log";
+        setenv("FAKE_GLYPHEX_LOG", glog.c_str(), 1);
+        setenv("FAKE_GLYPHEX_RESULT", "true", 1);
+        setenv("FAKE_GLYPHEX_WRK", "5760", 1);
+        // What deciphering the factory data set leaves in TEMP (the stub
+        // cipher library deciphers nothing); a stale descriptor gives way.
+        std::string fds = "00,E0,1680,00,0000,00,00,00";
+        for (int i = 0; i < 79; ++i)
+            fds += ",00";
+        f.write("TEMP/_mlgitbl.fds", fds + "\r\n");
+        f.write("TEMP/mlgitbl.fds", "stale\r\n");
+        QWidget* w = kavora::forms().OpenForm->widget();
+        QTest::mouseClick(w->findChild<QLabel*>("ComLogoMake"), Qt::LeftButton);
+        std::ifstream gl(glog);
+        std::string line;
+        std::getline(gl, line);
+        QCOMPARE(line, std::string("tail=[ChildSendUncndMT] show=show"));
+        QCOMPARE(f.read("TEMP/COMMAND1.CMD"),
+                 std::string("1,1,1,1,C:\\KAVTEST\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAVTEST\\TEMP\\status\r\n"
+                             "/10-00/;C:\\KAVTEST\\TEMP\\mlgitbl\r\n"));
+        QVERIFY(!f.exists("Image.dat"));
+        QVERIFY(!f.exists("TEMP/mlgitbl.fds"));   // the send's clean-up: DeleteTempFiles
+        QVERIFY(!kavora::appState().LogoTransfer);
+        QCOMPARE(kavora::globals().DataOrigin, 0);
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+        std::ifstream cl(f.commLog);
+        int runs = 0;
+        for (std::string l; std::getline(cl, l);)
+            ++runs;
+        QCOMPARE(runs, 2);   // the start's status exchange and the logo send
+        QVERIFY(f.boxes->boxes().empty());
+
+        // A work file of the wrong size: mes203, nothing sent, flags reset.
+        setenv("FAKE_GLYPHEX_WRK", "5700", 1);
+        f.write("TEMP/_mlgitbl.fds", fds + "\r\n");
+        f.boxes->answer(ui::vbOK);
+        QTest::mouseClick(w->findChild<QLabel*>("ComLogoMake"), Qt::LeftButton);
+        QCOMPARE(int(f.boxes->boxes().size()), 1);
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 203));
+        QCOMPARE(f.box(0).style, 48);
+        QVERIFY(!kavora::appState().LogoTransfer);
+        QCOMPARE(kavora::globals().DataOrigin, 0);
+        std::ifstream cl2(f.commLog);
+        runs = 0;
+        for (std::string l; std::getline(cl2, l);)
+            ++runs;
+        QCOMPARE(runs, 2);
+        for (const char* v : {"FAKE_GLYPHEX_LOG", "FAKE_GLYPHEX_RESULT", "FAKE_GLYPHEX_WRK"})
+            unsetenv(v);
+    }
+};
+
+QTEST_MAIN(AppTransferTest)
+#include "app_transfer_test.moc"

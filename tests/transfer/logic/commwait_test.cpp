@@ -1,0 +1,212 @@
+// The wait window's program settings and the meaning of error.txt.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "kavora/mssage.h"
+#include "transfer/commwait.h"
+#include "transfer/progsettings.h"
+#include "transfer_fixture.h"
+
+using namespace kavora;
+
+namespace {
+
+class CommWait : public TransferFixture {
+protected:
+    CommWait()
+    {
+        write("Mes_Text.ini",
+              "[Window Title]\nTitle=Kavora\n[Communication Wait Dialog]\nmes1=\"cannot start: \"\nmes2=m2\nmes3=m3\n"
+              "mes4=m4\nmes5=m5\nsub_mes5=s5\nmes6=m6\nmes7=m7\nmes8=m8\n");
+    }
+};
+
+TEST_F(CommWait, ErrorTxtTable)
+{
+    struct Case {
+        const char* content;   // nullptr: no error.txt
+        bool ok, failed;
+        const char* box;       // nullptr: none
+    };
+    const Case cases[] = {
+        {"151\r\n", true, false, nullptr}, {"113\r\n", false, true, nullptr}, {"23\r\n", false, true, "m8"},
+        {"35\r\n", false, true, "m3"},     {"37\r\n", false, true, "m4"},     {"39\r\n", false, true, "m6"},
+        {"40\r\n", false, true, "m7"},     {"38\r\n", false, true, "m5\r\ns5"}, {"108\r\n", false, true, "m2"},
+        {"abc\r\n", false, true, "m2"},    {"99999\r\n", false, true, "m2"}, {"151,7\r\n", true, false, nullptr},
+        {nullptr, false, true, "m8"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.content ? c.content : "none";
+        plat::deleteFile(P() + "error.txt");
+        if (c.content)
+            env.write("error.txt", c.content);
+        CommResult r = ReadCommResult(P());
+        EXPECT_EQ(r.ok, c.ok) << name;
+        EXPECT_EQ(r.failed, c.failed) << name;
+        if (c.box)
+            boxes.answer(ui::vbOK);
+        ShowCommResult(r);
+        if (c.box) {
+            ASSERT_EQ(boxes.boxes().size(), 1u) << name;
+            EXPECT_EQ(boxes.boxes()[0].text, c.box);
+            EXPECT_EQ(boxes.boxes()[0].caption, "Kavora");
+            EXPECT_EQ(boxes.boxes()[0].style, 16);
+        } else {
+            EXPECT_TRUE(boxes.boxes().empty()) << name;
+        }
+        boxes.clear();
+    }
+}
+
+TEST_F(CommWait, ProgramFolderNameAndHandOver)
+{
+    write("Meltsys.ini", "[MELTRIN]\ndirname=C:\\COMM\nexename=communicator\n");
+    env.write("error.txt", "151\r\n");
+    CommProgram p = LoadCommProgramSettings();
+    EXPECT_EQ(p.folder, "C:\\COMM\\");
+    EXPECT_EQ(p.name, "communicator");
+    EXPECT_EQ(CommCommandLine(p, 2), "C:\\COMM\\communicator /p " + P() + "TEMP\\COMMAND2.CMD");
+
+    // The folder of the program: a stale result goes, the PLU text size goes over.
+    write("Meltsys.ini", "[MELTRIN]\ndirname=" + P() + "Communicator\n");
+    env.write("Communicator/error.txt", "151\r\n");
+    env.write("Communicator/MELTRIN.INI", "[Serial Port Information]\r\nPort=1\r\n");
+    write("KAVORA.INI", "[FILE3 INFO]\nSELECT=1\n");
+    p = LoadCommProgramSettings();
+    EXPECT_EQ(p.folder, P() + "Communicator\\");
+    EXPECT_EQ(p.name, "");
+    EXPECT_FALSE(has("Communicator\\error.txt"));
+    EXPECT_EQ(read("Communicator\\MELTRIN.INI"), "[Serial Port Information]\r\nPort=1\r\nPLUTextIdx=1\r\n");
+    write("KAVORA.INI", "[FILE3 INFO]\n");
+    LoadCommProgramSettings();
+    EXPECT_EQ(read("Communicator\\MELTRIN.INI"), "[Serial Port Information]\r\nPort=1\r\nPLUTextIdx=0\r\n");
+
+    plat::deleteFile(P() + "Communicator\\MELTRIN.INI");
+    LoadCommProgramSettings();
+    EXPECT_FALSE(has("Communicator\\MELTRIN.INI"));   // never created
+
+    write("Meltsys.ini", "[MELTRIN]\n");
+    EXPECT_EQ(LoadCommProgramSettings().folder, P());
+}
+
+TEST_F(CommWait, StartFailureNamesFolderAndProgram)
+{
+    boxes.answer(ui::vbOK);
+    ShowCommStartFailure({"C:\\KAV\\Communicator\\", ""});
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "cannot start: C:\\KAV\\Communicator\\");
+    EXPECT_EQ(boxes.boxes()[0].style, 16);
+}
+
+TEST_F(CommWait, ProgramPathSettings)
+{
+    EXPECT_EQ(SplitPath("C:\\COMM\\PROG").folder, "C:\\COMM\\");
+    EXPECT_EQ(SplitPath("C:\\COMM\\PROG").name, "PROG");
+    EXPECT_EQ(SplitPath("PROG").folder, "");
+    EXPECT_EQ(SplitPath("PROG").name, "PROG");
+
+    write("Meltsys.ini", "[MELTRIN]\ndirname=C:\\COMM\nusebps=05\n");
+    EXPECT_EQ(LoadProgramPath(), "");   // no exename: the box starts empty
+    SaveProgramPath("C:\\COMM\\PROG");
+    EXPECT_EQ(read("Meltsys.ini"), "[MELTRIN]\r\ndirname=C:\\COMM\\\r\nusebps=05\r\nexename=PROG\r\n");
+    EXPECT_EQ(LoadProgramPath(), "C:\\COMM\\PROG");
+    SaveProgramPath("PROG");
+    EXPECT_EQ(read("Meltsys.ini"), "[MELTRIN]\r\ndirname=\r\nusebps=05\r\nexename=PROG\r\n");
+    EXPECT_EQ(LoadProgramPath(), "PROG");
+}
+
+} // namespace
+
+namespace {
+
+// error.txt written by each "run" of the double, one script line per run.
+struct FakeRun : CommWaitLogic::Process {
+    plat::testing::ScopedEnv* env = nullptr;
+    std::string folder;   // relative to the scratch folder
+    std::deque<std::string> script;
+    std::vector<std::string> lines;
+    int ticksRunning = 0, left = 0;
+    bool starts = true;
+    bool start(const std::string& line) override
+    {
+        lines.push_back(line);
+        if (!starts)
+            return false;
+        const std::string r = script.empty() ? "none" : script.front();
+        if (!script.empty())
+            script.pop_front();
+        if (r != "none")
+            env->write(folder + "error.txt", r);
+        left = ticksRunning;
+        return true;
+    }
+    bool running() override { return left-- > 0; }
+};
+
+class CommWaitRun : public CommWait {
+protected:
+    CommWaitRun()
+    {
+        write("Meltsys.ini", "[MELTRIN]\ndirname=" + P() + "Communicator\nexename=communicator\n");
+        run.env = &env;
+        run.folder = "Communicator/";
+    }
+    // Ticks until the window unloads itself (bounded against a hang).
+    int runWindow(int count)
+    {
+        CommWaitLogic logic(ok, failed, count, run);
+        logic.load();
+        int ticks = 0;
+        while (logic.tick() && ticks < 1000)
+            ++ticks;
+        return logic.started();
+    }
+    FakeRun run;
+    bool ok = false, failed = false;
+};
+
+TEST_F(CommWaitRun, OneRunPerCommandFileWhileTheyGoThrough)
+{
+    run.script = {"151\r\n", "151\r\n"};
+    run.ticksRunning = 3;
+    EXPECT_EQ(runWindow(2), 2);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(run.lines[1], P() + "Communicator\\communicator /p " + P() + "TEMP\\COMMAND2.CMD");
+
+    run.lines.clear();
+    run.script = {"38\r\n", "151\r\n"};
+    boxes.answer(ui::vbOK);
+    EXPECT_EQ(runWindow(2), 1);   // a failed run ends the sequence
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+TEST_F(CommWaitRun, AStaleResultIsNeverTakenForANewOne)
+{
+    env.write("Communicator/error.txt", "151\r\n");
+    run.script = {"151\r\n", "none"};
+    boxes.answer(ui::vbOK);
+    EXPECT_EQ(runWindow(2), 2);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "m8");
+}
+
+TEST_F(CommWaitRun, NoProgramNameStartsNothing)
+{
+    write("Meltsys.ini", "[MELTRIN]\ndirname=" + P() + "Communicator\n");
+    boxes.answer(ui::vbOK);
+    ok = true;
+    EXPECT_EQ(runWindow(1), 1);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(ok);   // left as it was: the drivers clear it before
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "cannot start: " + P() + "Communicator\\");
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Every file of the factory data set (data/mrs) through the staged conversion
+tables to the register's form and back, byte for byte; the PLU records match
+the simulator's starting memory but for the price."""
+import os
+import shutil
+import subprocess
+import sys
+
+TOOL, COMM, MRS, MEMORY = sys.argv[1:5]
+TMP = os.environ.get("KV_TEST_TMP", "/tmp/mrs_roundtrip")
+FILES = ["charcnv1.dat", "charcnv2.dat", "charcnv3.dat", "cnvfiltb.dat", "cnvramtb.dat"]
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+shutil.rmtree(TMP, ignore_errors=True)
+os.makedirs(TMP)
+for f in FILES:
+    shutil.copy(os.path.join(COMM, f), TMP)
+open(os.path.join(TMP, "MELTRIN.INI"), "wb").write(
+    b"[Meltrin Etc]\r\nTextConv=1\r\n[Serial Port Information]\r\nPLUTextIdx=0\r\n")
+
+
+def convert(data_id, direction, data, fds=None):
+    text, reg = os.path.join(TMP, "#WORK.DAT"), os.path.join(TMP, "$#WORK.DAT")
+    for p in (text, reg):
+        if os.path.exists(p):
+            os.remove(p)
+    open(text if direction == 1 else reg, "wb").write(data)
+    args = [TOOL, "--start", TMP, "--id", str(data_id), "--dir", str(direction), "--text", text, "--register", reg]
+    if fds is not None:
+        fds_path = os.path.join(TMP, "#WORK.FDS")
+        open(fds_path, "wb").write(fds)
+        args += ["--fds", fds_path]
+    out = subprocess.run(args, capture_output=True, check=True, timeout=60).stdout.decode().strip()
+    target = reg if direction == 1 else text
+    return out, (open(target, "rb").read() if os.path.exists(target) else None)
+
+
+def read(name):
+    return open(os.path.join(MRS, name), "rb").read()
+
+
+registers = {}
+for fds_name in ("mtimtbl.fds", "deptdata.fds", "pludata.fds", "_mlgitbl.fds"):
+    text = read(fds_name)
+    check(text.endswith(b"\r\n") and text.count(b",") == 86, fds_name + ": one line of 87 fields")
+    out, reg = convert(256, 1, text)
+    check(out == "result 0" and reg is not None, fds_name + " to register form")
+    check(convert(256, 0, reg or b"") == ("result 0", text), fds_name + " back")
+    registers[fds_name] = reg
+
+for lnk, fds_name, data_id in (("mtimtbl.lnk", "mtimtbl.fds", 0xD0), ("Deptdata.lnk", "deptdata.fds", 0x01),
+                               ("pludata.lnk", "pludata.fds", 0x11)):
+    text = read(lnk)
+    fds = read(fds_name)
+    out, reg = convert(data_id, 1, text, fds=fds)
+    check(out == "result 0" and reg, lnk + " to register form")
+    check(convert(data_id, 0, reg or b"", fds=fds) == ("result 0", text), lnk + " back")
+    registers[lnk] = reg or b""
+
+# The simulator's PLU memory is the same data set with the register's prices.
+memory = open(os.path.join(MEMORY, "11.dat"), "rb").read().split()
+plu = registers["pludata.lnk"]
+check(len(plu) == 3 * 176, "three PLU records")
+check([plu[i * 176:(i + 1) * 176] for i in range(3)] == memory, "PLU records as in the simulator's memory")
+check(registers["_mlgitbl.fds"][4:8] == b"1680", "logo descriptor: 5760 bytes")
+
+if failures:
+    print("%d failure(s)" % len(failures))
+    sys.exit(1)
+print("ok")

@@ -1,0 +1,370 @@
+// The transfer windows offscreen over C:\KAV\ (drive C: mapped to a scratch
+// folder): what they show, what they write, and the wait window running the
+// fake communication program.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "kavora/app.h"
+#include "kavora/filelist.h"
+#include "kavora/runtime.h"
+#include "kavora/startup.h"
+#include "msgbox/msgbox.h"
+#include "plat/fs.h"
+#include "plat/ini.h"
+#include "plat/testing.h"
+#include "transfer/views.h"
+
+namespace fs = std::filesystem;
+using namespace kavora;
+
+namespace {
+
+std::string slurp(const std::string& native)
+{
+    std::ifstream in(native, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Install {
+    Install()
+    {
+        env = std::make_unique<plat::testing::ScopedEnv>();
+        env->setSetting("Drives", "C", env->path());
+        dir = env->path() + "/KAV";
+        const std::string data = std::string(std::getenv("KV_SOURCE_DIR")) + "/data/";
+        for (const char* d : {"DATA", "TEMP", "KAVORA01", "Communicator"})
+            fs::create_directories(dir + "/" + d);
+        for (const char* f : {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini"})
+            fs::copy_file(data + f, dir + "/" + f);
+        globals() = Globals{};
+        setAllFolders("C:\\KAV\\");
+        globals().CommWorkDir = "C:\\KAV\\TEMP\\";
+        globals().WorkDir = "C:\\KAV\\DATA\\";
+        globals().FileInfoIniPath = "C:\\KAV\\kavora.ini";
+        globals().MachineName = "RQ-K517V";
+        transferLists() = TransferLists{};
+        plat::ini::clearCache();
+        SwapIniValue("C:\\KAV\\Meltsys.ini", "MELTRIN", "dirname", "C:\\KAV\\Communicator");
+        boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
+        tenv = std::make_unique<TransferEnv>(values.refs());
+        createTransferWindows(*tenv);
+    }
+    ~Install()
+    {
+        for (ui::FormHost* f : {static_cast<ui::FormHost*>(tenv->OpenForm), tenv->CrTempForm, tenv->MeltrinWaitForm,
+                                tenv->CreateCMDForm, tenv->SelectFileForm, tenv->SettingsForm, tenv->MakeLOGOdata})
+            delete f;
+        boxes.reset();
+        env.reset();
+    }
+    std::string file(const std::string& rel) const { return slurp(dir + "/" + rel); }
+    void write(const std::string& rel, const std::string& bytes) const
+    {
+        std::ofstream(dir + "/" + rel, std::ios::binary | std::ios::trunc) << bytes;
+        plat::ini::clearCache();
+    }
+    void grab(QWidget* w, const char* name) const
+    {
+        const char* out = std::getenv("KV_TEST_TMP");
+        if (out) {
+            fs::create_directories(out);
+            w->grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+        }
+    }
+
+    std::unique_ptr<plat::testing::ScopedEnv> env;
+    std::string dir;
+    std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
+    TransferRunValues values;
+    std::unique_ptr<TransferEnv> tenv;
+};
+
+template <class T>
+T* child(ui::FormHost* f, const char* name)
+{
+    T* w = f->widget()->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+// No control of the window reaches past its edges or over another one of
+// the same parent.
+void checkLayout(QWidget* w)
+{
+    const QList<QWidget*> kids = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* k : kids) {
+        if (k->isHidden())
+            continue;
+        QVERIFY2(w->rect().contains(k->geometry()), qPrintable(k->objectName() + " cut off"));
+        for (QWidget* o : kids)
+            if (o != k && !o->isHidden())
+                QVERIFY2(!k->geometry().intersects(o->geometry()),
+                         qPrintable(k->objectName() + " overlaps " + o->objectName()));
+    }
+}
+
+} // namespace
+
+class TransferWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openingWindowLooks()
+    {
+        Install in;
+        in.values.InitialStatusDone = true;   // no first exchange here
+        QWidget* w = in.tenv->OpenForm->ensureLoaded();
+        w->show();
+        QCOMPARE(child<QLabel>(in.tenv->OpenForm, "lblMachine")->text(), QStringLiteral("RQ-K517V"));
+        QVERIFY(child<QLabel>(in.tenv->OpenForm, "Update_ECR_data")->text().contains(QStringLiteral("register")));
+        checkLayout(w);
+        in.grab(w, "OpenForm");
+        QCOMPARE(in.tenv->OpenForm->logic().selectedOperation(), OpenFormLogic::Operation::None);
+        in.tenv->OpenForm->hide();
+    }
+
+    void settingsDialogReadsAndWrites()
+    {
+        Install in;
+        in.write("TEMP/COMMAND1.CMD", "+7,2,3,0,X.LOG\r\n/99-00/;x\r\n");
+        in.write("TEMP/COMMAND2.CMD", "x");
+        in.write("TEMP/MELTRIN.LOG", "x");
+        in.values.CmdAutoOK = false;
+        in.values.ProcMode = 0;
+        ui::FormHost* f = in.tenv->CreateCMDForm;
+        QWidget* w = f->ensureLoaded();
+        w->show();
+        QVERIFY(child<QRadioButton>(f, "ComPortOptBtn_1")->isChecked());
+        QVERIFY(child<QRadioButton>(f, "BaudrateOptBtn_3")->isChecked());
+        QVERIFY(child<QRadioButton>(f, "DuplexTypeOptBtn_0")->isChecked());
+        QVERIFY(child<QLineEdit>(f, "TNoTextBox")->isHidden());
+        QVERIFY(child<QLabel>(f, "TerminalNoLabel")->isHidden());
+        checkLayout(w);
+        in.grab(w, "CreateCMDForm");
+        QTest::mouseClick(child<QPushButton>(f, "comOK"), Qt::LeftButton);
+        QVERIFY(!f->isLoaded());
+        QVERIFY(in.values.DlgResult);
+        QCOMPARE(in.file("TEMP/COMMAND1.CMD"), std::string("7,2,3,0,C:\\KAV\\TEMP\\MELTRIN.LOG\r\n"));
+        QVERIFY(!fs::exists(in.dir + "/TEMP/COMMAND2.CMD"));
+        QVERIFY(!fs::exists(in.dir + "/TEMP/MELTRIN.LOG"));
+
+        // usebps 24: only 9600, 4800, 2400; a saved 38400 stays chosen.
+        SwapIniValue("C:\\KAV\\Meltsys.ini", "MELTRIN", "usebps", "24");
+        in.write("TEMP/COMMAND1.CMD", "1,1,0,1,X.LOG\r\n");
+        f->ensureLoaded();
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(child<QRadioButton>(f, ("BaudrateOptBtn_" + std::to_string(i)).c_str())->isEnabled(),
+                     i >= 2 && i <= 4);
+        QVERIFY(child<QRadioButton>(f, "BaudrateOptBtn_0")->isChecked());
+        QTest::mouseClick(child<QPushButton>(f, "comOK"), Qt::LeftButton);
+        QCOMPARE(in.file("TEMP/COMMAND1.CMD"), std::string("1,1,0,1,C:\\KAV\\TEMP\\MELTRIN.LOG\r\n"));
+    }
+
+    void settingsDialogInAutomaticUse()
+    {
+        Install in;
+        in.values.CmdAutoOK = true;
+        in.values.ProcMode = 50;
+        in.values.InitialStatusDone = false;
+        in.tenv->CreateCMDForm->ensureLoaded();
+        in.tenv->CreateCMDForm->unload();
+        QVERIFY(in.values.DlgResult);
+        QCOMPARE(in.values.CmdFileCount, 1);
+        QCOMPARE(in.file("TEMP/COMMAND1.CMD"),
+                 std::string("1,1,1,1,C:\\KAV\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAV\\TEMP\\status\r\n"));
+    }
+
+    void waitWindowRunsTheCommunicationProgram()
+    {
+        Install in;
+        fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
+        const std::string log = in.env->path() + "/comm.log", script = in.env->path() + "/script";
+        std::ofstream(script) << "38\n151\n";
+        setenv("FAKE_COMM_LOG", log.c_str(), 1);
+        setenv("FAKE_COMM_SCRIPT", script.c_str(), 1);
+        in.write("Communicator/MELTRIN.INI", "[Serial Port Information]\r\n");
+        in.write("Communicator/error.txt", "151\r\n");   // stale
+        in.values.CmdFileCount = 1;
+        in.tenv->MeltrinWaitForm->showModal();
+        QVERIFY(!in.tenv->MeltrinWaitForm->isLoaded());
+        QVERIFY(!in.values.CommOK);
+        QVERIFY(in.values.CommFailed);
+        QCOMPARE(int(in.boxes->boxes().size()), 1);
+        QCOMPARE(in.boxes->boxes()[0].style, 16);
+        in.tenv->MeltrinWaitForm->showModal();
+        QVERIFY(in.values.CommOK);
+        QVERIFY(!in.values.CommFailed);
+        QCOMPARE(int(in.boxes->boxes().size()), 1);
+        QCOMPARE(slurp(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
+                                         "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"));
+        unsetenv("FAKE_COMM_LOG");
+        unsetenv("FAKE_COMM_SCRIPT");
+    }
+
+    void selectionDialog()
+    {
+        Install in;
+        TransferFileItem a, b, c;
+        a.Name = a.Title = "Time presets";
+        b.Name = b.Title = "Departments";
+        c.Name = c.Title = "PLUs";
+        transferLists().ModelFileList = transferLists().TransferFileList = {a, b, c};
+        SwapIniValue("C:\\KAV\\Meltsys.ini", "FILE", "file2maxnum", "0");
+        ui::FormHost* f = in.tenv->SelectFileForm;
+        QWidget* w = f->ensureLoaded();
+        w->show();
+        auto* list = child<QListWidget>(f, "FileList");
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(child<QCheckBox>(f, "PLURecChkBtn")->checkState(), Qt::PartiallyChecked);
+        QVERIFY(!child<QCheckBox>(f, "PLURecChkBtn")->isEnabled());
+        checkLayout(w);
+        in.grab(w, "SelectFileForm");
+        in.boxes->answer(ui::vbOK);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QTRY_COMPARE(int(in.boxes->boxes().size()), 1);
+        QCOMPARE(in.boxes->boxes()[0].style, 64);
+        QVERIFY(list->item(1)->isSelected());
+        QTest::mouseClick(child<QRadioButton>(f, "SelectAllItem"), Qt::LeftButton);
+        QVERIFY(list->item(0)->isSelected() && list->item(1)->isSelected() && list->item(2)->isSelected());
+        QTest::mouseClick(child<QPushButton>(f, "comOKpc"), Qt::LeftButton);
+        QVERIFY(!f->isLoaded());
+        QVERIFY(in.values.DlgResult);
+        QVERIFY(in.values.FilesFromPC);
+        QCOMPARE(transferLists().TransferFileList[2].Selected, 1);
+    }
+
+    void programSettings()
+    {
+        Install in;
+        ui::ScriptedFileDialogs dialogs;
+        in.tenv->fileDialog = [&](const ui::FileDialogRequest& r) { return dialogs.show(r); };
+        ui::FormHost* f = in.tenv->SettingsForm;
+        QWidget* w = f->ensureLoaded();
+        w->show();
+        QCOMPARE(child<QLineEdit>(f, "ExeNameTextBox")->text(), QStringLiteral("C:\\KAV\\Communicator\\communicator"));
+        checkLayout(w);
+        in.grab(w, "SettingsForm");
+        child<QLineEdit>(f, "ExeNameTextBox")->setText(QStringLiteral("C:\\COMM\\PROG"));
+        QTest::mouseClick(child<QPushButton>(f, "BrowseBtn"), Qt::LeftButton);   // cancelled
+        QCOMPARE(int(dialogs.requests().size()), 1);
+        QCOMPARE(dialogs.requests()[0].initialDir, std::string("C:\\COMM\\"));
+        QCOMPARE(dialogs.requests()[0].caption, std::string("Browse"));
+        QCOMPARE(dialogs.requests()[0].flags, 0x1004);
+        QCOMPARE(child<QLineEdit>(f, "ExeNameTextBox")->text(), QStringLiteral("C:\\COMM\\PROG"));
+        const std::string before = in.file("Meltsys.ini");
+        QTest::mouseClick(child<QPushButton>(f, "comCancel"), Qt::LeftButton);
+        QCOMPARE(in.file("Meltsys.ini"), before);
+        f->ensureLoaded();
+        child<QLineEdit>(f, "ExeNameTextBox")->setText(QStringLiteral("C:\\COMM\\PROG"));
+        QTest::mouseClick(child<QPushButton>(f, "comOK"), Qt::LeftButton);
+        plat::ini::clearCache();
+        QCOMPARE(readIni("C:\\KAV\\Meltsys.ini", "MELTRIN", "dirname"), std::string("C:\\COMM\\"));
+        QCOMPARE(readIni("C:\\KAV\\Meltsys.ini", "MELTRIN", "exename"), std::string("PROG"));
+    }
+
+    void logoChoiceKeepsItsDesignCaptions()
+    {
+        Install in;
+        in.write("Mes_Text.ini", "[Window Title]\r\nTitle=Kavora\r\n");
+        ui::FormHost* f = in.tenv->MakeLOGOdata;
+        QWidget* w = f->ensureLoaded();
+        w->show();
+        QCOMPARE(w->windowTitle(), QStringLiteral("-Make LOGO data-"));
+        QCOMPARE(child<QLabel>(f, "Label1")->text(), QStringLiteral("-Click Bottons&change ECR mode-"));
+        QCOMPARE(child<QPushButton>(f, "ExecGlyphex")->text(), QStringLiteral("-Send or Convert-"));
+        checkLayout(w);
+        in.grab(w, "MakeLOGOdata");
+        QTest::mouseClick(child<QPushButton>(f, "ExecGlyphex"), Qt::LeftButton);
+        QVERIFY(!f->isLoaded());
+    }
+
+    // The driver's window over the real dialogs and wait window, with the
+    // fake communication program.
+    void firstStatusExchange()
+    {
+        Install in;
+        fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
+        const std::string log = in.env->path() + "/comm.log";
+        setenv("FAKE_COMM_LOG", log.c_str(), 1);
+        unsetenv("FAKE_COMM_SCRIPT");
+        int converterRuns = 0;
+        in.tenv->runAndWait = [&](std::string_view) { return ++converterRuns, true; };
+        in.values.ProcMode = 50;
+        in.values.InitialStatusDone = false;
+        in.tenv->CrTempForm->ensureLoaded();
+        in.tenv->CrTempForm->unload();
+        QCOMPARE(in.file("TEMP/COMMAND1.CMD"),
+                 std::string("1,1,1,1,C:\\KAV\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAV\\TEMP\\status\r\n"));
+        QCOMPARE(in.file("Communicator/error.txt"), std::string("151\r\n"));
+        QCOMPARE(slurp(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=-\n"));
+        QCOMPARE(converterRuns, 0);
+        QVERIFY(!in.values.CommDone);
+        QVERIFY(!in.values.CommOK);
+        QVERIFY(in.boxes->boxes().empty());
+        unsetenv("FAKE_COMM_LOG");
+    }
+
+    void sendRetriesOnTheRealWindows()
+    {
+        Install in;
+        fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
+        const std::string log = in.env->path() + "/comm.log", script = in.env->path() + "/script";
+        std::ofstream(script) << "38\n38\n151\n";
+        setenv("FAKE_COMM_LOG", log.c_str(), 1);
+        setenv("FAKE_COMM_SCRIPT", script.c_str(), 1);
+        in.tenv->runAndWait = [](std::string_view) { return true; };
+        TransferFileItem dept;
+        dept.Name = "Department";
+        dept.Title = "Departments";
+        dept.FileCount = 1;
+        dept.HasRecordList = 1;
+        dept.Selected = 1;
+        transferLists().ModelFileList = transferLists().TransferFileList = {dept};
+        in.write("DATA/Deptdata.lnk", "01,A\r\n");
+        in.boxes->clear();
+        in.boxes->answer(ui::vbOK).answer(ui::vbYes).answer(ui::vbOK).answer(ui::vbYes);
+        in.values.ProcMode = 51;
+        in.values.InitialStatusDone = true;
+        in.tenv->CrTempForm->ensureLoaded();
+        in.tenv->CrTempForm->unload();
+        std::istringstream lines(slurp(log));
+        int runs = 0;
+        for (std::string l; std::getline(lines, l);)
+            ++runs;
+        QCOMPARE(runs, 3);
+        QVERIFY(!in.values.CommFailed);
+        QCOMPARE(in.file("TEMP/deptdata.rec"), std::string("01\r\n"));
+        QCOMPARE(int(in.boxes->pending()), 0);
+        unsetenv("FAKE_COMM_LOG");
+        unsetenv("FAKE_COMM_SCRIPT");
+    }
+
+    void waitWindowLooks()
+    {
+        Install in;
+        QWidget* w = in.tenv->MeltrinWaitForm->ensureLoaded();
+        // No program: the start fails at the first tick; look before it.
+        in.boxes->answerRestWith(ui::vbOK);
+        checkLayout(w);
+        in.grab(w, "MeltrinWaitForm");
+        in.tenv->MeltrinWaitForm->unload();
+    }
+};
+
+QTEST_MAIN(TransferWindowsTest)
+#include "windows_test.moc"

@@ -1,0 +1,123 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+#include "kavora/app.h"
+#include "kavora/mssage.h"
+#include "kavora/runtime.h"
+#include "kavora/startup.h"
+#include "plaintext/plaintext.h"
+#include "transfer/commwait.h"
+#include "transfer/views.h"
+#include "twips/twips.h"
+
+namespace kavora {
+
+namespace {
+
+// The communication program as the wait window runs it: started hidden,
+// polled, never ended from here (the user cancels in its own window).
+class CommProcesses : public CommWaitLogic::Process {
+public:
+    bool start(const std::string& commandLine) override
+    {
+        plat::StartResult r = plat::startProcess(commandLine, plat::Show::Hide);
+        if (r.process.pid() == 0) {
+            logLine("could not start [" + commandLine + "] (error " + std::to_string(r.error) + ")");
+            return false;
+        }
+        runs_.push_back(std::move(r.process));
+        return true;
+    }
+    bool running() override { return !runs_.empty() && runs_.back().exitCode() == plat::kStillActive; }
+
+private:
+    std::vector<plat::Process> runs_;
+};
+
+class MeltrinWaitFormWindow : public ui::FormHost {
+public:
+    explicit MeltrinWaitFormWindow(TransferEnv& env) : FormHost(QStringLiteral("MeltrinWaitForm")), env_(env)
+    {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+protected:
+    QWidget* createWidget() override
+    {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("MeltrinWaitForm"));
+        w->setWindowTitle(QStringLiteral("ECR/KAVORA"));
+        w->setFixedSize(ui::twips::toPixels(4800), ui::twips::toPixels(1500));
+        auto* label = new QLabel(w);
+        label->setObjectName(QStringLiteral("WaitLabel"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(ui::twips::toPixels(120), ui::twips::toPixels(360), ui::twips::toPixels(4560),
+                           ui::twips::toPixels(480));
+        label->setText(QStringLiteral("Communication..."));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), w);
+        cancel->setObjectName(QStringLiteral("comCancel"));
+        cancel->setGeometry(ui::twips::toPixels(1800), ui::twips::toPixels(960), ui::twips::toPixels(1200),
+                            ui::twips::toPixels(400));
+        return w;
+    }
+    void onLoad() override
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursor_ = true;
+        appState().ExitOnUnload = false;
+        QWidget* w = widget();
+        ui::setCaption(w, WindowTitleText());
+        auto* cancel = w->findChild<QPushButton*>(QStringLiteral("comCancel"));
+        ui::setButtonText(cancel, ButtonCaptionText("Cancel", ui::toCp1252(cancel->text())));
+        if (auto text = GetMesText("Communication Wait Dialog", "CommLabel"); !isMissing(text))
+            ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("WaitLabel")), text);
+        if (env_.center)
+            env_.center(*w);
+        processes_ = std::make_unique<CommProcesses>();
+        logic_ = std::make_unique<CommWaitLogic>(env_.refs.CommOK, env_.refs.CommFailed, env_.refs.CmdFileCount,
+                                                 *processes_);
+        logic_->load();
+        cancel->hide();
+        timer_.start();
+    }
+    // No cancel from here: the communication program's own window has it.
+    bool onQueryUnload(int mode) override { return mode != CloseBox; }
+    void onUnload() override
+    {
+        timer_.stop();
+        if (cursor_ && QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        cursor_ = false;
+    }
+
+private:
+    void tick()
+    {
+        // A box inside a tick must not let the next tick read the result again.
+        timer_.stop();
+        if (logic_->tick())
+            timer_.start();
+        else
+            unload();
+    }
+
+    TransferEnv& env_;
+    QTimer timer_;
+    std::unique_ptr<CommProcesses> processes_;
+    std::unique_ptr<CommWaitLogic> logic_;
+    bool cursor_ = false;
+};
+
+} // namespace
+
+ui::FormHost* makeMeltrinWaitForm(TransferEnv& env)
+{
+    return new MeltrinWaitFormWindow(env);
+}
+
+} // namespace kavora
