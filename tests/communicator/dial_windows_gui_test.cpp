@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -196,6 +197,7 @@ private slots:
     void dialMethod();
     void speedDial();
     void dialPadKeys();
+    void dialPadCaptionsTypeWhatTheySay();
     void dialTimesOutAndHangsUp();
     void dialConnectRunsTheStatusWindow();
     void controlCharacterNumberIsRefused();
@@ -441,6 +443,29 @@ void DialWindowsTest::dialPadKeys()
     QVERIFY(!dialBtn->isEnabled());
     QTest::keyClicks(dialBox, " ");
     QVERIFY(dialBtn->isEnabled());
+    d.reject();
+}
+
+// With the shipped captions, clicking the keys labelled 2, 3, 1 dials 231.
+void DialWindowsTest::dialPadCaptionsTypeWhatTheySay()
+{
+    World w;
+    DialerView& d = w.windows->dialer();
+    w.st.g_CmdFilePath = "C:\\x.cmd";
+    d.load();
+    d.show();
+    auto* dialBox = child<QLineEdit>(&d, "txtDial");
+    const auto keys = d.findChildren<QPushButton*>(QRegularExpression("^cmdNo_\\d+$"));
+    QCOMPARE(keys.size(), 12);
+    auto captioned = [&](const QString& caption) -> QPushButton* {
+        for (QPushButton* k : keys)
+            if (k->text() == caption)
+                return k;
+        qFatal("no key captioned %s", qPrintable(caption));
+    };
+    for (const char* c : {"2", "3", "1"})
+        QTest::mouseClick(captioned(c), Qt::LeftButton);
+    QCOMPARE(dialBox->text(), QString("231"));
     d.reject();
 }
 
