@@ -61,20 +61,20 @@ int AtoI(std::string_view s)
     return static_cast<int>(neg ? -v : v);
 }
 
+// CR LF, LF and a bare CR each end a line, as in the INI files: a file saved
+// with CR-only line ends must not read as one long header line.
 std::vector<std::string> ReadCommandLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        auto lf = bytes.find('\n', pos);
-        std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-        std::string line(bytes.substr(pos, end - pos));
-        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        if (lf == std::string_view::npos)
+        auto end = bytes.find_first_of("\r\n", pos);
+        lines.emplace_back(bytes.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        if (end == std::string_view::npos)
             break;
-        pos = lf + 1;
+        pos = end + 1;
+        if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
+            ++pos;
     }
     return lines;
 }
