@@ -488,8 +488,7 @@ void DialWindowsTest::dialTimesOutAndHangsUp()
     struct stat st {};
     QCOMPARE(::stat(plat::toNative(CmdTmpPath()).value_or("?").c_str(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
-    QTest::qWait(100);
-    QCOMPARE(w.commands(), (std::vector<std::string>{"ATZ", "ATDT0123", "ATH0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(w.commands(), (std::vector<std::string>{"ATZ", "ATDT0123", "ATH0"}), 10000);
     QVERIFY(w.sim.received().find("ATDT0123\r") != std::string::npos);
     QCOMPARE(w.sleeper.sleeps, std::vector<int>{5000});
     QCOMPARE(w.texts(), std::vector<std::string>{"#114"});
@@ -546,8 +545,7 @@ void DialWindowsTest::dialOffHangsUp()
     w.set("Modem Information", "ModeChangeFlag", nullptr);
     w.set("Serial Port Information", "ComPortIdx", "0");
     w.windows->dialOff();
-    QTest::qWait(100);
-    QCOMPARE(w.sim.received(), std::string("ATH\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.sim.received(), std::string("ATH\r"), 10000);
     QCOMPARE(w.texts(), std::vector<std::string>{"#166"});
 }
 

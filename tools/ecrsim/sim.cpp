@@ -530,6 +530,11 @@ bool Sim::hangup()
     arrival_.clear();
     fullCallSeen_ = false;
     waitUntil(now() + 500);
+    // The line stays dead until the other end has taken its own line down
+    // (DTR off): whoever watches it sees the hang-up however late it looks.
+    const double until = now() + 60000;
+    while (lines_.valid() && dtr_ && !g_stop && now() < until)
+        waitUntil(now() + 5);
     if (!g_stop && openPty())
         setLine(plat::LinesFile::kDsrAt, dsrStart_);
     return true;
