@@ -1,8 +1,11 @@
 // The modem road over a scripted modem: the dialling logic drives the link
 // library's real modem exports on a pseudo-terminal, and the bytes the modem
 // receives are checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -195,6 +198,67 @@ TEST(ModemRoad, DialOffHangsUpWithOptionalEscape) {
         EXPECT_EQ(r.msg.numbers(), std::vector<int>{112});
         EXPECT_EQ(settle(r.sim), "");
     }
+}
+
+// Reads `fd` until `text` has come (10 s at most, against a hang).
+std::string readUntil(int fd, std::string_view text) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+int openRaw(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (fd >= 0 && ::tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+// Connected and relaying: "+++" sent a byte at a time after the guard
+// silence is still the escape; ATH0 in command mode then drops the carrier
+// and ends the relay, so the register hears nothing more.
+TEST(ModemSim, EscapeThenHangUpEndsTheRelay) {
+    auto reg = plat::Pty::create();
+    ASSERT_TRUE(reg);
+    modemsim::ModemSim sim;
+    ASSERT_TRUE(sim.start(Rules{{"ATD", "CONNECT 9600"}, {"*", "OK"}}, 300));
+    sim.setRelay(reg->slavePath());
+    const int fd = openRaw(sim.slavePath());
+    ASSERT_GE(fd, 0);
+    auto say = [&](std::string_view s) { ASSERT_EQ(::write(fd, s.data(), s.size()), ssize_t(s.size())); };
+
+    say("ATDT1\r");
+    EXPECT_NE(readUntil(fd, "CONNECT 9600\r\n").find("CONNECT 9600"), std::string::npos);
+    say("data");
+    EXPECT_EQ(readUntil(reg->master(), "data"), "data");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the guard before the escape
+    for (int i = 0; i < 3; ++i) say("+");
+    EXPECT_NE(readUntil(fd, "OK\r\n").find("OK"), std::string::npos);
+    EXPECT_TRUE(sim.connected());
+    say("ATH0\r");
+    EXPECT_NE(readUntil(fd, "OK\r\n").find("OK"), std::string::npos);
+    EXPECT_FALSE(sim.connected());
+    say("AT\r");
+    readUntil(fd, "OK\r\n");
+    std::vector<std::string> texts;
+    for (const auto& c : commandsOnceThere(sim, 4)) texts.push_back(c.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"ATDT1", "+++", "ATH0", "AT"}));
+    // The relay's end is closed: the register's side reads no byte, only the hang-up.
+    pollfd p{reg->master(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    char b[64];
+    EXPECT_LE(::read(reg->master(), b, sizeof b), 0) << "the register heard more after the hang-up";
+    ::close(fd);
 }
 
 }  // namespace
