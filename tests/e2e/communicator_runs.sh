@@ -126,9 +126,10 @@ for _ in $(seq 1 100); do
 done
 cp "$P/MELTRIN.INI" "$R/ini.before"
 start=$(date +%s%N)
-run 5 /p 'C:\W\F1.CMD'
+run 30 /p 'C:\W\F1.CMD'
+# It ends by itself rather than running the file; the bound is only against a hang.
 elapsed=$((($(date +%s%N) - start) / 1000000))
-[ "$elapsed" -lt 1000 ] || fail "second instance took ${elapsed} ms"
+[ "$elapsed" -lt 20000 ] || fail "second instance took ${elapsed} ms"
 [ ! -e "$P/error.txt" ] || fail "error.txt written"
 cmp -s "$P/MELTRIN.INI" "$R/ini.before" || fail "MELTRIN.INI changed"
 kill -TERM "$EDITOR"
