@@ -11,7 +11,7 @@ BUILD := build
 SAN := build-san
 STAGE := $(BUILD)/stage
 
-.PHONY: all deps deps-run build-installation configure build configure-san build-san test test-san run stage reset-stage bench fuzz clean \
+.PHONY: all deps deps-run build-installation register configure build configure-san build-san test test-san run stage reset-stage bench fuzz clean \
 	test-stress
 
 all: build
@@ -65,6 +65,11 @@ stage: build-installation
 run: deps-run
 	$(MAKE) stage
 	cd $(STAGE) && ./kavora
+
+# The register simulator on a pseudo-terminal as COM1, until Ctrl-C.
+register: stage
+	cmake --build $(BUILD) -j $(JOBS) --target ecrsim platcli
+	bash tools/register.sh $(BUILD) $(STAGE)
 
 # The end-to-end tests and those that read a pseudo-terminal or a socket,
 # STRESS_REPEAT times each, while a busy loop runs on every core. Not part of
