@@ -424,11 +424,22 @@ TEST_F(EcrsimTest, JournalFramesFollowTheCarrierHandshake)
         }
         return false;
     };
+    // The carrier goes off once the frame is out and stays off while our
+    // RTS is up, so the test sees it before letting go.
+    auto waitDcdOff = [&] {
+        for (int i = 0; i < 10000; ++i) {
+            if (!(port.modemStatus() & plat::kMsRlsdOn))
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
     for (const char* kind : {"S", "E"}) {
         ASSERT_TRUE(waitDcdOn()) << kind;
         port.setRts(true);
         std::string f = get(10000);
         EXPECT_EQ(payloadOf(f), std::string("0") + kind + rec);
+        EXPECT_TRUE(waitDcdOff()) << kind;
         port.setRts(false);
     }
     // After "E" it waits for the line to go down and up; nothing more to send.
