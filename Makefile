@@ -1,6 +1,7 @@
-# make run   - install what is missing, build, stage, start kavora (the register
-#              simulator on COM1 unless COM1 is mapped or REGISTER=none)
+# make run   - install what the programs need, build only them, stage, start kavora
+#              (the register simulator on COM1 unless COM1 is mapped or REGISTER=none)
 # make test  - install what is missing, build both trees, run every test
+# make test-stress - the end-to-end and timing-sensitive tests 20 times under a CPU load
 # make format        - format every C++ source with the house .clang-format
 # make format-check  - fail when a C++ source is not formatted
 SHELL := /bin/bash
@@ -13,13 +14,16 @@ BUILD := build
 SAN := build-san
 STAGE := $(BUILD)/stage
 
-.PHONY: all deps configure build configure-san build-san test test-san run stage reset-stage bench fuzz clean \
-	format format-check
+.PHONY: all deps deps-run build-installation register configure build configure-san build-san test test-san run stage reset-stage bench fuzz clean \
+	test-stress format format-check
 
 all: build
 
 deps:
 	@bash .ci/install-deps.sh
+
+deps-run:
+	@bash .ci/install-deps.sh run
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -27,7 +31,9 @@ $(BUILD)/build.ninja:
 
 configure: $(BUILD)/build.ninja
 
+# A tree first configured by `make run` has no tests: turn them on.
 build: configure
+	@grep -q '^KV_TESTS:BOOL=OFF' $(BUILD)/CMakeCache.txt && cmake -S . -B $(BUILD) -DKV_TESTS=ON >/dev/null || true
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(SAN)/build.ninja:
@@ -49,12 +55,36 @@ test: deps
 	cd $(SAN) && ctest -j $(JOBS) --output-on-failure -LE e2e
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
-stage: build
+# Only what the installation folder holds; a new tree is configured without
+# the tests (their packages may be missing).
+build-installation:
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DKV_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target kv_installation
+
+stage: build-installation
 	bash tools/stage-sync.sh $(BUILD)/install $(STAGE) $(BUILD)/install.manifest
 
-run: deps
+run: deps-run
 	$(MAKE) stage
 	bash tools/run-kavora.sh $(BUILD)
+
+# The register simulator on a pseudo-terminal as COM1, until Ctrl-C.
+register: stage
+	cmake --build $(BUILD) -j $(JOBS) --target ecrsim platcli
+	bash tools/register.sh $(BUILD) $(STAGE)
+
+# The end-to-end tests and those that read a pseudo-terminal or a socket,
+# STRESS_REPEAT times each, while a busy loop runs on every core. Not part of
+# `make test`.
+STRESS_REPEAT ?= 20
+STRESS_TESTS ?= _e2e|communicator_|dial_|ecrsim|comm_modem|comm_editor|link_modem|link_exports|link_timer|link_platform_ipc
+test-stress: deps build
+	@set -e; loads=(); \
+	for _ in $$(seq $$(nproc)); do ( while :; do :; done ) & loads+=($$!); done; \
+	trap 'kill $${loads[*]} 2>/dev/null' EXIT; \
+	echo "CPU load: $${#loads[@]} busy loops"; \
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --repeat until-fail:$(STRESS_REPEAT) -R '$(STRESS_TESTS)' 
 
 reset-stage:
 	rm -rf $(STAGE) $(BUILD)/ecr-memory

@@ -1,6 +1,8 @@
-// QUASTRAN and the file cipher against a plain cp of the same bytes in the
-// same run. Each case runs the real program as a process; the time is wall
-// clock from start to exit. KV_BENCH_SMOKE=1 shrinks the data for CI.
+// QUASTRAN and the file cipher against a copy of the same bytes in the same
+// run. QUASTRAN makes its output durable (fsync before the rename), so its
+// baseline is a durable copy (dd with fsync); a plain cp is shown beside it.
+// Each case runs the real program as a process; the time is wall clock from
+// start to exit. KV_BENCH_SMOKE=1 shrinks the data for CI.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../run_times.h"
 #include "runproc.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +89,17 @@ void BM_CpPlu(benchmark::State& state)
                 fs::file_size(d / "M/pludata.dat"));
 }
 
+// The same bytes copied and made durable, as QUASTRAN leaves its output.
+void BM_DurableCpPlu(benchmark::State& state)
+{
+    fs::path d = scratch();
+    writeRecords(d / "M/pludata.dat", records(), "plu");
+    timeProcess(state,
+                {"/bin/dd", "if=" + (d / "M/pludata.dat").string(), "of=" + (d / "W/pludata.cp").string(),
+                 "bs=1M", "conv=fsync", "status=none"},
+                {}, fs::file_size(d / "M/pludata.dat"));
+}
+
 void BM_QuastranLinkPluSend(benchmark::State& state)
 {
     fs::path d = scratch();
@@ -161,7 +175,8 @@ double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(),
         ComputeStatistics("min", minOf)->ReportAggregatesOnly(true)
 
 KV_PROCESS_BENCH(BM_CpPlu);
-KV_PROCESS_BENCH(BM_QuastranPlu);       // target: min <= 5 x BM_CpPlu min
+KV_PROCESS_BENCH(BM_DurableCpPlu);
+KV_PROCESS_BENCH(BM_QuastranPlu);       // target: min <= 2 x BM_DurableCpPlu min
 KV_PROCESS_BENCH(BM_QuastranLinkPluSend);
 KV_PROCESS_BENCH(BM_QuastranMessageReceive);
 KV_PROCESS_BENCH(BM_CpCipherFile);
@@ -170,11 +185,29 @@ KV_PROCESS_BENCH(BM_CipherDecipher);    // target: >= 20 MB/s
 
 }  // namespace
 
+// The best of the runs of a benchmark (its "min" aggregate), in ns; 0 when missing.
+double best(const kvbench::TimesReporter& r, const std::string& fn)
+{
+    for (const auto& [name, ns] : r.ns)
+        if (name.rfind(fn + "/", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == "_min")
+            return ns;
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    kvbench::TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double q = best(reporter, "BM_QuastranPlu"), durable = best(reporter, "BM_DurableCpPlu"),
+                 cp = best(reporter, "BM_CpPlu");
+    if (q > 0 && durable > 0) {
+        std::printf("QUASTRAN PLU / durable copy (copy + fsync): %.2f x (target <= 2 x)%s\n", q / durable,
+                    q / durable <= 2 ? "" : "  NOT MET");
+        if (cp > 0)
+            std::printf("QUASTRAN PLU / cp (not durable, for comparison): %.2f x\n", q / cp);
+    }
     fs::remove_all(scratch());
     return 0;
 }

@@ -165,6 +165,8 @@ DialWindows& MeltrinForm::dialWindows()
         h.setCaption = [this](const std::string& c) { prog_.setCaptionText(*this, c); };
         h.wizardClosed = [this] {
             setEnabled(true);
+            // The hand-over text is the editor's now, activated or not.
+            prog_.laterActivation(*this);
             activateWindow();
             txtFileCmd_->setFocus();
         };

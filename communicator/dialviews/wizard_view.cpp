@@ -159,6 +159,7 @@ bool CmdWizardView::loadPicture(const std::string& path, std::string& error)
 void CmdWizardView::openWizard()
 {
     prog_.st.g_LoadedTextSaved = false;
+    prog_.st.g_WizardUp = true;
     open_ = true;
     arrange();
     setWindowTitle("Command Wizard");
@@ -288,6 +289,7 @@ void CmdWizardView::unload()
     hide();
     if (open_) {
         open_ = false;
+        prog_.st.g_WizardUp = false;
         if (closed_)
             closed_();
     }

@@ -17,6 +17,9 @@ struct CommState {
     std::string g_ExeTitle;
     std::string g_LoadedText;      // editor <-> wizard hand-over (code page 1252 bytes)
     bool g_LoadedTextSaved = false;  // the wizard saved g_LoadedText to the editor's file
+    // The wizard, or the question that opens it, is up: g_LoadedText is the
+    // wizard's until it ends, whatever window gets activated meanwhile.
+    bool g_WizardUp = false;
     std::string g_AllFilter = "All|*.*";
     std::string g_CommandFilter = "cmd|*.cmd";
 

@@ -145,10 +145,13 @@ bool Program::LoadMainScreenTexts(MainScreenTexts& out)
 Program::After Program::firstActivation(ProgramView& v, const std::string& tail)
 {
     ActivatedOnce = true;
-    st.g_CommandLine = tail;
     st.g_ErrorFileMode = -1;
-    if (trimBlanks(tail).empty())
+    // A blank command line is an untitled text: Save asks for a name.
+    if (trimBlanks(tail).empty()) {
+        st.g_CommandLine.clear();
         return After::Editor;
+    }
+    st.g_CommandLine = tail;
     TailSwitches sw = parseTail(tail);
     st.g_CommandLine = sw.path;
     if (sw.errorFile)
@@ -173,7 +176,7 @@ Program::After Program::firstActivation(ProgramView& v, const std::string& tail)
 
 void Program::laterActivation(ProgramView& v)
 {
-    if (st.g_LoadedText.empty())
+    if (st.g_WizardUp || st.g_LoadedText.empty())
         return;
     if (st.g_LoadedText != text_)
         TextChanged = true;
@@ -391,10 +394,14 @@ void Program::EROff(ProgramView& v)
 
 void Program::CommandWizard(ProgramView& v)
 {
+    // Closing the question re-activates this window before the wizard shows.
+    st.g_WizardUp = true;
     if (TextChanged) {
         int r = messenger.ShowMessage(104, 35, 0, caption_);
-        if (r == ui::vbCancel)
+        if (r == ui::vbCancel) {
+            st.g_WizardUp = false;
             return;
+        }
         if (r == ui::vbYes)
             Save(v);
     }

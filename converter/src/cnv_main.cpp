@@ -252,8 +252,14 @@ void RunConversion(const CommandLine& cl, const Directories& dirs)
 int QuastranMain(std::string_view tail, const std::string& programFolder)
 {
     CommandLine cl = ParseConvertCommandLine(tail);
-    if (!FindTable(cl.TableName))
+    if (!FindTable(cl.TableName)) {
+        // Nothing is converted, and a misspelt name must not pass for success.
+        if (cl.TableName.empty())
+            std::fputs("QUASTRAN: no table name\n", stderr);
+        else
+            std::fprintf(stderr, "QUASTRAN: %s: unknown table name\n", cl.TableName.c_str());
         return 0;
+    }
     auto dirs = ReadConvertDirectories(cl.IniPath, programFolder);
     if (!dirs) {
         std::fprintf(stderr, "QUASTRAN: %s: %s\n", cl.TableName.c_str(), dirs.error().c_str());

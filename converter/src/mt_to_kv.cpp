@@ -14,6 +14,14 @@ constexpr std::size_t kPluListLines = 15;
 
 kv::Unexpected<std::string> failed(std::string why) { return kv::Unexpected<std::string>{std::move(why)}; }
 
+// A field as an error line quotes it: a damaged file can hold megabytes in
+// one field, the console gets its first 80 characters.
+std::string quoted(const std::string& field)
+{
+    constexpr std::size_t kShown = 80;
+    return field.size() <= kShown ? field : field.substr(0, kShown) + "\u2026";
+}
+
 // NN: a record number with at least two digits.
 std::string nn(std::size_t n)
 {
@@ -106,7 +114,7 @@ Conv<Lines> ConvertStackReportFromMt(const Lines& in)
         } else {
             std::string next;
             if (!take(next))
-                return failed("range code " + code + " without its fields");
+                return failed("range code " + quoted(code) + " without its fields");
             item += ",01," + (next == "60" ? std::string("61") : next);
             double g = vb::roundHalfEven((value - 0xF0) / 2);
             int fieldsPerGroup = g == 2 ? 2 : g == 3 ? 3 : 0;
@@ -114,7 +122,7 @@ Conv<Lines> ConvertStackReportFromMt(const Lines& in)
                 item += fieldsPerGroup == 2 ? ",00" : ",";
                 for (int k = 0; k < fieldsPerGroup; ++k) {
                     if (!take(f))
-                        return failed("range code " + code + " runs past the end of the line");
+                        return failed("range code " + quoted(code) + " runs past the end of the line");
                     item += f;
                 }
             }

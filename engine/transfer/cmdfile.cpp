@@ -1,5 +1,7 @@
 #include "transfer/cmdfile.h"
 
+#include "kv/text.h"
+
 #include "results/results.h"
 
 namespace engine {
@@ -21,23 +23,9 @@ int CommandCode(std::string_view line)
     return code;
 }
 
-std::vector<std::string> ReadCommandLines(std::string_view bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        auto lf = bytes.find('\n', pos);
-        std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-        std::string line(bytes.substr(pos, end - pos));
-        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        if (lf == std::string_view::npos)
-            break;
-        pos = lf + 1;
-    }
-    return lines;
-}
+// CR LF, LF and a bare CR each end a line, as in the INI files: a file saved
+// with CR-only line ends must not read as one long header line.
+std::vector<std::string> ReadCommandLines(std::string_view bytes) { return kv::splitLines(bytes); }
 
 CommandLine ParseCommandLine(std::string_view line)
 {

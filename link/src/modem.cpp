@@ -50,10 +50,8 @@ int readCommandHeader(const std::string& path, int& port, int& speed)
     auto bytes = plat::readFile(path);
     if (!bytes || bytes->empty())
         return cmdfile::kHeaderOpen;
-    std::string line = bytes->substr(0, bytes->find('\n') == std::string::npos ? bytes->size() : bytes->find('\n') + 1);
-    // Text-mode read: CR LF reads as LF; at most 249 characters.
-    if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n')
-        line.erase(line.size() - 2, 1);
+    // The first line ends at CR LF, LF or a bare CR; at most 249 characters.
+    std::string line = bytes->substr(0, bytes->find_first_of("\r\n"));
     if (line.size() > 249)
         line.resize(249);
     // This road's reader also stops at a blank.

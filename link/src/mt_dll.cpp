@@ -70,14 +70,27 @@ plat::StartResult startChild(const std::string& folder, const char* name, plat::
     return plat::startProcess(cmd, show);
 }
 
-void endChild(plat::Process& p, long boundMs)
+// A child started moments before may not have published its window when
+// EndMT posted WM_DESTROY: it is posted once the window shows, so the child
+// ends by itself rather than by force.
+void endChild(plat::Process& p, long boundMs, int wndIndex, bool posted)
 {
     if (p.pid() == 0)
         return;
-    if (p.wait(static_cast<std::uint32_t>(boundMs)) != plat::kWaitObject0) {
-        std::fprintf(stderr, "mt_dll: process %u did not end in %ld ms; ended by force\n", p.pid(), boundMs);
-        p.terminate(1);
-        p.wait(plat::kInfinite);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (p.wait(50) != plat::kWaitObject0) {
+        if (!posted) {
+            if (std::uint32_t wnd = state().objects.GetManageWnd(wndIndex); wnd != 0) {
+                plat::postMessage(wnd, WM_DESTROY, 0, 0);
+                posted = true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "mt_dll: process %u did not end in %ld ms; ended by force\n", p.pid(), boundMs);
+            p.terminate(1);
+            p.wait(plat::kInfinite);
+            break;
+        }
     }
     p.close();
     p = plat::Process();
@@ -206,8 +219,8 @@ std::int32_t EndMT()
     if (started)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     long bound = envMs("KAVORA_LINK_ENDMT_MS", 30000);
-    endChild(s.timer, bound);
-    endChild(s.engine, bound);
+    endChild(s.timer, bound, 2, timerWnd != 0);
+    endChild(s.engine, bound, 1, engineWnd != 0);
     if (started)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     s.objects.close();

@@ -503,9 +503,13 @@ TEST_F(ProgramFixture, WizardHandOver)
     prog->CommandWizard(view);
     EXPECT_EQ(st.g_LoadedText, "/99-00/");
     EXPECT_FALSE(view.enabled);
+    // While the wizard is up an activation of the editor takes nothing.
+    prog->ActivatedOnce = true;
+    prog->laterActivation(view);
+    EXPECT_EQ(st.g_LoadedText, "/99-00/");
     // A text the wizard did not save stays an unsaved change, taken once.
     st.g_LoadedText = "from wizard";
-    prog->ActivatedOnce = true;
+    st.g_WizardUp = false;
     prog->laterActivation(view);
     EXPECT_EQ(view.text, "from wizard");
     EXPECT_TRUE(prog->TextChanged);

@@ -249,8 +249,7 @@ void DialEndToEndTest::timeOutLeavesThePortForTheNextOpeningAndDialOff()
     r.set("Serial Port Information", "ComPortIdx", "0");
     r.setEditorText(kStatusText);
     r.dialFromMenu(" 0123 ");
-    QTest::qWait(100);
-    QCOMPARE(r.commands(), (std::vector<std::string> {"ATZ", "ATDT0123", "ATH0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(r.commands(), (std::vector<std::string> {"ATZ", "ATDT0123", "ATH0"}), 10000);
     QCOMPARE(r.texts(), std::vector<std::string> {r.catalogue(114)});
     QVERIFY(!r.form->dialWindows().dialer().telephone().isVisible());
 
@@ -258,14 +257,13 @@ void DialEndToEndTest::timeOutLeavesThePortForTheNextOpeningAndDialOff()
     QCOMPARE(r.link->OpenComm(CmdTmpPath()), 0);
     QCOMPARE(r.link->SendModem("AT\r"), 0);
     QCOMPARE(r.link->CloseComm(), 0);
-    QTRY_COMPARE(r.commands().size(), std::size_t(4));
+    QTRY_COMPARE_WITH_TIMEOUT(r.commands().size(), std::size_t(4), 10000);
 
     // Dial OFF after the dial opens the port again and hangs up.
     r.boxes.clear();
     const std::size_t before = r.sim.received().size();
     r.form->action(2, 2)->trigger();
-    QTest::qWait(100);
-    QCOMPARE(r.sim.received().substr(before), std::string("ATH\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(r.sim.received().substr(before), std::string("ATH\r"), 10000);
     QCOMPARE(r.texts(), std::vector<std::string> {r.catalogue(166)});
 }
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -196,6 +197,7 @@ private slots:
     void dialMethod();
     void speedDial();
     void dialPadKeys();
+    void dialPadCaptionsTypeWhatTheySay();
     void dialTimesOutAndHangsUp();
     void dialConnectRunsTheStatusWindow();
     void controlCharacterNumberIsRefused();
@@ -444,6 +446,29 @@ void DialWindowsTest::dialPadKeys()
     d.reject();
 }
 
+// With the shipped captions, clicking the keys labelled 2, 3, 1 dials 231.
+void DialWindowsTest::dialPadCaptionsTypeWhatTheySay()
+{
+    World w;
+    DialerView& d = w.windows->dialer();
+    w.st.g_CmdFilePath = "C:\\x.cmd";
+    d.load();
+    d.show();
+    auto* dialBox = child<QLineEdit>(&d, "txtDial");
+    const auto keys = d.findChildren<QPushButton*>(QRegularExpression("^cmdNo_\\d+$"));
+    QCOMPARE(keys.size(), 12);
+    auto captioned = [&](const QString& caption) -> QPushButton* {
+        for (QPushButton* k : keys)
+            if (k->text() == caption)
+                return k;
+        qFatal("no key captioned %s", qPrintable(caption));
+    };
+    for (const char* c : {"2", "3", "1"})
+        QTest::mouseClick(captioned(c), Qt::LeftButton);
+    QCOMPARE(dialBox->text(), QString("231"));
+    d.reject();
+}
+
 void DialWindowsTest::dialTimesOutAndHangsUp()
 {
     World w(Rules{{"ATD", ""}, {"*", "OK"}});
@@ -463,8 +488,7 @@ void DialWindowsTest::dialTimesOutAndHangsUp()
     struct stat st {};
     QCOMPARE(::stat(plat::toNative(CmdTmpPath()).value_or("?").c_str(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
-    QTest::qWait(100);
-    QCOMPARE(w.commands(), (std::vector<std::string>{"ATZ", "ATDT0123", "ATH0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(w.commands(), (std::vector<std::string>{"ATZ", "ATDT0123", "ATH0"}), 10000);
     QVERIFY(w.sim.received().find("ATDT0123\r") != std::string::npos);
     QCOMPARE(w.sleeper.sleeps, std::vector<int>{5000});
     QCOMPARE(w.texts(), std::vector<std::string>{"#114"});
@@ -521,8 +545,7 @@ void DialWindowsTest::dialOffHangsUp()
     w.set("Modem Information", "ModeChangeFlag", nullptr);
     w.set("Serial Port Information", "ComPortIdx", "0");
     w.windows->dialOff();
-    QTest::qWait(100);
-    QCOMPARE(w.sim.received(), std::string("ATH\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.sim.received(), std::string("ATH\r"), 10000);
     QCOMPARE(w.texts(), std::vector<std::string>{"#166"});
 }
 

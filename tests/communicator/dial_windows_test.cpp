@@ -253,7 +253,11 @@ TEST(ShippedSettings, EveryWindowLoadsWithoutAnEmptyKey) {
     FakeSleeper sleeper(clock, log);
     comm::TelePhoneModel tel(ini, msg, link, sleeper, clock);
     EXPECT_TRUE(tel.load());
-    EXPECT_TRUE(comm::DialerModel(ini, msg).load());
+    comm::DialerModel dialer(ini, msg);
+    EXPECT_TRUE(dialer.load());
+    // A key's caption is the character the key types.
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(dialer.numButtons[k], std::string(1, comm::DialerModel::keypadChar(k))) << "cmdNo " << k;
     EXPECT_TRUE(comm::ShortCutModel(ini, msg).load());
     EXPECT_TRUE(comm::DialSettingModel(ini, msg).load());
     comm::InitialModel initial(ini, msg);

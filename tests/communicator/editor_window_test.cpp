@@ -7,7 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <cstdlib>
@@ -17,6 +20,8 @@
 #include <sstream>
 
 #include "app/views.h"
+#include "dialviews/dial_views.h"
+#include "dialviews/wizard_view.h"
 #include "filedlg/filedlg.h"
 #include "msgbox/msgbox.h"
 #include "plat/ini.h"
@@ -67,6 +72,35 @@ public:
     }
 };
 
+// Answers every box through the scripted service, then re-activates the
+// editor as a window manager does when a box closes: at once, and once more
+// from the event queue after the caller has gone on.
+class ReactivatingBoxes : public ui::MessageBoxService {
+public:
+    ReactivatingBoxes(ui::MessageBoxService& inner, QWidget* window) : inner_(inner), window_(window) {}
+    int show(std::string_view text, std::string_view caption, int style) override
+    {
+        const int r = inner_.show(text, caption, style);
+        QEvent now(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(window_, &now);
+        QCoreApplication::postEvent(window_, new QEvent(QEvent::WindowActivate));
+        return r;
+    }
+
+private:
+    ui::MessageBoxService& inner_;
+    QWidget* window_;
+};
+
+template <class T>
+T* child(QWidget* w, const QString& name)
+{
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
 }  // namespace
 
 class EditorWindowTest : public QObject {
@@ -81,6 +115,8 @@ private slots:
     void longFileIsCutAndSavedCut();
     void openThenSaveKeepsEveryByte();
     void cancelledSaveAsStopsTheOpen();
+    void untitledSaveAsksForAName();
+    void wizardKeepsTypedLinesWhateverTheActivationOrder();
 
 private:
     std::string iniNative() const { return p_ + "/MELTRIN.INI"; }
@@ -257,6 +293,99 @@ void EditorWindowTest::cancelledSaveAsStopsTheOpen()
     QCOMPARE(form_->editor()->toPlainText(), QString("/FF-00/"));
     QVERIFY(prog_->TextChanged);
     QVERIFY(st_.g_CommandLine.empty());
+}
+
+// A blank command line is an untitled text: Save is Save As, and a
+// cancelled Save As keeps the window and the text.
+void EditorWindowTest::untitledSaveAsksForAName()
+{
+    form_->firstActivation("  ");  // as started with a command line of blanks
+    QVERIFY(st_.g_CommandLine.empty());
+    form_->editor()->setFocus();
+    QTest::keyClicks(form_->editor(), "/FF-00/");
+    QTest::keyClick(form_->editor(), Qt::Key_Return);
+    QTest::keyClicks(form_->editor(), "/99-00/");
+    const std::size_t asked = dialogs_.requests().size();
+    dialogs_.answer("");
+    form_->action(0, 3)->trigger();  // Save
+    QCOMPARE(dialogs_.requests().size(), asked + 1);
+    QVERIFY(dialogs_.requests().back().save);
+    QVERIFY(boxes_->boxes().empty());
+    QVERIFY(form_->isVisible());
+    QCOMPARE(form_->editor()->toPlainText(), QString("/FF-00/\n/99-00/"));
+    QVERIFY(prog_->TextChanged);
+
+    // Exit: "save?" Yes, Save As cancelled: the window stays, asked once.
+    boxes_->answer(ui::vbYes);
+    dialogs_.answer("");
+    form_->action(0, 10)->trigger();  // Exit
+    QCOMPARE(int(boxes_->boxes().size()), 1);
+    QVERIFY(form_->isVisible());
+    QVERIFY(prog_->TextChanged);
+
+    const std::string native = env_->path() + "/W/UNTITLED.CMD";
+    fs::create_directories(env_->path() + "/W");
+    dialogs_.answer(plat::toWindows(native));
+    form_->action(0, 3)->trigger();  // Save
+    QCOMPARE(readBytes(native), std::string("/FF-00/\r\n/99-00/"));
+    QVERIFY(form_->windowTitle().endsWith(" - UNTITLED.CMD"));
+    QVERIFY(!prog_->TextChanged);
+}
+
+// Typed lines, then the wizard after "No" to the save question, with the
+// editor re-activated between the question and the wizard: the wizard adds
+// its line to the typed ones and the saved file holds them all.
+void EditorWindowTest::wizardKeepsTypedLinesWhateverTheActivationOrder()
+{
+    setIni("Serial Port Information", "ComPortIdx", "0");
+    setIni("Serial Port Information", "DataRateIdx", "1");
+    setIni("Serial Port Information", "DuplexTypeIdx", "1");
+    setIni("Wizard comm Information", "LogFilePath", "C:\\W\\MELTRIN.LOG");
+    fs::create_directories(p_ + "/imagedat");
+    fs::copy_file(std::string(std::getenv("KV_INSTALL_DIR")) + "/Communicator/imagedat/wizard.bmp",
+                  p_ + "/imagedat/wizard.bmp", fs::copy_options::overwrite_existing);
+    const std::string header = "000001,1,1,1,C:\\W\\M.LOG";
+    const std::string line = "/99-00/;C:\\W\\status";
+    form_->editor()->setFocus();
+    QTest::keyClicks(form_->editor(), QString::fromStdString(header));
+    QTest::keyClick(form_->editor(), Qt::Key_Return);
+    QTest::keyClicks(form_->editor(), QString::fromStdString(line));
+    QVERIFY(prog_->TextChanged);
+
+    ReactivatingBoxes reactivating(*boxes_, form_.get());
+    ui::ScopedMessageBoxService scope(&reactivating);
+    boxes_->answer(ui::vbNo);
+    dialogs_.answer("C:\\DATA\\DEPT.TXT");
+    form_->action(0, 7)->trigger();  // Command Wizard
+    QCoreApplication::processEvents();  // the queued re-activation arrives while the wizard is up
+    expectOneBox(104, ui::vbYesNoCancel | ui::vbQuestion);
+    boxes_->clear();
+
+    comm::CmdWizardView& v = form_->dialWindows().wizardView();
+    QVERIFY(v.isVisible());
+    QTest::mouseClick(v.nextButton(3), Qt::LeftButton);
+    child<QListWidget>(&v, "lstWiz2")->setCurrentRow(0);  // Receive department data
+    QTest::mouseClick(v.nextButton(2), Qt::LeftButton);
+    QTest::mouseClick(v.nextButton(1), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const std::string native = env_->path() + "/W/DEPT.CMD";
+    fs::create_directories(env_->path() + "/W");
+    dialogs_.answer(plat::toWindows(native));
+    child<QRadioButton>(&v, "optWiz3_1")->setChecked(true);  // Save as a file
+    QTest::mouseClick(v.nextButton(3), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(!v.isVisible());
+    QVERIFY(boxes_->boxes().empty());
+
+    const std::string saved = readBytes(native);
+    const std::string typed = header + "\r\n" + line + "\r\n";
+    QCOMPARE(saved.substr(0, typed.size()), typed);
+    const std::string added = saved.substr(typed.size());
+    QVERIFY2(added.find("/") == 0 && added.find("C:\\DATA\\DEPT") != std::string::npos &&
+                 added.find("\r\n") == added.size() - 2,
+             added.c_str());
+    QCOMPARE(editorBytes(), saved);
+    QVERIFY(!prog_->TextChanged);
 }
 
 int main(int argc, char** argv)

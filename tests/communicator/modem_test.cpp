@@ -94,6 +94,7 @@ TEST_F(ModemExports, OpenCommResults)
     } cases[] = {
         {"000001, 1,2,0,M.LOG", 1},   // a blank ends the line early
         {"000001,1,2,0", 1},          // four fields
+        {"000001,5,2,0\r,M.LOG", 1}, // a bare CR ends the line: four fields
         {"0000001,1,2,0,M.LOG", 1},   // terminal too long
         {"000001,5,2,0,M.LOG", 70},
         {"000001,1,6,0,M.LOG", 70},

@@ -117,6 +117,9 @@ TEST_F(QuastranRun, DispatchAndCommandLine)
     run({"/r"});
     run({});
     run({"/x", ini(), "NoSuchTable"});
+    // An unknown table name converts nothing and says so in one line.
+    auto unknown = run({"/r", (F / "Kavrsys.ini").string(), "deptdata"});
+    EXPECT_EQ(unknown.err, "QUASTRAN: deptdata: unknown table name\n");
     EXPECT_EQ(files(W, false), w);
     EXPECT_EQ(files(M, false), m);
     EXPECT_EQ(files(F, false).size(), 3u);
@@ -138,6 +141,16 @@ TEST_F(QuastranRun, DispatchAndCommandLine)
     auto r = run({"/r", ini(), "Z_Counter"});
     EXPECT_FALSE(fs::exists(W / "mztbl.lnk"));
     EXPECT_EQ(r.err.rfind("QUASTRAN: Z_Counter: ", 0), 0u);
+}
+
+// A damaged field of megabytes is quoted by its first 80 characters.
+TEST_F(QuastranRun, LongBadFieldIsQuotedShort)
+{
+    const std::string field = "F1" + std::string(5'000'000, 'A');
+    std::ofstream(M / "stackrpt.dat", std::ios::binary) << field << "\r\n";
+    auto r = run({"/r", ini(), "StackReport"});
+    EXPECT_EQ(r.err, "QUASTRAN: StackReport: range code " + field.substr(0, 80) + "\u2026 without its fields\n");
+    EXPECT_FALSE(fs::exists(W / "stackrpt.lnk"));
 }
 
 TEST_F(QuastranRun, DirectoriesFallBackToTheProgramFolder)

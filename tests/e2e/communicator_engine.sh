@@ -163,6 +163,18 @@ if [ "$HAVE_EXECUTOR" = 1 ]; then
     grep -q 'E>R 04 04 04 30 30 30 30 30 31 05 ' "$R/trace" || fail "no call in the trace: $(cat "$R/trace")"
     grep -q 'E>R 02 30 2F 39 39 2D 30 30 2F 37 33 0D ' "$R/trace" || fail "no command frame in the trace"
     expect_clean
+    crlf_status=$R/root/W/status.DAT
+
+    # 3b. The same file with bare CR line ends: the same exchange, the same bytes.
+    setup status-cr
+    printf '000001,1,1,1,C:\\W\\MELTRIN.LOG\r/99-00/;C:\\W\\status\r' >"$R/root/W/S1.CMD"
+    start_ecr
+    run /p 'C:\W\S1.CMD'
+    stop_ecr
+    expect_error_txt 151
+    expect_log 00 /99-00/
+    cmp -s "$R/root/W/status.DAT" "$crlf_status" || fail "status.DAT differs from the CR LF run"
+    expect_clean
 
     # 4. COM1 names a device that does not exist: 71; a port number out of range: 70.
     setup noport

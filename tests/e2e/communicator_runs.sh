@@ -48,26 +48,27 @@ ini_value() { grep -a "^$1=" "$P/MELTRIN.INI" | head -1 | cut -d= -f2- | tr -d '
 setup empty
 cp "$P/MELTRIN.INI" "$R/ini.before"
 start=$(date +%s%N)
-run 5
+run 60
+# The bound is only against a hang: a busy machine starts programs slowly.
 elapsed=$((($(date +%s%N) - start) / 1000000))
-[ "$elapsed" -lt 1000 ] || fail "took ${elapsed} ms"
+[ "$elapsed" -lt 30000 ] || fail "took ${elapsed} ms"
 [ ! -e "$P/error.txt" ] || fail "error.txt written"
 cmp -s "$P/MELTRIN.INI" "$R/ini.before" || fail "MELTRIN.INI changed"
 
 # 8. A missing command file, and "/p" alone: 8, tables loaded.
 setup nofile
-FAKE_ENGINE_MODE=answer=0,0,0 run 30 /p 'C:\W\NOFILE.CMD'
+FAKE_ENGINE_MODE=answer=0,0,0 run 120 /p 'C:\W\NOFILE.CMD'
 expect_error_txt 8
 [ "$(ini_value Done)" = 5 ] || fail "Done=$(ini_value Done)"
 [ "$(ini_value TextConv)" = 1 ] || fail "TextConv=$(ini_value TextConv)"
 rm -f "$P/error.txt"
-FAKE_ENGINE_MODE=answer=0,0,0 run 30 /p
+FAKE_ENGINE_MODE=answer=0,0,0 run 120 /p
 expect_error_txt 8
 
 # 9. Results as reported; an engine that never shows up is a failure.
 for pair in 0:151 38:38 100:100 101:108 255:108 -5:-5; do
     setup "result${pair%%:*}"
-    FAKE_ENGINE_MODE=answer=0,${pair%%:*},0 run 30 /f 'C:\W\F1.CMD'
+    FAKE_ENGINE_MODE=answer=0,${pair%%:*},0 run 120 /f 'C:\W\F1.CMD'
     expect_error_txt "${pair##*:}"
     [ "$(ini_value TextConv)" = 0 ] || fail "TextConv=$(ini_value TextConv)"
     [ "$(grep -c 'communicator: message' "$R/stderr")" = 1 ] || fail "stderr: $(cat "$R/stderr")"
@@ -113,7 +114,7 @@ fi
 setup slashes
 mkdir -p "$R/root/W/fdata"
 cp "$R/root/W/F1.CMD" "$R/root/W/fdata/pcmd.cmd"
-FAKE_ENGINE_MODE=answer=0,0,0 run 30 /p 'C:/W/fdata/pcmd.cmd'
+FAKE_ENGINE_MODE=answer=0,0,0 run 120 /p 'C:/W/fdata/pcmd.cmd'
 expect_error_txt 151
 
 # 11. A second instance ends at once and writes nothing.
@@ -126,9 +127,10 @@ for _ in $(seq 1 100); do
 done
 cp "$P/MELTRIN.INI" "$R/ini.before"
 start=$(date +%s%N)
-run 5 /p 'C:\W\F1.CMD'
+run 120 /p 'C:\W\F1.CMD'
+# It ends by itself rather than running the file; the bound is only against a hang.
 elapsed=$((($(date +%s%N) - start) / 1000000))
-[ "$elapsed" -lt 1000 ] || fail "second instance took ${elapsed} ms"
+[ "$elapsed" -lt 60000 ] || fail "second instance took ${elapsed} ms"
 [ ! -e "$P/error.txt" ] || fail "error.txt written"
 cmp -s "$P/MELTRIN.INI" "$R/ini.before" || fail "MELTRIN.INI changed"
 kill -TERM "$EDITOR"

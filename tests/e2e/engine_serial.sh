@@ -28,20 +28,37 @@ print(rates.get(osp, osp), " ".join(flags))
 PY
 }
 
+# holds <device>: another process holds the port as the engine does (lock and
+# exclusive mode) until its stdin closes; prints "held" once it does.
+hold_port() {
+    python3 -c '
+import fcntl, os, sys, termios
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+fcntl.ioctl(fd, termios.TIOCEXCL)
+print("held", flush=True)
+sys.stdin.read()
+' "$1"
+}
+
 for pair in "1 19200" "4 2400"; do
     set -- $pair
     fresh "speed$1"
     start_ecr
     cmdfile s.cmd "1,1,$1,1,<W>\\MELTRIN.LOG" "/30-00/"
-    run & RUNPID=$!
-    sleep 1.6
-    got=$(termios_of "$SLAVE")
-    # A second run on the same port meanwhile cannot open it.
-    CMD2="$CASE/s2.cmd"; printf '1,1,1,1,%s\r\n/30-00/\r\n' "$(winpath "$W")\\SECOND.LOG" > "$CMD2"
-    "$KV_TOOL_DIR/meltrn_run" --start "$S" --tick-ms 20 "$CMD2" > "$CASE/second.out" 2>&1
-    wait $RUNPID
-    RESULT=$(awk '/^result/ {print $2}' "$CASE/run.out")
+    run
     check_eq "speed $1: result" 0 "$RESULT"
+    # The pty keeps the settings of the engine's opening after it closed.
+    got=$(termios_of "$SLAVE")
+    # A second run cannot open the port while another process holds it.
+    CMD2="$CASE/s2.cmd"; printf '1,1,1,1,%s\r\n/30-00/\r\n' "$(winpath "$W")\\SECOND.LOG" > "$CMD2"
+    coproc HOLDER { hold_port "$SLAVE"; }
+    read -r -t 30 held <&"${HOLDER[0]}" || held=""
+    check_eq "speed $1: port held" held "$held"
+    "$KV_TOOL_DIR/meltrn_run" --start "$S" --tick-ms 20 "$CMD2" > "$CASE/second.out" 2>&1
+    holder=$HOLDER_PID
+    exec {HOLDER[1]}>&-
+    wait "$holder" 2>/dev/null
     check_eq "speed $1: second run" "result 71" "$(head -1 "$CASE/second.out")"
     # The Linux pty driver keeps 8 bits without parity whatever is asked
     # of it; a real port shows cs7 parenb.

@@ -155,6 +155,21 @@ TEST(CommandFile, Header)
     EXPECT_EQ(ParseCommandHeader("1,1,1,1," + std::string(251, 'L'), h), 0);
 }
 
+// CR LF, LF and a bare CR each end a line; the last line needs no end.
+TEST(CommandFile, LineEnds)
+{
+    using L = std::vector<std::string>;
+    struct { const char* bytes; L lines; } cases[] = {
+        {"H\r\n/99-00/;S\r\n", {"H", "/99-00/;S"}},
+        {"H\n/99-00/;S\n", {"H", "/99-00/;S"}},
+        {"H\r/99-00/;S\r", {"H", "/99-00/;S"}},
+        {"H\r/99-00/\n/FF-00/\r\n/10-00/", {"H", "/99-00/", "/FF-00/", "/10-00/"}},
+        {"H\r\r\n/99-00/", {"H", "", "/99-00/"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadCommandLines(c.bytes), c.lines) << c.bytes;
+}
+
 TEST(CommandFile, ResolveCommandPath)
 {
     struct { const char* path; const char* cwd; const char* out; } cases[] = {

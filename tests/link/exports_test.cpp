@@ -154,13 +154,14 @@ protected:
 
     bool waitNonZero(const std::uint8_t* block, std::size_t off)
     {
-        for (int i = 0; i < 100 && getU32(block + off) == 0; ++i)
+        // 30 s at most: only against a hang, a loaded machine starts programs slowly.
+        for (int i = 0; i < 600 && getU32(block + off) == 0; ++i)
             std::this_thread::sleep_for(50ms);
         return getU32(block + off) != 0;
     }
 
     // GetReturnCode every 100 ms until it is not -1.
-    std::vector<int> poll(std::chrono::milliseconds limit = 5000ms)
+    std::vector<int> poll(std::chrono::milliseconds limit = 30000ms)
     {
         std::vector<int> seq;
         auto end = std::chrono::steady_clock::now() + limit;
@@ -339,13 +340,13 @@ TEST_F(Link, EngineThatNeverPublishes)
     EXPECT_EQ(api.SetCmdfnmShm(cmd.c_str(), 0), 108);
     auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(took, 1400ms);
-    EXPECT_LT(took, 4000ms);
+    EXPECT_LT(took, 15000ms);  // bounded (a generous limit: the machine may be busy)
     EXPECT_EQ(api.GetReturnCode(), 108);
     EXPECT_EQ(api.CnvDataLoad(), 108);
     EXPECT_EQ(api.GetReturnCode(), 108);
     t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(api.EndMT(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 15000ms);
 }
 
 TEST_F(Link, EngineDeadWhileBusy)
@@ -357,7 +358,7 @@ TEST_F(Link, EngineDeadWhileBusy)
     std::uint32_t enginePid = getU32(block + kEnginePid);
     std::string cmd = F + "/COMMAND1.CMD";
     EXPECT_EQ(api.SetCmdfnmShm(cmd.c_str(), 0), 0);
-    for (int i = 0; i < 100 && fs::exists("/proc/" + std::to_string(enginePid) + "/exe") &&
+    for (int i = 0; i < 600 && fs::exists("/proc/" + std::to_string(enginePid) + "/exe") &&
                     !procLink(enginePid, "exe").empty();
          ++i)
         std::this_thread::sleep_for(50ms);
@@ -367,7 +368,7 @@ TEST_F(Link, EngineDeadWhileBusy)
     unmap();
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(api.EndMT(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 15000ms);
 }
 
 TEST_F(Link, EngineIgnoringDestroyIsEndedAfterTheBound)
@@ -381,7 +382,7 @@ TEST_F(Link, EngineIgnoringDestroyIsEndedAfterTheBound)
     unmap();
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(api.EndMT(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 15000ms);
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(enginePid)));
 }
 

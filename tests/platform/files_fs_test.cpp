@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -218,6 +219,38 @@ TEST_F(Files, AtomicWriteThroughALinkKeepsTheLink)
     ASSERT_EQ(lstat(n("link.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(plat::testing::readAll(n("real.ini")), "new");
+}
+
+// A writer killed mid-rewrite leaves its temporary; the next writer in the
+// folder removes it, but never one of a process still running, nor a file
+// that only looks alike. The replaced file itself was never harmed.
+TEST_F(Files, TemporariesOfDeadWritersAreRemovedByTheNext)
+{
+    env.write("Big.dat", "whole");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto wr = plat::AtomicFileWriter::create(w("Big.dat"));
+        if (wr) (void)wr->write(std::string(100000, 'x'));
+        ::_exit(0);  // as if killed: no destructor removes the temporary
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto before = nativeListing(env.path());
+    ASSERT_EQ(before.size(), 5u);
+    EXPECT_EQ(before[0].rfind(".Big.dat." + std::to_string(child) + ".", 0), 0u) << before[0];
+    EXPECT_EQ(slurp(n("Big.dat")), "whole");
+    // A live process's temporary and look-alikes stay.
+    const std::string live = ".Other.dat." + std::to_string(getppid()) + ".3.tmp";
+    env.write(live, "busy");
+    env.write(".notes.tmp", "n");
+    env.write(".x.99999999999.1.tmp", "n");
+
+    ASSERT_TRUE(plat::writeFileAtomic(w("Small.dat"), "s"));
+    EXPECT_EQ(nativeListing(env.path()),
+              (std::vector<std::string>{live, ".notes.tmp", ".x.99999999999.1.tmp", "Big.dat", "Small.dat",
+                                        "platform.ini", "run", "windows"}));
+    EXPECT_EQ(slurp(n("Big.dat")), "whole");
 }
 
 TEST_F(Files, FindAndDeleteByPattern)

@@ -37,17 +37,23 @@ TEST(IniDocument, Reads) {
         {"line without = is no key", tax, "Tax Table", "novalue", std::nullopt},
         {"empty key name is no key", tax, "Tax Table", "", std::nullopt},
         {"first section of a name wins", tax, "Tax Table", "key3", std::nullopt},
-        {"header up to the last ]", tax, "'Odd]Name", "k", "single"},
-        {"quotes must match", tax, "'Odd]Name", "d", "\"mixed'"},
-        {"a lone quote stays", tax, "'Odd]Name", "one", "\""},
-        {"lookup names are trimmed", tax, "  Tax Table ", " key2\t", "a;b ; not a comment"},
+        {"header up to the first ]", tax, "'Odd", "k", "single"},
+        {"quotes must match", tax, "'Odd", "d", "\"mixed'"},
+        {"a lone quote stays", tax, "'Odd", "one", "\""},
+        {"lookup names lose blanks", tax, "  Tax Table ", " key2 ", "a;b ; not a comment"},
+        {"a tab in a lookup name is part of it", tax, "\tTax Table", "key2", std::nullopt},
+        {"a tab after a lookup key is part of it", tax, "Tax Table", "key2\t", std::nullopt},
         {"missing section", tax, "Other", "k", std::nullopt},
         {"BOM ignored, LF and CR LF mixed", "\xEF\xBB\xBF[s]\nA=1\r\nb = 2\n", "S", "b", "2"},
         {"BOM line header", "\xEF\xBB\xBF[s]\nA=1\r\nb = 2\n", "s", "a", "1"},
         {"last line without an end", "[s]\r\nk=v", "s", "k", "v"},
         {"tabs trimmed", "[s]\r\n\tk\t=\tv \t\r\n", "s", "k", "v"},
-        {"bare CR kept inside a value", "[s]\r\nk=a\rb\r\n", "s", "k", "a\rb"},
-        {"[x without ] is an ordinary line", "[s]\r\n[x=1\r\n", "s", "[x", "1"},
+        {"bare CR ends a line", "[s]\rk=v\r", "s", "k", "v"},
+        {"bare CR ends a value", "[s]\r\nk=a\rb=2\r\n", "s", "k", "a"},
+        {"key after a bare CR", "[s]\r\nk=a\rb=2\r\n", "s", "b", "2"},
+        {"header without ] opens a section", "[SectionName   \r\nk=1\r\n", "sectionname", "k", "1"},
+        {"text after the first ] ignored", "[sec]whoops]\r\nk=1\r\n", "sec", "k", "1"},
+        {"a [ line is never a key", "[s]\r\n[x=1\r\n", "s", "[x", std::nullopt},
         {"keys before any header ignored", "k=v\r\n[s]\r\n", "s", "k", std::nullopt},
         {"comment line", "[s]\r\n;k=v\r\n", "s", ";k", std::nullopt},
         {"only the first = splits", "[s]\r\nk=a=b\r\n", "s", "k", "a=b"},
@@ -68,7 +74,7 @@ TEST(IniDocument, ListsShowEveryNameAsWritten) {
     Document d = Document::parse(
         "x=1\r\n[Tax Table]\r\nKey1=1\r\nkey2=2\r\nKEY1=3\r\nnovalue\r\n[ TAX TABLE ]\r\nkey3=x\r\n"
         "['Odd]Name] x\r\n[empty]\r\n");
-    EXPECT_EQ(join(d.sectionNames()), "Tax Table|TAX TABLE|'Odd]Name|empty|");
+    EXPECT_EQ(join(d.sectionNames()), "Tax Table|TAX TABLE|'Odd|empty|");
     EXPECT_EQ(join(d.keyNames("tax table")), "Key1|key2|KEY1|");
     EXPECT_EQ(join(d.keyNames("empty")), "");
     EXPECT_EQ(join(d.keyNames("missing")), "");
@@ -96,14 +102,16 @@ TEST(IniDocument, Writes) {
          W::Changed,
          "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir = C:\\o\\DATA\nMTWORKDIR=C:\\n\\TEMP\r\n\r\n"
          "[OTHER]\r\nx=1\r\n"},
-        {"new section after a blank line", K, 's', "NEW", "k", "v", W::Changed, K + "\r\n[NEW]\r\nk=v\r\n"},
+        {"new section right after the last line", K, 's', "NEW", "k", "v", W::Changed, K + "[NEW]\r\nk=v\r\n"},
         {"new section in an empty file", "", 's', "s", "k", "v", W::Changed, "[s]\r\nk=v\r\n"},
         {"new section after a BOM only", "\xEF\xBB\xBF", 's', "s", "k", "v", W::Changed,
          "\xEF\xBB\xBF[s]\r\nk=v\r\n"},
         {"missing last line end is added", "[a]\r\nx=1", 's', "a", "y", "2", W::Changed,
          "[a]\r\nx=1\r\ny=2\r\n"},
         {"missing last line end before a new section", "[a]\nx=1", 's', "b", "y", "2", W::Changed,
-         "[a]\nx=1\r\n\r\n[b]\r\ny=2\r\n"},
+         "[a]\nx=1\r\n[b]\r\ny=2\r\n"},
+        {"replaced last line gets CR LF", "[a]\r\nx=1", 's', "a", "x", "2", W::Changed, "[a]\r\nx=2\r\n"},
+        {"replaced line keeps a bare CR", "[a]\rx=1\r", 's', "a", "x", "2", W::Changed, "[a]\rx=2\r"},
         {"empty section gets the key after its header", "[a]\r\n\r\n[b]\r\n", 's', "A", "k", "v",
          W::Changed, "[a]\r\nk=v\r\n\r\n[b]\r\n"},
         {"only the first duplicate key changes", "[a]\r\nk=1\r\nK=2\r\n", 's', "a", "k", "3", W::Changed,
@@ -120,6 +128,8 @@ TEST(IniDocument, Writes) {
         {"remove a missing key", "[a]\r\nk=1\r\n", 'k', "a", "z", nullptr, W::Unchanged, "[a]\r\nk=1\r\n"},
         {"remove a section up to the next header", "[a]\r\nk=1\r\n\r\n[b]\r\nj=2\r\n", 'S', "A", nullptr,
          nullptr, W::Changed, "[b]\r\nj=2\r\n"},
+        {"remove a section keeps its comments", "[a]\r\n; note\r\nk=1\r\n;k2=2\r\n[b]\r\nj=2\r\n", 'S', "a",
+         nullptr, nullptr, W::Changed, "; note\r\n;k2=2\r\n[b]\r\nj=2\r\n"},
         {"remove a leading section keeps the BOM", "\xEF\xBB\xBF[a]\r\nk=1\r\n[b]\r\n", 'S', "a", nullptr,
          nullptr, W::Changed, "\xEF\xBB\xBF[b]\r\n"},
         {"remove a missing section", "[a]\r\n", 'S', "b", nullptr, nullptr, W::Unchanged, "[a]\r\n"},
@@ -131,6 +141,8 @@ TEST(IniDocument, Writes) {
         {"refused: ] in a section", K, 's', "a]b", "x", "1", W::Refused, K},
         {"refused: LF in a section", K, 's', "a\n[b", "x", "1", W::Refused, K},
         {"refused: blank key", K, 's', "OTHER", " \t", "1", W::Refused, K},
+        {"refused: tab at a key's edge", K, 's', "OTHER", "x\t", "1", W::Refused, K},
+        {"refused: tab at a section's edge", K, 's', " \tOTHER", "x", "1", W::Refused, K},
         {"refused: blank section", K, 's', "", "x", "1", W::Refused, K},
         {"refused: remove with LF in a key", K, 'k', "OTHER", "x\n", nullptr, W::Refused, K},
     };

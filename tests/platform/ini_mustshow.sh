@@ -28,10 +28,10 @@ check "returned=200 value=[$A200]" "$CLI" ini-get "$t" "Tax Table" Long NULL 110
 check 'returned=0 value=[]' "$CLI" ini-get "$t" "Tax Table" Empty NULL 150
 check 'returned=4 value=[NULL]' "$CLI" ini-get "$t" "Tax Table" novalue NULL 150
 check 'returned=4 value=[NULL]' "$CLI" ini-get "$t" "Tax Table" key3 NULL 150
-check 'returned=6 value=[single]' "$CLI" ini-get "$t" "'Odd]Name" k NULL 150
+check 'returned=6 value=[single]' "$CLI" ini-get "$t" "'Odd" k NULL 150
 check 'returned=7 value=[MELTRIN]' "$CLI" ini-get "$t" "Tax Table" missing "MELTRIN " 150
 check 'returned=30 value=[Key1\0key2\0KEY1\0Long\0Empty\0Num\0]' "$CLI" ini-get "$t" "Tax Table" - NULL 10000
-check "returned=30 value=[Tax Table\\0TAX TABLE\\0'Odd]Name\\0]" "$CLI" ini-get "$t" - - NULL 10000
+check "returned=25 value=[Tax Table\\0TAX TABLE\\0'Odd\\0]" "$CLI" ini-get "$t" - - NULL 10000
 check 'returned=4 value=[NULL]' "$CLI" ini-get "$T/missing.ini" "Tax Table" key1 NULL 150
 check '-12' "$CLI" ini-int "$t" "Tax Table" Num 0
 check '7' "$CLI" ini-int "$t" "Tax Table" Empty 7
@@ -43,8 +43,30 @@ printf '; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir = C:\\o\\DATA\n\r\n[OT
 check ok "$CLI" ini-set "$K" "system info" WORKDIR 'C:\n\DATA'
 check ok "$CLI" ini-set "$K" "SYSTEM INFO" MTWORKDIR 'C:\n\TEMP'
 check ok "$CLI" ini-set "$K" NEW k v
-printf '; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir=C:\\n\\DATA\nMTWORKDIR=C:\\n\\TEMP\r\n\r\n[OTHER]\r\nx=1\r\n\r\n[NEW]\r\nk=v\r\n' > "$T/K.expected"
+printf '; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir=C:\\n\\DATA\nMTWORKDIR=C:\\n\\TEMP\r\n\r\n[OTHER]\r\nx=1\r\n[NEW]\r\nk=v\r\n' > "$T/K.expected"
 cmp "$K" "$T/K.expected" || { echo "FAIL: K.ini bytes"; od -c "$K"; fails=$((fails + 1)); }
+
+# Windows' profile rules, each with its example
+rule() {  # rule <name> <bytes before> <bytes after> <expected> <command...>  (the file is "$R")
+    local name="$1" before="$2" after="$3" want="$4"; shift 4
+    printf "$before" > "$R"
+    check "$want" "$@"
+    printf "$after" > "$R.expected"
+    cmp -s "$R" "$R.expected" || { echo "FAIL: $name: file bytes"; od -c "$R"; fails=$((fails + 1)); }
+}
+R="$T/rule.ini"
+rule 'bare CR' '[s]\rk=v\r' '[s]\rk=v\r' 'returned=1 value=[v]' "$CLI" ini-get "$R" s k NULL 150
+rule 'first ]' '[sec]whoops]\r\nk=1\r\n' '[sec]whoops]\r\nk=1\r\n' 'returned=1 value=[1]' "$CLI" ini-get "$R" sec k NULL 150
+rule 'no ]' '[SectionName   \r\nk=1\r\n' '[SectionName   \r\nk=1\r\n' 'returned=1 value=[1]' "$CLI" ini-get "$R" SectionName k NULL 150
+rule 'tab argument' '[TestSection]\r\nk=1\r\n' '[TestSection]\r\nk=1\r\n' 'returned=4 value=[NULL]' "$CLI" ini-get "$R" $'\tTestSection' k NULL 150
+rule 'int 2^32' '[s]\r\nn=4294967296\r\n' '[s]\r\nn=4294967296\r\n' '0' "$CLI" ini-int "$R" s n 7
+rule 'int 2^32+1' '[s]\r\nn=4294967297\r\n' '[s]\r\nn=4294967297\r\n' '1' "$CLI" ini-int "$R" s n 7
+# platcli prints the number signed: -1 is 4294967295 as the unsigned answer.
+rule 'int -(2^32+1)' '[s]\r\nn=-4294967297\r\n' '[s]\r\nn=-4294967297\r\n' '-1' "$CLI" ini-int "$R" s n 7
+rule 'replace last line' '[s]\r\nk=1' '[s]\r\nk=2\r\n' 'ok' "$CLI" ini-set "$R" s k 2
+rule 'append section' '[a]\r\nx=1' '[a]\r\nx=1\r\n[b]\r\nk=v\r\n' 'ok' "$CLI" ini-set "$R" b k v
+rule 'delete section' '[a]\r\nx=1\r\n; keep\r\ny=2\r\n[b]\r\nz=3\r\n' '; keep\r\n[b]\r\nz=3\r\n' 'ok' "$CLI" ini-set "$R" a - -
+rule 'null section' '[a]\r\nx=1\r\n' '[a]\r\nx=1\r\n' 'error=2' "$CLI" ini-set "$R" - x 1
 
 # Refused writes: exit 1, not a byte changed
 cp "$K" "$T/K.before"

@@ -101,7 +101,7 @@ TEST_F(Profile, ListsAndTheirCuts) {
     EXPECT_EQ(r.first, keys.size());
     EXPECT_EQ(r.second.substr(0, keys.size() + 1), keys + '\0');
 
-    const std::string secs("Tax Table\0TAX TABLE\0'Odd]Name\0Hollow\0", 37);
+    const std::string secs("Tax Table\0TAX TABLE\0'Odd\0Hollow\0", 32);  // a name ends at the first ]
     r = get(nullptr, nullptr, "NULL", 10000, t);
     EXPECT_EQ(r.first, secs.size());
     EXPECT_EQ(r.second.substr(0, secs.size() + 1), secs + '\0');
@@ -132,8 +132,8 @@ TEST_F(Profile, Numbers) {
         std::int32_t def, expected;
     } cases[] = {
         {"Num", 0, -12},         {"Empty", 7, 7},       {"key2", 7, 0},
-        {"missing", 7, 7},       {"Plus", 0, 7},        {"Big", 0, 2147483647},
-        {"Neg", 0, -2147483647 - 1},
+        {"missing", 7, 7},       {"Plus", 0, 7},        {"Big", 0, 1215752191},  // wraps at 32 bits
+        {"Neg", 0, -1215752191},
     };
     for (auto& c : cases)
         EXPECT_EQ(plat::GetPrivateProfileInt("Tax Table", c.key, c.def, t.c_str()), c.expected) << c.key;
@@ -149,7 +149,7 @@ TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles) {
     EXPECT_TRUE(plat::WritePrivateProfileString("NEW", "k", "v", k.c_str()));
     const std::string expected =
         "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir=C:\\n\\DATA\nMTWORKDIR=C:\\n\\TEMP\r\n\r\n"
-        "[OTHER]\r\nx=1\r\n\r\n[NEW]\r\nk=v\r\n";
+        "[OTHER]\r\nx=1\r\n[NEW]\r\nk=v\r\n";
     EXPECT_EQ(plat::testing::readAll(native), expected);
     // One file, no twin in another case, no temporary left over.
     EXPECT_EQ(names(env.path() + "/d"), std::vector<std::string>{"Kavrsys.ini"});
@@ -160,7 +160,7 @@ TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles) {
     EXPECT_TRUE(plat::WritePrivateProfileString("new", "gone", nullptr, k.c_str()));
     EXPECT_EQ(plat::testing::readAll(native),
               "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir=C:\\n\\DATA\nMTWORKDIR=C:\\n\\TEMP\r\n\r\n"
-              "[OTHER]\r\n\r\n");
+              "[OTHER]\r\n");
 
     // A new file in an existing folder; none where the folder is missing.
     EXPECT_TRUE(plat::WritePrivateProfileString("s", "k", "v", win("New.ini").c_str()));
@@ -169,6 +169,68 @@ TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles) {
     // Deleting from a missing file creates nothing.
     EXPECT_TRUE(plat::WritePrivateProfileString("s", "k", nullptr, win("none.ini").c_str()));
     EXPECT_FALSE(plat::exists(win("none.ini")));
+}
+
+// Windows' profile behaviour where files made on Windows or read there could
+// tell the difference: the file before, one call, its answer and the file after.
+TEST_F(Profile, WindowsRules) {
+    struct Case {
+        const char* name;
+        std::string before;
+        char op;  // g = get string, i = get int, w = write
+        const char *s, *k, *v;
+        std::string answer;  // value read, number read, or "ok" / "error=<code>"
+        std::string after;
+    };
+    const Case cases[] = {
+        {"bare CR ends a line", "[s]\rk=v\r", 'g', "s", "k", nullptr, "v", "[s]\rk=v\r"},
+        {"section up to the first ]", "[sec]whoops]\r\nk=1\r\n", 'g', "sec", "k", nullptr, "1",
+         "[sec]whoops]\r\nk=1\r\n"},
+        {"header without ]", "[SectionName   \r\nk=1\r\n", 'g', "SectionName", "k", nullptr, "1",
+         "[SectionName   \r\nk=1\r\n"},
+        {"tab before a section argument", "[TestSection]\r\nk=1\r\n", 'g', "\tTestSection", "k", nullptr,
+         "NULL", "[TestSection]\r\nk=1\r\n"},
+        {"tab after a key argument", "[TestSection]\r\nk=1\r\n", 'g', "TestSection", "k\t", nullptr, "NULL",
+         "[TestSection]\r\nk=1\r\n"},
+        {"blanks around arguments", "[TestSection]\r\nk=1\r\n", 'g', " TestSection ", " k ", nullptr, "1",
+         "[TestSection]\r\nk=1\r\n"},
+        {"int wraps: 2^32", "[s]\r\nn=4294967296\r\n", 'i', "s", "n", nullptr, "0", "[s]\r\nn=4294967296\r\n"},
+        {"int wraps: 2^32 + 1", "[s]\r\nn=4294967297\r\n", 'i', "s", "n", nullptr, "1",
+         "[s]\r\nn=4294967297\r\n"},
+        {"int wraps: -(2^32 + 1)", "[s]\r\nn=-4294967297\r\n", 'i', "s", "n", nullptr, "4294967295",
+         "[s]\r\nn=-4294967297\r\n"},
+        {"replace on a last line without an end", "[s]\r\nk=1", 'w', "s", "k", "2", "ok", "[s]\r\nk=2\r\n"},
+        {"new section right after the last line", "[a]\r\nx=1", 'w', "b", "k", "v", "ok",
+         "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+        {"delete a section, comments stay", "[a]\r\nx=1\r\n; keep\r\ny=2\r\n[b]\r\nz=3\r\n", 'w', "a",
+         nullptr, nullptr, "ok", "; keep\r\n[b]\r\nz=3\r\n"},
+        {"null section with a key", "[a]\r\nx=1\r\n", 'w', nullptr, "x", "1", "error=2", "[a]\r\nx=1\r\n"},
+        {"null section with a value", "[a]\r\nx=1\r\n", 'w', nullptr, nullptr, "1", "error=2",
+         "[a]\r\nx=1\r\n"},
+        {"kept refusal: CR in a value", "[a]\r\nx=1\r\n", 'w', "a", "x", "1\r2", "error=87",
+         "[a]\r\nx=1\r\n"},
+        {"kept refusal: tab-edged key", "[a]\r\nx=1\r\n", 'w', "a", "\tx", "2", "error=87",
+         "[a]\r\nx=1\r\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string rel = "rule" + std::to_string(n++) + ".ini";
+        std::string native = env.write(rel, c.before);
+        const std::string f = win(rel);
+        std::string answer;
+        if (c.op == 'g') {
+            answer = get(c.s, c.k, "NULL", 150, f).second;
+            answer.resize(std::strlen(answer.c_str()));
+        } else if (c.op == 'i') {
+            answer = std::to_string(std::uint32_t(plat::GetPrivateProfileInt(c.s, c.k, 7, f.c_str())));
+        } else {
+            answer = plat::WritePrivateProfileString(c.s, c.k, c.v, f.c_str())
+                         ? "ok"
+                         : "error=" + std::to_string(plat::ini::lastWriteError());
+        }
+        EXPECT_EQ(answer, c.answer) << c.name;
+        EXPECT_EQ(plat::testing::readAll(native), c.after) << c.name;
+    }
 }
 
 TEST_F(Profile, RefusedWritesChangeNoByte) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -421,33 +422,89 @@ TEST_F(EcrsimTest, StartLinesAndAClosedPortReturnToIdle)
     EXPECT_EQ(get(), bytes({6}));
 }
 
+// The carrier (DCD) and request-to-send (RTS) changes and the register's
+// frames, in the order the simulator traced them: "DCD1", "RTS0", "FRAME".
+std::vector<std::string> lineEvents(const std::string& trace)
+{
+    std::vector<std::string> out;
+    std::istringstream in(readAll(trace));
+    char dcd = '?', rts = '?';
+    for (std::string l; std::getline(in, l);) {
+        auto note = l.find("; ");
+        auto at = [&](const char* key) {
+            auto k = l.find(key, note);
+            return k == std::string::npos ? '?' : l[k + std::strlen(key)];
+        };
+        if (l.find(" R>E ; LINES") != std::string::npos) {
+            if (char v = at("DCD="); v != dcd)
+                out.push_back(std::string("DCD") + (dcd = v));
+        } else if (l.find(" E>R ; LINES") != std::string::npos) {
+            if (char v = at("RTS="); v != rts)
+                out.push_back(std::string("RTS") + (rts = v));
+        } else if (l.find(" R>E 02 ") != std::string::npos) {
+            out.push_back("FRAME");
+        }
+    }
+    return out;
+}
+
 TEST_F(EcrsimTest, JournalFramesFollowTheCarrierHandshake)
 {
     std::string rec(42, 'x');
     std::ofstream(mem + "/journal.txt") << "0S" << rec << "\n0E" << rec << "\n";
     start("start journal\n", {"--duplex", "half"});
-    auto waitDcd = [&](bool on) {
-        for (int i = 0; i < 2000; ++i) {
-            if (bool(port.modemStatus() & plat::kMsRlsdOn) == on)
+    // Waits (10 s at most, against a hang) for the carrier to come on; it
+    // stays on until we raise RTS and take the frame.
+    auto waitDcdOn = [&] {
+        for (int i = 0; i < 10000; ++i) {
+            if (port.modemStatus() & plat::kMsRlsdOn)
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
+    // The carrier goes off once the frame is out and stays off while our
+    // RTS is up, so the test sees it before letting go.
+    auto waitDcdOff = [&] {
+        for (int i = 0; i < 10000; ++i) {
+            if (!(port.modemStatus() & plat::kMsRlsdOn))
                 return true;
             std::this_thread::sleep_for(1ms);
         }
         return false;
     };
     for (const char* kind : {"S", "E"}) {
-        ASSERT_TRUE(waitDcd(true)) << kind;
+        ASSERT_TRUE(waitDcdOn()) << kind;
         port.setRts(true);
-        std::string f = get();
+        std::string f = get(10000);
         EXPECT_EQ(payloadOf(f), std::string("0") + kind + rec);
+        EXPECT_TRUE(waitDcdOff()) << kind;
         port.setRts(false);
-        EXPECT_TRUE(waitDcd(false));
     }
-    // after "E" it waits for the line to go down and up; nothing more to send
+    // After "E" it waits for the line to go down and up; nothing more to send.
     port.setDtr(false);
     std::this_thread::sleep_for(50ms);
     port.setDtr(true);
-    EXPECT_FALSE(waitDcd(true));
+    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(stop(), 0);
+    // Per frame: carrier on, our RTS on, the frame, carrier off and our RTS
+    // off in either order; the next carrier only after our RTS went off.
+    auto ev = lineEvents(env.path() + "/trace");
+    std::string seq;
+    for (auto& e : ev)
+        seq += e + " ";
+    const std::vector<std::string> a = {"DCD1", "RTS1", "FRAME", "DCD0", "RTS0"};
+    const std::vector<std::string> b = {"DCD1", "RTS1", "FRAME", "RTS0", "DCD0"};
+    std::size_t at = 0;
+    while (at < ev.size() && ev[at] != "DCD1")
+        ++at;  // the starting state
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_LE(at + 5, ev.size()) << seq;
+        std::vector<std::string> got(ev.begin() + long(at), ev.begin() + long(at + 5));
+        EXPECT_TRUE(got == a || got == b) << "frame " << frame << ": " << seq;
+        at += 5;
+    }
+    EXPECT_EQ(at, ev.size()) << "no carrier after the last frame: " << seq;
 }
 
 } // namespace

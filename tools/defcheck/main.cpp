@@ -396,6 +396,8 @@ void checkFieldLines(const std::string& code)
         if (type == "H" && maximum >= std::pow(16.0, width))
             fault(file, code, key, "maximum does not fit width " + std::to_string(width));
         const std::string& group = f[1];
+        if (!group.empty() && std::string("^#[\\").find(group[0]) == std::string::npos && !isPlainDataFileName(group))
+            fault(file, code, key, "data file name \"" + group + "\" is not a plain file name");
         if (!group.empty() && std::string("^#[\\").find(group[0]) == std::string::npos) {
             bool known = false;
             for (std::string_view item : knownItems())

@@ -525,10 +525,22 @@ bool Sim::hangup()
 {
     setLine(plat::LinesFile::kDsrAt, false);
     traceLine("R>E", "", "HANGUP");
-    pty_.close();
     in_.clear();
     arrival_.clear();
     fullCallSeen_ = false;
+    if (lines_.valid()) {
+        // The register is gone and the line stays dead (DSR off, nothing
+        // answered) until the other end has taken its own line down (DTR
+        // off): whoever watches DSR sees the hang-up however late it looks.
+        const double until = now() + 60000;
+        char buf[512];
+        while (dtr_ && !g_stop && now() < until) {
+            while (pty_.master() >= 0 && ::read(pty_.master(), buf, sizeof buf) > 0) {
+            }
+            waitUntil(now() + 5);
+        }
+    }
+    pty_.close();
     waitUntil(now() + 500);
     if (!g_stop && openPty())
         setLine(plat::LinesFile::kDsrAt, dsrStart_);

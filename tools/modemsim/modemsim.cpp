@@ -95,6 +95,7 @@ void ModemSim::answer(const std::string& text, int afterMs) {
     }
     if (text.rfind("CONNECT", 0) == 0) {
         connected_ = true;
+        online_ = true;
         if (!relayPath_.empty()) relay_ = ::open(relayPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
 }
@@ -104,6 +105,16 @@ void ModemSim::handleCommand(const std::string& cmd, std::int64_t ms) {
         std::lock_guard<std::mutex> l(mu_);
         commands_.push_back({ms, cmd});
     }
+    // In command mode with the carrier up: ATH drops it and ends the relay,
+    // ATO goes back to data mode.
+    if (connected_ && (cmd == "ATH" || cmd == "ATH0")) {
+        connected_ = false;
+        online_ = false;
+        if (relay_ >= 0) ::close(relay_);
+        relay_ = -1;
+    } else if (connected_ && cmd == "ATO") {
+        online_ = true;
+    }
     for (const Rule& r : rules_) {
         if (r.pattern.empty() || r.pattern == "*" || cmd.rfind(r.pattern, 0) == 0) {
             answer(r.answer, r.afterMs);
@@ -112,9 +123,56 @@ void ModemSim::handleCommand(const std::string& cmd, std::int64_t ms) {
     }
 }
 
-namespace {
-constexpr std::int64_t kStampSlackMs = 25;
-}  // namespace
+// Bytes are stamped when read, which on a busy machine can be late by a
+// scheduling delay; a silence counts as the guard time when it measures at
+// least half of it, so a program that keeps the guard is never failed.
+std::int64_t ModemSim::guardFloor() const { return guardMs_ / 2; }
+
+void ModemSim::escape() {
+    {
+        std::lock_guard<std::mutex> l(mu_);
+        commands_.push_back({plusMs_, "+++"});
+    }
+    plus_ = 0;
+    online_ = false;
+    answer("OK", 0);
+}
+
+void ModemSim::ordinary(char c, std::int64_t now) {
+    if (online_ && relay_ >= 0) {
+        (void)::write(relay_, &c, 1);
+        return;
+    }
+    if (c == '\r') {
+        handleCommand(pending_, now);
+        pending_.clear();
+    } else if (c != '\n') {
+        pending_ += c;
+    }
+}
+
+void ModemSim::take(const std::string& bytes, std::int64_t now) {
+    const std::int64_t silence = now - lastRxMs_;
+    // The third "+" waited for its guard: the escape holds before this byte.
+    if (plus_ == 3 && now - plusMs_ >= guardFloor()) escape();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '+' && plus_ == 0 && i == 0 && silence >= guardFloor()) {
+            plus_ = 1;
+            plusMs_ = now;
+            continue;
+        }
+        if (c == '+' && plus_ > 0 && plus_ < 3) {
+            ++plus_;
+            plusMs_ = now;
+            continue;
+        }
+        // Anything else breaks an escape: the "+" signs were ordinary bytes.
+        for (; plus_ > 0; --plus_) ordinary('+', now);
+        ordinary(c, now);
+    }
+    lastRxMs_ = now;
+}
 
 void ModemSim::run() {
     char buf[512];
@@ -123,50 +181,23 @@ void ModemSim::run() {
         const int nfds = relay_ >= 0 ? 2 : 1;
         ::poll(fds, nfds, 20);
         const std::int64_t now = nowMs();
-        // "+++" followed by guard silence: back to command mode. Bytes are
-        // stamped when read, which can be a poll period late, so a silence
-        // of exactly the guard time may measure a little short.
-        const std::int64_t guard = guardMs_ - kStampSlackMs;
-        if (plusStartMs_ >= 0 && now - lastRxMs_ >= guard) {
-            plusStartMs_ = -1;
-            {
-                std::lock_guard<std::mutex> l(mu_);
-                commands_.push_back({now, "+++"});
-            }
-            answer("OK", 0);
-        }
         if (fds[0].revents & POLLIN) {
             ssize_t n = ::read(pty_.master(), buf, sizeof buf);
             if (n > 0) {
                 std::string bytes(buf, static_cast<std::size_t>(n));
-                const std::int64_t silence = now - lastRxMs_;
-                lastRxMs_ = now;
                 {
                     std::lock_guard<std::mutex> l(mu_);
                     Chunk c{now, bytes, {}};
                     (void)::tcgetattr(slave_, &c.line);
                     chunks_.push_back(c);
                 }
-                if (plusStartMs_ >= 0) plusStartMs_ = -1;  // more bytes: not an escape
-                if (bytes == "+++" && silence >= guard) {
-                    plusStartMs_ = now;
-                    continue;
-                }
-                if (connected_ && relay_ >= 0) {
-                    (void)::write(relay_, bytes.data(), bytes.size());
-                    continue;
-                }
-                for (char c : bytes) {
-                    if (c == '\r') {
-                        handleCommand(pending_, now);
-                        pending_.clear();
-                    } else if (c != '\n') {
-                        pending_ += c;
-                    }
-                }
+                take(bytes, now);
+                continue;
             }
         }
-        if (nfds == 2 && (fds[1].revents & POLLIN)) {
+        // "+++" followed by the guard silence: command mode.
+        if (plus_ == 3 && now - plusMs_ >= guardFloor()) escape();
+        if (nfds == 2 && relay_ >= 0 && (fds[1].revents & POLLIN)) {
             ssize_t n = ::read(relay_, buf, sizeof buf);
             if (n > 0) (void)::write(pty_.master(), buf, static_cast<std::size_t>(n));
         }

@@ -1,9 +1,11 @@
 // A scripted modem on a pseudo-terminal, for tests and demos. The program
-// under test opens the slave path as its COM port; we read the master, split
-// what arrives into commands at CR, log every chunk with a monotonic stamp,
-// and answer by rules. "+++" framed by guard silence answers OK. After a
-// CONNECT answer the line can be relayed byte for byte to another terminal
-// (the register simulator's).
+// under test opens the slave path as its COM port; we read the master, join
+// the bytes into commands by the modem's own rules (a command ends at CR;
+// "+++" framed by guard silence is the escape, however the bytes were split
+// into reads), log every chunk with a monotonic stamp, and answer by rules.
+// After a CONNECT answer the line can be relayed byte for byte to another
+// terminal (the register simulator's) until the escape; in command mode ATH
+// then drops the carrier and ends the relay, ATO goes back on line.
 #pragma once
 
 #include <termios.h>
@@ -33,7 +35,7 @@ struct Chunk {
     termios line{};     // the line settings when it arrived
 };
 struct Command {
-    std::int64_t ms;    // when its CR arrived
+    std::int64_t ms;    // when its CR arrived ("+++": when its last "+" arrived)
     std::string text;   // without the CR
 };
 
@@ -64,6 +66,10 @@ private:
     void run();
     void answer(const std::string& text, int afterMs);
     void handleCommand(const std::string& cmd, std::int64_t ms);
+    void take(const std::string& bytes, std::int64_t now);
+    void ordinary(char c, std::int64_t now);
+    void escape();
+    std::int64_t guardFloor() const;
 
     plat::Pty pty_;
     int slave_ = -1;
@@ -73,13 +79,15 @@ private:
     int guardMs_ = 1000;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> connected_{false};
+    std::atomic<bool> connected_{false};  // carrier up
+    bool online_ = false;                  // data mode: bytes go to the relay
     mutable std::mutex mu_;
     std::vector<Chunk> chunks_;
     std::vector<Command> commands_;
     std::string pending_;
     std::int64_t lastRxMs_ = 0;
-    std::int64_t plusStartMs_ = -1;  // "+++" seen after guard silence; -1 none
+    int plus_ = 0;             // "+" signs of an escape so far, the first after guard silence
+    std::int64_t plusMs_ = 0;  // when the last of them arrived
 };
 
 }  // namespace modemsim

@@ -163,6 +163,10 @@ bool parseFieldLine(std::string_view line, bool fiscal, FieldDef& d)
     std::size_t k = 0;
     d.Name = v[k++];
     d.ColumnName = v[k++];
+    // The group names its data file: a plain name, never a path.
+    if (!d.ColumnName.empty() && std::string_view("\\^#[").find(d.ColumnName[0]) == std::string_view::npos &&
+        !isPlainDataFileName(d.ColumnName))
+        return false;
     auto column = int16Of(v[k++]);
     d.LinkKey = v[k++];
     if (d.LinkKey.empty())

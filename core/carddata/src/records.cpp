@@ -358,12 +358,15 @@ void ClearWorkArrays()
 
 // ------------------------------------------------------------ PC data files
 
+bool isPlainDataFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name.find("..") != 0 &&
+           name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
 std::string workPath(std::string_view fileName)
 {
-    const bool plain = !fileName.empty() && fileName != "." && fileName != ".." &&
-                       fileName.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
-                       fileName.substr(0, 3) != "../";
-    if (!plain || fileName.find("..") == 0) {
+    if (!isPlainDataFileName(fileName)) {
         logLine("data file name refused (not a plain file name): " + std::string(fileName));
         return {};
     }

@@ -1,12 +1,14 @@
 // INI profile files with the Windows profile API's behaviour, bytes throughout.
 //
-// Reading: a leading UTF-8 BOM is ignored; lines end in CR LF or LF and are
-// trimmed of blanks, tabs and CR; empty lines and lines starting with ";" are
-// comments; "[name]" opens a section (the name is the trimmed text up to the
-// last "]"); "key=value" lines are keys (trimmed, a value wrapped in matching
-// double or single quotes loses them). Names compare ASCII-case-insensitively
-// and the first section and first key of a name win. Writing changes only the
-// lines concerned; every other byte of the file stays as it was.
+// Reading: a leading UTF-8 BOM is ignored; lines end in CR LF, LF or a bare CR
+// and are trimmed of blanks and tabs; empty lines and lines starting with ";"
+// are comments; a line starting with "[" opens a section (the name is the
+// trimmed text up to the first "]", or to the line end without one);
+// "key=value" lines are keys (trimmed, a value wrapped in matching double or
+// single quotes loses them). A caller's names lose blanks but not tabs. Names
+// compare ASCII-case-insensitively and the first section and first key of a
+// name win. Writing changes only the lines concerned; every other byte of the
+// file stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,8 @@ bool absent(std::string_view value);
 bool sameName(std::string_view a, std::string_view b);
 
 // Name and value checks of a write; a write that fails them changes nothing.
+// A name with a tab at either end (after blanks) is refused too: it would read
+// back as another name.
 bool validSectionName(std::string_view section);  // not blank; no CR, LF, NUL or "]"
 bool validKeyName(std::string_view key);          // not blank; no CR, LF, NUL, "="; not starting with "[" or ";"
 bool validValue(std::string_view value);          // no CR, LF or NUL
@@ -50,16 +54,19 @@ public:
     std::vector<std::string_view> keyNames(std::string_view section) const;
 
     // Replaces the first key line ("<key as in the file>=<value>", same line
-    // end) or adds "key=value" CR LF after the section's last non-blank line,
-    // or appends a new section. Values are stored verbatim.
+    // end, CR LF if it had none) or adds "key=value" CR LF after the section's
+    // last non-blank line, or appends a new section right after the last
+    // line. Values are stored verbatim.
     Write set(std::string_view section, std::string_view key, std::string_view value);
     Write removeKey(std::string_view section, std::string_view key);  // first key line only
-    Write removeSection(std::string_view section);                    // first section of that name
+    // The first section of that name: its header and key lines go, its
+    // comment lines stay.
+    Write removeSection(std::string_view section);
 
 private:
     struct Line {
         std::string text;  // without the line end
-        std::string eol;   // "\r\n", "\n" or "" (last line without an end)
+        std::string eol;   // "\r\n", "\n", "\r" or "" (last line without an end)
     };
     struct Key {
         std::string_view name, value;  // views into lines_

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,43 @@ Result<void> writeAll(int fd, std::string_view bytes)
     return {};
 }
 
+// The process id in a temporary's name ".<name>.<pid>.<n>.tmp", or 0.
+pid_t ownerOfTemporary(std::string_view n)
+{
+    constexpr std::string_view kTmp = ".tmp";
+    if (n.size() < 8 || n.front() != '.' || n.substr(n.size() - kTmp.size()) != kTmp) return 0;
+    n.remove_suffix(kTmp.size());
+    auto digitsBack = [&n]() -> std::string_view {
+        std::size_t i = n.size();
+        while (i > 0 && n[i - 1] >= '0' && n[i - 1] <= '9') --i;
+        std::string_view d = n.substr(i);
+        if (d.empty() || i == 0 || n[i - 1] != '.') return {};
+        n.remove_suffix(d.size() + 1);
+        return d;
+    };
+    if (digitsBack().empty()) return 0;  // <n>
+    std::string_view pid = digitsBack();
+    if (pid.empty() || pid.size() > 9 || n.size() < 2) return 0;  // a name is left before it
+    return pid_t(std::strtol(std::string(pid).c_str(), nullptr, 10));
+}
+
+// A writer killed mid-rewrite leaves its temporary behind (the file it was
+// replacing is unharmed). The next writer in the folder removes those whose
+// process no longer exists.
+void removeDeadTemporaries(const std::string& dir)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const pid_t self = ::getpid();
+    while (dirent* e = ::readdir(d)) {
+        pid_t owner = ownerOfTemporary(e->d_name);
+        if (owner <= 0 || owner == self) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // alive (or not ours to tell)
+        ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 } // namespace
 
 Result<AtomicFileWriter> AtomicFileWriter::create(std::string_view windowsPath)
@@ -69,6 +108,7 @@ Result<AtomicFileWriter> AtomicFileWriter::createNative(std::string_view nativeP
     }
     std::string dir = detail::nativeParent(target);
     std::string name = detail::nativeName(target);
+    removeDeadTemporaries(dir);
     AtomicFileWriter w;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = detail::nativeJoin(

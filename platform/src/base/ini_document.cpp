@@ -20,6 +20,26 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// A caller's section or key name loses its blanks only: a tab is part of the
+// name, so "\tname" does not find "[name]".
+std::string_view trimArg(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// A name written with a tab at its edge would read back without it, as
+// another name; such a write is refused.
+bool tabEdged(std::string_view s) {
+    s = trimArg(s);
+    return !s.empty() && (s.front() == '\t' || s.back() == '\t');
+}
+
+bool isComment(std::string_view text) {
+    std::string_view t = trim(text);
+    return !t.empty() && t.front() == ';';
+}
+
 bool hasLineBreakOrNul(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -36,13 +56,13 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 bool validSectionName(std::string_view section) {
-    return !trim(section).empty() && !hasLineBreakOrNul(section) &&
+    return !trim(section).empty() && !hasLineBreakOrNul(section) && !tabEdged(section) &&
            section.find(']') == std::string_view::npos;
 }
 
 bool validKeyName(std::string_view key) {
     std::string_view k = trim(key);
-    return !k.empty() && !hasLineBreakOrNul(key) && key.find('=') == std::string_view::npos &&
+    return !k.empty() && !hasLineBreakOrNul(key) && !tabEdged(key) && key.find('=') == std::string_view::npos &&
            k.front() != '[' && k.front() != ';';
 }
 
@@ -57,18 +77,19 @@ bool Document::NoCaseEq::operator()(std::string_view a, std::string_view b) cons
 Document Document::parse(std::string_view bytes) {
     Document d;
     std::size_t pos = 0;
+    // CR LF, LF and a bare CR each end a line.
     while (pos < bytes.size()) {
-        std::size_t nl = bytes.find('\n', pos);
+        std::size_t end = bytes.find_first_of("\r\n", pos);
         Line line;
-        if (nl == std::string_view::npos) {
+        if (end == std::string_view::npos) {
             line.text.assign(bytes.substr(pos));
             pos = bytes.size();
         } else {
-            std::size_t end = nl;
-            if (end > pos && bytes[end - 1] == '\r') --end;
+            std::size_t next = end + 1;
+            if (bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
             line.text.assign(bytes.substr(pos, end - pos));
-            line.eol.assign(bytes.substr(end, nl + 1 - end));
-            pos = nl + 1;
+            line.eol.assign(bytes.substr(end, next - end));
+            pos = next;
         }
         d.lines_.push_back(std::move(line));
     }
@@ -97,17 +118,17 @@ void Document::reindex() {
         t = trim(t);
         if (t.empty() || t.front() == ';') continue;
         if (t.front() == '[') {
-            std::size_t close = t.rfind(']');
-            if (close != std::string_view::npos) {
-                if (!sections_.empty()) sections_.back().end = i;
-                Section s;
-                s.name = trim(t.substr(1, close - 1));
-                s.header = i;
-                s.end = lines_.size();
-                index_.emplace(s.name, sections_.size());  // keeps the first of a name
-                sections_.push_back(std::move(s));
-                continue;
-            }
+            // The name ends at the first "]" (the rest of the line is
+            // ignored) or, without one, at the end of the line.
+            std::size_t close = t.find(']');
+            if (!sections_.empty()) sections_.back().end = i;
+            Section s;
+            s.name = trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+            s.header = i;
+            s.end = lines_.size();
+            index_.emplace(s.name, sections_.size());  // keeps the first of a name
+            sections_.push_back(std::move(s));
+            continue;
         }
         if (sections_.empty()) continue;  // text before the first header
         std::size_t eq = t.find('=');
@@ -125,12 +146,12 @@ void Document::reindex() {
 }
 
 const Document::Section* Document::find(std::string_view section) const {
-    auto it = index_.find(trim(section));
+    auto it = index_.find(trimArg(section));
     return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 const Document::Key* Document::findKey(const Section& s, std::string_view key) {
-    auto it = s.index.find(trim(key));
+    auto it = s.index.find(trimArg(key));
     return it == s.index.end() ? nullptr : &s.keys[it->second];
 }
 
@@ -162,8 +183,8 @@ std::vector<std::string_view> Document::keyNames(std::string_view section) const
 
 Document::Write Document::set(std::string_view section, std::string_view key, std::string_view value) {
     if (!validSectionName(section) || !validKeyName(key) || !validValue(value)) return Write::Refused;
-    section = trim(section);
-    key = trim(key);
+    section = trimArg(section);
+    key = trimArg(key);
     const Section* s = find(section);
     if (s) {
         if (const Key* k = findKey(*s, key)) {
@@ -173,6 +194,7 @@ Document::Write Document::set(std::string_view section, std::string_view key, st
             Line& line = lines_[k->line];
             if (line.text == text) return Write::Unchanged;
             line.text = std::move(text);
+            if (line.eol.empty()) line.eol = "\r\n";
             reindex();
             return Write::Changed;
         }
@@ -198,7 +220,6 @@ Document::Write Document::set(std::string_view section, std::string_view key, st
         lines_[0].eol = "\r\n";
     } else {
         if (lines_.back().eol.empty()) lines_.back().eol = "\r\n";
-        lines_.push_back(Line{"", "\r\n"});
         lines_.push_back(Line{std::move(header), "\r\n"});
     }
     lines_.push_back(Line{std::string(key) + "=" + std::string(value), "\r\n"});
@@ -221,15 +242,18 @@ Document::Write Document::removeSection(std::string_view section) {
     const Section* s = find(section);
     if (!s) return Write::Unchanged;
     std::size_t from = s->header, to = s->end;
-    if (from == 0 && lines_[0].text.substr(0, kBom.size()) == kBom) {
-        // The byte order mark stays at the start of the file.
-        if (to < lines_.size())
-            lines_[to].text.insert(0, kBom);
-        else
+    // The byte order mark stays at the start of the file.
+    bool bom = from == 0 && lines_[0].text.substr(0, kBom.size()) == kBom;
+    // Comment lines inside the section stay where they were.
+    auto first = lines_.begin() + static_cast<std::ptrdiff_t>(from);
+    auto last = lines_.begin() + static_cast<std::ptrdiff_t>(to);
+    lines_.erase(std::remove_if(first, last, [](const Line& l) { return !isComment(l.text); }), last);
+    if (bom) {
+        if (lines_.empty())
             lines_.push_back(Line{std::string(kBom), ""});
+        else
+            lines_[0].text.insert(0, kBom);
     }
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(to));
     reindex();
     return Write::Changed;
 }

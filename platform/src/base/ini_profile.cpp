@@ -220,20 +220,16 @@ std::uint32_t copyText(std::string_view s, char* buffer, std::uint32_t size) {
     return std::uint32_t(n);
 }
 
-// Sign and leading digits; no digits -> 0; saturated to 32 bits.
+// Sign and leading decimal digits; no digits -> 0. The digits wrap around
+// at 32 bits as Windows' reader does ("4294967297" is 1).
 std::int32_t leadingInt(std::string_view v) {
     bool neg = false;
     std::size_t i = 0;
     if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
-    std::int64_t n = 0;
-    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-        n = n * 10 + (v[i] - '0');
-        if (n > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) break;
-    }
-    if (neg) n = -n;
-    if (n > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (n < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return std::int32_t(n);
+    std::uint32_t n = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10u + std::uint32_t(v[i] - '0');
+    if (neg) n = 0u - n;
+    return static_cast<std::int32_t>(n);
 }
 
 // Serialises writers of one file across processes. The lock file lives in
@@ -394,7 +390,7 @@ std::int32_t GetPrivateProfileInt(const char* section, const char* key, std::int
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file) {
     g_lastWriteError = 0;
-    if (!section) return (!key && !value) || writeFailed(kInvalidParameter);  // all null: a flush
+    if (!section) return (!key && !value) || writeFailed(kFileNotFound);  // all null: a flush
     if (!ini::validSectionName(section)) return writeFailed(kInvalidParameter);
     if (key && !ini::validKeyName(key)) return writeFailed(kInvalidParameter);
     if (key && value && !ini::validValue(value)) return writeFailed(kInvalidParameter);

@@ -35,6 +35,12 @@ class CardDefinitions(ScratchCopyTest):
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"Ctrldata1.ini [PLU] key56: X width 42 needs 86 > 84", r.stderr)
 
+    def test_data_file_name_with_a_folder(self):
+        self.edit("Ctrldata1.ini", b"Text,pludata,56,0,X,12,", b"Text,..\\pludata,56,0,X,12,")
+        r = self.run_check()
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"Ctrldata1.ini [PLU] key56: data file name \"..\\pludata\" is not a plain file name", r.stderr)
+
     def test_display_item_naming_no_field(self):
         self.edit("DispPgm1.ini", b"Start,0,1,TextNum", b"Begin,0,1,TextNum")
         r = self.run_check()

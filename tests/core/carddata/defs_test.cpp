@@ -40,6 +40,21 @@ TEST_F(Defs, TextWiderThanACellIsRefusedAtLoad)
     EXPECT_TRUE(LoadCtrlData("PLU"));
 }
 
+// A group names a data file: a path in its place is a faulty definition.
+TEST_F(Defs, DataFileNameMustBePlain)
+{
+    for (const char* group : {"..\\pludata", "sub/pludata", "C:pludata", "..", "."}) {
+        boxes.clear();
+        write("Ctrldata1.ini", std::string("[PLU]\nnum=1\nkey1=Text,") + group + ",1,0,X,4,0,0\n");
+        boxes.answer(ui::vbOK);
+        EXPECT_FALSE(LoadCtrlData("PLU")) << group;
+        ASSERT_EQ(boxes.boxes().size(), 1u) << group;
+        EXPECT_EQ(boxes.boxes()[0].text, "DEF\r\n LINE 1 NG");
+    }
+    write("Ctrldata1.ini", "[PLU]\nnum=1\nkey1=Text,pludata.x,1,0,X,4,0,0\n");
+    EXPECT_TRUE(LoadCtrlData("PLU"));
+}
+
 TEST_F(Defs, FieldLinesSplitAsWritten)
 {
     write("Ctrldata.ini", "[A]\nnum=5\nkey1=Qty,PLU,3,,Lim,P,2,0,99\nkey2=N,PLU2,2.5,7,c,X,3,,\n"

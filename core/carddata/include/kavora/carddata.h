@@ -276,6 +276,9 @@ bool isFunctionCard(std::string_view cardName);
 // WorkDir path of a file named from definition values; "" when the name is not
 // a plain file name (logged), which every caller treats as a missing file.
 std::string workPath(std::string_view fileName);
+// A data-file name a definition may give: no folder, drive or "..", not "."
+// (names starting with \ ^ # [ are items, not files, and are not asked).
+bool isPlainDataFileName(std::string_view name);
 std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount);
 bool OpenBinaryDataFile(std::string_view name, std::string& path);
 bool DataFilesExist();
