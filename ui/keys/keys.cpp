@@ -130,10 +130,7 @@ protected:
         auto* target = static_cast<QWidget*>(o);
         if (target->window() != window_) return false;
         if (e == replacement_) return false;
-        // A new key may reuse the address of the last one: only a strict
-        // parent of the last target is the same key handed on.
-        if (e == last_ && last_target_ && target != last_target_ && target->isAncestorOf(last_target_))
-            return false;
+        if (e == last_ && last_target_ && target->isAncestorOf(last_target_)) return false;
         last_ = e;
         last_target_ = target;
         auto* k = static_cast<QKeyEvent*>(e);
