@@ -239,7 +239,7 @@ TEST_F(Files, TemporariesOfDeadWritersAreRemovedByTheNext)
     const auto before = nativeListing(env.path());
     ASSERT_EQ(before.size(), 5u);
     EXPECT_EQ(before[0].rfind(".Big.dat." + std::to_string(child) + ".", 0), 0u) << before[0];
-    EXPECT_EQ(slurp(n("Big.dat")), "whole");
+    EXPECT_EQ(plat::testing::readAll(n("Big.dat")), "whole");
     // A live process's temporary and look-alikes stay.
     const std::string live = ".Other.dat." + std::to_string(getppid()) + ".3.tmp";
     env.write(live, "busy");
@@ -250,7 +250,7 @@ TEST_F(Files, TemporariesOfDeadWritersAreRemovedByTheNext)
     EXPECT_EQ(nativeListing(env.path()),
               (std::vector<std::string>{live, ".notes.tmp", ".x.99999999999.1.tmp", "Big.dat", "Small.dat",
                                         "platform.ini", "run", "windows"}));
-    EXPECT_EQ(slurp(n("Big.dat")), "whole");
+    EXPECT_EQ(plat::testing::readAll(n("Big.dat")), "whole");
 }
 
 TEST_F(Files, FindAndDeleteByPattern)

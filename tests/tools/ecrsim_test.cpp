@@ -427,7 +427,7 @@ TEST_F(EcrsimTest, StartLinesAndAClosedPortReturnToIdle)
 std::vector<std::string> lineEvents(const std::string& trace)
 {
     std::vector<std::string> out;
-    std::istringstream in(readAll(trace));
+    std::istringstream in(plat::testing::readAll(trace));
     char dcd = '?', rts = '?';
     for (std::string l; std::getline(in, l);) {
         auto note = l.find("; ");

@@ -266,9 +266,9 @@ private slots:
         kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
         unsetenv("KAVORA_DEBUG_STANDINS");
 
-        kavora::forms().SettingsForm->ensureLoaded();
+        kavora::forms().PLUTextSizeForm->ensureLoaded();
         QVERIFY(lines.empty());
-        QCOMPARE(count("SettingsForm Load"), 1);   // the in-memory log is kept
+        QCOMPARE(count("PLUTextSizeForm Load"), 1);   // the in-memory log is kept
 
         // [Debug] Standins in the platform settings; the environment overrides it.
         for (auto [setting, env, expected] : {std::tuple{"1", (const char*)nullptr, true},
@@ -283,8 +283,8 @@ private slots:
             else
                 unsetenv("KAVORA_DEBUG_STANDINS");
             lines.clear();
-            kavora::forms().SettingsForm->unload();
-            kavora::forms().SettingsForm->ensureLoaded();
+            kavora::forms().PLUTextSizeForm->unload();
+            kavora::forms().PLUTextSizeForm->ensureLoaded();
             QCOMPARE(lines.size(), expected ? std::size_t(2) : std::size_t(0));
         }
         unsetenv("KAVORA_DEBUG_STANDINS");
