@@ -4,4 +4,6 @@ kv_add_library(kv_cards QT
           ${CMAKE_CURRENT_LIST_DIR}/include/kavora/card_window.h
   PUBLIC_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/include
   LIBS kv_cards_core kv_core_app kv_ui Qt6::Widgets)
-set_target_properties(kv_cards PROPERTIES AUTOMOC ON)
+if(TARGET kv_cards)
+  set_target_properties(kv_cards PROPERTIES AUTOMOC ON)
+endif()

@@ -7,4 +7,6 @@ kv_add_gui_test(glyphex_app_test
   LIBS kv_logo kv_ui kv_plat_testing kv_platform
   ENV FAKE_IMGORAX_SO=$<TARGET_FILE:fake_imgorax> FAKE_VESTRO_EXE=$<TARGET_FILE:fake_vestro>
       IMGORAX_SO=$<TARGET_FILE:imgorax>)
-add_dependencies(glyphex_app_test fake_imgorax fake_vestro imgorax glyphex)
+if(TARGET glyphex_app_test)
+  add_dependencies(glyphex_app_test fake_imgorax fake_vestro imgorax glyphex)
+endif()
