@@ -867,6 +867,7 @@ void CardWindow::SetCreateDeleteMenus()
 {
     auto& c = cardData();
     const bool on = IsCreateDeleteOn() == 1;
+    createOn_ = on;
     menuEntry(QStringLiteral("menuEditCreate"))->setEnabled(on);
     menuEntry(QStringLiteral("menuEditDelete"))->setEnabled(on);
     if (!on)
@@ -1053,8 +1054,7 @@ void CardWindow::syncGridRow(std::int32_t element)
 
 bool CardWindow::createEnabled() const
 {
-    QAction* a = menuEntry(QStringLiteral("menuEditCreate"));
-    return a && a->isEnabled();
+    return createOn_;
 }
 
 void CardWindow::enableStackAdd()

@@ -133,6 +133,9 @@ private:
     std::vector<std::unique_ptr<Control>> adaptors_;
     QFont cardFont_;
     cards::SizeLimits limits_;
+    // The card's Create/Delete setting: the Edit entries stay hidden, and a
+    // hidden QAction always answers disabled.
+    bool createOn_ = false;
     ui::KeyHandlers preview_;
     std::unique_ptr<ui::ControlArray<ui::VbLabel>> Label1;
     std::unique_ptr<ui::ControlArray<ui::VbLine>> Line1;
