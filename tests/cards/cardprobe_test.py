@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""cardprobe on a copy of the shipped INI set: a generated card's dump, Apply through the script, exit codes."""
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "python"))
+from scratch import ScratchCopyTest  # noqa: E402
+
+CARDPROBE, DATA = sys.argv[1], sys.argv[2]
+TIMES = b"0800,1200\r\n0830,1230\r\n0900,1300\r\n"
+GEO = (b"\r\n[Time_Preset Geo]\r\nnum=4\r\nkey1=Geo Card,0,0,Title,1,1,0,0,20\r\n"
+       b"key2=Line1,0,0,Line,1,2,1,0,30\r\nkey3=Start,0,1,Text,2,3,2,4,12\r\nkey4=End,0,1,TextNum,2,4,1,4,8\r\n")
+
+
+class CardProbe(ScratchCopyTest):
+    def scratch_files(self):
+        return [os.path.join(DATA, name) for name in os.listdir(DATA) if name.lower().endswith(".ini")]
+
+    def setUp(self):
+        super().setUp()
+        for d in ("DATA", "TEMP", "KAVORA01"):
+            os.makedirs(os.path.join(self.dir, d))
+        with open(os.path.join(self.dir, "DATA", "mtimtbl.lnk"), "wb") as f:
+            f.write(TIMES)
+        with open(os.path.join(self.dir, "DispPgm1.ini"), "ab") as f:
+            f.write(GEO)
+
+    def probe(self, card, script, *extra):
+        path = os.path.join(self.dir, "script.txt")
+        with open(path, "w") as f:
+            f.write("\n".join(script) + "\n")
+        r = subprocess.run([CARDPROBE, "--dir", self.dir, "--card", card, "--fixed-metrics", "--script", path,
+                            *extra], capture_output=True, timeout=120)
+        return r.returncode, r.stdout.decode("utf-8").splitlines(), r.stderr.decode("utf-8", "replace")
+
+    def ctl(self, lines, name):
+        hits = [l for l in lines if l.startswith("ctl ") and l.split(" ")[2] == name]
+        self.assertEqual(len(hits), 1, name)
+        return hits[0]
+
+    def test_dump_of_a_generated_card(self):
+        code, lines, err = self.probe("Time_Preset Geo", ["dump"])
+        self.assertEqual(code, 0, err)
+        self.assertIn('window tag="Time_Preset Geo" size=6295,3460 pos=4532.5,4030 limits=7765,5809', lines)
+        self.assertIn(" rect=260,120,840,240 ", self.ctl(lines, "Label1(1)"))
+        self.assertIn(" line=260,446,4460,446,5 ", self.ctl(lines, "Line1(2)"))
+        self.assertIn('tag="StartLabel" rect=260,687,525,345 ', self.ctl(lines, "Label1(3)"))
+        self.assertIn(" rect=785,687,1680,345 tab=1 ", self.ctl(lines, "Text1(3)"))
+        self.assertIn('tag="EndLabel" rect=260,1118,315,345 ', self.ctl(lines, "Label1(4)"))
+        self.assertIn(" rect=785,1118,1120,370 tab=2 ", self.ctl(lines, "Text2(4)"))
+        self.assertIn(" rect=5020,240,975,375 tab=3 ", self.ctl(lines, "Command1"))
+        self.assertIn(",855,975,375 tab=4 ", self.ctl(lines, "Command4"))
+        self.assertIn(",1470,975,375 tab=5 ", self.ctl(lines, "Command3"))
+        self.assertIn(" tab=6 vis=0 ", self.ctl(lines, "Command2"))
+        menu = self.ctl(lines, "menuEditCut")
+        self.assertNotIn("rect=", menu)
+        self.assertFalse([l for l in lines if l.startswith("box ")])
+
+    def test_apply_through_the_script(self):
+        code, lines, err = self.probe("Time_Preset", ["focus End", "type 1330", "click Command1", "dump"],
+                                      "--record", "2")
+        self.assertEqual(code, 0, err)
+        with open(os.path.join(self.dir, "DATA", "mtimtbl.lnk"), "rb") as f:
+            self.assertEqual(f.read(), b"0800,1200\r\n0830,1330\r\n0900,1300\r\n")
+        self.assertFalse([l for l in lines if l.startswith("box ")])
+        self.assertIn('window form="StartForm"', lines)
+
+    def test_save_question_is_printed_with_its_answer(self):
+        code, lines, err = self.probe("Time_Preset", ["focus Start", "type 805", "answer Cancel", "click Command3",
+                                                      "answer No", "click Command3"])
+        self.assertEqual(code, 0, err)
+        boxes = [l for l in lines if l.startswith("box ")]
+        self.assertEqual(len(boxes), 2, lines)
+        self.assertTrue(boxes[0].startswith("box style=35 "), boxes[0])
+        self.assertTrue(boxes[0].endswith(" answer=Cancel"), boxes[0])
+        self.assertTrue(boxes[1].endswith(" answer=No"), boxes[1])
+        with open(os.path.join(self.dir, "DATA", "mtimtbl.lnk"), "rb") as f:
+            self.assertEqual(f.read(), TIMES)
+
+    def test_exit_codes(self):
+        code, _, _ = self.probe("Time_Preset Geo", ["fly away"])
+        self.assertEqual(code, 2)
+        self.edit("Ctrldata1.ini", b"key3=End,mtimtbl,2,0,P,4,0,2359", b"key3=Broken")
+        code, lines, _ = self.probe("Time_Preset", [])
+        self.assertEqual(code, 1)
+        self.assertTrue([l for l in lines if l.startswith("box ")], lines)
+        r = subprocess.run([CARDPROBE, "--card", "Time_Preset"], capture_output=True, timeout=60)
+        self.assertEqual(r.returncode, 2)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
