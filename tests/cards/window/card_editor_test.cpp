@@ -343,8 +343,11 @@ private slots:
             Metrics m;
             QVERIFY(!f.start());
             f.write("DATA/mtimtbl.lnk", kTimes);
-            auto* w = open("Time_Preset", 2);
+            auto* w = goToTimePresets();
             QVERIFY(w);
+            w->openCardAtRecord("Time_Preset", 2);
+            QCoreApplication::processEvents();
+            w = shownWindow();
             QApplication::setActiveWindow(w->widget());
             QVERIFY(QTest::qWaitForWindowActive(w->widget()));
             auto* end = qobject_cast<ui::VbTextBox*>(tagged(w, "End"));
@@ -384,6 +387,12 @@ private slots:
             QCOMPARE(f.read("DATA/mtimtbl.lnk"), std::string("0800,1200\r\n0830,1330\r\n0900,1300\r\n"));
             QVERIFY(AppFixture::shown(kavora::forms().StartForm));
             QCOMPARE(f.boxes->boxes().size(), std::size_t(0));
+            // the saved item goes with the next send
+            int selected = -1;
+            for (const auto& item : kavora::transferLists().TransferFileList)
+                if (item.Name == "Time_Preset")
+                    selected = item.Selected;
+            QCOMPARE(selected, 1);
         }
     }
 
