@@ -12,6 +12,7 @@
 // except for what the script itself saves.
 // Exit: 0 after the script, 1 when the card did not open, 2 on usage errors.
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -287,6 +290,34 @@ bool parseKey(const QString& text, int& key, Qt::KeyboardModifiers& mods)
     return false;
 }
 
+// Key presses as the system delivers them. Every event keeps an address of
+// its own for the whole run: the key preview takes an event at the address
+// of the last one, sent to the same control, for that key handed on.
+class KeySender {
+public:
+    void click(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text = {})
+    {
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QWidget* to = t == QEvent::KeyPress ? target : QApplication::focusWidget();
+            if (!to)
+                to = target;
+            events_.push_back(std::make_unique<QKeyEvent>(t, key, mods, text));
+            QApplication::sendEvent(to, events_.back().get());
+        }
+    }
+    void type(QWidget* target, QChar ch)
+    {
+        int key = ch.toUpper().unicode();
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+        if (ch.isUpper())
+            mods = Qt::ShiftModifier;
+        click(target, key, mods, QString(ch));
+    }
+
+private:
+    std::deque<std::unique_ptr<QKeyEvent>> events_;
+};
+
 class Probe {
 public:
     explicit Probe(ui::ScriptedMessageBoxes& boxes) : boxes_(boxes) {}
@@ -340,7 +371,7 @@ public:
                 QWidget* target = QApplication::focusWidget();
                 if (!target)
                     break;
-                QTest::keyClick(target, ch.toLatin1());
+                keys_.type(target, ch);
                 QCoreApplication::processEvents();
             }
         } else if (cmd == "key") {
@@ -353,7 +384,14 @@ public:
                 target = w->widget();
             if (!target)
                 return note("no window for the key");
-            QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
+            QString typed;
+            if (key == Qt::Key_Tab)
+                typed = QStringLiteral("\t");
+            else if (key == Qt::Key_Space)
+                typed = QStringLiteral(" ");
+            else if (key < 0x80 && QChar(key).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier)))
+                typed = (mods & Qt::ShiftModifier) ? QString(QChar(key)) : QString(QChar(key)).toLower();
+            keys_.click(target, key, mods, typed);
         } else if (cmd == "click") {
             auto* b = findControl(w, arg);
             if (!b)
@@ -397,6 +435,7 @@ private:
         return true;
     }
     ui::ScriptedMessageBoxes& boxes_;
+    KeySender keys_;
     std::size_t printed_ = 0;
 };
 
