@@ -19,6 +19,7 @@
 
 #include "kavora/app.h"
 #include "kavora/filelist.h"
+#include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "msgbox/msgbox.h"
@@ -194,7 +195,7 @@ private slots:
         Install in;
         fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
         const std::string log = in.env->path() + "/comm.log", script = in.env->path() + "/script";
-        std::ofstream(script) << "38\n151\n";
+        std::ofstream(script) << "38\n151\n23 sleep=3000\n";
         setenv("FAKE_COMM_LOG", log.c_str(), 1);
         setenv("FAKE_COMM_SCRIPT", script.c_str(), 1);
         in.write("Communicator/MELTRIN.INI", "[Serial Port Information]\r\n");
@@ -210,7 +211,14 @@ private slots:
         QVERIFY(in.values.CommOK);
         QVERIFY(!in.values.CommFailed);
         QCOMPARE(int(in.boxes->boxes().size()), 1);
+        // A run that outlasts many timer ticks still reports its result once.
+        in.tenv->MeltrinWaitForm->showModal();
+        QVERIFY(!in.values.CommOK);
+        QVERIFY(in.values.CommFailed);
+        QCOMPARE(int(in.boxes->boxes().size()), 2);
+        QCOMPARE(in.boxes->boxes()[1].text, GetMessageText(90, 8));
         QCOMPARE(slurp(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
+                                         "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
                                          "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"));
         unsetenv("FAKE_COMM_LOG");
         unsetenv("FAKE_COMM_SCRIPT");
@@ -352,6 +360,45 @@ private slots:
         QCOMPARE(int(in.boxes->pending()), 0);
         unsetenv("FAKE_COMM_LOG");
         unsetenv("FAKE_COMM_SCRIPT");
+    }
+
+    // Both [Load/Save] captions alike: Yes to the send question after the
+    // editor still sends (a receive would empty the edited data first).
+    void equalCaptionsStillSend()
+    {
+        Install in;
+        SwapIniValue("C:\\KAV\\Mes_Text.ini", "Load/Save", "ECRReceiveRSFile", "Transfer");
+        SwapIniValue("C:\\KAV\\Mes_Text.ini", "Load/Save", "ECRSendRSFile", "Transfer");
+        fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
+        const std::string log = in.env->path() + "/comm.log";
+        setenv("FAKE_COMM_LOG", log.c_str(), 1);
+        unsetenv("FAKE_COMM_SCRIPT");
+        std::vector<std::string> converter;
+        in.tenv->runAndWait = [&](std::string_view line) {
+            converter.emplace_back(line);
+            return true;
+        };
+        TransferFileItem dept;
+        dept.Name = "Department";
+        dept.Title = "Departments";
+        dept.FileCount = 1;
+        dept.HasRecordList = 1;
+        dept.Selected = 1;
+        transferLists().ModelFileList = transferLists().TransferFileList = {dept};
+        in.write("DATA/Deptdata.lnk", "01,A\r\n");
+        in.values.InitialStatusDone = true;
+        in.values.DataOrigin = 3;
+        in.boxes->answer(ui::vbYes);
+        in.tenv->OpenForm->show();
+        QCOMPARE(in.values.OpenFormChoice, 6);
+        const std::string cmd = in.file("TEMP/COMMAND1.CMD");
+        QVERIFY2(cmd.find("/10-00/;C:\\KAV\\TEMP\\deptdata\r\n") != std::string::npos, cmd.c_str());
+        QVERIFY2(cmd.find("/21-00/") == std::string::npos, cmd.c_str());
+        QCOMPARE(int(converter.size()), 1);
+        QVERIFY2(converter[0].find(" /s ") != std::string::npos, converter[0].c_str());
+        QCOMPARE(int(in.boxes->boxes().size()), 1);
+        in.tenv->OpenForm->hide();
+        unsetenv("FAKE_COMM_LOG");
     }
 
     void waitWindowLooks()

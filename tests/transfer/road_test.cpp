@@ -1,0 +1,383 @@
+// kavora in process over a copy of the staged installation with the real
+// communication program, engine, converter, cipher library and logo maker,
+// and the register simulator on COM1: the start's status exchange, a
+// receive, the send after editing (with a record deleted on the PC), and
+// the logo send with the fake and with the real logo maker.
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+#include "app_fixture.h"
+#include "kavora/mssage.h"
+#include "kavora/startup.h"
+#include "vbcombo/vbcombo.h"
+
+namespace {
+
+std::string slurp(const std::string& native)
+{
+    std::ifstream in(native, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::string hexOf(const std::string& bytes)
+{
+    static const char* h = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += h[c >> 4];
+        out += h[c & 15];
+    }
+    return out;
+}
+
+// A memory file's text without its line ends.
+std::string digits(std::string s)
+{
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }), s.end());
+    return s;
+}
+
+std::string zeros(std::size_t n)
+{
+    return std::string(n, '0');
+}
+
+const std::string kHeader = "1,1,1,1,C:\\KAVTEST\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAVTEST\\TEMP\\status\r\n";
+
+// Runs `step` from the event loop as soon as `ready` holds (the modal
+// window it waits for is up); gives up after a generous bound.
+void whenReady(std::function<bool()> ready, std::function<void()> step, int triesLeft = 1200)
+{
+    QTimer::singleShot(50, [=] {
+        if (ready())
+            step();
+        else if (triesLeft > 0)
+            whenReady(ready, step, triesLeft - 1);
+    });
+}
+
+// The dots of a 1-bit BMP whose colour 0 is black, as rows of `stride`
+// bytes of which the first `width` bits are used, in uppercase hex.
+std::string blackDotsHex(const std::string& bmp, int width, int height, int stride)
+{
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(bmp[at])) | std::uint32_t(std::uint8_t(bmp[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(bmp[at + 2])) << 16 | std::uint32_t(std::uint8_t(bmp[at + 3])) << 24;
+    };
+    const std::size_t off = u32(10);
+    const std::size_t rowBytes = std::size_t((width + 31) / 32 * 4);
+    std::string out;
+    static const char* hex = "0123456789ABCDEF";
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = off + std::size_t(height - 1 - y) * rowBytes;   // bottom-up
+        std::vector<std::uint8_t> o(std::size_t(stride), 0);
+        for (int x = 0; x < width; ++x)
+            if (!((std::uint8_t(bmp[row + std::size_t(x / 8)]) >> (7 - x % 8)) & 1))
+                o[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+        for (std::uint8_t b : o) {
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out;
+}
+
+// The staged installation over the fixture's C:\KAVTEST\, the converter
+// behind a wrapper that logs its tails, and the register simulator on a
+// pseudo-terminal of its own as COM1.
+struct Road {
+    AppFixture f;
+    QProcess ecr;
+    std::string mem, trace, convLog, snap;
+
+    explicit Road(const QStringList& simOptions = {})
+    {
+        const std::string install = std::getenv("KV_INSTALL_DIR");
+        fs::copy(install, f.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::remove(f.path("Communicator/error.txt"));
+        fs::remove(f.path("TEMP/COMMAND1.CMD"));
+        convLog = f.env->path() + "/quastran.log";
+        fs::rename(f.path("KAVORA01/QUASTRAN"), f.path("KAVORA01/QUASTRAN.bin"));
+        f.write("KAVORA01/QUASTRAN", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + convLog + "'\nexec \"$(dirname \"$0\")/QUASTRAN.bin\" \"$@\"\n");
+        fs::permissions(f.path("KAVORA01/QUASTRAN"), fs::perms::owner_all);
+
+        // The send's delete lists are work files the opening window deletes
+        // once the send is over: a wrapper keeps what the communication
+        // program was handed.
+        snap = f.env->path() + "/snap";
+        fs::create_directories(snap);
+        fs::rename(f.path("Communicator/communicator"), f.path("Communicator/communicator.bin"));
+        f.write("Communicator/communicator", "#!/bin/sh\ncp -f '" + f.path("TEMP") + "'/*del.* '" + snap +
+                                                "' 2>/dev/null\nexec \"$(dirname \"$0\")/communicator.bin\" \"$@\"\n");
+        fs::permissions(f.path("Communicator/communicator"), fs::perms::owner_all);
+
+        mem = f.env->path() + "/mem";
+        trace = f.env->path() + "/trace";
+        fs::copy(std::string(std::getenv("KV_SOURCE_DIR")) + "/tools/ecrsim/memory", mem, fs::copy_options::recursive);
+        QStringList args{"--memory", QString::fromStdString(mem), "--trace", QString::fromStdString(trace),
+                         "--tick-ms", "20"};
+        ecr.start(QString::fromStdString(std::string(std::getenv("KV_TOOL_DIR")) + "/ecrsim"), args + simOptions);
+        if (!ecr.waitForStarted(10000))
+            qFatal("ecrsim did not start");
+        QByteArray out;
+        while (!out.contains('\n') && ecr.waitForReadyRead(10000))
+            out += ecr.readAllStandardOutput();
+        const QList<QByteArray> words = out.trimmed().split(' ');
+        if (words.size() < 5 || words[0] != "ecrsim")
+            qFatal("ecrsim said: %s", out.constData());
+        f.env->setSetting("Serial", "COM1", words[2].toStdString());
+        f.env->setSetting("ModemLines", "COM1", "file:" + words[4].toStdString());
+    }
+    ~Road() { stopRegister(); }
+
+    // The simulator writes its memory and trace when it ends.
+    void stopRegister()
+    {
+        if (ecr.state() != QProcess::NotRunning) {
+            ecr.terminate();
+            ecr.waitForFinished(20000);
+        }
+    }
+    std::string memory(const std::string& name) const { return slurp(mem + "/" + name); }
+    std::string seed(const std::string& name) const
+    {
+        return slurp(std::string(std::getenv("KV_SOURCE_DIR")) + "/tools/ecrsim/memory/" + name);
+    }
+    // A delete-list file as the communication program found it.
+    std::string handed(const std::string& name) const { return slurp(snap + "/" + name); }
+    std::vector<std::string> converterTails() const { return linesOf(slurp(convLog)); }
+    // The entries of MELTRIN.LOG (its first line is the count).
+    std::vector<std::string> logEntries() const
+    {
+        std::vector<std::string> l = linesOf(f.read("TEMP/MELTRIN.LOG"));
+        if (!l.empty())
+            l.erase(l.begin());
+        return l;
+    }
+};
+
+bool allResultsOk(const std::vector<std::string>& entries)
+{
+    return std::all_of(entries.begin(), entries.end(),
+                       [](const std::string& e) { return e.find(",00,000001,") != std::string::npos; });
+}
+
+// Update ECR data, the three items chosen in the selection dialog, From ECR.
+void receiveThreeItems()
+{
+    bool chosen = false;
+    whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
+              [&] {
+                  QWidget* d = kavora::forms().SelectFileForm->widget();
+                  auto* list = d->findChild<QListWidget*>("FileList");
+                  for (int i = 0; i < list->count(); ++i) {
+                      const QString t = list->item(i)->text();
+                      list->item(i)->setSelected(t == "Time presets" || t == "Departments" || t == "PLUs");
+                  }
+                  chosen = true;
+                  d->findChild<QPushButton*>("comOK")->click();
+              });
+    QWidget* w = kavora::forms().OpenForm->widget();
+    QTest::mouseClick(w->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+    QVERIFY(chosen);
+}
+
+} // namespace
+
+class TransferRoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startExchangesStatusWithTheRegister()
+    {
+        Road r;
+        QVERIFY(!r.f.start());
+        QCOMPARE(r.f.read("TEMP/COMMAND1.CMD"), kHeader);
+        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+        const std::vector<std::string> log = r.logEntries();
+        QCOMPARE(int(log.size()), 1);
+        const std::string entry = ",00,000001,/99-00/";
+        QVERIFY2(log[0].size() > entry.size() && log[0].substr(log[0].size() - entry.size()) == entry, log[0].c_str());
+        QVERIFY(r.converterTails().empty());
+        QVERIFY(r.f.boxes->boxes().empty());
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+        QVERIFY(kavora::appState().InitialStatusDone);
+    }
+
+    void registerOfAnotherModelGivesOneBox()
+    {
+        Road r({"--model", "RQ-K515"});
+        QVERIFY(!r.f.start());
+        QCOMPARE(int(r.f.boxes->boxes().size()), 1);
+        QCOMPARE(r.f.box(0).text, kavora::GetMessageText(90, 8));
+        QCOMPARE(r.f.box(0).style, 16);
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+        QVERIFY(kavora::appState().InitialStatusDone);
+    }
+
+    // Receive three items; the PC data edited as the PLU card saves it
+    // (PLU 0001 at 2.50, PLU 0002 deleted); Exit on the home card, Yes to
+    // the send question, No to the save question.
+    void receiveEditAndSendBack()
+    {
+        Road r;
+        QVERIFY(!r.f.start());
+        receiveThreeItems();
+        QCOMPARE(r.f.read("TEMP/COMMAND1.CMD"),
+                 kHeader + "/21-00/D0/;C:\\KAVTEST\\TEMP\\mtimtbl\r\n/21-00/01///B000/;C:\\KAVTEST\\TEMP\\deptdata\r\n"
+                           "/20-00/11///B000/;C:\\KAVTEST\\TEMP\\pludata\r\n");
+        const std::vector<std::string> tails = r.converterTails();
+        QCOMPARE(int(tails.size()), 3);
+        QCOMPARE(tails[0], std::string("/r C:\\KAVTEST\\Kavrsys.ini Time_Preset"));
+        QCOMPARE(tails[1], std::string("/r C:\\KAVTEST\\Kavrsys.ini Department"));
+        QCOMPARE(tails[2], std::string("/r C:\\KAVTEST\\Kavrsys.ini PLU"));
+        for (const char* f : {"mtimtbl.lnk", "Deptdata.lnk", "pludata.lnk"})
+            QVERIFY2(r.f.exists(std::string("DATA/") + f), f);
+        QCOMPARE(r.f.read("TEMP/deptdata.rec"), std::string("01,02\r\n"));
+        QCOMPARE(r.f.read("TEMP/pludata.rec"), std::string("0001,0002,0003\r\n"));
+        std::vector<std::string> log = r.logEntries();
+        QCOMPARE(int(log.size()), 4);
+        QVERIFY(allResultsOk(log));
+        auto* combo = kavora::forms().StartForm->widget()->findChild<ui::VbCombo*>("Combo2");
+        QVERIFY(combo);
+        QStringList items;
+        for (int i = 0; i < combo->listCount(); ++i)
+            items << combo->list(i);
+        QCOMPARE(items, (QStringList{"Time presets", "Departments", "PLUs"}));
+        QVERIFY(!kavora::forms().OpenForm->isLoaded());
+        QVERIFY(r.f.boxes->boxes().empty());
+
+        // What the PLU card saves: 0001 at 2.50, 0002 gone.
+        std::string edited;
+        for (const std::string& line : linesOf(r.f.read("DATA/pludata.lnk"))) {
+            if (line.rfind("0002,", 0) == 0)
+                continue;
+            std::string l = line;
+            if (l.rfind("0001,", 0) == 0) {
+                const std::size_t at = l.find(",000120,");
+                QVERIFY(at != std::string::npos);
+                l.replace(at, 8, ",000250,");
+            }
+            edited += l + "\r\n";
+        }
+        r.f.write("DATA/pludata.lnk", edited);
+
+        r.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
+        kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(int(r.f.boxes->pending()), 0);
+        QCOMPARE(int(r.f.boxes->boxes().size()), 2);
+        QCOMPARE(r.f.read("TEMP/COMMAND1.CMD"),
+                 kHeader + "/10-00/;C:\\KAVTEST\\TEMP\\mtimtbl\r\n/10-00/;C:\\KAVTEST\\TEMP\\deptdata\r\n"
+                           "/10-02/;C:\\KAVTEST\\TEMP\\fl110101del\r\n/10-00/;C:\\KAVTEST\\TEMP\\pludata\r\n");
+        std::string plu = "11,00,01F4,00,0000,01,01,03,25,00,00,00,00,00,";
+        for (int i = 0; i < 73; ++i)
+            plu += i ? ",00" : "00";
+        QCOMPARE(r.handed("fl110101del.fds"), plu + "\r\n");
+        const std::string del = r.handed("fl110101del.dat");
+        QVERIFY2(del.rfind("0002,01,0,2,", 0) == 0 && del.size() > 6 && del.substr(del.size() - 8) == ",0E,00\r\n",
+                 del.c_str());
+        QCOMPARE(int(linesOf(del).size()), 1);
+        QVERIFY(fs::exists(r.snap + "/Deptdatadel.dat"));
+        QCOMPARE(r.handed("Deptdatadel.dat"), std::string());
+        QVERIFY2(r.handed("Deptdatadel.fds").rfind("01,00,000A,", 0) == 0, r.handed("Deptdatadel.fds").c_str());
+        QCOMPARE(r.f.read("TEMP/pludata.rec"), std::string("0001,0003\r\n"));
+        log = r.logEntries();
+        QCOMPARE(int(log.size()), 5);
+        QVERIFY(allResultsOk(log));
+
+        r.stopRegister();
+        const std::vector<std::string> seedPlu = linesOf(r.seed("11.dat"));
+        const std::vector<std::string> plus = linesOf(r.memory("11.dat"));
+        QCOMPARE(int(plus.size()), 2);
+        std::string first = seedPlu[0];
+        first.replace(18, 6, "000250");
+        QCOMPARE(plus[0], first);
+        QCOMPARE(plus[1], seedPlu[2]);
+        QCOMPARE(r.memory("01.dat"), r.seed("01.dat"));
+        QCOMPARE(r.memory("D0.dat"), r.seed("D0.dat"));
+        QVERIFY(slurp(r.trace).find("F0 /10-02/") != std::string::npos);
+    }
+
+    // The logo send with the fake logo maker: the MRS descriptor deciphered
+    // by the real cipher library, the work file sent to the register.
+    void logoSendWithTheFakeLogoMaker()
+    {
+        Road r;
+        QVERIFY(!r.f.start());
+        fs::copy_file(KV_FAKE_GLYPHEX, r.f.path("glyphex"), fs::copy_options::overwrite_existing);
+        const std::string glog = r.f.env->path() + "/glyphex.log";
+        setenv("FAKE_GLYPHEX_LOG", glog.c_str(), 1);
+        setenv("FAKE_GLYPHEX_RESULT", "true", 1);
+        setenv("FAKE_GLYPHEX_WRK", "5760", 1);
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("ComLogoMake"), Qt::LeftButton);
+        for (const char* v : {"FAKE_GLYPHEX_LOG", "FAKE_GLYPHEX_RESULT", "FAKE_GLYPHEX_WRK"})
+            unsetenv(v);
+        QCOMPARE(slurp(glog), std::string("tail=[ChildSendUncndMT] show=show\n"));
+        QCOMPARE(r.f.read("TEMP/COMMAND1.CMD"), kHeader + "/10-00/;C:\\KAVTEST\\TEMP\\mlgitbl\r\n");
+        QVERIFY(r.f.boxes->boxes().empty());
+        QVERIFY(!r.f.exists("Image.dat"));
+        for (const auto& e : fs::directory_iterator(r.f.path("TEMP"))) {
+            std::string ext = e.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+            QVERIFY2(ext != ".fds" && ext != ".dat", e.path().c_str());
+        }
+        QVERIFY(!kavora::appState().LogoTransfer);
+        QCOMPARE(kavora::globals().DataOrigin, 0);
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+
+        r.stopRegister();
+        QCOMPARE(digits(r.memory("E0.fds")), "00E01680" + zeros(170));
+        const std::string wrk = r.f.read("Image.wrk");
+        QCOMPARE(int(wrk.size()), 5760);
+        const std::string hex = hexOf(wrk);
+        QCOMPARE(digits(r.memory("E0.dat")), hex);
+    }
+
+    // The whole logo road: the real logo maker as kavora's child, answered
+    // by its UI script, converts the shipped picture; kavora sends it.
+    void logoRoadWithTheRealLogoMaker()
+    {
+        Road r;
+        QVERIFY(!r.f.start());
+        const std::string script = r.f.env->path() + "/glyphex.script";
+        std::ofstream(script) << "form ImageMsgBox Command1_0\nopen C:\\KAVTEST\\logo\\shoplogo.bmp\n"
+                                 "form ImageWindow Command1_0\n";
+        setenv("KAVORA_UI_SCRIPT_GLYPHEX", script.c_str(), 1);
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("ComLogoMake"), Qt::LeftButton);
+        unsetenv("KAVORA_UI_SCRIPT_GLYPHEX");
+        const std::string cmd = r.f.read("TEMP/COMMAND1.CMD");
+        const std::string tail = "/10-00/;C:\\KAVTEST\\TEMP\\mlgitbl\r\n";
+        QVERIFY2(cmd.size() > tail.size() && cmd.substr(cmd.size() - tail.size()) == tail, cmd.c_str());
+        QVERIFY(r.f.boxes->boxes().empty());
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+        QVERIFY(!kavora::appState().LogoTransfer);
+
+        r.stopRegister();
+        const std::string wrk = r.f.read("Image.wrk");
+        QCOMPARE(int(wrk.size()), 5760);
+        const std::string hex = hexOf(wrk);
+        QCOMPARE(digits(r.memory("E0.dat")), hex);
+        QCOMPARE(hex, blackDotsHex(r.f.read("logo/shoplogo.bmp"), 360, 120, 48));
+    }
+};
+
+QTEST_MAIN(TransferRoadTest)
+#include "road_test.moc"
