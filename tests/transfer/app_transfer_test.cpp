@@ -1,11 +1,14 @@
 // kavora's start and logo send on the real transfer windows, with the fake
 // communication program and the fake logo maker.
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "app_fixture.h"
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
+#include "kavora/runtime.h"
 
 
 class AppTransferTest : public QObject {
@@ -41,6 +44,54 @@ private slots:
         QCOMPARE(f.box(0).style, 16);
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
         QVERIFY(kavora::appState().InitialStatusDone);
+    }
+
+    // Clicks on the choices while the converter runs (events are processed
+    // during the wait) start nothing: no second selection dialog, no
+    // second exchange.
+    void clicksDuringAConversionStartNothing()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        fs::copy_file(KV_TAILECHO, f.path("KAVORA01/tailecho"));
+        kavora::SwapIniValue("C:\\KAVTEST\\Meltsys.ini", "MELTRIN", "convexename", "tailecho sleep=2000");
+        // The converter writes this file as it starts, then sleeps.
+        const std::string started = f.env->path() + "/converter.out";
+        setenv("TAILECHO_OUT", started.c_str(), 1);
+        QWidget* w = kavora::forms().OpenForm->widget();
+        int dialogs = 0, clicksDuring = 0;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ui::FormHost* sel = kavora::forms().SelectFileForm;
+            if (AppFixture::shown(sel) && !sel->property("seen").toBool()) {
+                sel->setProperty("seen", true);
+                ++dialogs;
+                auto* list = sel->widget()->findChild<QListWidget*>("FileList");
+                QPushButton* button = sel->widget()->findChild<QPushButton*>(dialogs == 1 ? "comOK" : "comCancel");
+                for (int i = 0; i < list->count(); ++i)
+                    list->item(i)->setSelected(list->item(i)->text() == "Departments");
+                QTimer::singleShot(0, button, &QPushButton::click);
+            } else if (!AppFixture::shown(sel) && sel) {
+                sel->setProperty("seen", false);
+            }
+            if (clicksDuring == 0 && fs::exists(started)) {
+                ++clicksDuring;
+                QTest::mouseClick(w->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+                QTest::mouseClick(w->findChild<QLabel*>("New_ECR_data"), Qt::LeftButton);
+            }
+        });
+        watch.start();
+        QTest::mouseClick(w->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+        watch.stop();
+        unsetenv("TAILECHO_OUT");
+        QCOMPARE(clicksDuring, 1);
+        QCOMPARE(dialogs, 1);
+        std::ifstream cl(f.commLog);
+        int runs = 0;
+        for (std::string l; std::getline(cl, l);)
+            ++runs;
+        QCOMPARE(runs, 2);   // the start's status exchange and the one receive
     }
 
     void logoSend()
