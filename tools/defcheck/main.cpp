@@ -242,7 +242,23 @@ void checkTransferMessages(const char* f)
     needAll(f, "Filter", {"Meltrin"}, kIniBufLong);
 }
 
-void checkSalesMessages(const char*) {}
+void checkSalesMessages(const char* f)
+{
+    needAll(f, "Load/Save", {"SalesTitle", "ECRReceiveRSFile"});
+    needAll(f, "Command Button", {"SalesFromECR", "SalesFromPC", "Set_COM2", "Prev"});
+    needAll(f, "Sales",
+            {"lblCaptureFrom", "lblSelectItem", "fraX1", "fraX2", "chkX1Transaction", "chkX2Transaction", "chkX1Clerk",
+             "chkX2Clerk", "chkX1Hourly", "chkX1Dept", "chkX2Dept", "chkX1PLU", "chkX2PLU", "chkX2DailyNet",
+             "optX1DeptAll", "optX2DeptAll", "optX1PLUAll", "optX2PLUAll", "optX1DeptRange", "optX2DeptRange",
+             "optX1PLURange", "optX2PLURange", "ViewExistFile"});
+    needAll(f, "SaveSales", {"MV-NGmsg", "MVtitle", "OWmsg", "OWtitle"});
+    needAll(f, "ResultULSales", {"Trans", "Clerk", "Hourly", "Dept", "Plu", "DailyN"});
+    needAll(f, "Communication Settings Dialog",
+            {"frameTAB", "optTAB0", "optTAB1", "optTAB2", "optTAB3", "frameFractional", "optFractional0",
+             "optFractional1"});
+    needNumbered(f, "Warning Message", "mes", {1, 4});
+    needNumbered(f, "Warning Title", "mes", {11});
+}
 
 void checkLogoMessages(const char* f)
 {

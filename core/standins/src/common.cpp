@@ -21,7 +21,6 @@ void installStandins()
     Forms& f = forms();
     standins::installHomeStandins(f);
     standins::installDialogStandins(f);
-    standins::installSalesStandins(f);
 }
 
 namespace standins {

@@ -142,6 +142,5 @@ public:
 // Each fills only the slots of its area that are still empty.
 void installHomeStandins(Forms& f);
 void installDialogStandins(Forms& f);
-void installSalesStandins(Forms& f);
 
 } // namespace kavora::standins

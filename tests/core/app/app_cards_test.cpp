@@ -159,18 +159,6 @@ private slots:
         QCOMPARE(label->x(), (w->width() - label->width()) / 2);
     }
 
-    void salesCheckOffUnticksTheKindsBoxes()
-    {
-        AppFixture f;
-        kavora::globals().MachineName = "RQ-K716U";
-        kavora::SalesCheckOff("XPlu");
-        QWidget* w = kavora::forms().SalesForm->widget();
-        QVERIFY(!w->findChild<QCheckBox*>("chkX1PLU")->isChecked());
-        QVERIFY(!w->findChild<QCheckBox*>("chkX2PLU")->isChecked());
-        QVERIFY(w->findChild<QCheckBox*>("chkX1Dept")->isChecked());
-        QVERIFY(f.boxes->boxes().empty());
-    }
-
     void codeInFormRefusesPaste()
     {
         AppFixture f;

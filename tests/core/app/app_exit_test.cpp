@@ -105,6 +105,7 @@ private slots:
     {
         AppFixture f;
         QVERIFY(!f.start("/s"));
+        f.boxes->clear();   // the shipped model has no sales reports: the window's load says so
         f.boxes->answer(ui::vbNo).answer(ui::vbYes);
         QVERIFY(!kavora::forms().SalesForm->unload(ui::FormHost::FromCode));
         QVERIFY(!f.endCode);

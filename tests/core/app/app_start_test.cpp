@@ -120,6 +120,7 @@ private slots:
         QVERIFY(AppFixture::shown(shown));
         QVERIFY(!other->isLoaded());
         QCOMPARE(shown->widget()->windowTitle(), caption);
+        f.boxes->clear();   // the shipped model has no sales reports: the sales window's load says so
 
         // The exit question depends on whether there was a command line at all.
         f.boxes->answer(ui::vbNo);

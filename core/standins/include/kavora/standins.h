@@ -1,4 +1,4 @@
-// Stand-in windows of kavora: the transfer and sales windows, the Home card,
+// Stand-in windows of kavora: the Home card,
 // the tax card, the two card editor instances and the small dialogs. Each
 // does what the core expects of it (loads, unload queries, swaps) and logs
 // every call; controls carry their design names as object names.
@@ -18,8 +18,5 @@ void installStandins();
 // They reach standard error only when [Debug] Standins of the platform
 // settings, or $KAVORA_DEBUG_STANDINS, is a number other than 0.
 std::vector<std::string>& standinLog();
-
-// Unticks the sales window's report boxes of a report kind.
-void SalesCheckOff(std::string_view kind);
 
 } // namespace kavora

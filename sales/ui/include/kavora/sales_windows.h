@@ -1,9 +1,15 @@
 // Installs the sales windows into kavora's window registry.
 #pragma once
 
+#include <string_view>
+
 namespace kavora {
 
-// Fills the slots of forms() that these windows own.
+// Fills the slots of forms() that these windows own and the sales-local
+// windows (salesWindows()).
 void installSalesWindows();
+
+// Unticks the sales window's report boxes of a report kind; their Click runs.
+void SalesCheckOff(std::string_view kind);
 
 } // namespace kavora
