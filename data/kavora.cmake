@@ -8,3 +8,5 @@ kv_stage_file(${CMAKE_CURRENT_LIST_DIR}/Mes_Text.ini ${CMAKE_CURRENT_LIST_DIR}/C
               DEST . CLASS shipped)
 # kavora's help page (Help > Contents opens it).
 kv_stage_file(${CMAKE_CURRENT_LIST_DIR}/index.htm DEST . CLASS shipped)
+# The sales window's help page.
+kv_stage_file(${CMAKE_CURRENT_LIST_DIR}/salestop.htm DEST . CLASS shipped)
