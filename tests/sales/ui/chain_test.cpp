@@ -4,6 +4,8 @@
 // holding the model's sales memory on a pseudo-terminal as COM1.
 #include <QProcess>
 
+#include <sstream>
+
 #include "kavora/filelist.h"
 #include "kavora/standins.h"
 #include "kavora/startup.h"
@@ -24,7 +26,14 @@ std::vector<std::string> logSummary(const SalesApp& s)
 {
     std::vector<std::string> out;
     bool first = true;
-    for (const auto& l : s.lines("TEMP/MELTRIN.LOG")) {
+    std::vector<std::string> raw;
+    std::istringstream in(s.f.read("TEMP/MELTRIN.LOG"));
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        raw.push_back(l);
+    }
+    for (const auto& l : raw) {
         if (first) {
             out.push_back(l);
             first = false;
