@@ -147,6 +147,8 @@ private slots:
                               "chkX2Dept", "chkX1PLU"})
             QVERIFY2(visible(n), n);
         QCOMPARE(int(kavora::transferLists().SalesFileList.size()), 6);
+        if (const char* out = std::getenv("KV_SALES_GRAB"))
+            form()->widget()->grab().save(QString::fromLatin1(out) + "/SalesForm-RQ-K516U.png");
         // A range on the hidden group stays hidden.
         SalesApp::range("X2PLU", "1", "5");
         QVERIFY(!visible("txtX2PLUFrom"));
@@ -176,6 +178,8 @@ private slots:
         QVERIFY(visible("lblX1DeptFrom"));
         QCOMPARE(form()->widget()->findChild<QLabel*>("lblX1DeptFrom")->text(), QString("~"));
         QCOMPARE(kavora::appState().AmountDivisor, 100);
+        if (const char* out = std::getenv("KV_SALES_GRAB"))
+            form()->widget()->grab().save(QString::fromLatin1(out) + "/SalesForm-range.png");
         // No to the exit question writes nothing.
         const std::string before = s.f.read("kavora.ini");
         form()->textBox("txtX1DeptFrom")->setText("0");
@@ -232,6 +236,7 @@ private slots:
         SalesApp::range("X1Dept", "5", "20");
         bool checked = false, tabChecked = false, tabVisible = true, ok = false, shownForSettings = false;
         std::string noCaption;
+        bool fitted = true;
         {
             DialogAnswer answer([&](QWidget* w) {
                 checked = w->findChild<QRadioButton*>("optFractionalQty_0")->isChecked();
@@ -240,6 +245,12 @@ private slots:
                 tabVisible = tab->geometry().top() < w->height();
                 ok = true;
                 shownForSettings = w->isVisible();
+                if (const char* out = std::getenv("KV_SALES_GRAB"))
+                    w->grab().save(QString::fromLatin1(out) + "/SalesCreateCMDForm.png");
+                // Every group lies inside the dialog except the cut-off TAB group.
+                for (auto* g : w->findChildren<QGroupBox*>())
+                    if (g->objectName() != QLatin1String("fraTAB"))
+                        fitted = fitted && w->rect().contains(g->geometry());
                 noCaption = w->findChild<QRadioButton*>("optFractionalQty_0")->text().toStdString();
                 QTest::mouseClick(w->findChild<QPushButton*>("comOK"), Qt::LeftButton);
             });
@@ -251,9 +262,12 @@ private slots:
         QVERIFY(tabChecked);
         QVERIFY(!tabVisible);
         QVERIFY(shownForSettings);
+        QVERIFY(fitted);
         QVERIFY(kavora::appState().CmdAutoOK);
         QCOMPARE(kavora::appState().QtyDivisor, 1);
         QCOMPARE(kavora::appState().AmountDivisor, 100);
+        if (const char* out = std::getenv("KV_SALES_GRAB"))
+            form()->widget()->grab().save(QString::fromLatin1(out) + "/SalesForm-range.png");
         // Settings only: the file has the selected kinds' lines (none yet
         // selected here), with no field part.
         QCOMPARE(s.lines("TEMP/COMMAND1.CMD"), (std::vector<std::string>{kHeader}));

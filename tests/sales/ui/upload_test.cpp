@@ -127,6 +127,8 @@ private slots:
         for (auto n : sales::modelCheckBoxes(m))
             QVERIFY2(form()->checkBox(n)->value() == 1, std::string(n).c_str());
 
+        if (const char* out = std::getenv("KV_SALES_GRAB"))
+            kavora::salesWindows().ResultULSales->widget()->grab().save(QString::fromLatin1(out) + "/ResultULSales.png");
         // Back from the result list shows the sales window again.
         back(kavora::salesWindows().ResultULSales);
         QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
