@@ -30,3 +30,10 @@ if(COMMAND kv_add_app_test)
     endif()
   endforeach()
 endif()
+
+# kavora /s of the staged installation with a sales model enciphered as the
+# README says, against the register simulator.
+if(KV_QT)
+  kv_add_script_test(sales_staged_e2e COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/staged_e2e.sh
+    LABELS e2e TIMEOUT 240)
+endif()
