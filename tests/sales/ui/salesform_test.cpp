@@ -319,11 +319,11 @@ private slots:
         s.start();
         form()->widget()->activateWindow();
         SalesApp::tick({"chkX1Dept", "chkX2Dept"});
-        SalesApp::range("X1Dept", "3", "8");
-        SalesApp::range("X2Dept", "12", "5");
+        SalesApp::range("X1Dept", "12", "5");
+        SalesApp::range("X2Dept", "3", "8");
         const std::string before = s.f.read("TEMP/COMMAND1.CMD");
         SalesApp::uploadClick();
-        QCOMPARE(form()->widget()->focusWidget(), static_cast<QWidget*>(form()->textBox("txtX2DeptTo")));
+        QCOMPARE(form()->widget()->focusWidget(), static_cast<QWidget*>(form()->textBox("txtX1DeptTo")));
         QCOMPARE(s.f.read("TEMP/COMMAND1.CMD"), before);
         QCOMPARE(s.commRuns(), 1);
         // Nothing ticked: no upload, no box.

@@ -251,6 +251,27 @@ private slots:
             QVERIFY(!s.f.exists(std::string(kSet) + "/HourlyX1.csv"));
             QVERIFY(s.f.exists(std::string(kSet) + "/TransX1.csv"));
         }
+        // An empty PLU file unticks both PLU boxes and hides both ranges.
+        {
+            SalesApp s;
+            std::string up = s.upload();
+            std::ofstream(up + "/Plu.DAT", std::ios::trunc);
+            s.script({"151", "151 copy=" + up});
+            s.start();
+            SalesApp::tick({"chkX1PLU", "chkX2PLU", "chkX1Dept"});
+            SalesApp::range("X1PLU", "100", "200");
+            SalesApp::range("X2PLU", "100", "200");
+            s.f.boxes->answer(ui::vbOK);
+            SalesApp::uploadClick();
+            QCOMPARE(s.boxTexts(), (std::vector<std::string>{"PLU (no data)\r\nThe report is switched off."}));
+            for (const char* n : {"chkX1PLU", "chkX2PLU"})
+                QCOMPARE(form()->checkBox(n)->value(), 0);
+            for (const char* n : {"txtX1PLUFrom", "txtX1PLUTo", "txtX2PLUFrom", "txtX2PLUTo"})
+                QVERIFY2(!form()->textBox(n)->isVisibleTo(form()->widget()), n);
+            QVERIFY(!form()->optionButton("optX1PLURange")->value() && !form()->optionButton("optX2PLURange")->value());
+            QVERIFY(!s.f.exists(std::string(kSet) + "/PluX1.csv"));
+            QVERIFY(s.f.exists(std::string(kSet) + "/DeptX1.csv"));
+        }
         // A department range the register has no lines in: no X1 report,
         // its box unticked, and so stored at the exit.
         {
