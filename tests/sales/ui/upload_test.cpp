@@ -413,6 +413,19 @@ private slots:
             back(kavora::salesWindows().SalesSelEcrDate);
             QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
         }
+        // A report folder that cannot be entered: the box, and the window stays.
+        {
+            SalesApp s;
+            s.start();
+            s.f.write("DATA/Sales-Report", "not a folder");
+            QTest::mouseClick(SalesApp::button("cmdULFromPC"), Qt::LeftButton);
+            QCOMPARE(s.boxTexts(), (std::vector<std::string>{kavora::GetMessageText(0, 1)}));
+            QCOMPARE(s.f.box(0).caption, kavora::GetMessageText(1, 11));
+            QCOMPARE(s.f.box(0).style, 16);
+            QCOMPARE(shows("SalesSelEcrDate"), 0);
+            QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
+            QVERIFY(!kavora::appState().FilesFromPC);
+        }
     }
 
     void workFilesGoBeforeTheRun()
