@@ -32,7 +32,7 @@ protected:
         backButton->setObjectName(QStringLiteral("CmdBack"));
         backButton->setGeometry(ui::twips::toPixels(1800), ui::twips::toPixels(960), ui::twips::toPixels(1200),
                           ui::twips::toPixels(480));
-        connect(backButton, &QPushButton::clicked, this, [this] { back(); });
+        connect(backButton, &QPushButton::clicked, this, [this] { unload(); });
         w->installEventFilter(this);
         return w;
     }
@@ -42,6 +42,8 @@ protected:
             standinLog().push_back(name().toStdString() + " Show");
         return FormHost::eventFilter(o, e);
     }
+    // Back and the close box both unload; the unload goes back.
+    void onUnload() override { back(); }
     virtual void back() = 0;
 };
 
@@ -52,7 +54,6 @@ public:
 protected:
     void back() override
     {
-        unload();
         SalesForm* sales = salesForm();
         if (sales && !sales->Tag.empty())
             sales->show();
@@ -68,7 +69,6 @@ public:
 protected:
     void back() override
     {
-        unload();
         if (forms().SalesForm)
             forms().SalesForm->show();
     }

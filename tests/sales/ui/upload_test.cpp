@@ -410,7 +410,7 @@ private slots:
             QVERIFY(!kavora::appState().FilesFromPC);
             QCOMPARE(stripSlash(plat::currentDirectory()), std::string("C:\\KAVTEST\\DATA\\Sales-Report"));
             QCOMPARE(s.commRuns(), 1);
-            back(kavora::salesWindows().SalesSelEcrDate);
+            AppFixture::closeBox(kavora::salesWindows().SalesSelEcrDate.get());   // as its Back
             QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
         }
         // A report folder that cannot be entered: the box, and the window stays.
