@@ -186,10 +186,15 @@ QWidget* SalesForm::createWidget()
         g.from->hide();
         g.to->hide();
         g.sign->hide();
+        // The handlers keep their controls' record alive: a window unloaded
+        // and loaded again in one pass still has its old widgets for a while.
         Group* gp = &g;
-        connect(g.box, &ui::VbCheckBox::click, this, [this, gp] { groupBoxClick(*gp); });
-        connect(g.range, &ui::VbOptionButton::click, this, [this, gp] { setGroup(*gp, 1, sales::RangeOption::Range); });
-        connect(g.all, &ui::VbOptionButton::click, this, [this, gp] { setGroup(*gp, 1, sales::RangeOption::All); });
+        std::shared_ptr<Controls> keep = c_;
+        connect(g.box, &ui::VbCheckBox::click, this, [this, keep, gp] { groupBoxClick(*gp); });
+        connect(g.range, &ui::VbOptionButton::click, this,
+                [this, keep, gp] { setGroup(*gp, 1, sales::RangeOption::Range); });
+        connect(g.all, &ui::VbOptionButton::click, this,
+                [this, keep, gp] { setGroup(*gp, 1, sales::RangeOption::All); });
     }
 
     auto* back = button("CmdBack", ".Back", 6360, 6540, 2760);
