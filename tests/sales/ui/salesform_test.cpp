@@ -91,11 +91,12 @@ private slots:
         // The upload check says so and goes ahead, but nothing is selected:
         // the communication program does not run again.
         s.f.boxes->clear();
+        std::ofstream(s.f.commLog, std::ios::trunc);
         SalesApp::tick({"chkX1Transaction"});
         SalesApp::uploadClick();
         QCOMPARE(s.boxTexts(), (std::vector<std::string>{"CheckInputData--is NG"}));
         QCOMPARE(s.f.box(0).caption, std::string("Environ Check"));
-        QCOMPARE(s.commRuns(), 1);
+        QCOMPARE(s.commRuns(), 0);
         QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
     }
 
