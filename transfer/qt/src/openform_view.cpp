@@ -273,6 +273,8 @@ void OpenFormWindow::setBusyPointer(bool busy)
             QApplication::restoreOverrideCursor();
             --busyCursors_;
         }
+        // The start-up leaves its hourglass to the first window's load.
+        RestoreScreenPointer();
     }
 }
 
