@@ -180,6 +180,14 @@ private slots:
         QTest::keyClick(box, Qt::Key_F9);
         QCOMPARE(previewDowns.size(), std::size_t(4));
 
+        // A new key may come at the address of the last one: for the same
+        // control it is a new key, for a parent the last one handed on.
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+        QApplication::sendEvent(box, &again);
+        QApplication::sendEvent(box, &again);
+        QCOMPARE(previewDowns.size(), std::size_t(6));
+        QCOMPARE(previewDowns.back(), 120);
+
         // Another window is not previewed.
         QWidget stranger;
         auto* strangerBox = new ui::VbTextBox(&stranger);
@@ -191,7 +199,7 @@ private slots:
         QCOMPARE(box->text(), QString("ba"));
         QTest::keyClick(box, Qt::Key_F2);
         QCOMPARE(boxDowns.back(), 113);
-        QCOMPARE(previewDowns.size(), std::size_t(4));
+        QCOMPARE(previewDowns.size(), std::size_t(6));
     }
 
     void controlArrayLoadsFromTheTemplate()

@@ -112,9 +112,18 @@ namespace {
 
 // Sees every key on its way to a widget of the window, once: Qt hands an
 // ignored key on to the parents, and those steps are not new keys.
+//
+// Keys are told apart by address, and a new key often comes at the address
+// of the last one (events live on the stack). So a key counts as seen again
+// only when it goes to a strict parent of the last target (handed on), or to
+// the last target itself before that target was reached: Qt calls the
+// application's filters again for the same delivery when a filter was
+// installed meanwhile (a window loaded by a key handler installs its own
+// preview). A marker filter on the target notes that the delivery got past
+// the application's filters.
 class KeyPreview : public QObject {
 public:
-    KeyPreview(QWidget* window, KeyHandlers* h) : QObject(window), handlers_(h), window_(window)
+    KeyPreview(QWidget* window, KeyHandlers* h) : QObject(window), handlers_(h), window_(window), mark_(this)
     {
         setObjectName(QStringLiteral("kvKeyPreview"));
         qApp->installEventFilter(this);
@@ -130,11 +139,23 @@ protected:
         auto* target = static_cast<QWidget*>(o);
         if (target->window() != window_) return false;
         if (e == replacement_) return false;
-        if (e == last_ && last_target_ && target->isAncestorOf(last_target_)) return false;
+        if (e == last_ && last_target_) {
+            if (target != last_target_ && target->isAncestorOf(last_target_)) return false;
+            if (target == last_target_ && !reached_) return false;
+        }
         last_ = e;
         last_target_ = target;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (e->type() == QEvent::KeyRelease) {
+        reached_ = false;
+        target->installEventFilter(&mark_);
+        const bool swallowed = handle(target, static_cast<QKeyEvent*>(e));
+        if (swallowed) reached_ = true;  // no filter runs again for it
+        return swallowed;
+    }
+
+private:
+    bool handle(QWidget* target, QKeyEvent* k)
+    {
+        if (k->type() == QEvent::KeyRelease) {
             int code = vbKeyCode(k->key());
             if (handlers_->keyUp && code != 0) {
                 handlers_->keyUp(code, vbShiftMask(k));
@@ -170,11 +191,28 @@ protected:
         return false;
     }
 
-private:
+    // Runs among the target's own filters, after every application filter.
+    class Mark : public QObject {
+    public:
+        explicit Mark(KeyPreview* p) : p_(p) {}
+
+    protected:
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e == p_->last_ && o == p_->last_target_) p_->reached_ = true;
+            return false;
+        }
+
+    private:
+        KeyPreview* p_;
+    };
+
     QWidget* window_;
     const QEvent* last_ = nullptr;
     QPointer<QWidget> last_target_;
+    bool reached_ = false;
     const QEvent* replacement_ = nullptr;
+    Mark mark_;
 };
 
 }  // namespace
