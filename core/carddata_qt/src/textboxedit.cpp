@@ -1,5 +1,8 @@
 #include "kavora/textboxedit.h"
 
+#include <QApplication>
+#include <QPointer>
+
 #include "kavora/carddata.h"
 #include "plat/qt_ansi.h"
 #include "vbtextbox/vbtextbox.h"
@@ -38,6 +41,17 @@ std::string boxTypeCode(const ui::VbTextBox& box)
     return i >= 0 && std::size_t(i) < fields.size() ? fields[std::size_t(i)].TypeCode : std::string();
 }
 
+namespace {
+
+// The box that last refused its text on leaving and took the focus back.
+QPointer<ui::VbTextBox>& refusedHolder()
+{
+    static QPointer<ui::VbTextBox> box;
+    return box;
+}
+
+} // namespace
+
 void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> afterLeave)
 {
     ui::VbTextBox* b = &box;
@@ -54,9 +68,23 @@ void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> aft
         keyAscii = key;
     };
     QObject::connect(b, &ui::VbTextBox::lostFocus, b, [b, afterLeave] {
+        QPointer<ui::VbTextBox>& holder = refusedHolder();
+        if (holder && holder != b && QApplication::focusWidget() == holder) {
+            // Left because another box refused its text and took the focus
+            // back: refusing here too would take it back again, and the two
+            // boxes would pass the focus and their messages on for ever. The
+            // text is checked when the user leaves the box.
+            if (afterLeave)
+                afterLeave(0);
+            return;
+        }
         TextBoxEdit edit(*b);
         std::int32_t key = 0;
         const std::int32_t result = ValidateEditText(edit, boxTypeCode(*b), false, key);
+        if (result == 0)
+            holder = b;
+        else if (holder == b)
+            holder = nullptr;
         if (afterLeave)
             afterLeave(result);
     });

@@ -128,6 +128,39 @@ private slots:
         results_.clear();
     }
 
+    void twoRefusedBoxesDoNotTakeTheFocusFromEachOther()
+    {
+        // A box holding a text it would refuse (set by the program), and an
+        // emptied box the user leaves for it.
+        ui::VbTextBox* pd = box_.at("PD");
+        pd->setText("1.234");
+        ui::VbTextBox* h = focusBox("H");
+        QVERIFY(h);
+        QCoreApplication::processEvents();   // the check of the box left for H
+        results_.clear();
+        h->setText("");
+        boxes_->answerRestWith(ui::vbOK);
+        pd->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return results_.size() >= 2; }));
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        // H refuses and takes the focus back; the box it takes it from is not
+        // checked then, so it does not take it back in turn.
+        QCOMPARE(boxes_->boxes().size(), std::size_t(1));
+        QCOMPARE(boxes_->boxes()[0].text, std::string("NUM"));
+        QCOMPARE(QApplication::focusWidget(), h);
+        QCOMPARE(results_, (std::vector<std::pair<QString, std::int32_t>>{{"H", 0}, {"PD", 0}}));
+        QCOMPARE(pd->text(), QString("1.234"));
+        // Left by the user, it is checked as ever.
+        h->setText("1");
+        QCOMPARE(leave(), 10);
+        pd->setFocus();
+        QVERIFY(QTest::qWaitFor([pd] { return QApplication::focusWidget() == pd; }));
+        QCOMPARE(leave(), 0);
+        QCOMPARE(boxes_->boxes().back().text, std::string("RANGE"));
+        pd->setText("1");
+    }
+
     void leavingABox_data()
     {
         QTest::addColumn<QString>("tag");

@@ -1,7 +1,8 @@
 // A card window's VbTextBox as the input checks see it, and the calls its
 // event handlers make: on focus the text is kept for Esc; Esc swaps it back;
 // every other key goes through the key filter (Enter checks the value); on
-// leaving the value is checked and a refused box takes the focus back.
+// leaving the value is checked and a refused box takes the focus back (the
+// box it takes the focus from is checked when the user leaves it).
 #pragma once
 
 #include <cstdint>
