@@ -51,6 +51,34 @@ bool allDigits(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
+// An amount box shows its value in the regional currency form ("$1.00",
+// "($1.00)", "1,234.00"); that form converts to a number as a plain one does.
+bool isAmountText(std::string_view text)
+{
+    if (vb::isNumeric(text))
+        return true;
+    const vb::CurrencyStyle c = vb::regionalCurrency();
+    std::string s(text);
+    auto drop = [&s](const std::string& part) {
+        if (part.empty())
+            return;
+        for (std::size_t at = s.find(part); at != std::string::npos; at = s.find(part, at))
+            s.erase(at, part.size());
+    };
+    bool bracketed = s.size() >= 2 && s.front() == '(' && s.back() == ')';
+    if (bracketed)
+        s = s.substr(1, s.size() - 2);
+    drop(c.symbol);
+    drop(c.thousandSep);
+    while (!s.empty() && s.front() == ' ')
+        s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    if (s.empty() || (bracketed && (s.front() == '-' || s.front() == '+')))
+        return false;
+    return vb::isNumeric(s);
+}
+
 // Text of a decimal field times 10^n, as digits.
 std::string shifted(std::string d, std::int32_t n)
 {
@@ -118,8 +146,11 @@ std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_
         } else if (!vb::isNumeric(t)) {
             return refuse(38);
         }
-    } else if (type == "H" || type == "PC") {
+    } else if (type == "H") {
         if (!vb::isNumeric(t))
+            return refuse(38);
+    } else if (type == "PC") {
+        if (!isAmountText(t))
             return refuse(38);
     } else if (two(type, "PD")) {
         if (!vb::isNumeric(t))

@@ -58,7 +58,12 @@ TEST_F(Inputchk, LeavingABox)
                    Case{"PF", "-.5", 10, "-0.5", nullptr}, Case{"PSC", "-1250", 10, "-$12.50", nullptr},
                    Case{"PSC", "$12.50", 10, "$12.50", nullptr}, Case{"PM", "a12", 10, "a12", nullptr},
                    Case{"PM", "A5000", 0, "A5000", "RANGE"}, Case{"PM", "A1B", 0, "A1B", "RANGE"},
-                   Case{"P", "12345", 0, "12345", "RANGE"}, Case{"X", "abc", -1, "abc", nullptr}}) {
+                   Case{"P", "12345", 0, "12345", "RANGE"}, Case{"X", "abc", -1, "abc", nullptr},
+                   // an amount box left as shown (regional currency form) passes as its number
+                   Case{"PC", "$3.00", 10, "$3.00", nullptr}, Case{"PC", "$1,234.00", 10, "$1,234.00", nullptr},
+                   Case{"PC", "($3.00)", 10, "($3.00)", nullptr}, Case{"PC", "$3.0x", 0, "$3.0x", "NUM"},
+                   Case{"PC", "$", 0, "$", "NUM"}, Case{"PC", "(-$3.00)", 0, "(-$3.00)", "NUM"},
+                   Case{"PC", "", 0, "", "NUM"}}) {
         boxes.clear();
         if (k.box)
             boxes.answer(ui::vbOK);
