@@ -288,6 +288,8 @@ void StartFormWindow::nextClick()
         prev_->setEnabled(true);
         next_->setEnabled(true);
     }
+    // Whatever hourglass the screen still shows ends here, opened or not.
+    RestoreScreenPointer();
     if (s.CardOpenState != 0) {
         // The chosen card did not open: the home card takes over again.
         Forms& f = forms();

@@ -423,7 +423,7 @@ QWidget* TaxFormWindow::createWidget()
             card_->TableNoClick(appState().FirstActivation, true);
     };
     for (ui::VbTextBox* b : {rate_, cycle_}) {
-        attachInputChecks(*b, [this](std::int32_t r) { afterEntryLeave(r); });
+        attachInputChecks(*b, [this, b](std::int32_t r) { afterEntryLeave(b, r); });
         connect(b, &ui::VbTextBox::gotFocus, this, [this, b] {
             b->setSelection(0, b->text().size());
             setEditMenu(true, true, !ui::clipboard().text().empty());
@@ -432,7 +432,7 @@ QWidget* TaxFormWindow::createWidget()
     connect(grid_, &ui::FlexGrid::gotFocus, this, [this] { grid_->setHighLight(0); });
     connect(grid_, &ui::FlexGrid::lostFocus, this, [this] {
         grid_->setHighLight(0);
-        runPending(pendingKey_);
+        runPending(grid_);
     });
     connect(grid_, &ui::FlexGrid::click, this, [this] {
         if (card_)
@@ -460,7 +460,7 @@ QWidget* TaxFormWindow::createWidget()
             return;
         grid_->setFocusPolicy(Qt::StrongFocus);
         setEditMenu(false, false, false);
-        runPending(pendingKey_);
+        runPending(editor_);
     });
     timer_ = new QTimer(win);
     timer_->setObjectName(QStringLiteral("TaxTimer1"));
@@ -793,6 +793,7 @@ void TaxFormWindow::ShortCutKeyDown(QWidget* active, int keyCode, bool focusChec
     if (deferred) {
         // Stored before the focus moves: the control's leave handler runs it.
         pendingKey_ = keyCode;
+        pendingFrom_ = active;
         b->setFocus();
         return;
     }
@@ -800,21 +801,27 @@ void TaxFormWindow::ShortCutKeyDown(QWidget* active, int keyCode, bool focusChec
     b->click();
 }
 
-void TaxFormWindow::runPending(int key)
+void TaxFormWindow::runPending(QWidget* leaving)
 {
-    if (key == 0)
+    // Only the leave of the control the key was pressed in runs it: the
+    // leave of a control the user left before (its check runs later) is not
+    // the check the key waits for.
+    if (pendingKey_ == 0 || leaving != pendingFrom_)
         return;
-    ShortCutKeyDown(QApplication::focusWidget(), key, false);
+    const int key = pendingKey_;
     pendingKey_ = 0;
+    pendingFrom_ = nullptr;
+    ShortCutKeyDown(QApplication::focusWidget(), key, false);
 }
 
-void TaxFormWindow::afterEntryLeave(int result)
+void TaxFormWindow::afterEntryLeave(QWidget* box, int result)
 {
     if (result == 0) {
         pendingKey_ = 0;
+        pendingFrom_ = nullptr;
     } else if (result == 10) {
         setEditMenu(false, false, false);
-        runPending(pendingKey_);
+        runPending(box);
     }
 }
 

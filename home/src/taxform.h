@@ -1,6 +1,7 @@
 // The tax card "TAX Table": a fixed window over the tax card's logic.
 #pragma once
 
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,8 @@ private:
     void prevClick();
     void nextClick();
     void command5Click();
-    void runPending(int key);
-    void afterEntryLeave(int result);
+    void runPending(QWidget* leaving);
+    void afterEntryLeave(QWidget* box, int result);
     void editCut();
     void editCopy();
     void editPaste();
@@ -81,6 +82,7 @@ private:
     QPushButton *apply_ = nullptr, *home_ = nullptr, *prev_ = nullptr, *next_ = nullptr, *nego_ = nullptr,
                 *fixTax_ = nullptr;
     int pendingKey_ = 0;
+    QPointer<QWidget> pendingFrom_;   // the control the pending key was pressed in
     bool loadFailed_ = false;
 };
 

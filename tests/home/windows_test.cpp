@@ -69,12 +69,20 @@ struct Session {
     void start()
     {
         QVERIFY(!f.start());
-        if (withCards_) {
-            // The start-up clears the work files: the data come after it.
-            f.write("DATA/mtaxtbl.lnk", kTax);
-            f.copyRecords("mtimtbl.lnk", "DATA/mtimtbl.lnk");
-            f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
-        }
+        // The start-up clears the work files: the data come after it.
+        if (withCards_)
+            writeCards();
+        toHome();
+    }
+    void writeCards()
+    {
+        f.write("DATA/mtaxtbl.lnk", kTax);
+        f.copyRecords("mtimtbl.lnk", "DATA/mtimtbl.lnk");
+        f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
+    }
+    // From the opening window to the home card, as after a transfer of the three cards.
+    void toHome()
+    {
         for (auto& item : kavora::transferLists().ModelFileList)
             for (const char* n : {"Time_Preset", "PLU", "TAX"})
                 if (item.Name == n)
@@ -156,20 +164,30 @@ private slots:
         QTest::keyClick(c, Qt::Key_Down);
         QTest::keyClick(c, Qt::Key_Return);
         QVERIFY(AppFixture::shown(kavora::forms().Template1));
+        QCOMPARE(kavora::forms().Template1->widget()->property("Tag").toString(), QString("PLU List"));
         QVERIFY(!kavora::forms().StartForm->isVisible());
     }
 
     void functionKeys()
     {
+        {
+            // Keys that browse the list, then F5 in the same list: Next opens the entry shown.
+            Session k;
+            k.start();
+            ui::VbCombo* c = k.combo2();
+            c->setFocus();
+            QTest::keyClick(c, Qt::Key_Down);
+            QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+            QTest::keyClick(c, Qt::Key_F5);
+            QVERIFY(AppFixture::shown(kavora::forms().Template1));
+            QCOMPARE(kavora::forms().Template1->widget()->property("Tag").toString(), QString("PLU List"));
+        }
         Session h;
         h.start();
         QWidget* exitButton = child<QPushButton>(kavora::forms().StartForm, "Command1");
         exitButton->setFocus();
         QTest::keyClick(exitButton, Qt::Key_F5, Qt::ShiftModifier);   // nothing
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
-        // The preview treats a key event at the address of the one before, sent to
-        // the same control, as that key travelling on: one to another control between.
-        QTest::keyClick(h.combo2(), Qt::Key_Shift);
         QTest::keyClick(exitButton, Qt::Key_F5);   // Next, with the first entry chosen
         QVERIFY(AppFixture::shown(kavora::forms().Template1));
         QCOMPARE(kavora::forms().Template1->widget()->property("Tag").toString(), QString("Time_Preset"));
@@ -177,7 +195,6 @@ private slots:
 
     void failedCardRestoresTheHomeCard()
     {
-        QSKIP("The real opening window leaves its busy cursor to the transfer road; this case was written against its stand-in");
         Session s;
         const std::string ctrl = s.f.read("Ctrldata1.ini");
         const std::string from = "key3=Calc Type,mtaxtbl,2,0,B,2,0,2";
@@ -185,10 +202,14 @@ private slots:
         broken.replace(broken.find(from), from.size(), "key3=Calc Type");
         s.f.write("Ctrldata1.ini", broken);
         s.start();
+        // The opening window's load ended the start-up's hourglass.
+        QVERIFY(!QApplication::overrideCursor());
         s.f.boxes->clear();
+        kavora::SetScreenBusy();   // an hourglass still on the screen: Next ends it on every path
         s.openTax(false);
         QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
         QCOMPARE(s.f.boxes->boxes()[0].caption, kavora::GetMessageText(1, 11));
+        QCOMPARE(s.f.boxes->boxes()[0].text.rfind(kavora::GetMessageText(0, 12), 0), std::size_t(0));
         QVERIFY(!s.tax()->isLoaded());
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
         QCOMPARE(s.combo2()->text(), QString("Time presets"));
@@ -200,19 +221,53 @@ private slots:
 
     void exitAndPrev()
     {
-        QSKIP("Exit to the opening window runs the real opening window's road now; this case was written against its stand-in");
         Session s;
         s.start();
         s.openTax();
         kavora::ShowCard("PLU List");   // Template1 loaded beside the tax card
-        kavora::ShowCard("StartForm");
-        kavora::standinLog().clear();
-        QTest::mouseClick(child<QPushButton>(kavora::forms().StartForm, "Command3"), Qt::LeftButton);
-        const auto& log = kavora::standinLog();
-        QVERIFY(!log.empty());
-        QCOMPARE(QString::fromStdString(log.front()), QString("OpenForm Load skip=1 origin=3"));
+        kavora::ReloadTemplates("StartForm");   // the editor's way home: both stay loaded
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        kavora::Forms& f = kavora::forms();
+        QVERIFY(f.Template1->isLoaded());
+        QVERIFY(s.tax()->isLoaded());
+        // What the opening window sees when it loads, and the order of the unloads.
+        std::vector<ui::FormHost*> order;
+        bool cardsThere = false;
+        int origin = -1;
+        QObject::connect(f.OpenForm, &ui::FormHost::loaded, [&] {
+            order.push_back(f.OpenForm);
+            cardsThere = f.Template1->isLoaded() && s.tax()->isLoaded() && f.StartForm->isLoaded();
+            origin = kavora::globals().DataOrigin;
+        });
+        for (ui::FormHost* w : {static_cast<ui::FormHost*>(f.Template1), s.tax(), static_cast<ui::FormHost*>(f.StartForm)})
+            QObject::connect(w, &ui::FormHost::unloaded, [&order, w] { order.push_back(w); });
+        // The save question is answered No: Yes would encipher, and the stub fails without [result].
+        s.f.boxes->clear();
+        s.f.boxes->answerRestWith(ui::vbNo);
+        QTest::mouseClick(child<QPushButton>(f.StartForm, "Command3"), Qt::LeftButton);
+        QCOMPARE(order, (std::vector<ui::FormHost*>{f.OpenForm, f.Template1, s.tax(), f.StartForm}));
+        QVERIFY(cardsThere);
+        QCOMPARE(origin, 3);
+        QVERIFY(!kavora::appState().SkipSendQuestion);
+        // Prev skips the send question; the save question comes as the list was enabled.
+        QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(s.f.boxes->boxes()[0].text, kavora::GetMesText("Save tmpfile Dialog", "msg"));
+        QVERIFY(AppFixture::shown(f.OpenForm));
         QVERIFY(!s.tax()->isLoaded());
-        QVERIFY(!kavora::forms().StartForm->isLoaded());
+        QVERIFY(!f.StartForm->isLoaded());
+
+        // Back to the home card, then Exit: now the send question is asked first.
+        s.writeCards();   // the opening window deleted the work files
+        s.toHome();
+        QVERIFY(child<ui::VbCombo>(f.StartForm, "Combo2")->isEnabled());
+        s.f.boxes->clear();
+        s.f.boxes->answerRestWith(ui::vbNo);
+        QTest::mouseClick(child<QPushButton>(f.StartForm, "Command1"), Qt::LeftButton);
+        QCOMPARE(s.f.boxes->boxes().size(), std::size_t(2));
+        QCOMPARE(s.f.boxes->boxes()[0].text, kavora::GetMesText("Send Choise Dialog", "msg"));
+        QCOMPARE(s.f.boxes->boxes()[1].text, kavora::GetMesText("Save tmpfile Dialog", "msg"));
+        QVERIFY(AppFixture::shown(f.OpenForm));
+        QVERIFY(!f.StartForm->isLoaded());
         QVERIFY(!s.f.endCode);
         for (const auto& l : s.f.stubCalls())
             QVERIFY(l.find("|/s|") == std::string::npos);
@@ -226,10 +281,46 @@ private slots:
         s.f.boxes->answer(ui::vbNo);
         AppFixture::closeBox(kavora::forms().StartForm);
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
-        QCOMPARE(s.f.boxes->boxes().at(0).text, kavora::GetMessageText(0, 7));
-        s.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
+        QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(s.f.box(0).text, kavora::GetMessageText(0, 7));
+        QCOMPARE(s.f.box(0).caption, kavora::GetMessageText(1, 3));
+        QCOMPARE(s.f.box(0).style, int(ui::vbYesNo));
+        QVERIFY(!s.f.endCode);
+
+        // Yes: the save question until the cipher reports success. It fails
+        // first (0); the second question turns the stub to -1 with [result].
+        struct SecondTimeLucky : ui::MessageBoxService {
+            ui::MessageBoxService* inner = nullptr;
+            std::string saveText;
+            int saves = 0;
+            int show(std::string_view text, std::string_view caption, int style) override
+            {
+                if (text == saveText && ++saves == 2) {
+                    setenv("KV_STUB_SCRAMBLE_RETURN", "-1", 1);
+                    setenv("KV_STUB_SCRAMBLE_WRITE_RESULT", "1", 1);
+                }
+                return inner->show(text, caption, style);
+            }
+        } hook;
+        hook.inner = s.f.boxes.get();
+        hook.saveText = kavora::GetMesText("Save tmpfile Dialog", "msg");
+        ui::ScopedMessageBoxService scope(&hook);
+        setenv("KV_STUB_SCRAMBLE_RETURN", "0", 1);
+        const std::size_t callsBefore = s.f.stubCalls().size();
+        s.f.boxes->answer(ui::vbYes).answer(ui::vbYes).answer(ui::vbYes).answerRestWith(ui::vbNo);
         AppFixture::closeBox(kavora::forms().StartForm);
-        QCOMPARE(s.f.boxes->boxes().at(2).text, kavora::GetMesText("Save tmpfile Dialog", "msg"));
+        const auto& boxes = s.f.boxes->boxes();
+        QCOMPARE(boxes.size(), std::size_t(4));
+        for (std::size_t i : {2, 3}) {
+            QCOMPARE(boxes[i].text, hook.saveText);
+            QCOMPARE(boxes[i].caption, kavora::GetMesText("Save tmpfile Dialog", "title"));
+            QCOMPARE(boxes[i].style, int(ui::vbYesNo | ui::vbQuestion));
+        }
+        std::vector<std::string> calls;
+        for (const std::string& l : s.f.stubCalls())
+            calls.push_back(l.substr(s.f.dir.size() + 1));
+        calls.erase(calls.begin(), calls.begin() + std::ptrdiff_t(callsBefore));
+        QCOMPARE(calls, (std::vector<std::string>{"/e|CUR", "/e|CUR", "/s|CUR"}));
         QCOMPARE(s.f.endCode, std::optional<int>(0));
     }
 
@@ -410,11 +501,83 @@ private slots:
 
         rate->setFocus();
         QTRY_VERIFY(rate->hasFocus());
+        QCoreApplication::processEvents();   // the leave checks of the boxes the list's Tabs passed
+        // A refused value: one box, the focus back in the box, nothing stored,
+        // and no second round of checks however long events run.
+        const std::string before = s.f.read("DATA/mtaxtbl.lnk");
+        s.f.boxes->clear();
+        rate->setText("1.23456");
+        QTest::keyClick(rate, Qt::Key_F2);
+        QTRY_VERIFY(!s.f.boxes->boxes().empty());
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(s.f.boxes->boxes()[0].text, kavora::GetMessageText(0, 31));
+        QCOMPARE(s.f.boxes->boxes()[0].caption, kavora::GetMessageText(1, 21));
+        QVERIFY(rate->hasFocus());
+        QVERIFY(t->isLoaded());
+        QCOMPARE(static_cast<kavora::home::TaxFormWindow*>(t)->pendingShortcutKey(), 0);
+        QCOMPARE(s.f.read("DATA/mtaxtbl.lnk"), before);
+
+        // Mended in the same box, F2 again: accepted once the box has lost the focus.
         rate->setText("6");
-        QTest::keyClick(rate, Qt::Key_F2);   // accepted once the box has lost the focus
+        QTest::keyClick(rate, Qt::Key_F2);
         QTRY_VERIFY(!t->isLoaded());
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
         QCOMPARE(s.taxLine(4).substr(0, 12), std::string("00060000,01,"));
+    }
+
+    void cellEditorOnTheTaxCard()
+    {
+        Session s;
+        s.start();
+        s.openTax();
+        ui::FormHost* t = s.tax();
+        auto* tableNo = child<ui::VbCombo>(t, "TableNo");
+        auto* grid = child<ui::FlexGrid>(t, "TaxGrid1");
+        auto* editor = child<ui::VbTextBox>(t, "TaximNumber1");
+        tableNo->setFocus();
+        QTest::keyClick(tableNo, Qt::Key_Down);   // table 2
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->textMatrix(3, 1), QString("$1.15"));
+        // The counts below row 1 are not edited.
+        grid->setRow(3);
+        grid->setCol(0);
+        emit grid->click();
+        QVERIFY(editor->isHidden());
+        grid->setCol(1);
+        emit grid->click();
+        QVERIFY(!editor->isHidden());
+        QTRY_VERIFY(editor->hasFocus());
+        const QString before = editor->text();
+        editor->setCursorPosition(int(before.size()));
+        QTest::keyClicks(editor, "a.");   // only digits reach the editor
+        QCOMPARE(editor->text(), before);
+        // Esc stores the typed value and moves back.
+        editor->setText("118");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(grid->textMatrix(3, 1), QString("$1.18"));
+        QVERIFY(grid->row() != 3 || grid->col() != 1);
+        QVERIFY(s.f.boxes->errors().empty());
+    }
+
+    void prevKeysOnTheTaxCard()
+    {
+        for (Qt::Key key : {Qt::Key_F3, Qt::Key_F6}) {
+            Session s;
+            s.start();
+            s.openTax();
+            s.f.boxes->clear();
+            auto* tableNo = child<ui::VbCombo>(s.tax(), "TableNo");
+            tableNo->setFocus();
+            QTest::keyClick(tableNo, key);
+            // The card before the tax card in the card list: the home card here.
+            QCOMPARE(kavora::globals().CurrentCardName, kavora::GetPrevCardName("TAX Table"));
+            QCOMPARE(kavora::globals().CurrentCardName, std::string("StartForm"));
+            QVERIFY(!s.tax()->isLoaded());
+            QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+            QVERIFY(s.f.boxes->boxes().empty());
+        }
     }
 
     void fixedTaxDialog()
