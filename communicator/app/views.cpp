@@ -13,8 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "dialviews/dial_views.h"
-#include "dialviews/wizard_view.h"
+#include "windows/dial_windows.h"
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "plat/winmsg.h"

@@ -27,8 +27,7 @@
 #include <sstream>
 
 #include "app/views.h"
-#include "dialviews/dial_views.h"
-#include "dialviews/wizard_view.h"
+#include "windows/dial_windows.h"
 #include "filedlg/filedlg.h"
 #include "modemsim.h"
 #include "msgbox/msgbox.h"

@@ -14,8 +14,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "dialviews/dial_views.h"
-#include "dialviews/wizard_view.h"
+#include "windows/dial_windows.h"
 #include "fake_link.h"
 #include "modemsim.h"
 #include "msgbox/msgbox.h"

@@ -1,4 +1,4 @@
-#include "dialviews/wizard_view.h"
+#include "wizard/wizard_view.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -6,18 +6,17 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
-#include "dialviews/dial_views.h"
-#include "keys/keys.h"
+#include "base/qt_dialog.h"
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "program/shared_procs.h"
 #include "twips/twips.h"
+#include "vbtextbox/vbtextbox.h"
 
 namespace comm {
 
@@ -31,10 +30,8 @@ void place(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
 
-QString named(const char* base, int i) { return QString("%1_%2").arg(base).arg(i); }
-
-constexpr int kLineHeight = 255;   // one message or summary line
-constexpr int kItemsTop = 2880;    // boxes, list and options below ten message lines
+constexpr int kLineHeight = 255;  // one message or summary line
+constexpr int kItemsTop = 2880;   // boxes, list and options below ten message lines
 
 bool allDigits(const std::string& s)
 {
@@ -59,7 +56,7 @@ CmdWizardView::CmdWizardView(Program& prog, WizardFinish finish, std::function<v
     frmSelWiz_->setObjectName("frmSelWiz");
     for (int i = 0; i < 10; ++i) {
         lblWizard_[i] = new QLabel(frmSelWiz_);
-        lblWizard_[i]->setObjectName(named("lblWizard", i));
+        lblWizard_[i]->setObjectName(controlName("lblWizard", i));
     }
     imgWiz_ = new QLabel(this);
     imgWiz_->setObjectName("imgWiz");
@@ -75,7 +72,7 @@ CmdWizardView::CmdWizardView(Program& prog, WizardFinish finish, std::function<v
         frmWiz_[k]->setFrameShape(QFrame::StyledPanel);
         for (int i = 0; i < 10; ++i) {
             lblMsg_[k][i] = new QLabel(frmWiz_[k]);
-            lblMsg_[k][i]->setObjectName(named(kMsg[k], i));
+            lblMsg_[k][i]->setObjectName(controlName(kMsg[k], i));
         }
         cmdCan_[k] = new QPushButton(frmWiz_[k]);
         cmdCan_[k]->setObjectName(kCan[k]);
@@ -91,17 +88,27 @@ CmdWizardView::CmdWizardView(Program& prog, WizardFinish finish, std::function<v
     }
     for (int i = 0; i < 5; ++i) {
         lblTMsg1_[i] = new QLabel(frmWiz_[0]);
-        lblTMsg1_[i]->setObjectName(named("lblTMsg1", i));
-        txtWiz1_[i] = new QLineEdit(frmWiz_[0]);
-        txtWiz1_[i]->setObjectName(named("txtWiz1", i));
-        txtWiz1_[i]->installEventFilter(this);
+        lblTMsg1_[i]->setObjectName(controlName("lblTMsg1", i));
+        ui::VbTextBox* t = new ui::VbTextBox(frmWiz_[0]);
+        txtWiz1_[i] = t;
+        t->setObjectName(controlName("txtWiz1", i));
+        t->installEventFilter(this);
+        connect(t, &ui::VbTextBox::gotFocus, this, [t] { QTimer::singleShot(0, t, [t] { t->selectAll(); }); });
+        // Enter moves on like Tab; a box with an input limit takes digits only.
+        t->keys.keyPress = [this, i](int& key) {
+            const InputLimit lim = WizardModel::ParseInputLimit(model_.page.boxes[std::size_t(i)].tag);
+            bool tab = false;
+            key = FilterDigitKey(key, lim.kind != 0, &tab);
+            if (tab)
+                focusNextChild();
+        };
     }
     lstWiz2_ = new QListWidget(frmWiz_[1]);
     lstWiz2_->setObjectName("lstWiz2");
     lstWiz2_->installEventFilter(this);
     for (int i = 0; i < 10; ++i) {
         optWiz3_[i] = new QRadioButton(frmWiz_[2]);
-        optWiz3_[i]->setObjectName(named("optWiz3", i));
+        optWiz3_[i]->setObjectName(controlName("optWiz3", i));
         optWiz3_[i]->installEventFilter(this);
     }
     model_.loadPicture = [this](const std::string& path, std::string& error) { return loadPicture(path, error); };
@@ -197,7 +204,7 @@ void CmdWizardView::render()
         const auto& b = p.boxes[i];
         lblTMsg1_[i]->setText(q(b.caption));
         txtWiz1_[i]->setVisible(b.visible);
-        txtWiz1_[i]->setMaxLength(b.maxLength > 0 ? b.maxLength : 32767);
+        txtWiz1_[i]->setVbMaxLength(b.maxLength);
         txtWiz1_[i]->setText(q(b.text));
     }
     lstWiz2_->clear();
@@ -315,30 +322,17 @@ void CmdWizardView::reject()
 
 bool CmdWizardView::eventFilter(QObject* o, QEvent* e)
 {
-    for (int i = 0; i < 5; ++i) {
-        if (o != txtWiz1_[i])
+    for (ui::VbTextBox* t : txtWiz1_) {
+        if (o != t)
             continue;
-        QLineEdit* t = txtWiz1_[i];
-        if (e->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, t, [t] { t->selectAll(); });
-        } else if (e->type() == QEvent::FocusOut) {
+        // At once, not on the deferred LostFocus: the click that moved the
+        // focus reads the box next.
+        if (e->type() == QEvent::FocusOut) {
             // A number is shown with leading zeros to the box's length.
             const std::string text = plat::toAnsi(t->text());
-            if (allDigits(text) && t->maxLength() < 32767)
-                t->setText(q(PadWithZeros(text, t->maxLength())));
+            if (allDigits(text) && t->vbMaxLength() > 0)
+                t->setText(q(PadWithZeros(text, t->vbMaxLength())));
             t->selectAll();
-        } else if (e->type() == QEvent::KeyPress) {
-            const int ascii = ui::vbKeyAscii(static_cast<QKeyEvent*>(e));
-            if (ascii == 0)
-                return false;
-            const InputLimit lim = WizardModel::ParseInputLimit(model_.page.boxes[i].tag);
-            bool tab = false;
-            const int r = FilterDigitKey(ascii, lim.kind != 0, &tab);
-            if (tab) {
-                focusNextChild();
-                return true;
-            }
-            return r == 0;
         }
         return false;
     }

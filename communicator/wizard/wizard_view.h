@@ -13,10 +13,13 @@
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+
+namespace ui {
+class VbTextBox;
+}
 
 namespace comm {
 
@@ -54,15 +57,15 @@ private:
     std::function<void()> closed_;
     bool open_ = false;
     QGroupBox* frmSelWiz_;
-    std::array<QLabel*, 10> lblWizard_ {};
+    std::array<QLabel*, 10> lblWizard_{};
     QLabel* imgWiz_;
-    std::array<QFrame*, 3> frmWiz_ {};
-    std::array<std::array<QLabel*, 10>, 3> lblMsg_ {};
-    std::array<QLabel*, 5> lblTMsg1_ {};
-    std::array<QLineEdit*, 5> txtWiz1_ {};
+    std::array<QFrame*, 3> frmWiz_{};
+    std::array<std::array<QLabel*, 10>, 3> lblMsg_{};
+    std::array<QLabel*, 5> lblTMsg1_{};
+    std::array<ui::VbTextBox*, 5> txtWiz1_{};
     QListWidget* lstWiz2_;
-    std::array<QRadioButton*, 10> optWiz3_ {};
-    std::array<QPushButton*, 3> cmdCan_ {}, cmdBack_ {}, cmdNext_ {};
+    std::array<QRadioButton*, 10> optWiz3_{};
+    std::array<QPushButton*, 3> cmdCan_{}, cmdBack_{}, cmdNext_{};
 };
 
 }  // namespace comm

@@ -1,0 +1,87 @@
+#include "settings/initial_view.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "base/qt_dialog.h"
+#include "plat/qt_ansi.h"
+
+namespace comm {
+
+namespace {
+
+QString q(const std::string& s) { return plat::fromAnsi(s); }
+
+}  // namespace
+
+InitialView::InitialView(Profile& ini, Messages& msg, QWidget* parent) : QDialog(parent), model_(ini, msg)
+{
+    setModal(true);
+    static const char* const kFrames[4] = {"DuplexFrame", "ComPortFrame", "DataRateFrame", "PLUTextFrame"};
+    static const char* const kOptions[4] = {"optDuplexType", "optComPort", "optDataRate", "optPLUText"};
+    auto* grid = new QGridLayout(this);
+    for (int g = 0; g < 4; ++g) {
+        frames_[g] = new QGroupBox(this);
+        frames_[g]->setObjectName(kFrames[g]);
+        groups_[g] = new QButtonGroup(this);
+        auto* col = new QVBoxLayout(frames_[g]);
+        for (int i = 0; i < InitialModel::kCount[g]; ++i) {
+            auto* b = new QRadioButton(frames_[g]);
+            b->setObjectName(controlName(kOptions[g], i));
+            groups_[g]->addButton(b, i);
+            col->addWidget(b);
+            options_[g][i] = b;
+        }
+        connect(groups_[g], &QButtonGroup::idClicked, this,
+                [this, g](int id) { model_.click(static_cast<InitialModel::Group>(g), id); });
+    }
+    // Duplex, COM port and PLU text down the left, data rate at the right.
+    grid->addWidget(frames_[InitialModel::Duplex], 0, 0);
+    grid->addWidget(frames_[InitialModel::ComPort], 1, 0);
+    grid->addWidget(frames_[InitialModel::PluText], 2, 0);
+    grid->addWidget(frames_[InitialModel::DataRate], 0, 1, 3, 1);
+    grid->addLayout(okCancelRow(this, cmdOk_, cmdCan_), 3, 0, 1, 2);
+    connect(cmdOk_, &QPushButton::clicked, this, [this] {
+        model_.save();
+        accept();
+    });
+    connect(cmdCan_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool InitialView::load()
+{
+    const bool ok = model_.load();
+    apply();
+    centreOnScreen(this);
+    return ok;
+}
+
+void InitialView::apply()
+{
+    setWindowTitle(q(model_.title));
+    cmdOk_->setText(q(model_.okButton));
+    cmdCan_->setText(q(model_.cancelButton));
+    for (int g = 0; g < 4; ++g) {
+        frames_[g]->setTitle(q(model_.frames[g]));
+        // None checked unless the model selected one.
+        groups_[g]->setExclusive(false);
+        for (int i = 0; i < InitialModel::kCount[g]; ++i) {
+            options_[g][i]->setText(q(model_.captions[g][i]));
+            options_[g][i]->setEnabled(model_.enabled[g][i]);
+            options_[g][i]->setChecked(model_.selected[g] == i);
+        }
+        groups_[g]->setExclusive(true);
+    }
+}
+
+void InitialView::run()
+{
+    load();
+    exec();
+}
+
+}  // namespace comm
