@@ -92,10 +92,12 @@ expect_log() {
 
 # Everything started for the run has ended, and nothing of it is left behind.
 expect_clean() {
+    # Compared by the shell itself: a command per process costs seconds on a
+    # busy machine, enough to run the test into its bound.
     local exe
-    for proc in /proc/[0-9]*; do
-        exe=$(readlink "$proc/exe" 2>/dev/null) || continue
-        case "$exe" in "$P/MeltrnRs" | "$P/MeltrnTm") fail "still running: $exe" ;; esac
+    for exe in /proc/[0-9]*/exe; do
+        [ "$exe" -ef "$P/MeltrnRs" ] && fail "still running: $P/MeltrnRs ($exe)"
+        [ "$exe" -ef "$P/MeltrnTm" ] && fail "still running: $P/MeltrnTm ($exe)"
     done
     [ -z "$(find "$R/run" -name cmd.tmp)" ] || fail "temporary command file left"
     local left
