@@ -227,6 +227,34 @@ TEST_F(EcrsimTest, StatusExchangeOnTheWire)
     EXPECT_EQ(traceUnits(env.path() + "/trace"), golden);
 }
 
+// The engine writes a call a byte at a time; a busy machine may space those
+// writes widely. Waiting for a call, the register joins them by what they are.
+TEST_F(EcrsimTest, ACallWrittenSlowlyIsStillOneCall)
+{
+    start();
+    const std::string slowCall = bytes({4, 4, 4, 4}) + "000001" + bytes({5});  // a stray EOT, then the call
+    for (char c : slowCall) {
+        put(std::string(1, c));
+        std::this_thread::sleep_for(60ms);
+    }
+    EXPECT_EQ(get(), bytes({6}));
+    EXPECT_EQ(stop(), 0);
+    std::vector<std::string> want = {"E>R 04 ; EOT", "E>R 04 04 04 30 30 30 30 30 31 05 ; CALL 000001",
+                                     "R>E 06 ; ACK"};
+    EXPECT_EQ(traceUnits(env.path() + "/trace"), want);
+}
+
+// A lone EOT while no call is under way is still taken when nothing follows.
+TEST_F(EcrsimTest, ALoneEotAtTheEndIsTraced)
+{
+    start();
+    put(bytes({4}));
+    EXPECT_EQ(get(300), "");  // no answer to it
+    EXPECT_EQ(stop(), 0);
+    std::vector<std::string> want = {"E>R 04 ; EOT"};
+    EXPECT_EQ(traceUnits(env.path() + "/trace"), want);
+}
+
 TEST_F(EcrsimTest, SendsGenerationsInsideOneReceive)
 {
     start();

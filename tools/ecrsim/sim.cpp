@@ -282,14 +282,17 @@ void Sim::readInput(double t)
 }
 
 // Takes one complete unit from the input, if there is one.
-bool Sim::takeUnit(Unit& u, double t)
+bool Sim::takeUnit(Unit& u, double t, bool final)
 {
     if (in_.empty())
         return false;
     std::size_t used = 0;
     char c = in_[0];
     if (c == EOT) {
-        // A call is EOT EOT EOT, six characters, ENQ; it arrives in one burst.
+        // A call is EOT EOT EOT, six characters, ENQ. While a call is awaited
+        // its bytes are joined by what they are; within a session an EOT
+        // that nothing follows soon is a lone one (a hand-over or the end),
+        // as its sender waits for the answer.
         std::size_t n = std::min<std::size_t>(in_.size(), 10);
         bool prefix = true;
         for (std::size_t i = 0; i < n && prefix; ++i) {
@@ -300,11 +303,11 @@ bool Sim::takeUnit(Unit& u, double t)
             u.kind = Unit::Call;
             u.id = in_.substr(3, 6);
             used = 10;
-        } else if (prefix && n > 1 && n < 10 && (eotSince_ < 0 || t - eotSince_ < 30)) {
+        } else if (prefix && n > 1 && n < 10 && !final && (idle_ || eotSince_ < 0 || t - eotSince_ < 30)) {
             if (eotSince_ < 0)
                 eotSince_ = t;
             return false;
-        } else if (prefix && n == 1 && (eotSince_ < 0 || t - eotSince_ < 15)) {
+        } else if (prefix && n == 1 && !final && (idle_ || eotSince_ < 0 || t - eotSince_ < 15)) {
             if (eotSince_ < 0)
                 eotSince_ = t;
             return false;
@@ -320,7 +323,7 @@ bool Sim::takeUnit(Unit& u, double t)
         if (end < in_.size() && in_[end] == CR) {
             u = makeFrame(in_.substr(0, end + 1));
             used = end + 1;
-        } else if (end < in_.size() || end > 4096) {
+        } else if (end < in_.size() || end > 4096 || final) {
             u = makeFrame(in_.substr(0, end));  // broken by a new STX or too long
             u.valid = false;
             used = end;
@@ -350,6 +353,14 @@ bool Sim::takeUnit(Unit& u, double t)
     return true;
 }
 
+void Sim::flushInput(double t)
+{
+    Unit u;
+    while (takeUnit(u, t, true)) {}
+    in_.clear();
+    arrival_.clear();
+}
+
 Unit Sim::next(int ms)
 {
     if (pending_) {
@@ -359,8 +370,11 @@ Unit Sim::next(int ms)
     }
     double deadline = now() + ms;
     for (;;) {
-        if (g_stop)
+        if (g_stop) {
+            if (idle_)
+                flushInput(now());
             return unitOf(Unit::Stop);
+        }
         pollLines();
         double t = now();
         Unit u;
@@ -386,6 +400,8 @@ Unit Sim::next(int ms)
             // No slave open: the engine closed the port (or has not opened it yet).
             if (!hup_) {
                 hup_ = true;
+                if (idle_)
+                    flushInput(now());
                 in_.clear();
                 arrival_.clear();
                 fullCallSeen_ = false;
@@ -556,7 +572,9 @@ void Sim::serve()
             runJournal();
             continue;
         }
+        idle_ = true;
         Unit u = next(100);
+        idle_ = false;
         switch (u.kind) {
         case Unit::Stop:
             return;

@@ -53,7 +53,10 @@ private:
     // wire
     bool openPty();
     Unit next(int ms);
-    bool takeUnit(Unit& u, double now);
+    // `final`: nothing more will come, so a call or frame cut short is
+    // taken as it stands.
+    bool takeUnit(Unit& u, double now, bool final = false);
+    void flushInput(double now);  // takes (and traces) what is left, then drops it
     void readInput(double now);
     void pollLines();
     bool send(const std::string& bytes, const std::string& note);
@@ -101,6 +104,9 @@ private:
     std::vector<double> arrival_;  // arrival of each byte in in_
     double lastArrival_ = 0, answerAt_ = 0, nextOut_ = 0, eotSince_ = -1;
     bool hup_ = true;
+    // Waiting for a call: an EOT then means only the start of one, so its
+    // bytes are joined by what they are, however the sender's writes are spaced.
+    bool idle_ = false;
     std::optional<Unit> pending_;
 
     bool dtr_ = false, rts_ = false;
