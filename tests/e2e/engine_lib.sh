@@ -85,3 +85,22 @@ summary() {
     units | sed -E 's/^(E>R|R>E) [^;]*; /\1 /' |
         awk '{ if ($2 ~ /^F[0-9]$/) { printf "%s %s %s %s %s\n", $1, $2, substr($3, 1, 16), $(NF-2), $(NF-1) } else print }'
 }
+
+# line_of <command>: the summary from the call (CALL or ENQ alone) that opens
+# the line whose command frame starts with <command> (cut to 16 characters).
+# The lines before it may have taken any number of units: on a busy machine
+# the register repeats an ENQ left unanswered for its wait, and the engine
+# answers both.
+line_of() {
+    summary | awk -v c="E>R F0 $1 " '
+        { l[++n] = $0 }
+        END {
+            for (i = 1; i <= n; i++)
+                if (index(l[i] " ", c) == 1) {
+                    s = i - 1
+                    while (s > 1 && l[s] !~ /^E>R (CALL|ENQ)/) s--
+                    for (j = s; j <= n; j++) print l[j]
+                    exit
+                }
+        }'
+}

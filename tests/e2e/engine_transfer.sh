@@ -3,10 +3,15 @@
 # list, generations within one line, the log and the work folder.
 . "$(dirname "$0")/engine_lib.sh"
 
+# No case here waits for the register to time out: its waits (40 ticks for
+# an answer) are made far longer than any delay a busy machine causes, so it
+# never repeats an ENQ or a frame that was answered late.
+patient_ecr() { start_ecr --tick-ms 100 "$@"; }
+
 # --- status: the whole exchange byte for byte --------------------------------
 fresh status
 touch "$S/#keep.txt"
-start_ecr
+patient_ecr
 cmdfile st.cmd "1,1,1,1,<W>\\MELTRIN.LOG" "/99-00/;<W>\\status"
 run
 check_eq "status result" 0 "$RESULT"
@@ -28,7 +33,7 @@ trace | tail -1 | grep -q 'DTR=0' || fail "status: line left up"
 
 # --- receive: Department, then PLU with two generations (ENQ alone) --------
 fresh receive
-start_ecr
+patient_ecr
 cmdfile r.cmd "1,1,1,1,<W>\\MELTRIN.LOG" "/99-00/;<W>\\status" "/21-00/01///B000/;<W>\\deptdata" \
     "/20-00/11///B000/;<W>\\pludata"
 run
@@ -61,7 +66,7 @@ E>R ACK
 R>E F3 0000010100000301 sum F0
 E>R ACK
 R>E EOT'
-check_eq "receive trace" "$expected" "$(summary | tail -n +11)"
+check_eq "receive trace" "$expected" "$(line_of /21-00/01///B000)"
 zeros=$(printf ',00%.0s' $(seq 75))
 check_eq "deptdata.FDS" "01,00,000A,00,0000,00,01,01,0D,00,04,0C$zeros" "$(tr -d '\r' < "$W/deptdata.FDS")"
 check_eq "deptdata.DAT" '01,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,17,10,00,00,0,0,0,0,0,09,00,00001250,"464F4F442020202020202020"
@@ -84,7 +89,7 @@ no_work_files receive
 # --- send with a delete list -------------------------------------------------
 fresh send
 cp "$FIX/pc/"* "$W/"
-start_ecr
+patient_ecr
 cmdfile s.cmd "1,1,1,1,<W>\\MELTRIN.LOG" "/99-00/;<W>\\status" "/10-02/;<W>\\Deptdatadel" "/10-00/;<W>\\deptdata"
 run
 check_eq "send result" 0 "$RESULT"
@@ -106,14 +111,14 @@ R>E ACK
 E>R F2 0000010101100000 sum 76
 R>E ACK
 E>R EOT'
-check_eq "send trace" "$expected" "$(summary | tail -n +11)"
+check_eq "send trace" "$expected" "$(line_of /10-02/)"
 check_eq "register 01.dat" "011000001710000000090000000000001250465245534820464F4F442020" "$(tr -d '\r' < "$M/01.dat")"
 no_work_files send
 
 # --- generations go out inside their line ------------------------------------
 fresh generations
 cp "$FIX/pc/"* "$W/"
-start_ecr
+patient_ecr
 cmdfile g.cmd "1,1,1,1,<W>\\MELTRIN.LOG" "/99-00/;<W>\\status" "/10-00/;<W>\\pludata" "/10-00/;<W>\\deptdata"
 run
 check_eq "generations result" 0 "$RESULT"
@@ -127,7 +132,7 @@ F5 /HDR1/110001F400 sum D0
 F6 0000010100000401 sum
 EOT
 CALL 000001
-F0 /10-00/ sum 84' "$(summary | tail -n +11 | grep '^E>R' | cut -c5- | sed -E 's/(F[2468] [0-9]+ sum) ..$/\1/' | head -11)"
+F0 /10-00/ sum 84' "$(line_of /10-00/ | grep '^E>R' | cut -c5- | sed -E 's/(F[2468] [0-9]+ sum) ..$/\1/' | head -11)"
 for f in 11.dat 11.002 11.003; do [ -s "$M/$f" ] || fail "register lacks $f"; done
 check_eq "generations log entries" 3 "$(tail -n +2 "$W/MELTRIN.LOG" | wc -l)"
 no_work_files generations
@@ -137,7 +142,7 @@ fresh workdir
 long="$CASE/$(printf 'x%.0s' $(seq 60))/$(printf 'y%.0s' $(seq 40))"
 mkdir -p "$long"; cp "$S"/* "$long/"; S="$long"
 W2="$CASE/w2"; mkdir -p "$W2"
-start_ecr
+patient_ecr
 cmdfile wd.cmd "1,1,1,1,MELTRIN.LOG,$(winpath "$W2")" "/99-00/;status"
 run
 check_eq "workdir result" 0 "$RESULT"
@@ -147,7 +152,7 @@ find "$W2" -name '[$#]*' | grep -q . && fail "work files left in the work folder
 # After a failure (no answer to the call) the harness is back where it was.
 fresh workdir-fail
 script "call ignore"
-start_ecr --script "$SCRIPT"
+patient_ecr --script "$SCRIPT"
 W2="$CASE/w2"; mkdir -p "$W2"
 cmdfile wf.cmd "1,1,1,1,MELTRIN.LOG,$(winpath "$W2")" "/99-00/;status"
 run
