@@ -160,6 +160,21 @@ protected:
         ASSERT_EQ(get(), bytes({6}));
         ASSERT_EQ(exchange(frame(0, cmd)), bytes({6}));
     }
+    // The register stores a line's data once it has taken the closing EOT,
+    // in its own time: waits for `want` in its memory file, with a generous
+    // bound against a hang only.
+    std::string storedAfterEot(const std::string& file, const std::string& want)
+    {
+        std::string got;
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        do {
+            got = plat::testing::readAll(mem + "/" + file);
+            if (got == want)
+                break;
+            std::this_thread::sleep_for(10ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return got;
+    }
     std::string payloadOf(const std::string& f) { return f.size() >= 5 ? f.substr(2, f.size() - 5) : ""; }
 
     plat::testing::ScopedEnv env;
@@ -239,8 +254,7 @@ TEST_F(EcrsimTest, ACallWrittenSlowlyIsStillOneCall)
     }
     EXPECT_EQ(get(), bytes({6}));
     EXPECT_EQ(stop(), 0);
-    std::vector<std::string> want = {"E>R 04 ; EOT", "E>R 04 04 04 30 30 30 30 30 31 05 ; CALL 000001",
-                                     "R>E 06 ; ACK"};
+    std::vector<std::string> want = {"E>R 04 ; EOT", "E>R 04 04 04 30 30 30 30 30 31 05 ; CALL 000001", "R>E 06 ; ACK"};
     EXPECT_EQ(traceUnits(env.path() + "/trace"), want);
 }
 
@@ -337,7 +351,8 @@ TEST_F(EcrsimTest, DeleteListThenUpsert)
     ASSERT_EQ(exchange(frame(1, "/HDR1/0100000A0000000101010D" + std::string(156, '0'))), bytes({6}));
     ASSERT_EQ(exchange(frame(2, "000001010210000017100000000900000000")), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
-    EXPECT_EQ(plat::testing::readAll(mem + "/01.dat"), "011000001710000000090000000000001250464F4F442020202020202020\n");
+    const std::string afterDelete = "011000001710000000090000000000001250464F4F442020202020202020\n";
+    EXPECT_EQ(storedAfterEot("01.dat", afterDelete), afterDelete);
 
     commandIn("/10-00/");
     ASSERT_EQ(exchange(frame(1, "/HDR1/0100000A0000000001010D00040C" + zeros)), bytes({6}));
@@ -350,7 +365,8 @@ TEST_F(EcrsimTest, DeleteListThenUpsert)
                  "20464F4F442020"));  // a repetition: ACK only
     ASSERT_EQ(get(), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
-    EXPECT_EQ(plat::testing::readAll(mem + "/01.dat"), "011000001710000000090000000000001250465245534820464F4F442020\n");
+    const std::string afterUpsert = "011000001710000000090000000000001250465245534820464F4F442020\n";
+    EXPECT_EQ(storedAfterEot("01.dat", afterUpsert), afterUpsert);
 }
 
 TEST_F(EcrsimTest, FramesFromTheEngineAreCheckedAndStored)
@@ -366,7 +382,7 @@ TEST_F(EcrsimTest, FramesFromTheEngineAreCheckedAndStored)
     EXPECT_EQ(exchange(frame(1, "bb")), bytes({6}));
     EXPECT_EQ(exchange(frame(2, "ccc")), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
-    EXPECT_EQ(plat::testing::readAll(mem + "/text40.txt"), "bb\nccc\n");
+    EXPECT_EQ(storedAfterEot("text40.txt", "bb\nccc\n"), "bb\nccc\n");
 }
 
 TEST_F(EcrsimTest, LogoRowsBecomeAPicture)
@@ -378,8 +394,8 @@ TEST_F(EcrsimTest, LogoRowsBecomeAPicture)
     ASSERT_EQ(exchange(frame(2, "0072" "01" + std::string(142, '0'))), bytes({6}));
     ASSERT_EQ(exchange(frame(3, "0072" + std::string(144, '0'))), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
-    std::string pbm = plat::testing::readAll(mem + "/logo.pbm");
-    EXPECT_EQ(pbm, "P1\n576 2\n1" + std::string(575, '0') + "\n" + std::string(576, '0') + "\n");
+    const std::string picture = "P1\n576 2\n1" + std::string(575, '0') + "\n" + std::string(576, '0') + "\n";
+    EXPECT_EQ(storedAfterEot("logo.pbm", picture), picture);
 }
 
 struct FaultCase {
