@@ -742,6 +742,7 @@ void CardWindow::buildCardLayout()
     auto& c = cardData();
     auto& g = globals();
     auto& s = appState();
+    cards::SetStackMenuState();
     SetApplyButtonState();
     SetNextButtonState();
     SetCreateDeleteMenus();
