@@ -1,6 +1,7 @@
 # The card editor's windows and their installer.
 kv_add_library(kv_cards QT
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/install.cpp ${CMAKE_CURRENT_LIST_DIR}/src/card_window.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/src/list_grid.cpp ${CMAKE_CURRENT_LIST_DIR}/src/edit_menu.cpp
           ${CMAKE_CURRENT_LIST_DIR}/include/kavora/card_window.h
   PUBLIC_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/include
   LIBS kv_cards_core kv_core_app kv_ui Qt6::Widgets)

@@ -287,6 +287,8 @@ QWidget* CardWindow::createWidget()
         t->setObjectName(QString::fromLatin1(single));
         hidden(t);
         addEntry(t->objectName(), -1, t);
+        if (t->objectName() != QStringLiteral("txtForEdit"))
+            wireCodeBox(t, t->objectName() == QStringLiteral("CodeInputText"));
     }
     auto pageButtons = [&](const char* name) {
         auto* b0 = new QPushButton(client_);
@@ -299,6 +301,10 @@ QWidget* CardWindow::createWidget()
     };
     PLUPageButtom = pageButtons("PLUPageButtom");
     RecPageButtom = pageButtons("RecPageButtom");
+    for (int i : {0, 1}) {
+        connect(PLUPageButtom->at(i), &QPushButton::clicked, this, [this, i] { pageButtonClick(true, i); });
+        connect(RecPageButtom->at(i), &QPushButton::clicked, this, [this, i] { pageButtonClick(false, i); });
+    }
     auto* cmd0 = new QPushButton(client_);
     hidden(cmd0);
     Command0 = std::make_unique<ui::ControlArray<QPushButton>>(QStringLiteral("Command0"), cmd0);
@@ -354,6 +360,7 @@ QWidget* CardWindow::createWidget()
     // Opening Help or Option checks the focused entry; the menu opens all the same.
     connect(option, &QMenu::aboutToShow, this, [this] { editor_->validateActiveTextBox(); });
     connect(help, &QMenu::aboutToShow, this, [this] { editor_->validateActiveTextBox(); });
+    wireEditMenu(edit);
     designed_ = static_cast<int>(entries_.size());
 
     preview_.keyDown = [this](int& key, int shift) {
@@ -620,8 +627,10 @@ void CardWindow::wireEntryControl(QWidget* w)
         connect(t, &ui::VbTextBox::lostFocus, this, [this] { entryLeft(); });
     else if (auto* c = qobject_cast<ui::VbCombo*>(w))
         connect(c, &ui::VbCombo::lostFocus, this, [this] { entryLeft(); });
-    else if (auto* g = qobject_cast<ui::FlexGrid*>(w))
+    else if (auto* g = qobject_cast<ui::FlexGrid*>(w)) {
         connect(g, &ui::FlexGrid::lostFocus, this, [this] { entryLeft(); });
+        wireGrid(g);
+    }
 }
 
 void CardWindow::entryLeft()
@@ -804,6 +813,7 @@ void CardWindow::buildCardLayout()
     client_->setGeometry(0, menuH, window_->width(), std::max(0, window_->height() - menuH));
     if (c.RecordsLoaded != 1)
         editor_->ShowRecordData();
+    setupListCard();
 }
 
 void CardWindow::UnloadCardControls()
@@ -1081,17 +1091,7 @@ void CardWindow::openCardAtRecord(std::string_view card, std::int32_t record)
 
 void CardWindow::openGridRow(std::int32_t element)
 {
-    // The row opening of the list grid: the item card of the selected row.
-    auto* g = Grid1->at(element);
-    if (!g)
-        return;
-    auto& s = appState();
-    s.GridTopRow = std::max(1, g->row());
-    syncGridRow(element);
-    if (GetRecordCount() < s.GridTopRow)
-        return;
-    SetCurrentCard(cardData().CurrentFileCode + globals().ItemSuffix);
-    openCardAtRecord(globals().CurrentCardName, s.GridTopRow);
+    gridDblClick(element);
 }
 
 // ----------------------------------------------------------------- FontWindow

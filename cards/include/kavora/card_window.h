@@ -78,6 +78,29 @@ public:
     void prevClick();
     void nextClick();
 
+    // List cards (list_grid.cpp): pages, the list grid and the code boxes.
+    void InitCodePage();
+    void InitRecordPage();
+    void ArrangePageRow();
+    void SetCodeRangeLabel();
+    void SyncGridNoChangeTopRow();
+    void SyncGridChangeTopRow();
+    void SetGridLook(bool enabled);
+    void AlignPageGrid(int element);
+    void pageButtonClick(bool codePage, int index);
+    void codeBoxEnter(bool codePage);
+    void gridDblClick(int element);
+    // The Edit menu (edit_menu.cpp).
+    void editMenuOpening();
+    void editCut();
+    void editCopy();
+    void editPaste();
+    void editCharacterPad();
+    // The record number of the last list-card Copy of this window; 0 after a build.
+    std::int32_t CopiedRecordNo = 0;
+    // True while a code box has the focus.
+    bool CodeBoxFocused = false;
+
     // cards::EditorWindow
     std::int32_t controlCount() const override;
     cards::EditorControl* control(std::int32_t index) override;
@@ -118,6 +141,13 @@ private:
     void setTag(QWidget* w, const QString& tag);
     void wireEntryControl(QWidget* w);
     void entryLeft();
+    void wireGrid(ui::FlexGrid* g);
+    void wireCodeBox(ui::VbTextBox* box, bool codePage);
+    void wireEditMenu(QMenu* edit);
+    void setupListCard();
+    void refillListGrid(bool codePage);
+    void walkToCode(ui::FlexGrid* g, const std::string& text, int lastRow, bool beepPastEnd);
+    ui::FlexGrid* listGrid() const;
     void openCardIn(CardWindow* other);
     std::int32_t listWidthChars(std::string_view name, std::string_view kind, std::int32_t start);
 
