@@ -169,9 +169,21 @@ private:
 
 // ----------------------------------------------------------------- the window
 
+namespace {
+// The record logic with the window's check of the focused entry.
+class WindowEditor : public cards::CardEditor {
+public:
+    explicit WindowEditor(CardWindow& w) : cards::CardEditor(w), w_(w) {}
+    std::int32_t validateActiveTextBox() override { return w_.ValidateActiveTextBox(); }
+
+private:
+    CardWindow& w_;
+};
+} // namespace
+
 CardWindow::CardWindow(int instance)
     : TemplateWindow(QStringLiteral("Template%1").arg(instance)), no_(instance),
-      editor_(std::make_unique<cards::CardEditor>(*this))
+      editor_(std::make_unique<WindowEditor>(*this))
 {
 }
 

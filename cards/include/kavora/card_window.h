@@ -90,6 +90,10 @@ public:
     void pageButtonClick(bool codePage, int index);
     void codeBoxEnter(bool codePage);
     void gridDblClick(int element);
+    // The final check of the focused text box (entry_check.cpp): -1 when the
+    // focus is not in a text box, 0 when the value was refused.
+    std::int32_t ValidateActiveTextBox();
+    std::int32_t ValidateActiveTextBox2();
     // The Edit menu (edit_menu.cpp).
     void editMenuOpening();
     void editCut();
