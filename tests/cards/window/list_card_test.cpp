@@ -15,6 +15,7 @@
 #include "kavora/mssage.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
+#include "plat/ini.h"
 #include "twips/twips.h"
 
 namespace {
@@ -300,6 +301,67 @@ private slots:
         Window::type(Window::codeBox(w), "7");
         QCOMPARE(Window::label(w), QString("  PLU No. 0002 - 0200"));
         QCOMPARE(Window::grid(w)->row(), 100);
+    }
+
+    void recordPage()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        f.write("Ctrldata1.ini", AppFixture::readSource("data/Ctrldata1.ini") +
+                                     "\r\n[Recs]\r\nReadWrite=1\r\nnum=2\r\nkey1=Rec No.,recdata,1,0,P,4,1,9999\r\n"
+                                     "key2=Amount,recdata,2,0,P,4,0,9999\r\n");
+        f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
+                                    "\r\n[Recs List]\r\nGrid1-3=2,12\r\nnum=4\r\nkey1=Recs List,0,0,Title,1,1,0,0,20\r\n"
+                                    "key2=Line1,0,0,Line,1,2,0,0,40\r\nkey3=Rec No.,1,0,Grid,1,3,0,0,6\r\n"
+                                    "key4=Amount,0,0,Grid,1,3,0,0,6\r\n"
+                                    "\r\n[Recs Item]\r\nnum=4\r\nkey1=Recs Item,0,0,Title,1,1,0,0,20\r\n"
+                                    "key2=Line1,0,0,Line,1,2,0,0,40\r\nkey3=Rec No.,1,1,DropDownList,2,3,2,4,4\r\n"
+                                    "key4=Amount,0,1,TextNum,2,4,2,4,6\r\n");
+        plat::ini::clearCache();
+        std::string recs;
+        for (int i = 1; i <= 250; ++i)
+            recs += code4(i) + "," + code4(i * 2) + "\r\n";
+        f.write("DATA/recdata.lnk", recs);
+        win.open("Recs List");
+        auto* w = Window::shown();
+        QVERIFY(w);
+        QCOMPARE(kavora::cardData().DataKind, 11);
+        auto* g = Window::grid(w);
+        QCOMPARE(g->rows(), 101);
+        QCOMPARE(Window::label(w), QString("  Code Range : 0001 - 0100        "));
+        auto* box = Window::codeBox(w, false);
+        QVERIFY(box->isVisible());
+        Window::type(box, "0");
+        Window::type(box, "251");
+        QCOMPARE(ui::beepCount(), 2);
+        Window::type(box, "250");
+        QCOMPARE(ui::beepCount(), 2);
+        QCOMPARE(Window::label(w), QString("  Code Range : 0201 - 0250        "));
+        QVERIFY(Window::page(w, 1, false)->isEnabled());
+        QVERIFY(!Window::page(w, 0, false)->isEnabled());
+        QCOMPARE(g->rows(), 51);
+
+        // The item card of row 37; back on the list the record page starts at page 0 again
+        // and the next page shows the remembered row at the top.
+        win.open("Recs List");
+        w = Window::shown();
+        g = Window::grid(w);
+        g->setRow(37);
+        emit g->click();
+        Window::settle();
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Recs Item"));
+        QCOMPARE(kavora::cardData().RecordPosition, 37);
+        win.open("Recs List");
+        w = Window::shown();
+        QCOMPARE(Window::label(w), QString("  Code Range : 0001 - 0100        "));
+        QTest::mouseClick(Window::page(w, 0, false), Qt::LeftButton);
+        Window::settle();
+        g = Window::grid(w);
+        QCOMPARE(Window::label(w), QString("  Code Range : 0101 - 0200        "));
+        QCOMPARE(g->row(), 37);
+        QCOMPARE(g->topRow(), 37);
+        QCOMPARE(g->textMatrix(37, 0), QString("137"));
     }
 
     void rowsOpenCards()
