@@ -636,7 +636,7 @@ void CardWindow::wireEntryControl(QWidget* w)
 {
     // A function key put aside while an entry had the focus runs once it is left.
     if (auto* t = qobject_cast<ui::VbTextBox*>(w))
-        connect(t, &ui::VbTextBox::lostFocus, this, [this] { entryLeft(); });
+        wireTextBox(t);   // its leave runs the pending key after the check
     else if (auto* c = qobject_cast<ui::VbCombo*>(w))
         connect(c, &ui::VbCombo::lostFocus, this, [this] { entryLeft(); });
     else if (auto* g = qobject_cast<ui::FlexGrid*>(w)) {

@@ -94,6 +94,8 @@ public:
     // focus is not in a text box, 0 when the value was refused.
     std::int32_t ValidateActiveTextBox();
     std::int32_t ValidateActiveTextBox2();
+    // A key typed into a card text box (text_entry.cpp).
+    void textKeyPress(ui::VbTextBox* box, int& key);
     // The Edit menu (edit_menu.cpp).
     void editMenuOpening();
     void editCut();
@@ -146,6 +148,11 @@ private:
     void wireEntryControl(QWidget* w);
     void entryLeft();
     void wireGrid(ui::FlexGrid* g);
+    void wireTextBox(ui::VbTextBox* box);
+    void textGotFocus(ui::VbTextBox* box);
+    void textLostFocus(ui::VbTextBox* box);
+    void enableTextEditItems(bool cutCopy, bool paste);
+    bool refusing_ = false;
     void wireCodeBox(ui::VbTextBox* box, bool codePage);
     void wireEditMenu(QMenu* edit);
     void setupListCard();
