@@ -638,7 +638,7 @@ void CardWindow::wireEntryControl(QWidget* w)
     if (auto* t = qobject_cast<ui::VbTextBox*>(w))
         wireTextBox(t);   // its leave runs the pending key after the check
     else if (auto* c = qobject_cast<ui::VbCombo*>(w))
-        connect(c, &ui::VbCombo::lostFocus, this, [this] { entryLeft(); });
+        wireCombo(c);
     else if (auto* g = qobject_cast<ui::FlexGrid*>(w)) {
         connect(g, &ui::FlexGrid::lostFocus, this, [this] { entryLeft(); });
         wireGrid(g);

@@ -94,6 +94,10 @@ public:
     // focus is not in a text box, 0 when the value was refused.
     std::int32_t ValidateActiveTextBox();
     std::int32_t ValidateActiveTextBox2();
+    // The list controls (combo_events.cpp).
+    std::int32_t ReadAddEraseSwitch() const;
+    QPointer<ui::VbCombo> FocusedCombo, FocusedDDCombo;
+    std::int32_t LostComboField = -1;
     // A key typed into a card text box (text_entry.cpp).
     void textKeyPress(ui::VbTextBox* box, int& key);
     // The Edit menu (edit_menu.cpp).
@@ -149,6 +153,12 @@ private:
     void entryLeft();
     void wireGrid(ui::FlexGrid* g);
     void wireTextBox(ui::VbTextBox* box);
+    void wireCombo(ui::VbCombo* c);
+    cards::EditorControl* comboControl(ui::VbCombo* c);
+    void pressNextFrom(ui::VbCombo* list);
+    void dlClick(ui::VbCombo* c);
+    void dlKeyPress(ui::VbCombo* c, int& key);
+    void dlLostFocus(ui::VbCombo* c);
     void textGotFocus(ui::VbTextBox* box);
     void textLostFocus(ui::VbTextBox* box);
     void enableTextEditItems(bool cutCopy, bool paste);
