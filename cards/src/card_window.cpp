@@ -700,6 +700,7 @@ void CardWindow::materialise(const cards::CardLayoutPlan& plan)
             if (!s)
                 continue;
             s->setBuddy(Text3->at(n));
+            wireSpin(s);
             w = s;
         } else if (p.array == "Command0") {
             auto* b = Command0->load(n);

@@ -8,6 +8,8 @@ if(COMMAND kv_add_app_test)
     LIBS kv_cards kv_cards_core)
   kv_add_app_test(cards_combo_events_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/combo_events_test.cpp
     LIBS kv_cards kv_cards_core)
+  kv_add_app_test(cards_spin_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/spin_test.cpp
+    LIBS kv_cards kv_cards_core)
   kv_add_app_test(cards_list_card_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/window/list_card_test.cpp
     LIBS kv_cards kv_cards_core)
 endif()

@@ -98,6 +98,8 @@ public:
     std::int32_t ReadAddEraseSwitch() const;
     QPointer<ui::VbCombo> FocusedCombo, FocusedDDCombo;
     std::int32_t LostComboField = -1;
+    // A step of spin box i (spin_events.cpp): d = -1 down, +1 up.
+    void spinClick(int i, int d);
     // A key typed into a card text box (text_entry.cpp).
     void textKeyPress(ui::VbTextBox* box, int& key);
     // The Edit menu (edit_menu.cpp).
@@ -154,6 +156,7 @@ private:
     void wireGrid(ui::FlexGrid* g);
     void wireTextBox(ui::VbTextBox* box);
     void wireCombo(ui::VbCombo* c);
+    void wireSpin(ui::SpinBuddy* spin);
     cards::EditorControl* comboControl(ui::VbCombo* c);
     void pressNextFrom(ui::VbCombo* list);
     void dlClick(ui::VbCombo* c);

@@ -7,6 +7,7 @@
 
 #include "cards/clipboard.h"
 #include "cards/pages.h"
+#include "cards/spin.h"
 
 using cards::PageKind;
 using kavora::cardData;
@@ -228,6 +229,52 @@ TEST_F(ListCard, PasteRefusals)
     // A grid of another width.
     g.cells[0].push_back("more");
     EXPECT_FALSE(cards::CanPasteListRecord(g, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListCard, SpinThroughAPluReference)
+{
+    plus({1, 5, 9});
+    ASSERT_TRUE(open("PLU List"));
+    struct Case {
+        const char* box;
+        int d;
+        std::optional<std::string> text;
+        bool beep;
+    } cases[] = {{"5", 1, "9", false},  {"5", -1, "1", false}, {"0", 1, "1", false},
+                 {"1", -1, "0", true},  {"9", 1, std::nullopt, true},
+                 {"6", -1, "5", false}, {"6", 1, "9", false}};   // 6 is no code: its neighbours
+    for (const auto& k : cases) {
+        const auto r = cards::spinStep(2, 0, k.box, k.d);
+        EXPECT_EQ(r.text, k.text) << k.box << " " << k.d;
+        EXPECT_EQ(r.beep, k.beep) << k.box << " " << k.d;
+        EXPECT_FALSE(r.apply);
+    }
+}
+
+TEST_F(ListCard, SpinThroughTheRecordKey)
+{
+    plus({1, 5, 9});
+    ASSERT_TRUE(open("PLU List"));
+    auto& c = cardData();
+    c.PluCurrentRecord = 1;
+    EXPECT_TRUE(cards::spinStep(4, 1, "1", -1).beep);
+    auto up = cards::spinStep(4, 1, "1", 1);
+    EXPECT_EQ(up.text, std::optional<std::string>("5"));
+    EXPECT_TRUE(up.apply);
+    c.PluCurrentRecord = 3;
+    EXPECT_TRUE(cards::spinStep(5, 1, "9", 1).beep);
+    // A record file's key.
+    c.RecordFileCount = 2;
+    c.RecordPosition = 2;
+    c.RecordCodeList.assign(3, std::string(12, ' '));
+    c.RecordCodeList[1] = "0003        ";
+    c.RecordCodeList[2] = "0012        ";
+    EXPECT_TRUE(cards::spinStep(1, 1, "12", 1).beep);
+    EXPECT_EQ(cards::spinStep(1, 1, "12", -1).text, std::optional<std::string>("3"));
 }
 
 } // namespace
