@@ -55,6 +55,19 @@ bool wholeNumber(double p)
     return std::isfinite(p) && p == std::floor(p) && std::fabs(p) < 1e15;
 }
 
+// The length of a record of group i written from the default row: what an
+// empty file's first record will be.
+std::int64_t defaultRecordLength(std::size_t i)
+{
+    const auto& c = kavora::cardData();
+    const std::int32_t before = i == 0 ? 0 : c.FieldMap[i - 1].LastColumn;
+    const std::int32_t last = before + kavora::CountStoredFields(c.FieldMap[i].Name);
+    std::int64_t n = 0;
+    for (std::int32_t col = before + 1; col <= last; ++col)
+        n += static_cast<std::int64_t>(c.RecordData.rtrimmed(col, 0).size()) + (col > before + 1 ? 1 : 0);
+    return last > before ? n + 2 : 0;
+}
+
 } // namespace
 
 std::optional<std::string> rewriteRecordBytes(std::string_view bytes, std::int64_t length, RecordRewrite op,
@@ -140,7 +153,9 @@ std::vector<RewriteTarget> cardRewriteTargets()
         const auto& g = c.FieldMap[i];
         if (itemGroup(g.Name) || !kavora::IsFieldDataAvailable(g.Name, 2))
             continue;
-        const std::int64_t L = wholeNumber(g.RecordLength) ? static_cast<std::int64_t>(g.RecordLength) : 0;
+        std::int64_t L = wholeNumber(g.RecordLength) ? static_cast<std::int64_t>(g.RecordLength) : 0;
+        if (L == 0)
+            L = defaultRecordLength(i);   // an empty file gave no record to measure
         const std::int32_t copies = copiesOf(g.Name);
         if (copies >= 2) {
             for (std::int32_t f = 1; f <= copies; ++f)
@@ -160,7 +175,14 @@ void setRewriteFault(RewriteFault fault)
 bool FileRecordRewriter::insertRecord(double p, std::int32_t count)
 {
     (void)count;   // each file's own record count is used: a stale count must not cut a file
-    return wholeNumber(p) && rewriteRecordFiles(cardRewriteTargets(), RecordRewrite::Insert, static_cast<std::int64_t>(p));
+    if (!wholeNumber(p) || !rewriteRecordFiles(cardRewriteTargets(), RecordRewrite::Insert, static_cast<std::int64_t>(p)))
+        return false;
+    // The first record of an empty file sets the length its writer expects.
+    auto& c = kavora::cardData();
+    for (std::size_t i = 0; i < c.FieldMap.size(); ++i)
+        if (c.FieldMap[i].RecordLength == 0 && !itemGroup(c.FieldMap[i].Name))
+            c.FieldMap[i].RecordLength = static_cast<double>(defaultRecordLength(i));
+    return true;
 }
 
 bool FileRecordRewriter::deleteRecord(double p, std::int32_t count)

@@ -197,6 +197,16 @@ TEST_F(PluCreation, ANewCodeIsInsertedInOrder)
     EXPECT_EQ(kavora::pluCode(cardData().PluCurrentRecord), "0020");
 }
 
+TEST_F(PluCreation, TheFirstRecordOfAnEmptyFile)
+{
+    start({});
+    boxes.answer(ui::vbOK);
+    boxes.answerRestWith(ui::vbNo);
+    type("5");
+    EXPECT_EQ(codes(), (std::vector<std::string>{"0005"}));
+    EXPECT_EQ(file("DATA/pludata.lnk").size(), L);
+}
+
 TEST_F(PluCreation, CancelAndFailureLeaveTheFile)
 {
     start({"0010", "0020", "0030"});
