@@ -50,14 +50,15 @@ std::int32_t CardEditor::LocateStackEntryRow()
 {
     auto& c = cardData();
     const auto* k = keyItem();
-    std::string value = "0";
+    std::string value;
     if (k && k->FieldIndex >= 0 && k->FieldIndex < static_cast<std::int32_t>(c.FieldTable.size())) {
         const auto& f = c.FieldTable[static_cast<std::size_t>(k->FieldIndex)];
         EditorControl* key = stackKeyControl();
         value = kavora::ltrimBlanks(OptionCaptionToValue(f.FirstOption, f.OptionTotal, key ? key->text() : ""));
-        if (value.empty())
-            value = "0";
     }
+    // A shown text that is no caption stands for the value 0.
+    if (value.empty())
+        value.push_back('0');
     const bool file = kavora::isModeFile(c.CurrentFileCode);
     std::int32_t r = 1;
     for (; r <= c.RecordData.lastRow(); ++r) {
