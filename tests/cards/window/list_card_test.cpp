@@ -381,6 +381,15 @@ private slots:
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Department Item"));
         QCOMPARE(kavora::cardData().CurrentRecordIndex, 2);
         QCOMPARE(kavora::appState().GridTopRow, 2);
+        {
+            auto* item = Window::shown();
+            ui::VbCombo* key = nullptr;
+            for (int i = item->designedCount(); i < static_cast<int>(item->collection().size()); ++i)
+                if (auto* c = qobject_cast<ui::VbCombo*>(item->widgetAt(i)); c && c->property("Tag") == "Dept No.")
+                    key = c;
+            QVERIFY(key);
+            QCOMPARE(key->listIndex(), 1);
+        }
 
         // Enter in the grid opens the current row.
         win.open("Department List");

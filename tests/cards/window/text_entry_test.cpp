@@ -202,6 +202,31 @@ private slots:
         QVERIFY(f.boxes->boxes().empty());
     }
 
+    void menusCheckTheFocusedBox()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        typesCard(f);
+        open("Types");
+        auto* w = shown();
+        auto* rate = box(w, "Rate");
+        enter(rate);
+        rate->setText("1.234");
+        // Help: the check's message, the focus stays; Edit: the same and no item changes.
+        f.boxes->answer(ui::vbOK);
+        emit w->menu("menuHelpItem")->aboutToShow();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+        QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rate));
+        QAction* cut = w->menuEntry("menuEditCut");
+        cut->setEnabled(true);
+        f.boxes->answer(ui::vbOK);
+        emit w->menu("menuEditItem")->aboutToShow();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
+        QVERIFY(cut->isEnabled());
+    }
+
     void functionKeyAfterTheLeaveCheck()
     {
         struct Case {
