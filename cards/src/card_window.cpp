@@ -169,9 +169,21 @@ private:
 
 // ----------------------------------------------------------------- the window
 
+namespace {
+// The record logic with the window's check of the focused entry.
+class WindowEditor : public cards::CardEditor {
+public:
+    explicit WindowEditor(CardWindow& w) : cards::CardEditor(w), w_(w) {}
+    std::int32_t validateActiveTextBox() override { return w_.ValidateActiveTextBox(); }
+
+private:
+    CardWindow& w_;
+};
+} // namespace
+
 CardWindow::CardWindow(int instance)
     : TemplateWindow(QStringLiteral("Template%1").arg(instance)), no_(instance),
-      editor_(std::make_unique<cards::CardEditor>(*this))
+      editor_(std::make_unique<WindowEditor>(*this))
 {
 }
 
@@ -287,6 +299,8 @@ QWidget* CardWindow::createWidget()
         t->setObjectName(QString::fromLatin1(single));
         hidden(t);
         addEntry(t->objectName(), -1, t);
+        if (t->objectName() != QStringLiteral("txtForEdit"))
+            wireCodeBox(t, t->objectName() == QStringLiteral("CodeInputText"));
     }
     auto pageButtons = [&](const char* name) {
         auto* b0 = new QPushButton(client_);
@@ -299,6 +313,10 @@ QWidget* CardWindow::createWidget()
     };
     PLUPageButtom = pageButtons("PLUPageButtom");
     RecPageButtom = pageButtons("RecPageButtom");
+    for (int i : {0, 1}) {
+        connect(PLUPageButtom->at(i), &QPushButton::clicked, this, [this, i] { pageButtonClick(true, i); });
+        connect(RecPageButtom->at(i), &QPushButton::clicked, this, [this, i] { pageButtonClick(false, i); });
+    }
     auto* cmd0 = new QPushButton(client_);
     hidden(cmd0);
     Command0 = std::make_unique<ui::ControlArray<QPushButton>>(QStringLiteral("Command0"), cmd0);
@@ -354,6 +372,7 @@ QWidget* CardWindow::createWidget()
     // Opening Help or Option checks the focused entry; the menu opens all the same.
     connect(option, &QMenu::aboutToShow, this, [this] { editor_->validateActiveTextBox(); });
     connect(help, &QMenu::aboutToShow, this, [this] { editor_->validateActiveTextBox(); });
+    wireEditMenu(edit);
     designed_ = static_cast<int>(entries_.size());
 
     preview_.keyDown = [this](int& key, int shift) {
@@ -617,11 +636,13 @@ void CardWindow::wireEntryControl(QWidget* w)
 {
     // A function key put aside while an entry had the focus runs once it is left.
     if (auto* t = qobject_cast<ui::VbTextBox*>(w))
-        connect(t, &ui::VbTextBox::lostFocus, this, [this] { entryLeft(); });
+        wireTextBox(t);   // its leave runs the pending key after the check
     else if (auto* c = qobject_cast<ui::VbCombo*>(w))
-        connect(c, &ui::VbCombo::lostFocus, this, [this] { entryLeft(); });
-    else if (auto* g = qobject_cast<ui::FlexGrid*>(w))
+        wireCombo(c);
+    else if (auto* g = qobject_cast<ui::FlexGrid*>(w)) {
         connect(g, &ui::FlexGrid::lostFocus, this, [this] { entryLeft(); });
+        wireGrid(g);
+    }
 }
 
 void CardWindow::entryLeft()
@@ -679,6 +700,7 @@ void CardWindow::materialise(const cards::CardLayoutPlan& plan)
             if (!s)
                 continue;
             s->setBuddy(Text3->at(n));
+            wireSpin(s);
             w = s;
         } else if (p.array == "Command0") {
             auto* b = Command0->load(n);
@@ -742,6 +764,7 @@ void CardWindow::buildCardLayout()
     auto& c = cardData();
     auto& g = globals();
     auto& s = appState();
+    cards::SetStackMenuState();
     SetApplyButtonState();
     SetNextButtonState();
     SetCreateDeleteMenus();
@@ -803,6 +826,7 @@ void CardWindow::buildCardLayout()
     client_->setGeometry(0, menuH, window_->width(), std::max(0, window_->height() - menuH));
     if (c.RecordsLoaded != 1)
         editor_->ShowRecordData();
+    setupListCard();
 }
 
 void CardWindow::UnloadCardControls()
@@ -1080,17 +1104,7 @@ void CardWindow::openCardAtRecord(std::string_view card, std::int32_t record)
 
 void CardWindow::openGridRow(std::int32_t element)
 {
-    // The row opening of the list grid: the item card of the selected row.
-    auto* g = Grid1->at(element);
-    if (!g)
-        return;
-    auto& s = appState();
-    s.GridTopRow = std::max(1, g->row());
-    syncGridRow(element);
-    if (GetRecordCount() < s.GridTopRow)
-        return;
-    SetCurrentCard(cardData().CurrentFileCode + globals().ItemSuffix);
-    openCardAtRecord(globals().CurrentCardName, s.GridTopRow);
+    gridDblClick(element);
 }
 
 // ----------------------------------------------------------------- FontWindow

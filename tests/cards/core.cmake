@@ -8,6 +8,12 @@ foreach(_t layout values)
 endforeach()
 kv_add_unit_test(cards_core_editor_test SOURCES ${_cardcore}/editor_test.cpp LIBS ${_cardcore_libs}
                  INCLUDES ${_cardcore} ${PROJECT_SOURCE_DIR}/tests/core/coredata ${PROJECT_SOURCE_DIR}/tests/core/carddata)
+kv_add_unit_test(cards_core_stack_test SOURCES ${_cardcore}/stack_entries_test.cpp LIBS ${_cardcore_libs}
+                 INCLUDES ${_cardcore} ${PROJECT_SOURCE_DIR}/tests/core/coredata ${PROJECT_SOURCE_DIR}/tests/core/carddata)
+kv_add_unit_test(cards_core_list_pages_test SOURCES ${_cardcore}/list_pages_test.cpp LIBS ${_cardcore_libs}
+                 INCLUDES ${_cardcore} ${PROJECT_SOURCE_DIR}/tests/core/coredata ${PROJECT_SOURCE_DIR}/tests/core/carddata)
+kv_add_unit_test(cards_core_rewrite_test SOURCES ${_cardcore}/rewrite_test.cpp LIBS ${_cardcore_libs}
+                 INCLUDES ${_cardcore} ${PROJECT_SOURCE_DIR}/tests/core/coredata ${PROJECT_SOURCE_DIR}/tests/core/carddata)
 kv_add_script_test(cards_defcheck_layout
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/defcheck_layout_test.py $<TARGET_FILE:defcheck>
           ${PROJECT_SOURCE_DIR}/data)

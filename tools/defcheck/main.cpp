@@ -126,7 +126,8 @@ void checkCoreMessages(const char* f)
 
 void checkCardMessages(const char* f)
 {
-    needNumbered(f, "Warning Message", "mes", {210});
+    needNumbered(f, "Warning Message", "mes", {210, 23});
+    needNumbered(f, "Warning Title", "mes", {13});
 }
 
 void checkHomeMessages(const char* f)

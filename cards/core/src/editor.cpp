@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cards/layout.h"
+#include "cards/rewrite.h"
 #include "cards/values.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
@@ -63,7 +64,8 @@ void setRecordRewriter(RecordRewriter* rewriter)
 
 RecordRewriter* recordRewriter()
 {
-    return g_rewriter;
+    static FileRecordRewriter files;
+    return g_rewriter ? g_rewriter : &files;
 }
 
 std::int32_t& cardReady()
@@ -808,7 +810,7 @@ void CardEditor::SaveCard()
             ui::msgBox(kavora::GetMessageText(0, 29), ui::vbOKOnly, kavora::GetMessageText(1, 10));
         } else {
             if (c.SaveState == 1) {
-                w_.locateStackEntryRow();
+                LocateStackEntryRow();
                 CollectRecordData();
                 c.SaveState = 0;
                 w_.enableStackAdd();
@@ -824,7 +826,7 @@ void CardEditor::SaveCard()
                     ctl->setText(FormatFieldForDisplay(d.FieldName, c.CurrentRecordIndex));
             }
             if (c.SaveState == 1)
-                w_.dropLastStackEntry();
+                DropLastStackEntry();
         }
     } else {
         if (c.RecordData.trimmed(1, 1) != "NULL") {
@@ -848,7 +850,7 @@ void CardEditor::SaveStackCard(EditorControl& except)
     w_.setBusy(true);
     if (contains(code, "Stack_Report")) {
         if (c.SaveState == 1) {
-            w_.locateStackEntryRow();
+            LocateStackEntryRow();
             CollectStackRecordData(except);
             c.SaveState = 0;
             w_.enableStackAdd();
@@ -857,7 +859,7 @@ void CardEditor::SaveStackCard(EditorControl& except)
             CollectStackRecordData(except);
         kavora::SaveStackReport();
         if (c.SaveState == 1)
-            w_.dropLastStackEntry();
+            DropLastStackEntry();
     } else {
         CollectStackRecordData(except);
         kavora::StoreCardData();

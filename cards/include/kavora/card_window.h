@@ -78,6 +78,41 @@ public:
     void prevClick();
     void nextClick();
 
+    // List cards (list_grid.cpp): pages, the list grid and the code boxes.
+    void InitCodePage();
+    void InitRecordPage();
+    void ArrangePageRow();
+    void SetCodeRangeLabel();
+    void SyncGridNoChangeTopRow();
+    void SyncGridChangeTopRow();
+    void SetGridLook(bool enabled);
+    void AlignPageGrid(int element);
+    void pageButtonClick(bool codePage, int index);
+    void codeBoxEnter(bool codePage);
+    void gridDblClick(int element);
+    // The final check of the focused text box (entry_check.cpp): -1 when the
+    // focus is not in a text box, 0 when the value was refused.
+    std::int32_t ValidateActiveTextBox();
+    std::int32_t ValidateActiveTextBox2();
+    // The list controls (combo_events.cpp).
+    std::int32_t ReadAddEraseSwitch() const;
+    QPointer<ui::VbCombo> FocusedCombo, FocusedDDCombo;
+    std::int32_t LostComboField = -1;
+    // A step of spin box i (spin_events.cpp): d = -1 down, +1 up.
+    void spinClick(int i, int d);
+    // A key typed into a card text box (text_entry.cpp).
+    void textKeyPress(ui::VbTextBox* box, int& key);
+    // The Edit menu (edit_menu.cpp).
+    void editMenuOpening();
+    void editCut();
+    void editCopy();
+    void editPaste();
+    void editCharacterPad();
+    // The record number of the last list-card Copy of this window; 0 after a build.
+    std::int32_t CopiedRecordNo = 0;
+    // True while a code box has the focus.
+    bool CodeBoxFocused = false;
+
     // cards::EditorWindow
     std::int32_t controlCount() const override;
     cards::EditorControl* control(std::int32_t index) override;
@@ -118,6 +153,25 @@ private:
     void setTag(QWidget* w, const QString& tag);
     void wireEntryControl(QWidget* w);
     void entryLeft();
+    void wireGrid(ui::FlexGrid* g);
+    void wireTextBox(ui::VbTextBox* box);
+    void wireCombo(ui::VbCombo* c);
+    void wireSpin(ui::SpinBuddy* spin);
+    cards::EditorControl* comboControl(ui::VbCombo* c);
+    void pressNextFrom(ui::VbCombo* list);
+    void dlClick(ui::VbCombo* c);
+    void dlKeyPress(ui::VbCombo* c, int& key);
+    void dlLostFocus(ui::VbCombo* c);
+    void textGotFocus(ui::VbTextBox* box);
+    void textLostFocus(ui::VbTextBox* box);
+    void enableTextEditItems(bool cutCopy, bool paste);
+    bool refusing_ = false;
+    void wireCodeBox(ui::VbTextBox* box, bool codePage);
+    void wireEditMenu(QMenu* edit);
+    void setupListCard();
+    void refillListGrid(bool codePage);
+    void walkToCode(ui::FlexGrid* g, const std::string& text, int lastRow, bool beepPastEnd);
+    ui::FlexGrid* listGrid() const;
     void openCardIn(CardWindow* other);
     std::int32_t listWidthChars(std::string_view name, std::string_view kind, std::int32_t start);
 

@@ -43,7 +43,8 @@ public:
     virtual bool insertRecord(double p, std::int32_t count) = 0;
     virtual bool deleteRecord(double p, std::int32_t count) = 0;
 };
-// Process-wide rewriter (not owned); none installed: every rewrite fails.
+// Process-wide rewriter (not owned); none installed: the data files of the
+// open card are rewritten (cards/rewrite.h).
 void setRecordRewriter(RecordRewriter* rewriter);
 RecordRewriter* recordRewriter();
 
@@ -68,9 +69,6 @@ public:
     virtual void openCardAtRecord(std::string_view card, std::int32_t record) = 0;
     // The grid row opening of the card's list grid (Next on a list card).
     virtual void openGridRow(std::int32_t element) = 0;
-    // Seams of the stack-report row bookkeeping.
-    virtual void locateStackEntryRow() {}
-    virtual void dropLastStackEntry() {}
 };
 
 class CardEditor {
@@ -137,9 +135,18 @@ public:
     void CopyDefaultRecord(std::int32_t record);
     void CopyDefaultHiddenFields(std::int32_t record);
 
+    // --- stack entries (Stack_Report cards) ---
+    // The row of the entry the key list shows; a new entry takes the end
+    // row and the list gets a new end row. Sets and returns CurrentRecordIndex.
+    std::int32_t LocateStackEntryRow();
+    // Takes the last entry out of the table and the key list after the data
+    // file could not hold the list; shows the first entry.
+    void DropLastStackEntry();
+
     virtual ~CardEditor() = default;
 
 private:
+    EditorControl* stackKeyControl();
     bool takesPart(std::int32_t item) const;
     EditorControl* controlOf(std::int32_t item);
     void setListQuietly(EditorControl& list, std::int32_t index);
@@ -147,6 +154,9 @@ private:
     void rewriteFailed();
     EditorWindow& w_;
 };
+
+// Clears the save bookkeeping flag of stack cards (every card build).
+void SetStackMenuState();
 
 // The card-ready flag the selection handlers read (the run state's CardReady).
 std::int32_t& cardReady();

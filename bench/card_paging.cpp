@@ -1,0 +1,288 @@
+// Page changes of the list card: the offscreen "PLU List" window turned to
+// the next and previous page and jumped through its code box, each change
+// timed from the event to the refilled grid and label, against the core's
+// load of the same pages. The fixture is written at start: 50,000 records of
+// the shipped PLU layout whose codes are the record number in base 36, so
+// that byte order is code order.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kavora/app.h"
+#include "kavora/card_window.h"
+#include "kavora/carddata.h"
+#include "kavora/cardlist.h"
+#include "kavora/codetable.h"
+#include "kavora/filelist.h"
+#include "kavora/runtime.h"
+#include "kavora/startup.h"
+#include "kavora/windows.h"
+#include "msgbox/msgbox.h"
+#include "plat/ini.h"
+#include "plat/testing.h"
+#include "run_times.h"
+#include "vbtextbox/vbtextbox.h"
+
+namespace {
+
+constexpr int kRecords = 50000;
+constexpr int kPages = 50;
+
+std::unique_ptr<plat::testing::ScopedEnv> g_env;
+std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
+std::string g_setupError;
+std::vector<double> g_windowMs, g_coreMs;
+std::vector<int> g_pagesSeen;   // the page of every timed window change, for the core baseline
+
+std::string base36(int n)
+{
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0 && n > 0; --i, n /= 36)
+        s[std::size_t(i)] = digits[n % 36];
+    return s;
+}
+
+// Record numbers whose base-36 code is digits only, spread over the file.
+std::vector<int> digitOnlyRecords()
+{
+    std::vector<int> all;
+    for (int n = 1; n <= kRecords; ++n) {
+        const std::string c = base36(n);
+        if (std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            all.push_back(n);
+    }
+    std::vector<int> picked;
+    for (int k = 0; k < kPages && !all.empty(); ++k)
+        picked.push_back(all[std::size_t(k) * (all.size() - 1) / (kPages - 1)]);
+    return picked;
+}
+
+// One record of the shipped layout: every field at its stored width.
+std::string record(int n)
+{
+    const auto& fields = kavora::cardData().FieldTable;
+    std::string line;
+    char buf[32];
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const kavora::FieldDef& f = fields[i];
+        std::string v;
+        if (i == 0) {
+            v = base36(n);
+        } else if (f.TypeCode == "X") {
+            v = "\"";
+            for (int k = 0; k < f.Width; ++k)
+                v += k < 4 ? "41" : "20";
+            v += "\"";
+        } else if (f.TypeCode == "PC") {
+            std::snprintf(buf, sizeof buf, "%0*d", int(f.Width), n % 100000);
+            v = buf;
+        } else {
+            v.assign(std::size_t(f.Width), '0');
+        }
+        if (i != 0)
+            line += ',';
+        line += v;
+    }
+    return line + "\r\n";
+}
+
+bool setUp()
+{
+    using namespace kavora;
+    g_env = std::make_unique<plat::testing::ScopedEnv>();
+    for (const char* name : {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini",
+                             "DispSrv1.ini", "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini",
+                             "SRV_Text.ini", "LINKING.INI"})
+        g_env->write(name, plat::testing::readAll(std::string(KV_DATA_DIR) + "/" + name));
+    for (const char* d : {"DATA", "TEMP", "KAVORA01"})
+        std::filesystem::create_directories(g_env->path() + "/" + d);
+    plat::ini::clearCache();
+    g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
+    g_boxes->answerRestWith(ui::vbOK);
+
+    // The start-up's folders and tables, as the card editor finds them.
+    Globals& g = globals();
+    setAllFolders(g_env->winPath());
+    g.FileInfoIniPath = g.IniDir + "KAVORA.INI";
+    g.WorkDir = g.ProgramDir + "DATA\\";
+    g.CommWorkDir = g.ProgramDir + "TEMP\\";
+    g.VcDir = g.ProgramDir + "KAVORA01\\";
+    g.PcDataExt = ".lnk";
+    g.ItemSuffix = " Item";
+    deriveFolderPaths();
+    g.MachineName = iniValue(g.ProgramDir + "kavora.ini", "SYSTEM INFO", "MACHINE_ID", kIniBufLong).value_or("");
+    g.CurrencyDigits = 2;
+    g.CurrencyDivisor = 100;
+    g.DecimalPoint = ".";
+    SetDefaultCardFont();
+    LoadXchgCodeTable();
+    LoadCardList();
+    LoadCardTitles();
+    BuildSelectFileList();
+    LoadFileInfo();
+
+    resetCardData();
+    cardData().CurrentFileCode = "PLU";
+    g.CurrentCardName = "PLU List";
+    cardData().DataKind = GetCtrlReadWrite("PLU", "PLU List");
+    if (!LoadCtrlData("PLU")) {
+        g_setupError = "the PLU definitions did not load";
+        return false;
+    }
+    InitFieldMap();
+    std::string bytes;
+    bytes.reserve(std::size_t(kRecords) * record(1).size());
+    for (int n = 1; n <= kRecords; ++n)
+        bytes += record(n);
+    g_env->write("DATA/pludata.lnk", bytes);
+    resetCardData();
+
+    installWindows();
+    ClearCardHistory();
+    PushCardHistory("StartForm");
+    g.CurrentCardName = "StartForm";
+    SetCurrentCard("PLU List");
+    cardData().PluPageNo = 0;
+    cardData().CurrentRecordIndex = 1;
+    ShowCard(g.CurrentCardName);
+    QCoreApplication::processEvents();
+    if (appState().CardOpenState == -1 || GetRecordCount() < 1) {
+        g_setupError = "the PLU list did not open";
+        return false;
+    }
+    return true;
+}
+
+kavora::CardWindow* shownCard()
+{
+    auto& f = kavora::forms();
+    for (kavora::TemplateWindow* t : {f.Template1.get(), f.Template2.get()})
+        if (t && t->isLoaded() && t->isVisible())
+            return static_cast<kavora::CardWindow*>(t);
+    return nullptr;
+}
+
+double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_WindowPageChange(benchmark::State& state)
+{
+    kavora::CardWindow* w = shownCard();
+    if (!w) {
+        state.SkipWithError("no list card shown");
+        return;
+    }
+    auto* next = qobject_cast<QPushButton*>(w->widgetNamed("PLUPageButtom", 0));
+    auto* prev = qobject_cast<QPushButton*>(w->widgetNamed("PLUPageButtom", 1));
+    auto* box = qobject_cast<ui::VbTextBox*>(w->widgetNamed("CodeInputText"));
+    if (!next || !prev || !box) {
+        state.SkipWithError("no page row");
+        return;
+    }
+    auto& c = kavora::cardData();
+    auto timed = [&](auto&& change) {
+        const int before = c.PluPageNo;
+        const auto t0 = std::chrono::steady_clock::now();
+        change();
+        g_windowMs.push_back(msSince(t0));
+        g_pagesSeen.push_back(c.PluPageNo);
+        return c.PluPageNo != before;
+    };
+    for (auto _ : state) {
+        for (int k = 0; k < kPages; ++k)
+            if (!timed([&] { next->click(); })) {
+                state.SkipWithError("next page did not turn");
+                return;
+            }
+        for (int k = 0; k < kPages; ++k)
+            if (!timed([&] { prev->click(); })) {
+                state.SkipWithError("previous page did not turn");
+                return;
+            }
+        for (int n : digitOnlyRecords()) {
+            if ((n - 1) / 100 == c.PluPageNo)
+                continue;
+            box->setText(QString::fromStdString(base36(n)));
+            box->selectAll();
+            if (!timed([&] { QTest::keyClick(box, Qt::Key_Return); })) {
+                state.SkipWithError("the code box did not change the page");
+                return;
+            }
+        }
+    }
+}
+
+// The core's load of the same pages, on the definitions the window left.
+void BM_CorePageLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (int page : g_pagesSeen) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool ok = kavora::LoadRecords(1, page * 100 + 1, 100);
+            g_coreMs.push_back(msSince(t0));
+            if (!ok) {
+                state.SkipWithError("the core page load failed");
+                return;
+            }
+        }
+    }
+}
+
+BENCHMARK(BM_WindowPageChange)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CorePageLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!setUp()) {
+        std::fprintf(stderr, "card_paging: %s\n", g_setupError.c_str());
+        return 1;
+    }
+    kvbench::TimesReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+
+    int status = 0;
+    if (g_windowMs.empty() || g_coreMs.empty()) {
+        std::printf("page change: no timings\n");
+        status = 1;
+    } else {
+        const double win = median(g_windowMs), core = median(g_coreMs);
+        const double worst = *std::max_element(g_windowMs.begin(), g_windowMs.end());
+        std::printf("window page change (%zu): median %.3f ms, max %.3f ms (target<30ms each) %s\n",
+                    g_windowMs.size(), win, worst, worst < 30 ? "met" : "NOT met");
+        std::printf("core page load median %.3f ms; window/core %.2fx (target<=50x) %s\n", core,
+                    core > 0 ? win / core : 0.0, core > 0 && win <= 50 * core ? "met" : "NOT met");
+    }
+    if (!g_boxes->boxes().empty()) {
+        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+        status = 1;
+    }
+    kavora::clearForms();
+    g_boxes.reset();
+    g_env.reset();
+    benchmark::Shutdown();
+    return status;
+}

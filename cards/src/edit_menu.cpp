@@ -1,0 +1,161 @@
+// The card window's Edit menu: item states worked out when it opens, Cut,
+// Copy and Paste of selected text through the clipboard service, Copy and
+// Paste of whole records on list cards, and the Character Pad.
+#include "kavora/card_window.h"
+
+#include <QApplication>
+
+#include "cards/clipboard.h"
+#include "cards/values.h"
+#include "clipboard/clipboard.h"
+#include "kavora/inputchk.h"
+#include "kavora/mssage.h"
+#include "msgbox/msgbox.h"
+#include "plaintext/plaintext.h"
+
+namespace kavora {
+
+namespace {
+
+struct GridView : cards::ClipboardGrid {
+    explicit GridView(ui::FlexGrid* grid) : g(grid) {}
+    std::int32_t row() const override { return g->row(); }
+    std::int32_t rows() const override { return g->rows(); }
+    std::int32_t cols() const override { return g->cols(); }
+    std::string text(std::int32_t r, std::int32_t c) const override { return ui::toCp1252(g->textMatrix(r, c)); }
+    void setText(std::int32_t r, std::int32_t c, std::string_view t) override
+    {
+        g->setTextMatrix(r, c, ui::fromCp1252(t));
+    }
+    ui::FlexGrid* g;
+};
+
+void enable(QAction* a, bool on)
+{
+    if (a)
+        a->setEnabled(on);
+}
+
+} // namespace
+
+void CardWindow::wireEditMenu(QMenu* edit)
+{
+    connect(edit, &QMenu::aboutToShow, this, [this] { editMenuOpening(); });
+    connect(menuEntry(QStringLiteral("menuEditCut")), &QAction::triggered, this, [this] { editCut(); });
+    connect(menuEntry(QStringLiteral("menuEditCopy")), &QAction::triggered, this, [this] { editCopy(); });
+    connect(menuEntry(QStringLiteral("menuEditPast")), &QAction::triggered, this, [this] { editPaste(); });
+    connect(menuEntry(QStringLiteral("menuEditCharacter")), &QAction::triggered, this, [this] { editCharacterPad(); });
+}
+
+void CardWindow::editMenuOpening()
+{
+    if (editor_->validateActiveTextBox() == 0 || appState().CardReady != 1)
+        return;
+    auto& e = *editor_;
+    if (e.KeyComboIndex != -1)
+        if (auto* key = DLCombo->at(e.KeyComboIndex); key && key->listIndex() != e.KeyComboListIndex) {
+            e.SelectorClickArmed = false;
+            key->setListIndex(e.KeyComboListIndex);
+            e.SelectorClickArmed = true;
+        }
+    QAction* cut = menuEntry(QStringLiteral("menuEditCut"));
+    QAction* copy = menuEntry(QStringLiteral("menuEditCopy"));
+    QAction* paste = menuEntry(QStringLiteral("menuEditPast"));
+    if (CodeBoxFocused) {
+        for (QAction* a : {cut, copy, paste})
+            enable(a, false);
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    const std::string tag = focus ? ui::toCp1252(focus->property("Tag").toString()) : std::string();
+    bool x = false;
+    const std::int32_t item = tag.empty() ? -1 : FindDisplayItemIndex(tag);
+    if (item >= 0) {
+        const std::int32_t f = cardData().DisplayItems[static_cast<std::size_t>(item)].FieldIndex;
+        x = f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size()) &&
+            cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode == "X";
+    }
+    enable(menuEntry(QStringLiteral("menuEditCharacter")), x);
+    if (auto* box = qobject_cast<ui::VbTextBox*>(focus)) {
+        const bool records = GetRecordCount() != 0;
+        enable(cut, records && box->selLength() > 0);
+        enable(copy, records && box->selLength() > 0);
+        enable(paste, records && !ui::clipboard().text().empty());
+    } else if (qobject_cast<ui::FlexGrid*>(focus)) {
+        // The grid copies records, not text: Paste follows the record clipboard.
+        const bool records = GetRecordCount() > 0;
+        enable(cut, false);
+        enable(copy, records);
+        enable(paste, records && CopiedRecordNo != 0);
+    }
+}
+
+void CardWindow::editCut()
+{
+    ui::clipboard().clear();
+    auto* box = qobject_cast<ui::VbTextBox*>(QApplication::focusWidget());
+    if (!box || box->selLength() <= 0)
+        return;
+    if (ui::clipboard().setText(ui::toCp1252(box->selectedText())))
+        box->insert(QString());
+}
+
+void CardWindow::editCopy()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (cardData().DataKind < 10) {
+        ui::clipboard().clear();
+        if (auto* box = qobject_cast<ui::VbTextBox*>(focus); box && box->selLength() > 0)
+            ui::clipboard().setText(ui::toCp1252(box->selectedText()));
+        return;
+    }
+    auto* g = qobject_cast<ui::FlexGrid*>(focus);
+    if (!g)
+        return;
+    GridView view(g);
+    if (const std::int32_t r = cards::CopyListRecord(view); r != 0) {
+        CopiedRecordNo = r;
+        enable(menuEntry(QStringLiteral("menuEditPast")), true);
+    }
+}
+
+void CardWindow::editPaste()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (cardData().DataKind < 10) {
+        if (auto* box = qobject_cast<ui::VbTextBox*>(focus)) {
+            // Characters outside the code page are left out of the pasted text.
+            box->insert(ui::fromCp1252(ui::clipboard().text()));
+        }
+        return;
+    }
+    auto* g = qobject_cast<ui::FlexGrid*>(focus);
+    if (!g)
+        return;
+    GridView view(g);
+    if (!cards::CanPasteListRecord(view, CopiedRecordNo))
+        return;
+    if (ui::msgBox(GetMessageText(0, 23), ui::vbYesNo, GetMessageText(1, 13)) != ui::vbYes)
+        return;
+    cards::PasteListRecord(view, CopiedRecordNo, cardName());
+}
+
+void CardWindow::editCharacterPad()
+{
+    if (appState().CardReady != 1)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    const std::string tag = ui::toCp1252(focus->property("Tag").toString());
+    std::string text;
+    if (auto* box = qobject_cast<ui::VbTextBox*>(focus))
+        text = box->textCp1252();
+    else if (auto* c = qobject_cast<ui::VbCombo*>(focus))
+        text = ui::toCp1252(c->text());
+    const std::int32_t f = FindFieldIndex(tag);
+    const std::string stored = f >= 0 ? formatForStore(text, f).value_or(std::string()) : std::string();
+    OpenCharacterPad(focus, cardName(), tag, stored);
+}
+
+} // namespace kavora

@@ -1,0 +1,227 @@
+// The card's text boxes: Text1 (text items), Text2 (number items) and Text3
+// (the text of a spin box). Keys are filtered by the field's type as they are
+// typed, Enter checks the value at once, and leaving a box checks it in full;
+// a refused value keeps the focus in its box.
+#include "kavora/card_window.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "cards/values.h"
+#include "clipboard/clipboard.h"
+#include "kavora/carddata.h"
+#include "kavora/inputchk.h"
+#include "kavora/linking.h"
+#include "kavora/mssage.h"
+#include "kavora/runtime.h"
+#include "kavora/textboxedit.h"
+#include "kv/vb.h"
+#include "msgbox/msgbox.h"
+#include "plaintext/plaintext.h"
+
+namespace kavora {
+
+namespace {
+
+// The window's controls as the linked-data rule reads them.
+class LinkView : public LinkForm {
+public:
+    explicit LinkView(CardWindow& w) : w_(w) {}
+    std::int32_t controlCount() const override { return static_cast<std::int32_t>(w_.collection().size()); }
+    LinkControl* control(std::int32_t index) override
+    {
+        item_.o = index >= 0 && index < controlCount() ? w_.collection()[static_cast<std::size_t>(index)].object : nullptr;
+        return &item_;
+    }
+
+private:
+    struct Item : LinkControl {
+        QObject* o = nullptr;
+        std::string tag() const override { return o ? ui::toCp1252(o->property("Tag").toString()) : std::string(); }
+        std::int32_t listIndex() const override
+        {
+            auto* c = qobject_cast<ui::VbCombo*>(o);
+            return c ? c->listIndex() : -1;
+        }
+        void setListIndex(std::int32_t i) override
+        {
+            if (auto* c = qobject_cast<ui::VbCombo*>(o))
+                c->setListIndex(i);
+        }
+    };
+    CardWindow& w_;
+    Item item_;
+};
+
+struct BoxLink : LinkControl {
+    explicit BoxLink(ui::VbTextBox* b) : box(b) {}
+    std::string tag() const override { return ui::toCp1252(box->property("Tag").toString()); }
+    std::int32_t listIndex() const override { return -1; }
+    void setListIndex(std::int32_t) override {}
+    ui::VbTextBox* box;
+};
+
+std::int32_t fieldOf(const ui::VbTextBox* box)
+{
+    const std::string tag = ui::toCp1252(box->property("Tag").toString());
+    const std::int32_t f = tag.empty() ? -1 : FindFieldIndex(tag);
+    return f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size()) ? f : -1;
+}
+
+std::string typeOf(std::int32_t f)
+{
+    return f < 0 ? std::string() : cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode;
+}
+
+// The field may not change: its controlling field holds a value other than 0.
+bool locked(std::int32_t f)
+{
+    return f >= 0 && cards::IsControllingFieldOff(f) == 0;
+}
+
+std::int32_t byteLength(const ui::VbTextBox* box)
+{
+    return static_cast<std::int32_t>(box->textCp1252().size());
+}
+
+} // namespace
+
+void CardWindow::enableTextEditItems(bool cutCopy, bool paste)
+{
+    for (const char* e : {"menuEditCut", "menuEditCopy"})
+        if (QAction* a = menuEntry(QString::fromLatin1(e)))
+            a->setEnabled(cutCopy);
+    if (QAction* a = menuEntry(QStringLiteral("menuEditPast")))
+        a->setEnabled(paste);
+}
+
+void CardWindow::wireTextBox(ui::VbTextBox* box)
+{
+    connect(box, &ui::VbTextBox::gotFocus, this, [this, box] { textGotFocus(box); });
+    connect(box, &ui::VbTextBox::lostFocus, this, [this, box] { textLostFocus(box); });
+    box->keys.keyPress = [this, box](int& key) { textKeyPress(box, key); };
+}
+
+void CardWindow::textGotFocus(ui::VbTextBox* box)
+{
+    const QString array = ui::controlOf(box).name;
+    if (array == QStringLiteral("Text3"))
+        editor_->SpinTextEditing = true;
+    enableTextEditItems(true, !ui::clipboard().text().empty());
+    box->selectAllText();
+    if (array != QStringLiteral("Text1"))
+        LastFocusName() = box->textCp1252();
+}
+
+void CardWindow::textKeyPress(ui::VbTextBox* box, int& key)
+{
+    const QString array = ui::controlOf(box).name;
+    const std::int32_t f = fieldOf(box);
+    const std::string type = typeOf(f);
+    TextBoxEdit edit(*box);
+    const bool text1 = array == QStringLiteral("Text1");
+    const bool text3 = array == QStringLiteral("Text3");
+    editor_->SpinTextEditing = text3 && key != 13;
+    if (key == 27) {
+        if (text1)
+            box->undo();
+        else
+            SelectAllText(edit);
+        key = 0;
+        return;
+    }
+    if (text1) {
+        if (locked(f))
+            ui::msgBox("Can't Change", ui::vbOKOnly, GetMesText("Window Title", "Title"));
+        const std::int32_t max = box->vbMaxLength();
+        if (key != 13 && key != 8 && max > 0 && byteLength(box) + 1 > max + box->selLength()) {
+            ui::beep();
+            key = 0;
+            return;
+        }
+    }
+    if (text3) {
+        if (cards::EditorControl* c = find("Text3", ui::controlOf(box).index))
+            editor_->FilterPscKey(*c, key);
+        if (key == 0)
+            return;
+    }
+    if (type == "X")
+        return;
+    const bool enter = key == 13;
+    ValidateEditText(edit, type, true, key);
+    if (enter) {
+        // Enter is the check itself; it never reaches the box.
+        if (key != 0)
+            box->selectAllText();
+        key = 0;
+        return;
+    }
+    if (!text1 && key != 0) {
+        LinkView form(*this);
+        BoxLink link(box);
+        CheckLinkDataType(cardData().CurrentFileCode, form, link);
+    }
+}
+
+void CardWindow::textLostFocus(ui::VbTextBox* box)
+{
+    // While a refused box takes the focus back, the box it came from is not checked.
+    if (refusing_)
+        return;
+    const QString array = ui::controlOf(box).name;
+    const bool text3 = array == QStringLiteral("Text3");
+    const std::int32_t f = fieldOf(box);
+    const std::string type = typeOf(f);
+    auto& e = *editor_;
+    const std::int32_t max = box->vbMaxLength();
+    if (max > 0 && byteLength(box) > max) {
+        ui::beep();
+        box->setTextCp1252(box->textCp1252().substr(0, static_cast<std::size_t>(max)));
+    }
+    auto& c = cardData();
+    if (text3) {
+        if (ValidateActiveTextBox2() == 0)
+            return;
+        enableTextEditItems(false, false);
+        if (GetRecordCount() == 0) {
+            e.PendingShortcutKey = 0;
+            return;
+        }
+        if (cards::EditorControl* ctl = find("Text3", ui::controlOf(box).index))
+            e.ApplyControlChange(*ctl);
+        e.SpinTextEditing = false;
+    } else if (f >= 0 && locked(f)) {
+        const std::string now = formatForStore(box->textCp1252(), f).value_or(box->textCp1252());
+        const std::string stored = GetFieldByDefName(f, c.CurrentRecordIndex);
+        if (trimBlanks(now) != trimBlanks(stored)) {
+            ui::msgBox("Can't change data", ui::vbOKOnly, GetMesText("Window Title", "Title"));
+            box->setTextCp1252(array == QStringLiteral("Text2") ? cards::plainNumber(vb::val(stored)) : stored);
+            e.PendingShortcutKey = 0;
+            return;
+        }
+    }
+    if (!text3 && GetRecordCount() == 0) {
+        enableTextEditItems(false, false);
+        e.PendingShortcutKey = 0;
+        return;
+    }
+    if (type != "X") {
+        TextBoxEdit edit(*box);
+        std::int32_t key = 0;
+        refusing_ = true;
+        const std::int32_t r = ValidateEditText(edit, type, false, key);
+        if (r == 0) {
+            // The box has the focus again; the leave of the box it came from is skipped.
+            QTimer::singleShot(0, this, [this] { refusing_ = false; });
+            e.PendingShortcutKey = 0;
+            return;
+        }
+        refusing_ = false;
+        if (!text3)
+            enableTextEditItems(false, false);
+    }
+    entryLeft();
+}
+
+} // namespace kavora

@@ -1,0 +1,206 @@
+// The card's list controls: the "Combo1" list presses Next, arrows in a
+// drop-down combo do not apply, letters in a drop-down list are swallowed,
+// the Add/Erase switch, and a locked number box taken back on leave.
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "kavora/card_window.h"
+#include "kavora/cardlist.h"
+#include "kavora/carddata.h"
+#include "kavora/mssage.h"
+#include "msgbox/msgbox.h"
+#include "plat/ini.h"
+
+namespace {
+
+const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
+
+void open(const std::string& card, int record = 1)
+{
+    kavora::ClearCardHistory();
+    kavora::PushCardHistory("StartForm");
+    kavora::globals().CurrentCardName = "StartForm";
+    kavora::SetCurrentCard(card);
+    kavora::cardData().CurrentRecordIndex = record;
+    kavora::ShowCard(kavora::globals().CurrentCardName);
+    QCoreApplication::processEvents();
+}
+
+kavora::CardWindow* shown()
+{
+    auto& fm = kavora::forms();
+    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
+        if (AppFixture::shown(t))
+            return static_cast<kavora::CardWindow*>(t);
+    return nullptr;
+}
+
+template <class T>
+T* tagged(kavora::CardWindow* w, const QString& tag)
+{
+    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
+        if (auto* t = qobject_cast<T*>(w->widgetAt(i)); t && t->property("Tag").toString() == tag)
+            return t;
+    return nullptr;
+}
+
+void settle()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+}
+
+void enter(QWidget* w)
+{
+    w->activateWindow();
+    w->setFocus();
+    settle();
+}
+
+} // namespace
+
+class ComboEventsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void selectorListPressesNext()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        f.write("DATA/mtimtbl.lnk", kTimes);
+        f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
+                                    "\r\n[Time_Preset Sel]\r\nnum=3\r\nkey1=Time_Preset,0,0,Title,1,1,0,0,20\r\n"
+                                    "key2=Combo1,0,0,DropDownList,1,2,0,0,10\r\nkey3=Start,0,1,TextNum,2,3,0,0,6\r\n");
+        plat::ini::clearCache();
+        open("Time_Preset Sel");
+        auto* w = shown();
+        QVERIFY(w);
+        auto* sel = tagged<ui::VbCombo>(w, "Combo1");
+        QVERIFY(sel);
+        // The card list as the home card's lists fill it.
+        kavora::appState().CardReady = 0;
+        sel->addItemAt("Department List");
+        sel->setListIndex(0);
+        kavora::appState().CardReady = 1;
+        const int element = ui::controlOf(sel).index;
+        // The fixture card is in no card list: Next has nowhere to go, but it is pressed.
+        auto* next = qobject_cast<QPushButton*>(w->widgetNamed("Command4"));
+        next->setEnabled(true);
+        QSignalSpy pressed(next, &QPushButton::clicked);
+        enter(sel);
+        QTest::keyClick(sel, Qt::Key_Return);
+        settle();
+        QCOMPARE(w->editor().SelectorIndex, element);
+        QCOMPARE(w->widgetNamed("Command4")->property("Tag").toString(), QString("Combo1"));
+        QCOMPARE(pressed.count(), 1);
+    }
+
+    void arrowsInAComboDoNotApply()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        f.write("DATA/mtimtbl.lnk", kTimes);
+        f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
+                                    "\r\n[Time_Preset Edit]\r\nnum=4\r\nkey1=Time_Preset,0,0,Title,1,1,0,0,20\r\n"
+                                    "key2=Preset No.,1,1,DropDownCombo,2,2,0,0,4\r\n"
+                                    "key3=Start,0,1,TextNum,2,3,0,0,6\r\nkey4=End,0,1,TextNum,2,4,0,0,6\r\n");
+        plat::ini::clearCache();
+        open("Time_Preset Edit");
+        auto* w = shown();
+        auto* key = tagged<ui::VbCombo>(w, "Preset No.");
+        QVERIFY(key);
+        QCOMPARE(key->listCount(), 3);
+        QCOMPARE(key->text(), QString("1"));
+        enter(key);
+        QTest::keyClick(key, Qt::Key_Down);
+        settle();
+        QCOMPARE(key->text(), QString("2"));
+        QCOMPARE(kavora::cardData().CurrentRecordIndex, 1);
+        QCOMPARE(tagged<ui::VbTextBox>(w, "Start")->text(), QString("800"));
+        // A click applies.
+        key->setListIndex(2);
+        settle();
+        QCOMPARE(kavora::cardData().CurrentRecordIndex, 3);
+        QCOMPARE(tagged<ui::VbTextBox>(w, "Start")->text(), QString("900"));
+        QVERIFY(f.boxes->boxes().empty());
+    }
+
+    void lettersInAListAreSwallowed()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        f.write("DATA/mtimtbl.lnk", kTimes);
+        open("Time_Preset", 2);
+        auto* w = shown();
+        auto* key = tagged<ui::VbCombo>(w, "Preset No.");
+        QVERIFY(key);
+        enter(key);
+        QTest::keyClick(key, Qt::Key_3);
+        QTest::keyClick(key, Qt::Key_A);
+        settle();
+        QCOMPARE(key->listIndex(), 1);
+        QCOMPARE(kavora::cardData().CurrentRecordIndex, 2);
+        // The list has the focus colour while focused.
+        QCOMPARE(key->palette().color(QPalette::Base), QColor(0, 255, 255));
+    }
+
+    void addEraseSwitch()
+    {
+        struct Case {
+            const char* value;
+            int on;
+        } cases[] = {{"On", 1}, {"ON", 1}, {"on", 1}, {"oN", 0}, {"1", 0}};
+        for (const auto& k : cases) {
+            AppFixture f;
+            QVERIFY(!f.start());
+            f.write("DATA/mtimtbl.lnk", kTimes);
+            std::string disp = AppFixture::readSource("data/DispPgm1.ini");
+            const std::string head = "[Time_Preset]\r\n";
+            disp.insert(disp.find(head) + head.size(), std::string("Add/Erase=") + k.value + "\r\n");
+            f.write("DispPgm1.ini", disp);
+            plat::ini::clearCache();
+            open("Time_Preset");
+            QCOMPARE(shown()->ReadAddEraseSwitch(), k.on);
+        }
+    }
+
+    void lockedNumberIsTakenBack()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        f.write("Ctrldata1.ini", AppFixture::readSource("data/Ctrldata1.ini") +
+                                     "\r\n[Locks]\r\nReadWrite=0\r\nFiscal=ON\r\nnum=3\r\n"
+                                     "key1=No.,lockdata,1,0,,P,2,1,99\r\nkey2=A,lockdata,2,0,,P,1,0,9\r\n"
+                                     "key3=B,lockdata,3,0,A,P,4,0,9999\r\n");
+        f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
+                                    "\r\n[Locks]\r\nnum=4\r\nkey1=Locks,0,0,Title,1,1,0,0,20\r\n"
+                                    "key2=No.,1,1,DropDownList,2,2,0,0,4\r\nkey3=A,0,1,TextNum,2,3,0,0,4\r\n"
+                                    "key4=B,0,1,TextNum,2,4,0,0,6\r\n");
+        f.write("DATA/lockdata.lnk", "01,1,0012\r\n");
+        plat::ini::clearCache();
+        open("Locks");
+        auto* w = shown();
+        QVERIFY(w);
+        auto* b = tagged<ui::VbTextBox>(w, "B");
+        QVERIFY(b);
+        QCOMPARE(b->text(), QString("12"));
+        enter(b);
+        b->selectAll();
+        QTest::keyClicks(b, "13");
+        f.boxes->answer(ui::vbOK);
+        enter(tagged<ui::VbTextBox>(w, "A"));
+        settle();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(f.box(0).text, std::string("Can't change data"));
+        QCOMPARE(f.box(0).caption, kavora::GetMesText("Window Title", "Title"));
+        QCOMPARE(b->text(), QString("12"));
+        w->applyClick();
+        settle();
+        QCOMPARE(f.read("DATA/lockdata.lnk"), std::string("01,1,0012\r\n"));
+    }
+};
+
+QTEST_MAIN(ComboEventsTest)
+#include "combo_events_test.moc"

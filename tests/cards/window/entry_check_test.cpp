@@ -1,0 +1,174 @@
+// The card window's check of the focused text box before a menu opens, the
+// Edit menu's item states on single-record cards and the Character Pad.
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "app_fixture.h"
+#include "clipboard/clipboard.h"
+#include "kavora/card_window.h"
+#include "kavora/cardlist.h"
+#include "kavora/carddata.h"
+#include "kavora/mssage.h"
+#include "kavora/standins.h"
+#include "twips/twips.h"
+
+namespace {
+
+const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
+
+void open(const std::string& card, int record = 1)
+{
+    kavora::ClearCardHistory();
+    kavora::PushCardHistory("StartForm");
+    kavora::globals().CurrentCardName = "StartForm";
+    kavora::SetCurrentCard(card);
+    kavora::cardData().CurrentRecordIndex = record;
+    kavora::ShowCard(kavora::globals().CurrentCardName);
+    QCoreApplication::processEvents();
+}
+
+kavora::CardWindow* shown()
+{
+    auto& fm = kavora::forms();
+    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
+        if (AppFixture::shown(t))
+            return static_cast<kavora::CardWindow*>(t);
+    return nullptr;
+}
+
+QWidget* tagged(kavora::CardWindow* w, const QString& tag)
+{
+    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
+        if (QWidget* c = w->widgetAt(i); c && c->property("Tag").toString() == tag)
+            return c;
+    return nullptr;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void focus(QWidget* w)
+{
+    w->activateWindow();
+    w->setFocus();
+    settle();
+}
+
+} // namespace
+
+class EntryCheckTest : public QObject {
+    Q_OBJECT
+private slots:
+    void focusedEntryCheck()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        f.write("DATA/mtimtbl.lnk", kTimes);
+        open("Time_Preset", 2);
+        auto* w = shown();
+        QVERIFY(w);
+        auto* end = qobject_cast<ui::VbTextBox*>(tagged(w, "End"));
+        QVERIFY(end);
+        focus(end);
+        end->setTextCp1252("12x4");
+        f.boxes->answer(ui::vbOK);
+        emit w->menu("menuHelpItem")->aboutToShow();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 38));
+        QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
+        settle();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(end));
+        QCOMPARE(w->ValidateActiveTextBox(), 0);
+        f.boxes->clear();
+
+        // A value of the field's form passes; a list passes unchecked.
+        end->setTextCp1252("1300");
+        QVERIFY(w->ValidateActiveTextBox() != 0);
+        focus(tagged(w, "Preset No."));
+        QCOMPARE(w->ValidateActiveTextBox(), -1);
+        QVERIFY(f.boxes->boxes().empty());
+
+        // A box whose Tag names no field cannot be checked.
+        focus(end);
+        end->setProperty("Tag", QStringLiteral("Nowhere"));
+        QCOMPARE(w->ValidateActiveTextBox(), 0);
+        end->setProperty("Tag", QStringLiteral("End"));
+    }
+
+    void editMenuOnItemCards()
+    {
+        AppFixture f;
+        ui::MemoryClipboard clip;
+        QVERIFY(!f.start());
+        f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
+        open("PLU Item");
+        auto* w = shown();
+        QVERIFY(w);
+        QAction* cut = w->menuEntry("menuEditCut");
+        QAction* copy = w->menuEntry("menuEditCopy");
+        QAction* paste = w->menuEntry("menuEditPast");
+        QAction* pad = w->menuEntry("menuEditCharacter");
+        auto* text = qobject_cast<ui::VbTextBox*>(tagged(w, "Text"));
+        QVERIFY(text);
+        focus(text);
+        text->setSelection(0, 2);
+        clip.setText("xy");
+        emit w->menu("menuEditItem")->aboutToShow();
+        QVERIFY(cut->isEnabled() && copy->isEnabled() && paste->isEnabled() && pad->isEnabled());
+
+        auto* dept = qobject_cast<ui::VbTextBox*>(tagged(w, "Department"));
+        QVERIFY(dept);
+        focus(dept);
+        dept->deselect();
+        emit w->menu("menuEditItem")->aboutToShow();
+        QVERIFY(!cut->isEnabled() && !copy->isEnabled() && !pad->isEnabled());
+        QVERIFY(paste->isEnabled());
+
+        // The Character Pad on the text: the pad opens modally with the stored form.
+        focus(text);
+        kavora::CharacterPadWindow* padWin = kavora::forms().CodeInForm;
+        bool modal = false;
+        std::string padTag;
+        QTimer::singleShot(0, [&] {
+            modal = padWin->isVisible() && padWin->widget()->isModal();
+            padTag = padWin->padTag();
+            padWin->widget()->close();
+        });
+        w->editCharacterPad();
+        QVERIFY(modal);
+        QCOMPARE(padTag, std::string("PLU Item,Text"));
+        QCOMPARE(kavora::appState().PadText.front(), '"');
+        int logged = 0;
+        for (const auto& l : kavora::standinLog())
+            logged += l.find("CodeInForm Tag=PLU Item,Text") != std::string::npos;
+        QCOMPARE(logged, 1);
+    }
+
+    void editMenuWithoutRecords()
+    {
+        AppFixture f;
+        ui::MemoryClipboard clip;
+        QVERIFY(!f.start());
+        f.write("DATA/pludata.lnk", "");
+        open("PLU Item");
+        auto* w = shown();
+        auto* text = qobject_cast<ui::VbTextBox*>(tagged(w, "Text"));
+        QVERIFY(text);
+        focus(text);
+        text->setTextCp1252("ab");
+        text->selectAll();
+        clip.setText("xy");
+        emit w->menu("menuEditItem")->aboutToShow();
+        QVERIFY(!w->menuEntry("menuEditCut")->isEnabled());
+        QVERIFY(!w->menuEntry("menuEditCopy")->isEnabled());
+        QVERIFY(!w->menuEntry("menuEditPast")->isEnabled());
+    }
+};
+
+QTEST_MAIN(EntryCheckTest)
+#include "entry_check_test.moc"

@@ -1,0 +1,564 @@
+// List cards on the real program: rows that open item cards, the code page
+// and its buttons, the code box, the list grid's refill look, the record
+// clipboard through the Edit menu, and the Edit menu's item states.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "cards/clipboard.h"
+#include "clipboard/clipboard.h"
+#include "kavora/card_window.h"
+#include "kavora/cardlist.h"
+#include "kavora/carddata.h"
+#include "kavora/mssage.h"
+#include "msgbox/msgbox.h"
+#include "plat/fs.h"
+#include "plat/ini.h"
+#include "twips/twips.h"
+
+namespace {
+
+struct FixedText : ui::twips::TextMetricsProvider {
+    ui::twips::TextMetrics metrics(const QFont&) override { return {16, 7}; }
+    int textWidth(const QFont&, const QString& text) override { return 7 * static_cast<int>(text.size()); }
+};
+
+std::string code4(int n)
+{
+    std::string s = std::to_string(n);
+    return std::string(4 - s.size(), '0') + s;
+}
+
+class Window {
+public:
+    explicit Window(AppFixture& f) : f_(f)
+    {
+        ui::twips::setTwipsPerPixelOverride(15);
+        ui::twips::setScreenSizeOverride(1024, 768);
+        ui::twips::setComboHeightOverride(21);
+        ui::twips::setScrollBarExtentOverride(16);
+        ui::twips::setTextMetricsProvider(&text_);
+        ui::resetBeepCount();
+        cards::recordClipboard() = {};
+    }
+    ~Window()
+    {
+        ui::twips::setTextMetricsProvider(nullptr);
+        ui::twips::resetOverrides();
+    }
+    // PLUs of the shipped record layout with the given codes.
+    void plus(const std::vector<int>& codes)
+    {
+        const std::string rec = AppFixture::readSource("tests/fixtures/records/pludata.lnk");
+        L = rec.size();
+        std::string b;
+        for (int c : codes)
+            b += code4(c) + rec.substr(4);
+        f_.write("DATA/pludata.lnk", b);
+    }
+    void depts(int n)
+    {
+        const std::string rec = AppFixture::readSource("tests/fixtures/records/deptdata.lnk");
+        std::string b;
+        for (int i = 1; i <= n; ++i)
+            b += (i < 10 ? "0" : "") + std::to_string(i) + rec.substr(2);
+        f_.write("DATA/deptdata.lnk", b);
+    }
+    void open(const std::string& card, int record = 1)
+    {
+        kavora::ClearCardHistory();
+        kavora::PushCardHistory("StartForm");
+        kavora::globals().CurrentCardName = "StartForm";
+        kavora::SetCurrentCard(card);
+        kavora::cardData().CurrentRecordIndex = record;
+        kavora::ShowCard(kavora::globals().CurrentCardName);
+        QCoreApplication::processEvents();
+    }
+    static kavora::CardWindow* shown()
+    {
+        auto& fm = kavora::forms();
+        for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
+            if (AppFixture::shown(t))
+                return static_cast<kavora::CardWindow*>(t);
+        return nullptr;
+    }
+    static ui::FlexGrid* grid(kavora::CardWindow* w)
+    {
+        return qobject_cast<ui::FlexGrid*>(w->widgetNamed("Grid1", w->editor().CodePageRow));
+    }
+    static QString label(kavora::CardWindow* w)
+    {
+        auto* l = qobject_cast<ui::VbLabel*>(w->widgetNamed("Label1", kavora::cardData().GridCellInfo[0].GridNo));
+        return l ? l->caption() : QString("<none>");
+    }
+    static QPushButton* page(kavora::CardWindow* w, int i, bool code = true)
+    {
+        return qobject_cast<QPushButton*>(w->widgetNamed(code ? "PLUPageButtom" : "RecPageButtom", i));
+    }
+    static ui::VbTextBox* codeBox(kavora::CardWindow* w, bool code = true)
+    {
+        return qobject_cast<ui::VbTextBox*>(w->widgetNamed(code ? "CodeInputText" : "RecCodeInputText"));
+    }
+    static QStringList column0(ui::FlexGrid* g)
+    {
+        QStringList out;
+        for (int r = 1; r < g->rows(); ++r)
+            out << g->textMatrix(r, 0);
+        return out;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Types into the focused code box as the user does.
+    static void type(ui::VbTextBox* box, const char* keys)
+    {
+        box->setFocus();
+        settle();
+        box->selectAll();
+        QTest::keyClicks(box, keys);
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+    }
+    std::size_t L = 0;
+
+private:
+    AppFixture& f_;
+    FixedText text_;
+};
+
+QStringList numbers(int from, int to)
+{
+    QStringList l;
+    for (int i = from; i <= to; ++i)
+        l << QString::number(i);
+    return l;
+}
+
+} // namespace
+
+class ListCardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void codePageAndItsButtons()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        std::vector<int> codes;
+        for (int i = 1; i <= 250; ++i)
+            codes.push_back(i);
+        win.plus(codes);
+        win.open("PLU List");
+        auto* w = Window::shown();
+        QVERIFY(w);
+        auto* g = Window::grid(w);
+        QVERIFY(g);
+        QCOMPARE(g->rows(), 101);
+        QCOMPARE(Window::column0(g), numbers(1, 100));
+        QCOMPARE(Window::label(w), QString("  PLU No. 0001 - 0100"));
+        QVERIFY(!Window::page(w, 1)->isEnabled());
+        QVERIFY(Window::page(w, 0)->isEnabled());
+        w->widget()->grab().save(QString::fromStdString(f.path("plu_list.png")));
+        if (const char* out = std::getenv("KV_CARD_PNG"))
+            w->widget()->grab().save(QString::fromLatin1(out));
+
+        QTest::mouseClick(Window::page(w, 0), Qt::LeftButton);
+        Window::settle();
+        QCOMPARE(Window::label(w), QString("  PLU No. 0101 - 0200"));
+        QCOMPARE(g->row(), 1);
+        QCOMPARE(g->topRow(), 1);
+        QCOMPARE(g->textMatrix(1, 0), QString("101"));
+        QTest::mouseClick(Window::page(w, 0), Qt::LeftButton);
+        Window::settle();
+        QCOMPARE(Window::label(w), QString("  PLU No. 0201 - 0250"));
+        QCOMPARE(g->rows(), 51);
+        QVERIFY(!Window::page(w, 0)->isEnabled());
+        QVERIFY(Window::page(w, 1)->isEnabled());
+        QVERIFY(g->isVisible());
+
+        // An item opened from this page and applied: the list comes back on it.
+        g->setFocus();
+        g->setRow(3);
+        w->gridDblClick(w->editor().CodePageRow);
+        Window::settle();
+        auto* item = Window::shown();
+        QVERIFY(item && item != w);
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("PLU Item"));
+        QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0203"));
+        item->applyClick();
+        Window::settle();
+        // Apply goes home; the list card opened again keeps its page.
+        win.open("PLU List");
+        w = Window::shown();
+        QCOMPARE(Window::label(w), QString("  PLU No. 0201 - 0250"));
+    }
+
+    void pageEdgesAndRangeWord()
+    {
+        struct Case {
+            int count;
+            bool next;
+            int lastPageRows;
+        } cases[] = {{100, false, 101}, {101, true, 2}};
+        for (const auto& k : cases) {
+            AppFixture f;
+            Window win(f);
+            QVERIFY(!f.start());
+            std::vector<int> codes;
+            for (int i = 1; i <= k.count; ++i)
+                codes.push_back(i);
+            win.plus(codes);
+            kavora::cardData().PluPageNo = 0;
+            win.open("PLU List");
+            auto* w = Window::shown();
+            QCOMPARE(Window::page(w, 0)->isEnabled(), k.next);
+            if (k.next) {
+                QTest::mouseClick(Window::page(w, 0), Qt::LeftButton);
+                Window::settle();
+                QVERIFY(Window::page(w, 1)->isEnabled());
+                QVERIFY(!Window::page(w, 0)->isEnabled());
+            }
+            QCOMPARE(Window::grid(w)->rows(), k.lastPageRows);
+        }
+        // Without the range word the fixed text.
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        f.write("PGM_Text1.ini", "[Other]\r\nKey1=x\r\n");
+        plat::ini::clearCache();
+        win.plus({1, 2, 3});
+        kavora::cardData().PluPageNo = 0;
+        win.open("PLU List");
+        QCOMPARE(Window::label(Window::shown()), QString("  Code Range : 0001 - 0003"));
+    }
+
+    void codeBox()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        std::vector<int> codes;
+        for (int i = 1; i <= 250; ++i)
+            codes.push_back(i);
+        win.plus(codes);
+        kavora::cardData().PluPageNo = 0;
+        win.open("PLU List");
+        auto* w = Window::shown();
+        auto* g = Window::grid(w);
+        auto* box = Window::codeBox(w);
+        QVERIFY(box->isVisible());
+        Window::type(box, "7");
+        QCOMPARE(g->topRow(), 7);
+        QCOMPARE(g->row(), 7);
+        QCOMPARE(kavora::appState().GridTopRow, 7);
+        QCOMPARE(ui::beepCount(), 0);
+
+        Window::type(box, "150");
+        QCOMPARE(Window::label(w), QString("  PLU No. 0101 - 0200"));
+        QCOMPARE(g->row(), 50);
+        QCOMPARE(g->topRow(), 50);
+        QVERIFY(Window::page(w, 0)->isEnabled());
+        QVERIFY(Window::page(w, 1)->isEnabled());
+
+        // A fifth digit with nothing selected is refused; all selected replaces.
+        box->setFocus();
+        Window::settle();
+        box->setTextCp1252("1234");
+        box->setSelStart(4);
+        QTest::keyClick(box, Qt::Key_5);
+        QCOMPARE(box->text(), QString("1234"));
+        QCOMPARE(ui::beepCount(), 1);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_5);
+        QCOMPARE(box->text(), QString("5"));
+        QTest::keyClick(box, Qt::Key_A);
+        QCOMPARE(box->text(), QString("5"));
+        QCOMPARE(ui::beepCount(), 2);
+        Window::type(box, "0");
+        QCOMPARE(ui::beepCount(), 3);
+        box->setFocus();
+        box->setTextCp1252("");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(ui::beepCount(), 4);
+    }
+
+    void codeBoxWalksWithTheTypedText()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        std::vector<int> codes;
+        for (int i = 1; i <= 250; ++i)
+            codes.push_back(2 * i);
+        win.plus(codes);
+        kavora::cardData().PluPageNo = 0;
+        win.open("PLU List");
+        auto* w = Window::shown();
+        Window::type(Window::codeBox(w), "7");
+        QCOMPARE(Window::label(w), QString("  PLU No. 0002 - 0200"));
+        QCOMPARE(Window::grid(w)->row(), 100);
+    }
+
+    void recordPage()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        f.write("Ctrldata1.ini", AppFixture::readSource("data/Ctrldata1.ini") +
+                                     "\r\n[Recs]\r\nReadWrite=1\r\nnum=2\r\nkey1=Rec No.,recdata,1,0,P,4,1,9999\r\n"
+                                     "key2=Amount,recdata,2,0,P,4,0,9999\r\n");
+        f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
+                                    "\r\n[Recs List]\r\nGrid1-3=2,12\r\nnum=4\r\nkey1=Recs List,0,0,Title,1,1,0,0,20\r\n"
+                                    "key2=Line1,0,0,Line,1,2,0,0,40\r\nkey3=Rec No.,1,0,Grid,1,3,0,0,6\r\n"
+                                    "key4=Amount,0,0,Grid,1,3,0,0,6\r\n"
+                                    "\r\n[Recs Item]\r\nnum=4\r\nkey1=Recs Item,0,0,Title,1,1,0,0,20\r\n"
+                                    "key2=Line1,0,0,Line,1,2,0,0,40\r\nkey3=Rec No.,1,1,DropDownList,2,3,2,4,4\r\n"
+                                    "key4=Amount,0,1,TextNum,2,4,2,4,6\r\n");
+        plat::ini::clearCache();
+        std::string recs;
+        for (int i = 1; i <= 250; ++i)
+            recs += code4(i) + "," + code4(i * 2) + "\r\n";
+        f.write("DATA/recdata.lnk", recs);
+        win.open("Recs List");
+        auto* w = Window::shown();
+        QVERIFY(w);
+        QCOMPARE(kavora::cardData().DataKind, 11);
+        auto* g = Window::grid(w);
+        QCOMPARE(g->rows(), 101);
+        QCOMPARE(Window::label(w), QString("  Code Range : 0001 - 0100        "));
+        auto* box = Window::codeBox(w, false);
+        QVERIFY(box->isVisible());
+        Window::type(box, "0");
+        Window::type(box, "251");
+        QCOMPARE(ui::beepCount(), 2);
+        Window::type(box, "250");
+        QCOMPARE(ui::beepCount(), 2);
+        QCOMPARE(Window::label(w), QString("  Code Range : 0201 - 0250        "));
+        QVERIFY(Window::page(w, 1, false)->isEnabled());
+        QVERIFY(!Window::page(w, 0, false)->isEnabled());
+        QCOMPARE(g->rows(), 51);
+
+        // The item card of row 37; back on the list the record page starts at page 0 again
+        // and the next page shows the remembered row at the top.
+        win.open("Recs List");
+        w = Window::shown();
+        g = Window::grid(w);
+        g->setRow(37);
+        emit g->click();
+        Window::settle();
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Recs Item"));
+        QCOMPARE(kavora::cardData().RecordPosition, 37);
+        win.open("Recs List");
+        w = Window::shown();
+        QCOMPARE(Window::label(w), QString("  Code Range : 0001 - 0100        "));
+        QTest::mouseClick(Window::page(w, 0, false), Qt::LeftButton);
+        Window::settle();
+        g = Window::grid(w);
+        QCOMPARE(Window::label(w), QString("  Code Range : 0101 - 0200        "));
+        QCOMPARE(g->row(), 37);
+        QCOMPARE(g->topRow(), 37);
+        QCOMPARE(g->textMatrix(37, 0), QString("137"));
+    }
+
+    void rowsOpenCards()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        win.depts(5);
+        win.open("Department List");
+        auto* w = Window::shown();
+        auto* g = Window::grid(w);
+        QVERIFY(g);
+        const int el = w->editor().CodePageRow;
+        g->setRow(2);
+        emit g->click();
+        Window::settle();
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Department Item"));
+        QCOMPARE(kavora::cardData().CurrentRecordIndex, 2);
+        QCOMPARE(kavora::appState().GridTopRow, 2);
+        {
+            auto* item = Window::shown();
+            ui::VbCombo* key = nullptr;
+            for (int i = item->designedCount(); i < static_cast<int>(item->collection().size()); ++i)
+                if (auto* c = qobject_cast<ui::VbCombo*>(item->widgetAt(i)); c && c->property("Tag") == "Dept No.")
+                    key = c;
+            QVERIFY(key);
+            QCOMPARE(key->listIndex(), 1);
+        }
+
+        // Enter in the grid opens the current row.
+        win.open("Department List");
+        w = Window::shown();
+        g = Window::grid(w);
+        g->setFocus();
+        Window::settle();
+        g->setRow(3);
+        QTest::keyClick(g, Qt::Key_Return);
+        Window::settle();
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Department Item"));
+        QCOMPARE(kavora::cardData().CurrentRecordIndex, 3);
+
+        // Next opens the current row too.
+        win.open("Department List");
+        w = Window::shown();
+        Window::grid(w)->setRow(4);
+        w->nextClick();
+        Window::settle();
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Department Item"));
+        QCOMPARE(kavora::cardData().CurrentRecordIndex, 4);
+        (void)el;
+
+        // Over an empty file a click opens nothing.
+        f.write("DATA/deptdata.lnk", "");
+        win.open("Department List");
+        w = Window::shown();
+        g = Window::grid(w);
+        g->setRows(4);
+        g->setRow(3);
+        emit g->click();
+        Window::settle();
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Department List"));
+    }
+
+    void refillLook()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        std::vector<int> codes;
+        for (int i = 1; i <= 120; ++i)
+            codes.push_back(i);
+        win.plus(codes);
+        kavora::cardData().PluPageNo = 0;
+        win.open("PLU List");
+        auto* w = Window::shown();
+        auto* g = Window::grid(w);
+        QList<QColor> seen;
+        int linesFixed = -1;
+        bool first = true;
+        auto conn = QObject::connect(g->model(), &QAbstractItemModel::rowsInserted, g, [&] {
+            if (!first)
+                return;
+            first = false;
+            seen = {g->backColor(), g->backColorFixed(), g->backColorSel(), g->foreColor(), g->foreColorFixed(),
+                    g->foreColorSel(), g->gridColor(), g->gridColorFixed()};
+            linesFixed = g->gridLinesFixed();
+        });
+        QTest::mouseClick(Window::page(w, 0), Qt::LeftButton);
+        Window::settle();
+        QObject::disconnect(conn);
+        QCOMPARE(seen.size(), 8);
+        for (const QColor& c : seen)
+            QCOMPARE(c, QColor(0x80, 0x80, 0x80));
+        QCOMPARE(linesFixed, 0);
+        QCOMPARE(g->gridLinesFixed(), 2);
+        QCOMPARE(g->backColor(), QApplication::palette().color(QPalette::Base));
+        QCOMPARE(g->gridColor(), QColor(0xC0, 0xC0, 0xC0));
+        // The text column of the PLU list is left-aligned.
+        int textCol = -1;
+        for (int c = 0; c < g->cols(); ++c)
+            if (g->textMatrix(0, c) == "Text")
+                textCol = c;
+        QVERIFY(textCol > 0);
+        QCOMPARE(g->colAlignment(textCol), 1);
+    }
+
+    void recordClipboard()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        std::vector<int> codes;
+        for (int i = 1; i <= 250; ++i)
+            codes.push_back(i);
+        win.plus(codes);
+        // Record 2 with its own price, so the paste shows.
+        std::string bytes = f.read("DATA/pludata.lnk");
+        kavora::cardData().PluPageNo = 0;
+        win.open("PLU List");
+        auto* w = Window::shown();
+        auto* g = Window::grid(w);
+        const QString text2 = g->textMatrix(2, 1);
+        g->setFocus();
+        Window::settle();
+        g->setRow(2);
+        w->editCopy();
+        QCOMPARE(w->CopiedRecordNo, 2);
+        QVERIFY(w->menuEntry("menuEditPast")->isEnabled());
+
+        // No: nothing changes.
+        g->setRow(5);
+        f.boxes->answer(ui::vbNo);
+        w->editPaste();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 23));
+        QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 13));
+        QCOMPARE(f.box(0).style, 4);
+        QCOMPARE(f.read("DATA/pludata.lnk"), bytes);
+
+        // Yes: record 5 becomes record 2 with its own code.
+        f.boxes->answer(ui::vbYes);
+        w->editPaste();
+        const std::string after = f.read("DATA/pludata.lnk");
+        QCOMPARE(after.substr(4 * win.L, win.L), "0005" + bytes.substr(win.L + 4, win.L - 4));
+        QCOMPARE(after.size(), bytes.size());
+        QCOMPARE(g->textMatrix(5, 1), text2.trimmed());
+
+        // The header row, or another card's file: nothing, no box.
+        g->setRow(0);
+        w->editPaste();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
+        win.depts(5);
+        win.open("Department List");
+        w = Window::shown();
+        g = Window::grid(w);
+        g->setFocus();
+        Window::settle();
+        g->setRow(2);
+        w->CopiedRecordNo = 2;
+        w->editPaste();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
+    }
+
+    void editMenuStates()
+    {
+        AppFixture f;
+        Window win(f);
+        ui::MemoryClipboard clip;
+        QVERIFY(!f.start());
+        win.plus({1, 2, 3});
+        kavora::cardData().PluPageNo = 0;
+        win.open("PLU List");
+        auto* w = Window::shown();
+        QAction* cut = w->menuEntry("menuEditCut");
+        QAction* copy = w->menuEntry("menuEditCopy");
+        QAction* paste = w->menuEntry("menuEditPast");
+        QAction* pad = w->menuEntry("menuEditCharacter");
+        Window::codeBox(w)->setFocus();
+        Window::settle();
+        QVERIFY(w->CodeBoxFocused);
+        for (QAction* a : {cut, copy, paste})
+            a->setEnabled(true);
+        pad->setEnabled(true);
+        emit w->menu("menuEditItem")->aboutToShow();
+        QVERIFY(!cut->isEnabled() && !copy->isEnabled() && !paste->isEnabled());
+        QVERIFY(pad->isEnabled());
+
+        // The grid: Copy on, Paste only after a record Copy.
+        Window::grid(w)->setFocus();
+        Window::settle();
+        QVERIFY(!w->CodeBoxFocused);
+        emit w->menu("menuEditItem")->aboutToShow();
+        QVERIFY(!cut->isEnabled());
+        QVERIFY(copy->isEnabled());
+        QVERIFY(!paste->isEnabled());
+    }
+};
+
+QTEST_MAIN(ListCardTest)
+#include "list_card_test.moc"

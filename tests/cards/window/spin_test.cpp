@@ -1,0 +1,115 @@
+// Spin boxes on the real program: a record key steps through the records of a
+// PLU file, a PLU reference through its codes; the buttons are idle while the
+// box is typed into.
+#include <QApplication>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "kavora/card_window.h"
+#include "kavora/cardlist.h"
+#include "kavora/carddata.h"
+#include "msgbox/msgbox.h"
+#include "plat/ini.h"
+
+namespace {
+
+void open(const std::string& card, int record = 1)
+{
+    kavora::ClearCardHistory();
+    kavora::PushCardHistory("StartForm");
+    kavora::globals().CurrentCardName = "StartForm";
+    kavora::SetCurrentCard(card);
+    kavora::cardData().CurrentRecordIndex = record;
+    kavora::ShowCard(kavora::globals().CurrentCardName);
+    QCoreApplication::processEvents();
+}
+
+kavora::CardWindow* shown()
+{
+    auto& fm = kavora::forms();
+    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
+        if (AppFixture::shown(t))
+            return static_cast<kavora::CardWindow*>(t);
+    return nullptr;
+}
+
+ui::VbTextBox* box(kavora::CardWindow* w, const QString& tag)
+{
+    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
+        if (auto* t = qobject_cast<ui::VbTextBox*>(w->widgetAt(i)); t && t->property("Tag").toString() == tag)
+            return t;
+    return nullptr;
+}
+
+void settle()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+}
+
+void plus(AppFixture& f, std::initializer_list<const char*> codes)
+{
+    const std::string rec = AppFixture::readSource("tests/fixtures/records/pludata.lnk");
+    std::string b;
+    for (const char* c : codes)
+        b += c + rec.substr(4);
+    f.write("DATA/pludata.lnk", b);
+}
+
+} // namespace
+
+class SpinTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordKeyOfAPluFile()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        plus(f, {"0001", "0005", "0009"});
+        f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
+                                    "\r\n[PLU Spin]\r\nnum=3\r\nkey1=PLU Spin,0,0,Title,1,1,0,0,20\r\n"
+                                    "key2=PLU Code,1,1,SpinBox,2,2,0,0,6\r\nkey3=Text,0,1,Text,2,3,0,0,14\r\n");
+        plat::ini::clearCache();
+        open("PLU Spin");
+        auto* w = shown();
+        QVERIFY(w);
+        QCOMPARE(kavora::cardData().DataKind, 4);
+        auto* key = box(w, "PLU Code");
+        QVERIFY(key);
+        QCOMPARE(key->text(), QString("1"));
+        const int i = ui::controlOf(key).index;
+        ui::resetBeepCount();
+        w->editor().SpinTextEditing = false;
+        w->spinClick(i, -1);
+        QCOMPARE(ui::beepCount(), 1);
+        QCOMPARE(kavora::cardData().PluCurrentRecord, 1);
+        w->spinClick(i, +1);
+        settle();
+        QCOMPARE(ui::beepCount(), 1);
+        QCOMPARE(key->text(), QString("5"));
+        QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0005"));
+        // The focus is in the text item, all of it selected.
+        auto* text = box(w, "Text");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
+        QCOMPARE(text->selectedText(), text->text());
+
+        // While the box is typed into the buttons do nothing; after Enter they step.
+        key->activateWindow();
+        key->setFocus();
+        settle();
+        QTest::keyClick(key, Qt::Key_9);
+        QVERIFY(w->editor().SpinTextEditing);
+        w->spinClick(i, +1);
+        QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0005"));
+        w->editor().SpinTextEditing = false;   // as the window's Enter handling leaves it
+        key->setText("5");
+        w->spinClick(i, +1);
+        settle();
+        QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0009"));
+        w->spinClick(i, +1);
+        QCOMPARE(ui::beepCount(), 2);
+    }
+};
+
+QTEST_MAIN(SpinTest)
+#include "spin_test.moc"

@@ -1,0 +1,268 @@
+// Typing into the card's text boxes: the key filter by field type, Enter and
+// leaving checks, Esc, the length limit, and F2 after the leave check.
+#include <QApplication>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "kavora/card_window.h"
+#include "kavora/cardlist.h"
+#include "kavora/carddata.h"
+#include "kavora/mssage.h"
+#include "msgbox/msgbox.h"
+#include "plat/ini.h"
+
+namespace {
+
+const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
+
+void open(const std::string& card, int record = 1)
+{
+    kavora::ClearCardHistory();
+    kavora::PushCardHistory("StartForm");
+    kavora::globals().CurrentCardName = "StartForm";
+    kavora::SetCurrentCard(card);
+    kavora::cardData().CurrentRecordIndex = record;
+    kavora::ShowCard(kavora::globals().CurrentCardName);
+    QCoreApplication::processEvents();
+}
+
+kavora::CardWindow* shown()
+{
+    auto& fm = kavora::forms();
+    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
+        if (AppFixture::shown(t))
+            return static_cast<kavora::CardWindow*>(t);
+    return nullptr;
+}
+
+ui::VbTextBox* box(kavora::CardWindow* w, const QString& tag)
+{
+    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
+        if (auto* t = qobject_cast<ui::VbTextBox*>(w->widgetAt(i)); t && t->property("Tag").toString() == tag)
+            return t;
+    return nullptr;
+}
+
+void settle()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+}
+
+void enter(QWidget* w)
+{
+    w->activateWindow();
+    w->setFocus();
+    settle();
+}
+
+// A card of every checked type: P, PS, PD2, H and X.
+void typesCard(AppFixture& f)
+{
+    f.write("Ctrldata1.ini", AppFixture::readSource("data/Ctrldata1.ini") +
+                                 "\r\n[Types]\r\nReadWrite=0\r\nnum=6\r\nkey1=No.,typedata,1,0,P,2,1,99\r\n"
+                                 "key2=Count,typedata,2,0,P,4,0,9999\r\nkey3=Delta,typedata,3,0,PS,4,-999,999\r\n"
+                                 "key4=Rate,typedata,4,0,PD2,6,0,9999\r\nkey5=Mask,typedata,5,0,H,2,0,255\r\n"
+                                 "key6=Name,typedata,6,0,X,8,0,0\r\n");
+    f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
+                                "\r\n[Types]\r\nnum=7\r\nkey1=Types,0,0,Title,1,1,0,0,20\r\nkey2=No.,1,1,DropDownList,2,2,0,0,4\r\n"
+                                "key3=Count,0,1,TextNum,2,3,0,0,6\r\nkey4=Delta,0,1,TextNum,2,4,0,0,6\r\n"
+                                "key5=Rate,0,1,TextNum,2,5,0,0,8\r\nkey6=Mask,0,1,TextNum,2,6,0,0,4\r\n"
+                                "key7=Name,0,1,Text,2,7,0,0,10\r\n");
+    f.write("DATA/typedata.lnk", "01,0012,-005,000150,0F,\"41422020\"\r\n");
+    plat::ini::clearCache();
+}
+
+} // namespace
+
+class TextEntryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void keysByType()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        typesCard(f);
+        open("Types");
+        auto* w = shown();
+        QVERIFY(w);
+        struct Case {
+            const char* tag;
+            const char* typed;
+            const char* shown;
+        } cases[] = {{"Count", "1a2", "12"}, {"Delta", "-5.", "-5"}, {"Rate", "1.5", "1.5"}, {"Name", "a.-Z", "a.-Z"}};
+        for (const auto& k : cases) {
+            auto* b = box(w, k.tag);
+            QVERIFY2(b, k.tag);
+            enter(b);
+            b->selectAll();
+            QTest::keyClicks(b, k.typed);
+            QCOMPARE(b->text(), QString(k.shown));
+        }
+    }
+
+    void leaveChecks()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        typesCard(f);
+        open("Types");
+        auto* w = shown();
+        auto* rate = box(w, "Rate");
+        auto* mask = box(w, "Mask");
+        auto* count = box(w, "Count");
+
+        // PD2 with three decimals: mes31, the focus back, the text kept.
+        enter(rate);
+        rate->setText("1.234");
+        f.boxes->answer(ui::vbOK);
+        enter(count);
+        settle();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+        QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rate));
+        QCOMPARE(rate->text(), QString("1.234"));
+
+        // A valid value is put in its normal form.
+        rate->setText("5");
+        enter(count);
+        settle();
+        QCOMPARE(rate->text(), QString("5.00"));
+
+        // H emptied: mes38.
+        enter(mask);
+        mask->setText("");
+        f.boxes->answer(ui::vbOK);
+        enter(count);
+        settle();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
+        QCOMPARE(f.box(1).text, kavora::GetMessageText(0, 38));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mask));
+        mask->setText("15");
+
+        // P emptied: 0, no box.
+        enter(count);
+        count->setText("");
+        enter(rate);
+        settle();
+        QCOMPARE(count->text(), QString("0"));
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
+    }
+
+    void lengthAndEscape()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        typesCard(f);
+        open("Types");
+        auto* w = shown();
+        ui::resetBeepCount();
+        auto* name = box(w, "Name");
+        enter(name);
+        name->setVbMaxLength(4);
+        name->setText("1234");
+        name->setCursorPosition(4);
+        QTest::keyClick(name, Qt::Key_5);
+        QCOMPARE(name->text(), QString("1234"));
+        QCOMPARE(ui::beepCount(), 1);
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_5);
+        QCOMPARE(name->text(), QString("5"));
+        // Esc in a text item takes the last edit back.
+        QTest::keyClick(name, Qt::Key_Escape);
+        QCOMPARE(name->text(), QString("1234"));
+
+        // Esc in a number item swaps the text it had on entry with the typed one.
+        auto* count = box(w, "Count");
+        count->setText("45");
+        enter(count);
+        count->selectAll();
+        QTest::keyClicks(count, "123");
+        QTest::keyClick(count, Qt::Key_Escape);
+        QCOMPARE(count->text(), QString("45"));
+        QCOMPARE(count->selectedText(), QString("45"));
+        QTest::keyClick(count, Qt::Key_Escape);
+        QCOMPARE(count->text(), QString("123"));
+    }
+
+    void enterChecksAtOnce()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        typesCard(f);
+        open("Types");
+        auto* w = shown();
+        auto* count = box(w, "Count");
+        enter(count);
+        count->setText("");
+        QTest::keyClick(count, Qt::Key_Return);
+        QCOMPARE(count->text(), QString("0"));
+        QCOMPARE(count->selectedText(), QString("0"));
+        QVERIFY(f.boxes->boxes().empty());
+    }
+
+    void menusCheckTheFocusedBox()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        typesCard(f);
+        open("Types");
+        auto* w = shown();
+        auto* rate = box(w, "Rate");
+        enter(rate);
+        rate->setText("1.234");
+        // Help: the check's message, the focus stays; Edit: the same and no item changes.
+        f.boxes->answer(ui::vbOK);
+        emit w->menu("menuHelpItem")->aboutToShow();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+        QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rate));
+        QAction* cut = w->menuEntry("menuEditCut");
+        cut->setEnabled(true);
+        f.boxes->answer(ui::vbOK);
+        emit w->menu("menuEditItem")->aboutToShow();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
+        QVERIFY(cut->isEnabled());
+    }
+
+    void functionKeyAfterTheLeaveCheck()
+    {
+        struct Case {
+            const char* end;
+            bool saved;
+        } cases[] = {{"1330", true}, {"2400", false}};
+        for (const auto& k : cases) {
+            AppFixture f;
+            QVERIFY(!f.start());
+            f.write("DATA/mtimtbl.lnk", kTimes);
+            open("Time_Preset", 2);
+            auto* w = shown();
+            auto* end = box(w, "End");
+            enter(end);
+            end->selectAll();
+            QTest::keyClicks(end, k.end);
+            if (!k.saved)
+                f.boxes->answer(ui::vbOK);
+            // F2 as the window's key preview hands it on.
+            w->ShortCutKeyDown(end, 113, true);
+            QCOMPARE(w->editor().PendingShortcutKey, 113);
+            settle();
+            if (k.saved) {
+                QCOMPARE(f.read("DATA/mtimtbl.lnk"), std::string("0800,1200\r\n0830,1330\r\n0900,1300\r\n"));
+                QVERIFY(f.boxes->boxes().empty());
+                QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+            } else {
+                QCOMPARE(f.read("DATA/mtimtbl.lnk"), std::string(kTimes));
+                QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+                QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(end));
+                QCOMPARE(w->editor().PendingShortcutKey, 0);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TextEntryTest)
+#include "text_entry_test.moc"
