@@ -22,6 +22,7 @@ if(KV_QT)
             ${_ui}/ctlarray/ctlarray.cpp
             ${_ui}/filedlg/qt_filedlg.cpp ${_ui}/docopen/qt_docopen.cpp ${_ui}/clipboard/qt_clipboard.cpp
             ${_ui}/uiscript/uiscript.cpp ${_ui}/uiscript/uiscript.h
+            ${_ui}/colordlg/colordlg.cpp ${_ui}/colordlg/colordlg.h
     PUBLIC_INCLUDES ${_ui}
     LIBS kv_ui_msgbox kv_vb kv_platform_qt Qt6::Widgets)
   set_target_properties(kv_ui PROPERTIES AUTOMOC ON)

@@ -3,6 +3,6 @@
 set(_sc ${CMAKE_CURRENT_LIST_DIR}/core)
 set(_sc_libs kv_sales_core kv_core_filelist kv_core_kavoraini kv_core_codetable kv_core_messages
     kv_core_runtime kv_ui_msgbox kv_plat_testing kv_platform)
-foreach(_t lines choice cmdline convert)
+foreach(_t lines choice cmdline convert report views printout)
   kv_add_unit_test(sales_${_t}_test SOURCES ${_sc}/${_t}_test.cpp LIBS ${_sc_libs} INCLUDES ${_sc})
 endforeach()

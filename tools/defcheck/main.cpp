@@ -261,6 +261,25 @@ void checkSalesMessages(const char* f)
     needNumbered(f, "Warning Title", "mes", {11});
 }
 
+// The windows that show a stored report set.
+void checkSalesViewMessages(const char* f)
+{
+    needAll(f, "ResultULSales",
+            {"title", "Captured", "Browsing", "DateOfReport", "Time", "ReportList", "TitleOfReport", "Range",
+             "RangeAll", "Daily", "Term", "View"});
+    needAll(f, "ViewSales",
+            {"graph1", "graph2", "Label1", "StatusBarFirst", "sort-msg", "sort-title", "OverDate", "NextPage",
+             "Top10otherName", "Top10Title", "GridCode", "GridText", "GridQuantity", "GridAmount", "GridFuncName",
+             "GridFuncText", "GridHourly", "GridDeptCode", "GridYYMMDD", "GridClerkCustomerCounter",
+             "GridClerkNet3Sales", "GridClerkCID", "GridClerkCACID", "GridClerkCheckChange", "GridClerkCommi1Sales",
+             "GridClerkCommi2Sales", "GridClerkNonCommSales", "GridClerkNetSales"});
+    needAll(f, "fncname", {"key1", "key2", "key3"});
+    needAll(f, "ToolTip", {"choise-date"});
+    needAll(f, "Sales", {"TreeRoot", "lblDateSelinPC", "lblViewSales"});
+    needAll(f, "Command Button", {"View"});
+    needAll(f, "ChoiceMachine", {"title", "880", "890", "msg"});
+}
+
 void checkLogoMessages(const char* f)
 {
     needAll(f, "Load/Save",
@@ -283,6 +302,7 @@ void checkMessages()
     checkPadPrintMessages(f);
     checkTransferMessages(f);
     checkSalesMessages(f);
+    checkSalesViewMessages(f);
     checkLogoMessages(f);
 }
 

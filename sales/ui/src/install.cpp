@@ -2,10 +2,35 @@
 
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"
+#include "kavora/sales_views.h"
 #include "sales/salesform.h"
 #include "vbcheckbox/vbcheckbox.h"
 
 namespace kavora {
+
+SalesViews& salesViews()
+{
+    static SalesViews views;
+    return views;
+}
+
+void installSalesViews()
+{
+    SalesViews& v = salesViews();
+    v.ViewSales = std::make_unique<ViewSalesWindow>();
+    v.ViewGraph = std::make_unique<ViewGraphWindow>();
+    v.ChoiceMachine = std::make_unique<ChoiceMachineWindow>();
+}
+
+ResultULSalesWindow* resultULSales()
+{
+    return dynamic_cast<ResultULSalesWindow*>(salesWindows().ResultULSales.get());
+}
+
+SalesSelEcrDateWindow* salesSelEcrDate()
+{
+    return dynamic_cast<SalesSelEcrDateWindow*>(salesWindows().SalesSelEcrDate.get());
+}
 
 void installSalesWindows()
 {
@@ -13,8 +38,9 @@ void installSalesWindows()
     s = SalesWindows{};
     s.SalesCrTempForm = makeSalesCrTempForm();
     s.SalesCreateCMDForm = makeSalesCreateCMDForm();
-    s.ResultULSales = makeResultULSalesStandin();
-    s.SalesSelEcrDate = makeSalesSelEcrDateStandin();
+    s.ResultULSales = std::make_unique<ResultULSalesWindow>();
+    s.SalesSelEcrDate = std::make_unique<SalesSelEcrDateWindow>();
+    installSalesViews();
     forms().SalesForm = std::make_unique<SalesForm>();
 }
 

@@ -30,13 +30,12 @@ void goldenChoice(const std::string& model)
     SalesApp::range("X2PLU", "100", "200");
 }
 
+// Each show of the result list or the tree loads it afresh (Back unloads it).
 int shows(const char* window)
 {
-    int n = 0;
-    for (const auto& l : kavora::standinLog())
-        if (l == std::string(window) + " Show")
-            ++n;
-    return n;
+    const auto& w = std::string(window) == "ResultULSales" ? kavora::salesWindows().ResultULSales
+                                                           : kavora::salesWindows().SalesSelEcrDate;
+    return w ? w->loadCount() : 0;
 }
 
 void back(const std::unique_ptr<ui::FormHost>& standin)

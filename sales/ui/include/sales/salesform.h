@@ -116,9 +116,5 @@ SalesWindows& salesWindows();
 // The upload driver (never shown) and the sales communication settings dialog.
 std::unique_ptr<ui::FormHost> makeSalesCrTempForm();
 std::unique_ptr<SalesCmdDialog> makeSalesCreateCMDForm();
-// The result list and the tree of stored sets until they are built: each
-// logs its Show and goes back to the sales window.
-std::unique_ptr<ui::FormHost> makeResultULSalesStandin();
-std::unique_ptr<ui::FormHost> makeSalesSelEcrDateStandin();
 
 } // namespace kavora

@@ -1,0 +1,125 @@
+// The grid view of a generated PluX1.csv of 10,000 rows: the whole load of
+// the view (read, fill with an event pass per record, fit every cell)
+// against adding the same row texts to the same kind of grid. Target: at
+// most 3 times.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "flexgrid/flexgrid.h"
+#include "kavora/runtime.h"
+#include "kavora/sales_views.h"
+#include "kavora/startup.h"
+#include "msgbox/msgbox.h"
+#include "plat/ini.h"
+#include "plat/path.h"
+#include "plat/testing.h"
+#include "run_times.h"
+#include "sales/salesform.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+std::unique_ptr<plat::testing::ScopedEnv> g_env;
+std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
+QStringList g_texts;
+int g_rows = 0;
+
+bool setUp()
+{
+    g_env = std::make_unique<plat::testing::ScopedEnv>();
+    std::string root = g_env->winPath();
+    if (root.back() != '\\')
+        root += '\\';
+    kavora::setAllFolders(root);
+    kavora::globals().MachineName = "RQ-K716U";
+    kavora::globals().CurrencyDigits = 2;
+    g_env->write("Mes_Text.ini", "[ViewSales]\r\nGridCode=Code\r\nGridText=Text\r\n");
+    std::string csv;
+    char line[120];
+    for (int n = 0; n < kRows; ++n) {
+        std::snprintf(line, sizeof line, "%04d,%02d,PRODUCT %05d ,+%05d,+%09d\r\n", n % 9999 + 1, n % 99 + 1, n,
+                      n % 1000, n * 7 % 1000000);
+        csv += line;
+        g_texts << QStringLiteral("%1\tPRODUCT %2\t%3\t%4\t%5")
+                       .arg(n % 9999 + 1)
+                       .arg(n, 5, 10, QLatin1Char('0'))
+                       .arg(n % 1000)
+                       .arg(QString::number(n * 7 % 1000000 / 100.0, 'f', 2))
+                       .arg(n % 99 + 1);
+    }
+    g_env->write("REPORT/PluX1.csv", csv);
+    plat::ini::clearCache();
+    g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
+    g_boxes->answerRestWith(ui::vbOK);
+    kavora::installSalesViews();
+    kavora::salesWindows().ResultULSales = std::make_unique<kavora::ResultULSalesWindow>();
+    kavora::resultULSales()->ViewIndex = 4;
+    kavora::resultULSales()->ViewX1orX2 = "X1";
+    return static_cast<bool>(plat::setCurrentDirectory(root + "REPORT\\"));
+}
+
+void BM_FillOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ui::FlexGrid g;
+        g.setCols(5);
+        g.setRows(1);
+        for (const QString& t : g_texts)
+            g.addItem(t);
+        benchmark::DoNotOptimize(g.rows());
+    }
+}
+
+void BM_ViewSalesLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        kavora::ViewSalesWindow* v = kavora::salesViews().ViewSales;
+        QWidget* w = v->ensureLoaded();
+        auto* g = w->findChild<ui::FlexGrid*>(QStringLiteral("flexSales"));
+        g_rows = g ? g->rows() - 1 : 0;
+        v->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewSalesLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!setUp())
+        return 1;
+    kvbench::TimesReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    int status = 0;
+    if (g_rows != kRows) {
+        std::printf("grid view: %d rows, expected %d\n", g_rows, kRows);
+        status = 1;
+    }
+    if (!g_boxes->boxes().empty()) {
+        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+        status = 1;
+    }
+    if (rep.has("BM_FillOnly") && rep.has("BM_ViewSalesLoad")) {
+        const double ratio = rep.ns["BM_ViewSalesLoad"] / rep.ns["BM_FillOnly"];
+        std::printf("ViewSales load %.2f ms, fill only %.2f ms, ratio %.2fx (target<=3x) %s\n",
+                    rep.ns["BM_ViewSalesLoad"] / 1e6, rep.ns["BM_FillOnly"] / 1e6, ratio,
+                    ratio <= 3 ? "met" : "NOT met");
+    }
+    kavora::salesViews() = kavora::SalesViews{};
+    kavora::salesWindows() = kavora::SalesWindows{};
+    g_boxes.reset();
+    g_env.reset();
+    return status;
+}

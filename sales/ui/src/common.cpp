@@ -1,0 +1,246 @@
+#include "common.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QStyle>
+#include <optional>
+
+#include "docopen/docopen.h"
+#include "formhost/formhost.h"
+#include "kavora/app.h"
+#include "kavora/mssage.h"
+#include "kavora/runtime.h"
+#include "msgbox/msgbox.h"
+#include "placement/placement.h"
+#include "plaintext/plaintext.h"
+#include "plat/path.h"
+#include "sales/salesform.h"
+#include "twips/twips.h"
+#include "vbcheckbox/vbcheckbox.h"
+#include "vboptionbutton/vboptionbutton.h"
+#include "vbtextbox/vbtextbox.h"
+
+namespace kavora::salesui {
+
+QString q(std::string_view cp1252) { return ui::fromCp1252(cp1252); }
+
+std::string s8(const QString& text) { return ui::toCp1252(text); }
+
+void place(QWidget* w, double left, double top, double width, double height)
+{
+    ui::twips::setTwipsRect(w, left, top, width, height);
+}
+
+QWidget* newWindow(const char* name, const char* caption, int widthTwips, int heightTwips)
+{
+    auto* w = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setWindowTitle(QString::fromLatin1(caption));
+    w->setFixedSize(ui::twips::toPixels(widthTwips), ui::twips::toPixels(heightTwips));
+    return w;
+}
+
+ui::VbLabel* label(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h)
+{
+    auto* lb = new ui::VbLabel(parent);
+    lb->setObjectName(QString::fromLatin1(name));
+    lb->setCaption(QString::fromLatin1(caption));
+    place(lb, l, t, w, h);
+    return lb;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h)
+{
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    place(b, l, t, w, h);
+    return b;
+}
+
+QPushButton* helpButton(QWidget* parent, const char* name, double l, double t, double w, double h)
+{
+    auto* b = button(parent, name, "", l, t, w, h);
+    b->setIcon(b->style()->standardIcon(QStyle::SP_DialogHelpButton));
+    return b;
+}
+
+bool mesText(std::string_view section, std::string_view key, std::string& out)
+{
+    out = GetMesText(section, key);
+    return !isMissing(out);
+}
+
+void captionFromMes(ui::VbLabel* l, std::string_view section, std::string_view key)
+{
+    std::string t;
+    if (l && mesText(section, key, t))
+        l->setCaptionCp1252(t);
+}
+
+void captionFromMes(QPushButton* b, std::string_view section, std::string_view key)
+{
+    std::string t;
+    if (b && mesText(section, key, t))
+        ui::setButtonText(b, t);
+}
+
+void buttonCaption(QPushButton* b, std::string_view key)
+{
+    if (b)
+        ui::setButtonText(b, ButtonCaptionText(key, s8(b->text())));
+}
+
+void openHelp() { (void)ui::openDocument(globals().ProgramDir + "salestop.htm"); }
+
+const QCursor& handCursor()
+{
+    static std::optional<QCursor> cursor;
+    if (!cursor) {
+        cursor = QCursor(Qt::PointingHandCursor);
+        if (auto native = plat::toNative(globals().ProgramDir + "hand.ico", plat::PathMode::Existing)) {
+            QPixmap p(QString::fromStdString(*native));
+            if (!p.isNull())
+                cursor = QCursor(p, 0, 0);
+        }
+    }
+    return *cursor;
+}
+
+void centerOnOwner(QWidget& window, const QWidget* owner)
+{
+    if (!owner || !owner->isVisible()) {
+        ui::CenterForm(window);
+        return;
+    }
+    const auto o = ui::twips::twipsRect(owner);
+    const QRect frame = window.frameGeometry();
+    const double w = ui::twips::toTwips(frame.width()), h = ui::twips::toTwips(frame.height());
+    const double left = o.left + (o.width - w) / 2, top = o.top + (o.height - h) / 2;
+    window.move(ui::twips::toPixels(left), ui::twips::toPixels(top));
+}
+
+void warningBox()
+{
+    ui::msgBox(trimBlanks(GetMesText("Warning Message", "mes1")), ui::vbCritical | ui::vbOKOnly,
+               GetMesText("Warning Title", "mes11"));
+}
+
+// ---- the sales window ----
+
+QWidget* salesFormWidget()
+{
+    ui::FormHost* f = forms().SalesForm;
+    return f ? f->ensureLoaded() : nullptr;
+}
+
+void showSalesForm()
+{
+    if (ui::FormHost* f = forms().SalesForm)
+        f->show();
+}
+
+namespace {
+
+template <class T> T* child(std::string_view name)
+{
+    QWidget* w = salesFormWidget();
+    return w ? w->findChild<T*>(QString::fromLatin1(name.data(), static_cast<int>(name.size()))) : nullptr;
+}
+
+std::string property(const char* name)
+{
+    QWidget* w = salesFormWidget();
+    return w ? s8(w->property(name).toString()) : std::string();
+}
+
+void setProperty(const char* name, const std::string& v)
+{
+    if (QWidget* w = salesFormWidget())
+        w->setProperty(name, q(v));
+}
+
+}  // namespace
+
+// The sales window's public members; while another window takes its slot
+// (tests), the same state as widget properties.
+std::string salesFormTag()
+{
+    if (SalesForm* f = salesForm())
+        return f->Tag;
+    return property("Tag");
+}
+std::string salesDate()
+{
+    if (SalesForm* f = salesForm())
+        return f->strSalesDate;
+    return property("strSalesDate");
+}
+std::string salesTime()
+{
+    if (SalesForm* f = salesForm())
+        return f->strSalesTime;
+    return property("strSalesTime");
+}
+void setSalesDate(const std::string& v)
+{
+    if (SalesForm* f = salesForm())
+        f->strSalesDate = v;
+    else
+        setProperty("strSalesDate", v);
+}
+void setSalesTime(const std::string& v)
+{
+    if (SalesForm* f = salesForm())
+        f->strSalesTime = v;
+    else
+        setProperty("strSalesTime", v);
+}
+
+int boxValue(std::string_view name)
+{
+    if (auto* b = child<ui::VbCheckBox>(name))
+        return b->value();
+    if (auto* b = child<QCheckBox>(name))
+        return b->checkState() == Qt::Checked ? 1 : b->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    return -1;
+}
+
+void setBoxValue(std::string_view name, int value)
+{
+    if (auto* b = child<ui::VbCheckBox>(name))
+        b->setValue(value);
+    else if (auto* c = child<QCheckBox>(name))
+        c->setChecked(value == 1);
+}
+
+std::string boxCaption(std::string_view name)
+{
+    if (auto* b = child<QAbstractButton>(name))
+        return s8(b->text());
+    return {};
+}
+
+bool optionSelected(std::string_view name)
+{
+    auto* b = child<QRadioButton>(name);
+    return b && b->isChecked();
+}
+
+std::string textOf(std::string_view name)
+{
+    auto* t = child<QLineEdit>(name);
+    return t ? s8(t->text()) : std::string();
+}
+
+void setTextOf(std::string_view name, const std::string& text)
+{
+    if (auto* t = child<QLineEdit>(name))
+        t->setText(q(text));
+}
+
+}  // namespace kavora::salesui

@@ -1,0 +1,66 @@
+// Small pieces the sales views share: twips geometry, captions from
+// Mes_Text.ini, the help page, the hover cursor and the link to the sales
+// window's public state.
+#pragma once
+
+#include <QCursor>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "vblabel/vblabel.h"
+
+namespace ui {
+class FormHost;
+}
+
+namespace kavora::salesui {
+
+QString q(std::string_view cp1252);
+std::string s8(const QString& text);
+
+// Places w at the twips rectangle (kept for read-back).
+void place(QWidget* w, double left, double top, double width, double height);
+// A top-level window of that client size in twips, no minimise or maximise box.
+QWidget* newWindow(const char* name, const char* caption, int widthTwips, int heightTwips);
+ui::VbLabel* label(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h);
+QPushButton* button(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h);
+// The help button: the style's help icon, no text.
+QPushButton* helpButton(QWidget* parent, const char* name, double l, double t, double w, double h);
+
+// GetMesText, and whether it holds a text ("NULL" and the like do not).
+bool mesText(std::string_view section, std::string_view key, std::string& out);
+void captionFromMes(ui::VbLabel* l, std::string_view section, std::string_view key);
+void captionFromMes(QPushButton* b, std::string_view section, std::string_view key);
+// [Command Button] key unless missing.
+void buttonCaption(QPushButton* b, std::string_view key);
+
+// Opens ProgramDir & "salestop.htm"; failures are ignored.
+void openHelp();
+// The link cursor: ProgramDir & "hand.ico", else the pointing hand; loaded once.
+const QCursor& handCursor();
+// Centres the window on its owner's window when one is on screen, else on the screen.
+void centerOnOwner(QWidget& window, const QWidget* owner);
+
+// The [Warning Message] mes1 / [Warning Title] mes11 box, critical icon.
+void warningBox();
+
+// ---- the sales window's public state ----
+QWidget* salesFormWidget();
+void showSalesForm();
+std::string salesFormTag();
+std::string salesDate();
+std::string salesTime();
+void setSalesDate(const std::string& v);
+void setSalesTime(const std::string& v);
+// Check box Value (0, 1, 2) by name; -1 when the window has no such box.
+int boxValue(std::string_view name);
+void setBoxValue(std::string_view name, int value);
+std::string boxCaption(std::string_view name);
+bool optionSelected(std::string_view name);
+std::string textOf(std::string_view name);
+void setTextOf(std::string_view name, const std::string& text);
+
+}  // namespace kavora::salesui

@@ -1,0 +1,600 @@
+// The charts of the report on show in the grid view: bar pages of at most
+// 50 rows (quantity above amount) and two pies over all rows, optionally
+// cut to the ten largest rows.
+#include <QApplication>
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QStatusBar>
+#include <QTimer>
+#include <QValueAxis>
+#include <algorithm>
+#include <vector>
+
+#include "colordlg/colordlg.h"
+#include "common.h"
+#include "flexgrid/flexgrid.h"
+#include "kavora/app.h"
+#include "kavora/kavoraini.h"
+#include "kavora/mssage.h"
+#include "kavora/runtime.h"
+#include "kavora/sales_views.h"
+#include "kavora/startup.h"
+#include "msgbox/msgbox.h"
+#include "plaintext/plaintext.h"
+#include "sales/views.h"
+#include "twips/twips.h"
+
+namespace kavora {
+
+using namespace salesui;
+
+namespace {
+
+// One bar chart: its two columns of values and how it draws.
+struct BarChart {
+    QChartView* view = nullptr;
+    QStringList rowLabels;
+    QString names[2];
+    std::vector<double> values[2];
+    int series = 0;  // 0 draws the quantity column, 1 the amount column
+    int type = 1;
+    QColor colour;  // chosen by the user; invalid: the theme's
+    QString title;
+};
+
+}  // namespace
+
+struct ViewGraphWindow::Kept {
+    sales::GraphParams params;
+    QString NextPageCaption, BarViewCaption;
+};
+
+struct ViewGraphWindow::Impl {
+    QWidget* w = nullptr;
+    QGroupBox* fraGrid = nullptr;
+    QPushButton *cmdShowGraph1 = nullptr, *cmdShowGraph2 = nullptr, *CmdBack = nullptr, *cmdPrint = nullptr,
+                *cmdHelp = nullptr;
+    ui::VbLabel *lblEcrDate = nullptr, *lblEcrTime = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    std::vector<BarChart> chSales, chSales2;
+    QChartView* chPie[2] = {nullptr, nullptr};
+    sales::BarPaging paging;
+    int CurrentPage = 0;
+    int highestBuilt = -1;  // kept as the Tag of chSales instance 0
+    int typeStep[2] = {0, 0};
+    bool SavedNextEnabled = false;
+    bool seriesHit = false;
+};
+
+namespace {
+
+ui::FlexGrid* salesGrid()
+{
+    ViewSalesWindow* v = salesViews().ViewSales;
+    QWidget* w = v ? v->widget() : nullptr;
+    return w ? w->findChild<ui::FlexGrid*>(QStringLiteral("flexSales")) : nullptr;
+}
+
+QString reportTitle()
+{
+    ViewSalesWindow* v = salesViews().ViewSales;
+    QWidget* w = v ? v->widget() : nullptr;
+    auto* l = w ? w->findChild<ui::VbLabel*>(QStringLiteral("lblTitle")) : nullptr;
+    return l ? l->caption() : QString();
+}
+
+QString cell(int r, int c)
+{
+    ui::FlexGrid* g = salesGrid();
+    return g ? g->textMatrix(r, c) : QString();
+}
+
+int dataRows()
+{
+    ui::FlexGrid* g = salesGrid();
+    return g ? std::max(0, g->rows() - 1) : 0;
+}
+
+void render(BarChart& b)
+{
+    QChart* chart = b.view->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* a : chart->axes())
+        chart->removeAxis(a), delete a;
+    const int s = b.series;
+    const std::vector<double>& vals = b.values[s];
+    QAbstractSeries* series = nullptr;
+    if (b.type == 0 || b.type == 1) {
+        auto* set = new QBarSet(b.names[s]);
+        for (double v : vals)
+            *set << v;
+        if (b.colour.isValid())
+            set->setColor(b.colour);
+        auto* bars = new QBarSeries;
+        bars->append(set);
+        series = bars;
+    } else {
+        auto* line = new QLineSeries;
+        for (std::size_t i = 0; i < vals.size(); ++i)
+            line->append(static_cast<double>(i), vals[i]);
+        if (b.type == 2 || b.type == 3) {
+            line->setName(b.names[s]);
+            if (b.colour.isValid())
+                line->setColor(b.colour);
+            series = line;
+        } else {
+            auto* area = new QAreaSeries(line);
+            area->setName(b.names[s]);
+            if (b.colour.isValid())
+                area->setColor(b.colour);
+            series = area;
+        }
+    }
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(b.rowLabels);
+    QFont small = b.view->font();
+    small.setPointSize(6);
+    x->setLabelsFont(small);
+    // Many rows share the width: labels stand upright so that each stays whole.
+    x->setLabelsAngle(b.rowLabels.size() > 10 ? -90 : 0);
+    x->setTruncateLabels(false);
+    auto* y = new QValueAxis;
+    y->setLabelsFont(small);
+    y->setLabelFormat(QStringLiteral("%g"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    if (!b.title.isEmpty())
+        chart->setTitle(b.title);
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    b.view->setProperty("ChartType", b.type);
+    b.view->setProperty("RowLabels", b.rowLabels);
+}
+
+QChartView* newChartView(QWidget* parent, const QString& name)
+{
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    // The charts are small: thin margins and small print keep every text whole.
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setBackgroundRoundness(0);
+    QFont f = chart->legend()->font();
+    f.setPointSize(7);
+    chart->legend()->setFont(f);
+    f.setBold(true);
+    f.setPointSize(8);
+    chart->setTitleFont(f);
+    auto* v = new QChartView(chart, parent);
+    v->setObjectName(name);
+    v->setRenderHint(QPainter::Antialiasing);
+    v->hide();
+    return v;
+}
+
+}  // namespace
+
+ViewGraphWindow::ViewGraphWindow() : FormHost(QStringLiteral("ViewGraph")), kept_(std::make_unique<Kept>()) {}
+ViewGraphWindow::~ViewGraphWindow() = default;
+
+int ViewGraphWindow::currentPage() const { return d_ ? d_->CurrentPage : 0; }
+
+int ViewGraphWindow::chartType(int list, int page) const
+{
+    if (!d_)
+        return -1;
+    const auto& l = list == 0 ? d_->chSales : d_->chSales2;
+    return page >= 0 && page < static_cast<int>(l.size()) ? l[page].type : -1;
+}
+
+QWidget* ViewGraphWindow::createWidget()
+{
+    d_ = std::make_unique<Impl>();
+    Impl& d = *d_;
+    auto* w = new QWidget(nullptr, Qt::Window);
+    w->setObjectName(QStringLiteral("ViewGraph"));
+    w->setWindowTitle(QStringLiteral("ViewGraph"));
+    w->resize(ui::twips::toPixels(9000), ui::twips::toPixels(6975));
+    w->setMinimumSize(ui::twips::toPixels(6000), ui::twips::toPixels(4800));
+    d.w = w;
+    w->installEventFilter(this);
+    d.fraGrid = new QGroupBox(w);
+    d.fraGrid->setObjectName(QStringLiteral("fraGrid"));
+    place(d.fraGrid, 240, 0, 6975, 6615);
+    d.cmdShowGraph1 = button(w, "cmdShowGraph1", "", 7440, 360, 1335, 375);
+    d.cmdShowGraph2 = button(w, "cmdShowGraph2", "-graph2-", 7440, 960, 1335, 375);
+    d.cmdPrint = button(w, "cmdPrint", "-print-", 7440, 1560, 1335, 375);
+    d.CmdBack = button(w, "CmdBack", "-back-", 7440, 2160, 1335, 375);
+    d.cmdHelp = helpButton(w, "cmdHelp", 8040, 6360, 705, 330);
+    d.lblEcrDate = label(w, "lblEcrDate", "", 3000, 120, 1800, 300);
+    d.lblEcrTime = label(w, "lblEcrTime", "", 5000, 120, 900, 300);
+    d.lblEcrDate->setAlignment(1);
+    d.StatusBar = new QStatusBar(w);
+    d.StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    d.StatusBar->setSizeGripEnabled(false);
+    for (int k = 0; k < 2; ++k)
+        d.chPie[k] = newChartView(d.fraGrid, QStringLiteral("chPie_%1").arg(k));
+
+    QObject::connect(d.cmdShowGraph1, &QPushButton::clicked, this, [this] {
+        if (!d_)
+            return;
+        Impl& d = *d_;
+        if (d.chPie[0]->isHidden()) {
+            // next page
+            const int p = d.CurrentPage;
+            d.CurrentPage = p + 1;
+            if (d.CurrentPage > d.highestBuilt) {
+                d.w->setEnabled(false);
+                buildPage(d.CurrentPage);
+                if (!d_)
+                    return;
+                d.w->setEnabled(true);
+            } else if (d.CurrentPage >= d.paging.lastPage) {
+                d.cmdShowGraph1->setEnabled(false);
+            }
+            d.chSales[d.CurrentPage].view->show();
+            d.chSales2[d.CurrentPage].view->show();
+            d.chSales[p].view->hide();
+            d.chSales2[p].view->hide();
+        } else {
+            d.chPie[0]->hide();
+            d.chPie[1]->hide();
+            d.cmdShowGraph2->setEnabled(true);
+            d.cmdShowGraph1->setText(kept_->NextPageCaption);
+            d.cmdShowGraph1->setEnabled(d.SavedNextEnabled);
+            d.chSales[d.CurrentPage].view->show();
+            d.chSales2[d.CurrentPage].view->show();
+        }
+        arrangeCharts();
+    });
+    QObject::connect(d.cmdShowGraph2, &QPushButton::clicked, this, [this] { showPies(); });
+    QObject::connect(d.CmdBack, &QPushButton::clicked, this, [this] {
+        if (!d_)
+            return;
+        Impl& d = *d_;
+        if (!d.chPie[0]->isHidden() || d.CurrentPage == 0) {
+            unload();
+            return;
+        }
+        d.chSales[d.CurrentPage].view->hide();
+        d.chSales2[d.CurrentPage].view->hide();
+        --d.CurrentPage;
+        d.chSales[d.CurrentPage].view->show();
+        d.chSales2[d.CurrentPage].view->show();
+        d.cmdShowGraph1->setEnabled(true);
+        arrangeCharts();
+    });
+    QObject::connect(d.cmdPrint, &QPushButton::clicked, this, [this] {
+        if (!d_)
+            return;
+        Impl& d = *d_;
+        const bool e1 = d.cmdShowGraph1->isEnabledTo(d_->w), e2 = d.cmdShowGraph2->isEnabledTo(d_->w),
+                   eb = d.CmdBack->isEnabledTo(d_->w);
+        for (QPushButton* b : {d.cmdShowGraph1, d.cmdShowGraph2, d.CmdBack})
+            b->setEnabled(false);
+        SetScreenBusy();
+        appState().ProcMode = 2;
+        if (forms().DilgForm)
+            forms().DilgForm->ensureLoaded();
+        QApplication::processEvents();
+        printGraph();
+        if (!d_)
+            return;
+        d_->cmdShowGraph1->setEnabled(e1);
+        d_->cmdShowGraph2->setEnabled(e2);
+        d_->CmdBack->setEnabled(eb);
+    });
+    QObject::connect(d.cmdHelp, &QPushButton::clicked, this, [] { openHelp(); });
+    return w;
+}
+
+void ViewGraphWindow::onLoad()
+{
+    Impl& d = *d_;
+    Kept& k = *kept_;
+    if (forms().DilgForm)
+        forms().DilgForm->ensureLoaded();
+    d.w->setEnabled(false);
+    d.typeStep[0] = d.typeStep[1] = 0;
+    d.paging = sales::BarPaging{};
+    d.CurrentPage = 0;
+    ui::setCaption(d.w, WindowTitleText());
+
+    // SetGraphCaptions
+    std::string t;
+    if (mesText("ViewSales", "NextPage", t))
+        k.NextPageCaption = q(t);
+    if (mesText("ViewSales", "graph1", t))
+        k.BarViewCaption = q(t);
+    d.cmdShowGraph1->setText(k.NextPageCaption);
+    captionFromMes(d.cmdShowGraph2, "ViewSales", "graph2");
+    captionFromMes(d.cmdPrint, "Print Dialog", "mes1");
+    captionFromMes(d.CmdBack, "Command Button", "Prev");
+
+    // SetParamFromSales
+    ui::FlexGrid* g = salesGrid();
+    const int ng = sales::SetParamFromSales(g ? s8(g->tag) : std::string(), k.params);
+    if (ng)
+        ui::msgBox("SetParamFromSales:NG" + std::to_string(ng), ui::vbOKOnly, "kavora");
+
+    buildPage(0);
+    if (!d_)
+        return;
+    QApplication::processEvents();
+    buildPies();
+
+    ViewSalesWindow* vs = salesViews().ViewSales;
+    if (vs && vs->Tag == "graph2") {
+        d.chPie[0]->show();
+        d.chPie[1]->show();
+        d.cmdShowGraph1->setText(k.BarViewCaption);
+        d.SavedNextEnabled = d.cmdShowGraph1->isEnabledTo(d_->w);
+        d.cmdShowGraph1->setEnabled(true);
+        d.cmdShowGraph2->setEnabled(false);
+    } else {
+        d.chSales[0].view->show();
+        d.chSales2[0].view->show();
+    }
+    arrangeCharts();
+    d.lblEcrDate->setCaptionCp1252(SalesDateCaption(salesDate()));
+    d.lblEcrTime->setCaptionCp1252(SalesTimeCaption(salesTime()));
+    if (forms().DilgForm)
+        forms().DilgForm->unload();
+    centerOnOwner(*d.w, vs ? vs->widget() : nullptr);
+}
+
+void ViewGraphWindow::buildPage(int p)
+{
+    Impl& d = *d_;
+    const sales::GraphParams& gp = kept_->params;
+    d.highestBuilt = p;
+    const int n = dataRows();
+    bool next = d.cmdShowGraph1->isEnabledTo(d_->w);
+    const auto page = d.paging.build(p, n, next);
+    d.cmdShowGraph1->setEnabled(next);
+    for (int list = 0; list < 2; ++list) {
+        auto& charts = list == 0 ? d.chSales : d.chSales2;
+        BarChart b;
+        b.view = newChartView(d.fraGrid, QStringLiteral("%1_%2").arg(list == 0 ? "chSales" : "chSales2").arg(p));
+        b.series = list;
+        b.names[0] = cell(0, gp.qtyColumn);
+        b.names[1] = cell(0, gp.amountColumn);
+        if (list == 0)
+            b.title = reportTitle();
+        for (int i = 0; i < page.rows; ++i) {
+            const int r = page.firstRow + i;
+            b.rowLabels << cell(r, gp.labelColumn);
+            b.values[0].push_back(sales::chartValue(s8(cell(r, gp.qtyColumn))));
+            b.values[1].push_back(sales::chartValue(s8(cell(r, gp.amountColumn))));
+        }
+        render(b);
+        b.view->viewport()->installEventFilter(this);
+        b.view->setProperty("ChartList", list);
+        b.view->setProperty("ChartPage", p);
+        if (static_cast<int>(charts.size()) <= p)
+            charts.resize(p + 1);
+        charts[p] = b;
+        wireSeries(list, p);
+    }
+    d.chSales[0].view->setProperty("Tag", QString::number(p));
+    d.SavedNextEnabled = d.cmdShowGraph1->isEnabledTo(d_->w);
+}
+
+void ViewGraphWindow::wireSeries(int list, int page)
+{
+    BarChart& b = (list == 0 ? d_->chSales : d_->chSales2)[page];
+    const int s = b.series + 1;
+    auto hit = [this, list, page, s] {
+        d_->seriesHit = true;
+        seriesSelected(list, page, s);
+    };
+    for (QAbstractSeries* series : b.view->chart()->series()) {
+        if (auto* bars = qobject_cast<QBarSeries*>(series))
+            QObject::connect(bars, &QBarSeries::clicked, this, [hit](int, QBarSet*) { hit(); });
+        else if (auto* line = qobject_cast<QLineSeries*>(series))
+            QObject::connect(line, &QLineSeries::clicked, this, [hit](const QPointF&) { hit(); });
+        else if (auto* area = qobject_cast<QAreaSeries*>(series))
+            QObject::connect(area, &QAreaSeries::clicked, this, [hit](const QPointF&) { hit(); });
+    }
+    for (QLegendMarker* m : b.view->chart()->legend()->markers())
+        QObject::connect(m, &QLegendMarker::clicked, this, hit);
+}
+
+void ViewGraphWindow::chartSelected(int list, int page)
+{
+    if (!d_)
+        return;
+    auto& charts = list == 0 ? d_->chSales : d_->chSales2;
+    if (page < 0 || page >= static_cast<int>(charts.size()) || !charts[page].view)
+        return;
+    int& step = d_->typeStep[list == 0 ? 0 : 1];
+    charts[page].type = sales::chartTypeAtStep(step);
+    step = (step + 1) % 6;
+    render(charts[page]);
+    wireSeries(list, page);
+}
+
+void ViewGraphWindow::seriesSelected(int list, int page, int series)
+{
+    if (!d_)
+        return;
+    auto& charts = list == 0 ? d_->chSales : d_->chSales2;
+    if (page < 0 || page >= static_cast<int>(charts.size()) || !charts[page].view || series != charts[page].series + 1)
+        return;
+    auto chosen = ui::chooseColor(charts[page].colour.isValid() ? charts[page].colour : QColor(Qt::blue));
+    if (!chosen || !d_)
+        return;
+    // Line types take it as the pen, the others as the fill of every point.
+    charts[page].colour = *chosen;
+    render(charts[page]);
+    wireSeries(list, page);
+}
+
+void ViewGraphWindow::buildPies()
+{
+    Impl& d = *d_;
+    const sales::GraphParams& gp = kept_->params;
+    const int n = dataRows();
+    std::string others;
+    if (!mesText("ViewSales", "Top10otherName", others))
+        others = "Others";
+    for (int k = 0; k < 2; ++k) {
+        QChartView* v = d.chPie[k];
+        v->hide();
+        const int col = k == 0 ? gp.qtyColumn : gp.amountColumn;
+        std::vector<sales::Slice> slices;
+        for (int i = 1; i <= n; ++i) {
+            slices.push_back({s8(cell(i, gp.labelColumn)), sales::chartValue(s8(cell(i, col)))});
+            QApplication::processEvents();
+        }
+        if (gp.topTen)
+            slices = sales::DoTop10(std::move(slices), others);
+        QChart* chart = v->chart();
+        chart->removeAllSeries();
+        auto* pie = new QPieSeries;
+        pie->setName(cell(0, col));
+        for (const sales::Slice& s : slices) {
+            auto* slice = new QPieSlice(q(s.label), std::max(0.0, s.value));
+            slice->setProperty("Value", s.value);
+            pie->append(slice);
+        }
+        chart->addSeries(pie);
+        chart->legend()->setAlignment(Qt::AlignBottom);
+        // A row of many markers leaves their texts no room: each slice
+        // carries its name as well.
+        for (QPieSlice* sl : pie->slices()) {
+            sl->setLabelFont(chart->legend()->font());
+            sl->setLabelVisible(true);
+        }
+        chart->legend()->setVisible(k == 1 || gp.topTen);
+        v->setProperty("LegendVisible", k == 1 || gp.topTen);
+    }
+    QString title = reportTitle();
+    std::string suffix;
+    if (gp.topTen && mesText("ViewSales", "Top10Title", suffix))
+        title += QStringLiteral("  ") + q(suffix);
+    d.chPie[0]->chart()->setTitle(title);
+    d.chPie[0]->setProperty("Title", title);
+}
+
+void ViewGraphWindow::showPies()
+{
+    if (!d_)
+        return;
+    Impl& d = *d_;
+    d.cmdShowGraph1->setText(kept_->BarViewCaption);
+    d.SavedNextEnabled = d.cmdShowGraph1->isEnabledTo(d_->w);
+    d.cmdShowGraph1->setEnabled(true);
+    d.cmdShowGraph2->setEnabled(false);
+    d.chSales[d.CurrentPage].view->hide();
+    d.chSales2[d.CurrentPage].view->hide();
+    d.chPie[0]->show();
+    d.chPie[1]->show();
+    arrangeCharts();
+}
+
+void ViewGraphWindow::arrangeCharts()
+{
+    if (!d_)
+        return;
+    Impl& d = *d_;
+    using ui::twips::twipsRect;
+    auto pos = [](double v) { return v < 0 ? 0.0 : v; };
+    const double W = ui::twips::toTwips(d.w->width()), H = ui::twips::toTwips(d.w->height());
+    const double B = twipsRect(d.cmdShowGraph1).width;
+    for (QPushButton* b : {d.cmdShowGraph1, d.cmdShowGraph2, d.CmdBack, d.cmdPrint}) {
+        auto r = twipsRect(b);
+        place(b, pos(W - B - 240), r.top, r.width, r.height);
+    }
+    const int sbPx = d.StatusBar->sizeHint().height();
+    d.StatusBar->setGeometry(0, d.w->height() - sbPx, d.w->width(), sbPx);
+    const double sbh = ui::twips::toTwips(sbPx);
+    auto help = twipsRect(d.cmdHelp);
+    place(d.cmdHelp, pos(W - help.width - 240), pos(H - help.height - sbh - 720), help.width, help.height);
+    auto fr = twipsRect(d.fraGrid);
+    place(d.fraGrid, fr.left, fr.top, pos(W - 720 - B), pos(H - 960));
+    fr = twipsRect(d.fraGrid);
+    // Charts lie in the frame: the frame's Left reappears as their margin.
+    const double cw = pos(fr.width - 480);
+    const double qh = pos((fr.height - 480) / 2);
+    const double top = fr.top + 480;
+    if (d.CurrentPage < static_cast<int>(d.chSales.size())) {
+        place(d.chSales[d.CurrentPage].view, fr.left, top, cw, qh);
+        place(d.chSales2[d.CurrentPage].view, fr.left, top + qh, cw, pos(qh - 720));
+    }
+    const bool legend0 = d.chPie[0]->property("LegendVisible").toBool();
+    const double ph = legend0 ? pos((fr.height - 480) / 80 * 43) : qh;
+    place(d.chPie[0], fr.left, top, cw, ph);
+    place(d.chPie[1], fr.left, top + ph - 240, cw, pos(fr.height - 480 - ph));
+    auto t = twipsRect(d.lblEcrTime);
+    place(d.lblEcrTime, pos(fr.left + fr.width - t.width - 240), fr.top + 120, t.width, t.height);
+    auto dt = twipsRect(d.lblEcrDate);
+    place(d.lblEcrDate, pos(fr.left + fr.width - t.width - 240 - dt.width - 120), fr.top + 120, dt.width, dt.height);
+    d.lblEcrDate->raise();
+    d.lblEcrTime->raise();
+}
+
+void ViewGraphWindow::printGraph()
+{
+    // The printer is not wired yet: the common frame's bookkeeping only.
+    if (forms().DilgForm)
+        forms().DilgForm->unload();
+    appState().ProcMode = 50;
+    RestoreScreenPointer();
+}
+
+void ViewGraphWindow::onActivate()
+{
+    RestoreScreenPointer();
+    if (d_)
+        d_->w->setEnabled(true);
+}
+
+void ViewGraphWindow::onUnload()
+{
+    d_.reset();
+    SetScreenBusy();
+    if (salesViews().ViewSales)
+        salesViews().ViewSales->show();
+}
+
+bool ViewGraphWindow::eventFilter(QObject* o, QEvent* e)
+{
+    if (d_ && o == d_->w && e->type() == QEvent::Resize)
+        arrangeCharts();
+    if (d_ && e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (auto* vp = qobject_cast<QWidget*>(o); vp && vp->parentWidget()) {
+            QWidget* view = vp->parentWidget();
+            const QVariant list = view->property("ChartList");
+            if (list.isValid()) {
+                const int l = list.toInt(), p = view->property("ChartPage").toInt();
+                const QPointF at = static_cast<QMouseEvent*>(e)->position();
+                auto* cv = qobject_cast<QChartView*>(view);
+                const bool inPlot = cv && cv->chart()->plotArea().contains(cv->mapToScene(at.toPoint()));
+                d_->seriesHit = false;
+                // The series event, if any, comes while the view handles the release.
+                QTimer::singleShot(0, this, [this, l, p, inPlot] {
+                    if (d_ && inPlot && !d_->seriesHit)
+                        chartSelected(l, p);
+                });
+            }
+        }
+    }
+    return FormHost::eventFilter(o, e);
+}
+
+}  // namespace kavora

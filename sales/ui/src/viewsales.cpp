@@ -1,0 +1,386 @@
+// The grid view of one report: columns and rows of its CSV file, rows fitted
+// to their texts, sorting by a header click, print, and the way to the charts.
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QStringList>
+
+#include "common.h"
+#include "flexgrid/flexgrid.h"
+#include "kavora/app.h"
+#include "kavora/kavoraini.h"
+#include "kavora/mssage.h"
+#include "kavora/runtime.h"
+#include "kavora/sales_views.h"
+#include "kavora/startup.h"
+#include "msgbox/msgbox.h"
+#include "plaintext/plaintext.h"
+#include "plat/fs.h"
+#include "plat/wildcard.h"
+#include "sales/report.h"
+#include "twips/twips.h"
+
+namespace kavora {
+
+using namespace salesui;
+
+struct ViewSalesWindow::Impl {
+    QWidget* w = nullptr;
+    ui::FlexGrid* flexSales = nullptr;
+    ui::VbLabel *lblTitle = nullptr, *lblEcrDate = nullptr, *lblEcrTime = nullptr;
+    QPushButton *cmdPrint = nullptr, *cmdShowGraph1 = nullptr, *cmdShowGraph2 = nullptr, *CmdBack = nullptr,
+                *cmdHelp = nullptr;
+    QGroupBox* fraGrid = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    ui::VbLabel* statusText = nullptr;
+};
+
+namespace {
+
+// Lines of a text word-wrapped at `width` pixels; an empty text is one line.
+int wrappedLines(const QFont& font, const QString& text, int width)
+{
+    int lines = 0;
+    for (const QString& para : text.split(QLatin1Char('\n'))) {
+        ++lines;
+        int used = 0;
+        const QStringList words = para.split(QLatin1Char(' '));
+        const int space = ui::twips::textWidthPixels(font, QStringLiteral(" "));
+        for (int i = 0; i < words.size(); ++i) {
+            const int ww = ui::twips::textWidthPixels(font, words[i]);
+            const int need = used == 0 ? ww : used + space + ww;
+            if (used > 0 && need > width) {
+                ++lines;
+                used = ww;
+            } else {
+                used = need;
+            }
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+ViewSalesWindow::ViewSalesWindow() : FormHost(QStringLiteral("ViewSales")) {}
+ViewSalesWindow::~ViewSalesWindow() = default;
+
+QWidget* ViewSalesWindow::createWidget()
+{
+    d_ = std::make_unique<Impl>();
+    Impl& d = *d_;
+    auto* w = new QWidget(nullptr, Qt::Window);
+    w->setObjectName(QStringLiteral("ViewSales"));
+    w->setWindowTitle(QStringLiteral("..sales result.."));
+    w->resize(ui::twips::toPixels(10560), ui::twips::toPixels(7200));
+    w->setMinimumSize(ui::twips::toPixels(4800), ui::twips::toPixels(3600));
+    d.w = w;
+    w->installEventFilter(this);
+
+    d.fraGrid = new QGroupBox(w);
+    d.fraGrid->setObjectName(QStringLiteral("fraGrid"));
+    place(d.fraGrid, 240, 0, 8505, 6240);
+    d.lblTitle = label(d.fraGrid, "lblTitle", "Label1", 240, 240, 4200, 375);
+    QFont bold = d.lblTitle->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    d.lblTitle->setFont(bold);
+    d.lblEcrDate = label(d.fraGrid, "lblEcrDate", "", 4560, 240, 1800, 300);
+    d.lblEcrTime = label(d.fraGrid, "lblEcrTime", "", 6480, 240, 900, 300);
+    d.lblEcrDate->setAlignment(1);
+    d.flexSales = new ui::FlexGrid(d.fraGrid);
+    d.flexSales->setObjectName(QStringLiteral("flexSales"));
+    d.flexSales->setCols(2);
+    d.flexSales->setRows(1);
+    d.flexSales->setAllowBigSelection(true);
+    place(d.flexSales, 240, 720, 8025, 5040);
+
+    d.cmdShowGraph1 = button(w, "cmdShowGraph1", "-graph1-", 9000, 360, 1335, 375);
+    d.cmdShowGraph2 = button(w, "cmdShowGraph2", "-graph2-", 9000, 960, 1335, 375);
+    d.cmdPrint = button(w, "cmdPrint", "-print-", 9000, 1560, 1335, 375);
+    d.CmdBack = button(w, "CmdBack", "-back-", 9000, 2160, 1335, 375);
+    d.cmdHelp = helpButton(w, "cmdHelp", 9600, 6000, 705, 330);
+
+    d.StatusBar = new QStatusBar(w);
+    d.StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    d.StatusBar->setSizeGripEnabled(false);
+    d.statusText = new ui::VbLabel;
+    d.statusText->setObjectName(QStringLiteral("StatusBarText"));
+    d.StatusBar->addPermanentWidget(d.statusText, 1);
+
+    QObject::connect(d.CmdBack, &QPushButton::clicked, this, [this] { unload(); });
+    QObject::connect(d.cmdHelp, &QPushButton::clicked, this, [] { openHelp(); });
+    QObject::connect(d.cmdPrint, &QPushButton::clicked, this, [this] {
+        if (!d_)
+            return;
+        Impl& d = *d_;
+        d.cmdShowGraph1->setEnabled(false);
+        d.cmdShowGraph2->setEnabled(false);
+        d.CmdBack->setEnabled(false);
+        SetScreenBusy();
+        appState().ProcMode = 2;
+        if (forms().DilgForm)
+            forms().DilgForm->ensureLoaded();
+        PrintSalesGrid();
+        if (!d_)
+            return;
+        d_->CmdBack->setEnabled(true);
+        d_->cmdShowGraph2->setEnabled(true);
+        d_->cmdShowGraph1->setEnabled(true);
+    });
+    auto showGraph = [this](const char* tag) {
+        if (!d_)
+            return;
+        Impl& d = *d_;
+        SetScreenBusy();
+        d.flexSales->setScrollBars(0);
+        d.flexSales->setVisible(false);
+        Tag = tag;
+        hide();
+        salesViews().ViewGraph->show();
+    };
+    QObject::connect(d.cmdShowGraph1, &QPushButton::clicked, this, [showGraph] { showGraph("graph1"); });
+    QObject::connect(d.cmdShowGraph2, &QPushButton::clicked, this, [showGraph] { showGraph("graph2"); });
+
+    ui::FlexGrid* g = d.flexSales;
+    QObject::connect(g, &ui::FlexGrid::click, this, [this] {
+        if (!d_)
+            return;
+        ui::FlexGrid* g = d_->flexSales;
+        const bool header = g->rows() > 1 && g->row() == 1 && g->rowSel() == g->rows() - 1;
+        switch (SortState) {
+        case 0:
+            if (header && ui::msgBox(GetMesText("ViewSales", "sort-msg"), ui::vbYesNo | ui::vbQuestion,
+                                     GetMesText("ViewSales", "sort-title")) == ui::vbYes) {
+                g->setSort(1);
+                SortState = 1;
+            }
+            break;
+        case 1:
+            if (header) {
+                g->setSort(2);
+                SortState = 2;
+            } else {
+                SortState = 0;
+            }
+            break;
+        default:
+            if (header) {
+                g->setSort(1);
+                SortState = 1;
+            } else {
+                SortState = 0;
+            }
+            break;
+        }
+    });
+    QObject::connect(g, &ui::FlexGrid::mouseUp, this, [this](int, int, int, int) {
+        if (!d_)
+            return;
+        d_->flexSales->setColSel(d_->flexSales->col());
+    });
+    QObject::connect(g, &ui::FlexGrid::gotFocus, this, [this] {
+        if (!d_)
+            return;
+        d_->flexSales->setHighLight(1);
+        SortState = 0;
+    });
+    QObject::connect(g, &ui::FlexGrid::lostFocus, this, [this] {
+        if (d_)
+            d_->flexSales->setHighLight(0);
+    });
+    return w;
+}
+
+void ViewSalesWindow::onLoad()
+{
+    Impl& d = *d_;
+    ResultULSalesWindow* list = resultULSales();
+    const int kind = list ? list->ViewIndex : 0;
+    const std::string period = list ? list->ViewX1orX2 : std::string("X1");
+    d.w->setEnabled(false);
+    d.flexSales->setScrollBars(0);
+    d.flexSales->setVisible(false);
+    for (QPushButton* b : {d.cmdShowGraph1, d.cmdShowGraph2, d.CmdBack, d.cmdHelp})
+        b->setVisible(false);
+    ui::setCaption(d.w, WindowTitleText());
+
+    // SetViewSalesCaptions
+    captionFromMes(d.cmdShowGraph1, "ViewSales", "graph1");
+    captionFromMes(d.cmdShowGraph2, "ViewSales", "graph2");
+    captionFromMes(d.CmdBack, "Command Button", "Prev");
+    captionFromMes(d.cmdPrint, "Print Dialog", "mes1");
+    captionFromMes(d.lblTitle, "ViewSales", "Label1");
+    captionFromMes(d.statusText, "ViewSales", "StatusBarFirst");
+
+    // SetGridTitle
+    const std::string& model = globals().MachineName;
+    auto layout = sales::gridLayout(model, kind);
+    if (!layout) {
+        ui::msgBox("SetGridTitle--is NG", ui::vbOKOnly, "Environ Check");
+    } else {
+        ui::FlexGrid* g = d.flexSales;
+        g->setCols(static_cast<int>(layout->columns.size()));
+        for (int c = 0; c < g->cols(); ++c) {
+            g->setTextMatrix(0, c, q(GetMesText("ViewSales", layout->columns[c].key)));
+            g->setColWidth(c, layout->columns[c].width);
+        }
+        for (int c = 0; c < layout->centredHeaders; ++c)
+            g->setFixedAlignment(c, 4);
+        d.lblTitle->setCaptionCp1252(boxCaption(layout->titleBox));
+        if (!layout->graphParam.empty())
+            g->tag = q(layout->graphParam);
+    }
+
+    if (forms().DilgForm)
+        forms().DilgForm->ensureLoaded();
+
+    // SetGridData
+    auto fail = [] {
+        appState().SalesViewAbort = true;
+        warningBox();
+    };
+    const std::string name = GetSaveFileName(GetSalesFileName(kind), 1);
+    const std::string path = name + period + ".csv";
+    auto found = plat::findFiles(path);
+    if (!found || found->empty()) {
+        fail();
+    } else if (auto bytes = plat::readFile(path); !bytes) {
+        fail();
+    } else if (!layout) {
+        ui::msgBox("SetGridData--is NG", ui::vbOKOnly, "Environ Check");
+        fail();
+    } else {
+        ui::FlexGrid* g = d.flexSales;
+        for (auto [c, code] : layout->alignments)
+            g->setColAlignment(c, code);
+        sales::RowTexts texts;
+        texts.currencyDigits = globals().CurrencyDigits;
+        texts.qtyDivisor = appState().QtyDivisor;
+        texts.overDate = GetMesText("ViewSales", "OverDate");
+        texts.functionName = sales::salesFunctionName;
+        texts.beforePluRecord = [] { QApplication::processEvents(); };
+        sales::InputReader in(std::move(*bytes));
+        int record = 0;
+        const bool ok =
+            sales::readReportRows(in, model, kind, texts, [&](const std::vector<std::string>& row, bool rightFirst) {
+                QStringList cells;
+                for (const std::string& c : row)
+                    cells << q(c);
+                g->addItem(cells.join(QLatin1Char('\t')));
+                ++record;
+                if (rightFirst) {
+                    g->setRow(record);
+                    g->setCol(0);
+                    g->setCellAlignment(7);
+                }
+            });
+        if (!ok) {
+            fail();
+        } else if (!layout->graphParam.empty()) {
+            d.cmdShowGraph1->setVisible(true);
+            d.cmdShowGraph2->setVisible(true);
+        }
+    }
+
+    QApplication::processEvents();
+    AutoFitSalesGrid();
+    d.lblEcrDate->setCaptionCp1252(SalesDateCaption(salesDate()));
+    d.lblEcrTime->setCaptionCp1252(SalesTimeCaption(salesTime()));
+    if (forms().DilgForm)
+        forms().DilgForm->unload();
+    ReSizeCellHeight();
+}
+
+void ViewSalesWindow::onActivate()
+{
+    Impl& d = *d_;
+    d.flexSales->setScrollBars(3);
+    d.flexSales->setVisible(true);
+    SortState = 0;
+    RestoreScreenPointer();
+    d.w->setEnabled(true);
+    d.CmdBack->setVisible(true);
+    d.cmdHelp->setVisible(true);
+    if (appState().SalesViewAbort)
+        unload();
+}
+
+void ViewSalesWindow::onUnload()
+{
+    d_.reset();
+    SetScreenBusy();
+    if (resultULSales())
+        resultULSales()->show();
+}
+
+bool ViewSalesWindow::eventFilter(QObject* o, QEvent* e)
+{
+    if (d_ && o == d_->w && e->type() == QEvent::Resize)
+        ReSizeCellHeight();
+    return FormHost::eventFilter(o, e);
+}
+
+void ViewSalesWindow::ReSizeCellHeight()
+{
+    if (!d_)
+        return;
+    Impl& d = *d_;
+    using ui::twips::twipsRect;
+    const double W = ui::twips::toTwips(d.w->width()), H = ui::twips::toTwips(d.w->height());
+    auto pos = [](double v) { return v < 0 ? 0.0 : v; };
+    const double bw = twipsRect(d.cmdShowGraph1).width;
+    const double left = static_cast<int>(pos(W - bw - 240));
+    for (QPushButton* b : {d.cmdShowGraph1, d.cmdShowGraph2, d.CmdBack, d.cmdPrint}) {
+        auto r = twipsRect(b);
+        place(b, left, r.top, r.width, r.height);
+    }
+    const double sbh = ui::twips::toTwips(d.StatusBar->sizeHint().height());
+    d.StatusBar->setGeometry(0, d.w->height() - d.StatusBar->sizeHint().height(), d.w->width(),
+                             d.StatusBar->sizeHint().height());
+    auto help = twipsRect(d.cmdHelp);
+    place(d.cmdHelp, pos(W - help.width - 240), pos(H - help.height - sbh - 720), help.width, help.height);
+    auto fr = twipsRect(d.fraGrid);
+    place(d.fraGrid, fr.left, fr.top, pos(W - 720 - bw), pos(H - 960));
+    fr = twipsRect(d.fraGrid);
+    // The grid sits inside the frame, whose own origin is its left top.
+    place(d.flexSales, 240, 720, pos(fr.width - 480), pos(fr.height - 1200));
+    auto t = twipsRect(d.lblEcrTime);
+    place(d.lblEcrTime, pos(fr.width - t.width - 240), t.top, t.width, t.height);
+    auto dt = twipsRect(d.lblEcrDate);
+    place(d.lblEcrDate, pos(fr.width - t.width - 240 - dt.width - 120), dt.top, dt.width, dt.height);
+}
+
+void ViewSalesWindow::AutoFitSalesGrid()
+{
+    ui::FlexGrid* g = d_->flexSales;
+    g->setRedraw(false);
+    const QFont font = g->font();
+    const int tpp = ui::twips::twipsPerPixel();
+    const int h = ui::twips::textMetrics(font).height * tpp;
+    for (int c = 0; c < g->cols(); ++c) {
+        const int widthPx = ui::twips::toPixels(g->colWidth(c));
+        for (int r = 0; r < g->rows(); ++r) {
+            // FitSalesGridCell: the cell's text wrapped at its column width.
+            g->setRow(r);
+            g->setCol(c);
+            const int n = wrappedLines(font, g->textMatrix(r, c), widthPx);
+            if (g->rowHeight(r) < n * h)
+                g->setRowHeight(r, n * h);
+        }
+    }
+    g->setRedraw(true);
+}
+
+void ViewSalesWindow::PrintSalesGrid()
+{
+    // The printer is not wired yet: the common frame's bookkeeping only.
+    if (forms().DilgForm)
+        forms().DilgForm->unload();
+    appState().ProcMode = 50;
+    RestoreScreenPointer();
+}
+
+}  // namespace kavora

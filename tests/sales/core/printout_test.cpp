@@ -1,0 +1,175 @@
+// The grid printout's shapes on a surface that records what is drawn, with
+// every character 120 twips wide and a line of 240.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sales/printout.h"
+
+using namespace sales;
+
+namespace {
+
+struct Recording : PrintSurface {
+    double x = 0, y = 0;
+    int pen = 1;
+    double height = 15120;
+    std::vector<std::string> ops;
+    int pages = 1;
+
+    static std::string n(double v) { return std::to_string(static_cast<long>(std::lround(v))); }
+
+    double currentX() const override { return x; }
+    double currentY() const override { return y; }
+    void setCurrentX(double v) override { x = v; }
+    void setCurrentY(double v) override { y = v; }
+    void print(std::string_view t) override
+    {
+        ops.push_back("text '" + std::string(t) + "' " + n(x) + "," + n(y));
+        x += textWidth(t);
+    }
+    void newLine() override
+    {
+        x = 0;
+        y += 240;
+    }
+    void skipZone() override { x = (std::floor(x / 1680) + 1) * 1680; }
+    double textWidth(std::string_view t) override { return 120.0 * static_cast<double>(t.size()); }
+    double textHeight(std::string_view) override { return 240; }
+    void line(double x1, double y1, double x2, double y2) override
+    {
+        ops.push_back("line " + n(x1) + "," + n(y1) + "-" + n(x2) + "," + n(y2) + " w" + std::to_string(pen));
+        x = x2;
+        y = y2;
+    }
+    void rectangle(double x1, double y1, double x2, double y2) override
+    {
+        ops.push_back("rect " + n(x1) + "," + n(y1) + "-" + n(x2) + "," + n(y2) + " w" + std::to_string(pen));
+        x = x2;
+        y = y2;
+    }
+    void setPenWidth(int p) override { pen = p; }
+    double printableHeight() override { return height; }
+    void newPage() override
+    {
+        ++pages;
+        ops.push_back("page");
+        x = y = 0;
+    }
+
+    bool has(const std::string& op) const
+    {
+        for (auto& o : ops)
+            if (o == op)
+                return true;
+        return false;
+    }
+    int count(const std::string& prefix) const
+    {
+        int c = 0;
+        for (auto& o : ops)
+            c += o.rfind(prefix, 0) == 0;
+        return c;
+    }
+};
+
+GridPrintout dept(int rows)
+{
+    GridPrintout g;
+    g.title = "Department";
+    g.dateOfReport = "Date of report";
+    g.ecrDate = "Jul. 15 2003";
+    g.time = "Time";
+    g.ecrTime = "09:05";
+    g.widths = {570, 2265, 1140, 1425};
+    g.rows = rows + 1;
+    const std::vector<std::vector<std::string>> cells = {{"Code", "Text", "Qty", "Amount"},
+                                                         {"5", "MEAT", "20", "543.21"},
+                                                         {"12", "FISH", "3000", "19.80"},
+                                                         {"25", "BREAD", "3", "7.50"}};
+    g.cell = [cells](int r, int c) { return r < static_cast<int>(cells.size()) ? cells[r][c] : std::to_string(r); };
+    return g;
+}
+
+}  // namespace
+
+TEST(SalesGridPrintout, GoldenDepartmentPage)
+{
+    Recording p;
+    DrawSalesGridPage(p, dept(3));
+    const std::string title = "  Department  ";
+    EXPECT_TRUE(p.has("text '    ' 0,0"));
+    EXPECT_TRUE(p.has("text '" + title + "' 480,0"));
+    EXPECT_TRUE(p.has("rect " + std::to_string(480 + 120 * title.size()) + ",0-480,240 w3"));
+    EXPECT_TRUE(p.has("text 'Date of report' 1680,480"));
+    EXPECT_TRUE(p.has("text ' : Jul. 15 2003' 3360,480"));
+    // Header texts centred between the edges 960, 1530, 3795, 4935, 6360.
+    EXPECT_TRUE(p.has("text 'Code' 1005,960"));
+    EXPECT_TRUE(p.has("text 'Amount' 5287,960") || p.has("text 'Amount' 5288,960"));
+    EXPECT_TRUE(p.has("line 960,960-6360,960 w3"));
+    for (int e : {960, 1530, 3795, 4935})
+        EXPECT_TRUE(
+            p.has("line " + std::to_string(e) + ",960-" + std::to_string(e) + ",1200 w" + (e == 960 ? "3" : "1")))
+            << e;
+    EXPECT_TRUE(p.has("line 6360,960-6360,1200 w3"));
+    EXPECT_TRUE(p.has("line 960,1200-6360,1200 w1"));
+    EXPECT_TRUE(p.has("line 960,1440-6360,1440 w1"));
+    EXPECT_TRUE(p.has("line 960,1680-6360,1680 w1"));
+    EXPECT_TRUE(p.has("line 960,1920-6360,1920 w3"));
+    EXPECT_TRUE(p.has("text ' 5' 960,1200"));
+    EXPECT_TRUE(p.has("text 'MEAT ' 3195,1200"));
+    EXPECT_TRUE(p.has("text '20 ' 4575,1200"));
+    EXPECT_TRUE(p.has("text '543.21 ' 5520,1200"));
+    EXPECT_TRUE(p.has("line 960,1200-960,1440 w3"));
+    EXPECT_TRUE(p.has("line 1530,1200-1530,1440 w1"));
+    EXPECT_TRUE(p.has("line 6360,1200-6360,1440 w3"));
+    EXPECT_EQ(p.pages, 1);
+}
+
+// Rows and columns -> the rules and page count.
+TEST(SalesGridPrintout, Shapes)
+{
+    {
+        // Header only: the header row, then the thick bottom rule right under it.
+        Recording p;
+        DrawSalesGridPage(p, dept(0));
+        EXPECT_EQ(p.ops.back(), "line 960,1200-6360,1200 w3");
+        EXPECT_EQ(p.count("line 960,1200-6360,1200"), 1);
+    }
+    {
+        // One column: only the two thick outer verticals in each row.
+        Recording p;
+        GridPrintout g = dept(2);
+        g.widths = {570};
+        DrawSalesGridPage(p, g);
+        EXPECT_TRUE(p.has("line 960,1200-960,1440 w3"));
+        EXPECT_TRUE(p.has("line 1530,1200-1530,1440 w3"));
+        EXPECT_EQ(p.count("line 960,1200-960,1440"), 1);
+    }
+    {
+        // 80 rows on a page of 15120: a break where the next row would pass
+        // the end; each page starts with the title box and ends with the bottom rule.
+        Recording p;
+        DrawSalesGridPage(p, dept(80));
+        EXPECT_EQ(p.pages, 2);
+        EXPECT_EQ(p.count("rect "), 2);
+        EXPECT_EQ(p.count("text 'Amount'"), 2);
+        std::size_t page = 0;
+        while (p.ops[page] != "page")
+            ++page;
+        EXPECT_EQ(p.ops[page - 1].substr(p.ops[page - 1].size() - 2), "w3");
+        EXPECT_EQ(p.ops[page - 1].rfind("line 960,", 0), 0u);
+        // No row below the printable height.
+        for (const auto& o : p.ops)
+            if (o.rfind("text ' ", 0) == 0) {
+                const auto comma = o.rfind(',');
+                EXPECT_LE(std::stol(o.substr(comma + 1)) + 240, 15120) << o;
+            }
+        int rowsPrinted = 0;
+        for (int r = 1; r <= 80; ++r)
+            rowsPrinted += p.count("text ' " + (r <= 3 ? dept(3).cell(r, 0) : std::to_string(r)) + "' ") > 0;
+        EXPECT_EQ(rowsPrinted, 80);
+    }
+}

@@ -1,0 +1,772 @@
+// The windows that show a report set, in a scratch installation with the
+// shipped Mes_Text.ini, RQ-K716U, two currency digits, 15 twips a pixel: the
+// result list after an upload and for a stored set, the grid view with its
+// texts, failures and sorting, the charts, the stored-set tree and the
+// model choice.
+#include <QApplication>
+#include <QChart>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QDir>
+#include <QGroupBox>
+#include <QLegend>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app_fixture.h"
+#include "colordlg/colordlg.h"
+#include "flexgrid/flexgrid.h"
+#include "kavora/kavoraini.h"
+#include "kavora/runtime.h"
+#include "kavora/sales_views.h"
+#include "kavora/startup.h"
+#include "plaintext/plaintext.h"
+#include "plat/path.h"
+#include "vbcheckbox/vbcheckbox.h"
+#include "vblabel/vblabel.h"
+#include "vboptionbutton/vboptionbutton.h"
+#include "vbtextbox/vbtextbox.h"
+
+namespace {
+
+const char* const kBoxes[] = {"chkX1Transaction", "chkX2Transaction", "chkX1Clerk", "chkX2Clerk", "chkX1Hourly",
+                              "chkX1Dept",        "chkX2Dept",        "chkX1PLU",   "chkX2PLU",   "chkX2DailyNet"};
+const char* const kGroups[] = {"X1Dept", "X2Dept", "X1PLU", "X2PLU"};
+
+const char* const kSet = "DATA/Sales-Report/07_15_2003/09_05";
+const char* const kSetWin = "C:\\KAVTEST\\DATA\\Sales-Report\\07_15_2003\\09_05\\";
+
+// The sales window as far as the views read and write it: its report
+// boxes, range options and texts, Tag and the set's date and time.
+std::unique_ptr<ui::LambdaForm> salesFormDouble(int* shows)
+{
+    auto f = std::make_unique<ui::LambdaForm>(QStringLiteral("SalesForm"));
+    f->create = [] {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("SalesForm"));
+        auto* l = new QVBoxLayout(w);
+        for (const char* name : kBoxes) {
+            auto* b = new ui::VbCheckBox(w);
+            b->setObjectName(QString::fromLatin1(name));
+            // The captions the grid titles come from.
+            b->setText(QString::fromLatin1(name).mid(5) + QStringLiteral(" report"));
+            l->addWidget(b);
+        }
+        for (const char* g : kGroups) {
+            auto* frame = new QWidget(w);
+            auto* all = new ui::VbOptionButton(frame);
+            all->setObjectName(QStringLiteral("opt%1All").arg(QLatin1String(g)));
+            auto* range = new ui::VbOptionButton(frame);
+            range->setObjectName(QStringLiteral("opt%1Range").arg(QLatin1String(g)));
+            for (const char* e : {"From", "To"}) {
+                auto* t = new ui::VbTextBox(frame);
+                t->setObjectName(QStringLiteral("txt%1%2").arg(QLatin1String(g), QLatin1String(e)));
+            }
+            l->addWidget(frame);
+        }
+        return w;
+    };
+    f->activate = [shows] { ++*shows; };
+    return f;
+}
+
+template <class T> T* find(QWidget* w, const QString& name) { return w ? w->findChild<T*>(name) : nullptr; }
+
+struct Session {
+    AppFixture fx;
+    int salesShows = 0;
+
+    explicit Session(const char* model = "RQ-K716U")
+    {
+        kavora::setAllFolders("C:\\KAVTEST\\");
+        auto& g = kavora::globals();
+        g.WorkDir = "C:\\KAVTEST\\DATA\\";
+        kavora::deriveFolderPaths();
+        g.MachineName = model;
+        g.CurrencyDigits = 2;
+        ui::twips::setTwipsPerPixelOverride(15);
+        kavora::forms().SalesForm = salesFormDouble(&salesShows);
+        sales()->ensureLoaded();
+    }
+
+    ui::FormHost* sales() { return kavora::forms().SalesForm; }
+    QWidget* salesWidget() { return sales()->widget(); }
+    kavora::ResultULSalesWindow* list() { return kavora::resultULSales(); }
+    kavora::ViewSalesWindow* grid() { return kavora::salesViews().ViewSales; }
+    kavora::ViewGraphWindow* charts() { return kavora::salesViews().ViewGraph; }
+    kavora::SalesSelEcrDateWindow* tree() { return kavora::salesSelEcrDate(); }
+
+    ui::VbCheckBox* box(const char* n) { return find<ui::VbCheckBox>(salesWidget(), QString::fromLatin1(n)); }
+    ui::VbOptionButton* opt(const QString& n) { return find<ui::VbOptionButton>(salesWidget(), n); }
+    ui::VbTextBox* text(const QString& n) { return find<ui::VbTextBox>(salesWidget(), n); }
+
+    // The golden set stored as the full upload left it, current folder there.
+    void storeGolden(const std::string& rel = kSet)
+    {
+        const std::string src = std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/fixtures/sales/rq-k716u/golden/";
+        for (const auto& e : fs::directory_iterator(src))
+            fx.write(rel + "/" + e.path().filename().string(),
+                     AppFixture::readSource("tests/fixtures/sales/rq-k716u/golden/" + e.path().filename().string()));
+        plat::clearPathCache();
+    }
+    // The sales window as the full upload leaves it: X1 Dept 10-20, X2 Dept
+    // all, X1 PLU all, X2 PLU 100-200; the Tag marks an upload.
+    void afterUpload()
+    {
+        storeGolden();
+        QVERIFY(plat::setCurrentDirectory(kSetWin));
+        salesWidget()->setProperty("strSalesDate", QStringLiteral("07_15_2003"));
+        salesWidget()->setProperty("strSalesTime", QStringLiteral("09_05"));
+        salesWidget()->setProperty("Tag", QStringLiteral("I am stay here"));
+        for (const char* n : kBoxes)
+            box(n)->setValue(1);
+        opt(QStringLiteral("optX1DeptRange"))->setValue(true);
+        text(QStringLiteral("txtX1DeptFrom"))->setText(QStringLiteral("10"));
+        text(QStringLiteral("txtX1DeptTo"))->setText(QStringLiteral("20"));
+        opt(QStringLiteral("optX2DeptAll"))->setValue(true);
+        opt(QStringLiteral("optX1PLUAll"))->setValue(true);
+        opt(QStringLiteral("optX2PLURange"))->setValue(true);
+        text(QStringLiteral("txtX2PLUFrom"))->setText(QStringLiteral("100"));
+        text(QStringLiteral("txtX2PLUTo"))->setText(QStringLiteral("200"));
+    }
+    void showList()
+    {
+        sales()->hide();
+        list()->show();
+        QTRY_VERIFY_WITH_TIMEOUT(list()->isVisible() && list()->widget()->isEnabled(), 5000);
+        QCoreApplication::processEvents();
+    }
+    QWidget* listW() { return list()->widget(); }
+    ui::VbLabel* listLabel(const QString& n) { return find<ui::VbLabel>(listW(), n); }
+    QPushButton* listButton(const QString& n) { return find<QPushButton>(listW(), n); }
+
+    // Presses a View button of the list and waits for the grid view.
+    void view(const char* set, int index)
+    {
+        QPushButton* b = listButton(QStringLiteral("%1_%2").arg(QLatin1String(set)).arg(index));
+        QVERIFY2(b && b->isVisible(), set);
+        b->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!grid()->isLoaded() || (grid()->isVisible() && grid()->widget()->isEnabled()), 5000);
+    }
+    ui::FlexGrid* flex() { return find<ui::FlexGrid>(grid()->widget(), QStringLiteral("flexSales")); }
+    QStringList rowsOf(ui::FlexGrid* g)
+    {
+        QStringList out;
+        for (int r = 1; r < g->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->cols(); ++c)
+                cells << g->textMatrix(r, c);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    void clickCell(ui::FlexGrid* g, int r, int c)
+    {
+        const QPoint at = g->visualRect(g->model()->index(r, c)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+    }
+    const std::vector<ui::ScriptedMessageBoxes::Box>& boxes() { return fx.boxes->boxes(); }
+};
+
+QString outDir()
+{
+    const QString out = QString::fromLocal8Bit(std::getenv("KV_TEST_TMP"));
+    QDir().mkpath(out);
+    return out;
+}
+
+}  // namespace
+
+class SalesViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void resultListAfterTheUpload()
+    {
+        Session s;
+        s.afterUpload();
+        s.showList();
+        QCOMPARE(s.listLabel("lblEcrDate")->caption(), QString("Jul. 15 2003"));
+        QCOMPARE(s.listLabel("lblEcrTime")->caption(), QString("09:05"));
+        ui::VbLabel* dept = s.listLabel("lblFromToX1_3");
+        QVERIFY(dept && dept->isVisible());
+        QCOMPARE(dept->caption(), QString("  10 ----   20"));
+        const auto r = ui::twips::twipsRect(dept);
+        QCOMPARE(r.left, 2520.0);
+        QCOMPARE(r.top, 1680.0);
+        QCOMPARE(s.listLabel("lblRangeHyphen_7")->caption(), QString("all"));
+        QCOMPARE(s.listLabel("lblRangeHyphen_7")->backColor(), QColor(192, 255, 255));
+        QCOMPARE(s.listLabel("lblRangeHyphen_8")->caption(), QString("all"));
+        QCOMPARE(s.listLabel("lblRangeHyphen_8")->backColor(), QColor(192, 255, 192));
+        QCOMPARE(s.listLabel("lblFromToX2_4")->caption(), QString(" 100 ----  200"));
+        // Every other range cell is a placeholder.
+        for (int e : {0, 1, 2, 3, 4, 5, 10, 11}) {
+            auto* p = s.listLabel(QStringLiteral("lblRangeHyphen_%1").arg(e));
+            QVERIFY2(p && p->isVisible() && p->caption() == "-----", qPrintable(QString::number(e)));
+        }
+        QVERIFY(s.listLabel("lblX2Hyphen_2")->isVisible());
+        QVERIFY(s.listLabel("lblX1Hyphen_5")->isVisible());
+        QVERIFY(!s.listButton("cmdX2_2"));
+        QVERIFY(!s.listButton("cmdX1_5"));
+        // Tab positions in placement order, and the focus chain follows them.
+        const QStringList order = {"cmdX1_0", "cmdX2_0", "cmdX1_1", "cmdX2_1", "cmdX1_2",
+                                   "cmdX1_3", "cmdX2_3", "cmdX1_4", "cmdX2_4", "cmdX2_5"};
+        for (int i = 0; i < order.size(); ++i) {
+            QPushButton* b = s.listButton(order[i]);
+            QVERIFY2(b && b->isVisible(), qPrintable(order[i]));
+            QCOMPARE(b->property("TabIndex").toInt(), i + 1);
+            if (i > 0)
+                QCOMPARE(s.listButton(order[i - 1])->nextInFocusChain(), b);
+        }
+        s.listW()->grab().save(outDir() + "/resultlist.png");
+
+        s.listButton("CmdBack")->click();
+        QVERIFY(!s.list()->isLoaded());
+        QTRY_VERIFY_WITH_TIMEOUT(s.sales()->isVisible(), 5000);
+    }
+
+    void resultListCaptionsModelsAndLink()
+    {
+        Session s("RQ-K516U");
+        s.fx.write("Mes_Text.ini", "[Window Title]\r\nTitle=kavora\r\n");
+        s.afterUpload();
+        s.showList();
+        QCOMPARE(s.listLabel("lblTitle")->caption(), QString("..Sales Total Reporting.."));
+        QCOMPARE(s.listLabel("lblRangeX1")->caption(), QString(".Range."));
+        QCOMPARE(s.listButton("cmdX1_0")->text(), QString(".View."));
+        QCOMPARE(s.listButton("CmdBack")->text(), QString(".Back"));
+        QCOMPARE(s.listLabel("lblDept")->caption(), QString(".Department."));
+        QCOMPARE(s.listLabel("lblRangeHyphen_7")->caption(), QString("all"));
+        // RQ-K516U: no Daily Net row, a shorter frame, Clerk and PLU X2 placeholders.
+        QVERIFY(s.listLabel("lblDailyN")->isHidden());
+        QCOMPARE(ui::twips::twipsRect(find<QGroupBox>(s.listW(), "frmReportList")).height, 3735.0);
+        QVERIFY(s.listLabel("lblX2Hyphen_1")->isVisible());
+        QVERIFY(s.listLabel("lblX2Hyphen_4")->isVisible());
+        s.listW()->grab().save(outDir() + "/resultlist-k516u.png");
+
+        ui::VbLabel* link = s.listLabel("lblBrowsingFile");
+        QCOMPARE(link->foreColor(), QColor(128, 128, 255));
+        QMouseEvent overLink(QEvent::MouseMove, QPointF(5, 5), link->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+        QVERIFY(link->hasMouseTracking());
+        QApplication::sendEvent(link, &overLink);
+        QCOMPARE(link->foreColor(), QColor(255, 0, 0));
+        QCOMPARE(link->toolTip(), ui::plainToolTipText("NULL"));
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(link->property("Tag").toString(), QString("75\t75"));
+        QMouseEvent overWindow(QEvent::MouseMove, QPointF(3, 3), s.listW()->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                               Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(s.listW(), &overWindow);
+        QCOMPARE(link->foreColor(), QColor(128, 128, 255));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(s.fx.docs->paths().back(), plat::currentDirectory());
+        QVERIFY(QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05\\") ||
+                QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05"));
+
+        // Help of the list: salestop.htm of the program folder; a failing open shows nothing.
+        s.fx.docs->setResult(false);
+        s.listButton("cmdHelp")->click();
+        QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
+        QVERIFY(s.boxes().empty());
+    }
+
+    void gridTexts()
+    {
+        Session s;
+        s.afterUpload();
+        s.showList();
+        struct Case {
+            const char* button;
+            int index;
+            QStringList rows;
+            QString title;
+            bool charts;
+        } cases[] = {
+            {"cmdX1",
+             0,
+             {"Gross sales|GROSS SALES|10|123.45", "Net sales|NET SALES|1|5.00", "Discount|DISCOUNT|1|-1.00",
+              "102|GROSS SALES|4|10.00"},
+             "Transaction report",
+             false},
+            {"cmdX1",
+             1,
+             {"1|JOHN|12|20.00|30.00|40.00|50.00|60.00|70.00|80.00|100.00",
+              "2|MARY|7|2.00|3.00|4.00|5.00|6.00|7.00|8.00|10.00"},
+             "Clerk report",
+             false},
+            {"cmdX1", 2, {"0:00|3|15.00", "12:00|12|200.00"}, "Hourly report", true},
+            {"cmdX1", 3, {"12|FISH|1500|9.90"}, "Dept report", true},
+            {"cmdX1",
+             4,
+             {"100|STEAK|3|45.00|5", "150|SALMON|1|12.00|12", "250|BAGUETTE|2|3.00|25"},
+             "PLU report",
+             true},
+            {"cmdX2", 5, {"2002/12/31|3|15.00", "No date|0|0.00"}, "DailyNet report", true},
+        };
+        for (const Case& c : cases) {
+            s.view(c.button, c.index);
+            ui::FlexGrid* g = s.flex();
+            QCOMPARE(s.rowsOf(g), c.rows);
+            QCOMPARE(find<ui::VbLabel>(s.grid()->widget(), "lblTitle")->caption(), c.title);
+            QCOMPARE(find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->isVisible(), c.charts);
+            QCOMPARE(find<QPushButton>(s.grid()->widget(), "cmdShowGraph2")->isVisible(), c.charts);
+            if (c.index == 0) {
+                QCOMPARE(g->colAlignment(0), 1);
+                QCOMPARE(g->colAlignment(1), 7);
+                QVERIFY(g->tag.isEmpty());
+            }
+            if (c.index == 3) {
+                QCOMPARE(
+                    (QStringList{g->textMatrix(0, 0), g->textMatrix(0, 1), g->textMatrix(0, 2), g->textMatrix(0, 3)}),
+                    (QStringList{"Code", "Text", "Qty", "Amount"}));
+                QCOMPARE((QList<int>{g->colWidth(0), g->colWidth(1), g->colWidth(2), g->colWidth(3)}),
+                         (QList<int>{570, 2265, 1140, 1425}));
+                QCOMPARE(g->fixedAlignment(3), 4);
+                QCOMPARE(g->tag, QString("Row:1 Col:2,3 DoTop10"));
+                s.grid()->widget()->grab().save(outDir() + "/grid-dept.png");
+            }
+            if (c.index == 4) {
+                QCOMPARE(g->fixedAlignment(3), 4);
+                QVERIFY(g->fixedAlignment(4) != 4);
+            }
+            if (c.index == 5) {
+                g->setRow(2);
+                g->setCol(0);
+                QCOMPARE(g->cellAlignment(), 7);
+            }
+            find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
+            QVERIFY(!s.grid()->isLoaded());
+            QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        }
+        QVERIFY(s.boxes().empty());
+
+        // FraQty 1000 divides the department quantities.
+        kavora::appState().QtyDivisor = 1000;
+        s.view("cmdX1", 3);
+        QCOMPARE(s.rowsOf(s.flex()), QStringList{"12|FISH|1.5|9.90"});
+        // Help of the grid view.
+        find<QPushButton>(s.grid()->widget(), "cmdHelp")->click();
+        QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
+    }
+
+    void rowsFitTheirTextsAndTheLayoutFollowsTheWindow()
+    {
+        // Every character 8 pixels wide, a line 16 pixels (240 twips) high.
+        struct Metrics : ui::twips::TextMetricsProvider {
+            ui::twips::TextMetrics metrics(const QFont&) override { return {16, 8}; }
+            int textWidth(const QFont&, const QString& t) override { return 8 * static_cast<int>(t.size()); }
+        } metrics;
+        Session s;
+        ui::twips::setTextMetricsProvider(&metrics);
+        s.afterUpload();
+        s.fx.write(std::string(kSet) + "/DeptX2.csv",
+                   "5,VERY LONG NAME OF A DEPARTMENT,+1,+100\r\n12,FISH,+1,+100\r\n");
+        s.showList();
+        s.view("cmdX2", 3);
+        ui::FlexGrid* g = s.flex();
+        // 151 pixels of column: "VERY LONG NAME OF" and "A DEPARTMENT".
+        QCOMPARE(g->rowHeight(1), 480);
+        QVERIFY(g->rowHeight(2) < 480);
+        QVERIFY(g->redraw());
+
+        QWidget* w = s.grid()->widget();
+        w->resize(ui::twips::toPixels(12000), ui::twips::toPixels(9000));
+        QCoreApplication::processEvents();
+        const double W = ui::twips::toTwips(w->width());
+        QCOMPARE(ui::twips::twipsRect(find<QPushButton>(w, "cmdPrint")).left, W - 1335 - 240);
+        QCOMPARE(ui::twips::twipsRect(find<QGroupBox>(w, "fraGrid")).width, W - 720 - 1335);
+        QCOMPARE(ui::twips::twipsRect(g).width, W - 720 - 1335 - 480);
+        ui::twips::setTextMetricsProvider(nullptr);
+    }
+
+    void readFailureWalksBack()
+    {
+        Session s;
+        s.afterUpload();
+        s.fx.write(std::string(kSet) + "/DeptX1.csv", "12,FISH      ,+01500,+000000990\r\n25,BREAD,+00003\r\n");
+        s.showList();
+        QPushButton* view = s.listButton("cmdX1_3");
+        view->click();
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QCOMPARE(s.boxes()[0].text, std::string("The report cannot be opened."));
+        QCOMPARE(s.boxes()[0].caption, std::string("Warning"));
+        QCOMPARE(s.boxes()[0].style, 16);
+        QVERIFY(kavora::appState().SalesViewAbort);
+        // The rows read so far stay until the view closes; then the list closes
+        // and the sales window comes back.
+        QCOMPARE(s.rowsOf(s.flex()), QStringList{"12|FISH|1500|9.90"});
+        QTRY_VERIFY_WITH_TIMEOUT(!s.grid()->isLoaded() && !s.list()->isLoaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.sales()->isVisible(), 5000);
+        QCOMPARE(s.boxes().size(), size_t(1));
+
+        // A code beyond 16 bits: the same box.
+        kavora::appState().SalesViewAbort = false;
+        s.fx.boxes->clear();
+        s.fx.write(std::string(kSet) + "/DeptX1.csv", "40000,FISH,+01500,+000000990\r\n");
+        s.showList();
+        s.listButton("cmdX1_3")->click();
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QCOMPARE(s.boxes()[0].style, 16);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.list()->isLoaded(), 5000);
+    }
+
+    void sortingByHeaderClicks()
+    {
+        Session s;
+        s.afterUpload();
+        s.showList();
+        s.view("cmdX2", 3);
+        ui::FlexGrid* g = s.flex();
+        auto texts = [&] {
+            QStringList t;
+            for (int r = 1; r < g->rows(); ++r)
+                t << g->textMatrix(r, 1);
+            return t;
+        };
+        const QStringList asRead = {"MEAT", "FISH", "BREAD"};
+        QCOMPARE(texts(), asRead);
+        s.fx.boxes->answer(ui::vbYes);
+        s.clickCell(g, 0, 3);
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QCOMPARE(s.boxes()[0].text, std::string("Sort the rows by this column?"));
+        QCOMPARE(s.boxes()[0].caption, std::string("Sort"));
+        QCOMPARE(s.boxes()[0].style, 36);
+        QCOMPARE(texts(), (QStringList{"BREAD", "FISH", "MEAT"}));
+        QCOMPARE(g->textMatrix(1, 3), QString("7.50"));
+        QCOMPARE(s.grid()->SortState, std::int16_t(1));
+        s.clickCell(g, 0, 3);
+        QCOMPARE(texts(), asRead);
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QCOMPARE(s.grid()->SortState, std::int16_t(2));
+        // A data click, then a header click asks again; No leaves the order.
+        s.clickCell(g, 2, 2);
+        QCOMPARE(s.grid()->SortState, std::int16_t(0));
+        s.fx.boxes->answer(ui::vbNo);
+        s.clickCell(g, 0, 3);
+        QCOMPARE(s.boxes().size(), size_t(2));
+        QCOMPARE(texts(), asRead);
+        s.fx.boxes->answer(ui::vbYes);
+        s.clickCell(g, 0, 1);
+        QCOMPARE(s.boxes().size(), size_t(3));
+        QCOMPARE(texts(), (QStringList{"BREAD", "FISH", "MEAT"}));
+        // The whole row moves, its code with it.
+        QCOMPARE(g->textMatrix(1, 0), QString("25"));
+        find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+
+        // One data row: any click on it is a header click.
+        s.view("cmdX1", 3);
+        s.fx.boxes->answer(ui::vbNo);
+        s.clickCell(s.flex(), 1, 2);
+        QCOMPARE(s.boxes().size(), size_t(4));
+        find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+
+        // An empty report never asks.
+        s.fx.write(std::string(kSet) + "/DeptX1.csv", "");
+        s.view("cmdX1", 3);
+        QCOMPARE(s.flex()->rows(), 1);
+        s.clickCell(s.flex(), 0, 2);
+        QCOMPARE(s.boxes().size(), size_t(4));
+        QVERIFY(s.fx.boxes->errors().empty());
+    }
+
+    void chartsPagesPiesAndTypes()
+    {
+        Session s;
+        s.afterUpload();
+        auto dept = [&](int n) {
+            std::string csv;
+            for (int k = 1; k <= n; ++k)
+                csv += std::to_string(k) + ",D" + std::to_string(k) + "," + std::to_string(k) + "," +
+                       std::to_string(k * 100) + "\r\n";
+            s.fx.write(std::string(kSet) + "/DeptX2.csv", csv);
+        };
+        dept(51);
+        s.showList();
+        s.view("cmdX2", 3);
+        find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+        QVERIFY(!s.grid()->isVisible());
+        QWidget* cw = s.charts()->widget();
+        auto chart = [&](const char* list, int page) {
+            return find<QChartView>(cw, QStringLiteral("%1_%2").arg(QLatin1String(list)).arg(page));
+        };
+        QPushButton* next = find<QPushButton>(cw, "cmdShowGraph1");
+        QCOMPARE(next->text(), QString("Next page"));
+        QCOMPARE(chart("chSales", 0)->property("RowLabels").toStringList().size(), 50);
+        QCOMPARE(chart("chSales", 0)->property("RowLabels").toStringList().first(), QString("D1"));
+        QVERIFY(next->isEnabled());
+        cw->grab().save(outDir() + "/charts-bars.png");
+        // Three clicks on page 0's quantity chart: 3, 5, 0.
+        QList<int> types;
+        for (int i = 0; i < 3; ++i) {
+            s.charts()->chartSelected(0, 0);
+            types << s.charts()->chartType(0, 0);
+        }
+        QCOMPARE(types, (QList<int>{3, 5, 0}));
+        QChartView* page0 = chart("chSales", 0);
+        next->click();
+        QCOMPARE(s.charts()->currentPage(), 1);
+        QCOMPARE(chart("chSales", 1)->property("RowLabels").toStringList(), QStringList{"D51"});
+        QVERIFY(!next->isEnabled());
+        QVERIFY(chart("chSales", 1)->isVisible());
+        QVERIFY(!page0->isVisible());
+        s.charts()->chartSelected(0, 1);
+        QCOMPARE(s.charts()->chartType(0, 1), 2);
+        s.charts()->chartSelected(1, 1);
+        QCOMPARE(s.charts()->chartType(1, 1), 3);
+        QPushButton* back = find<QPushButton>(cw, "CmdBack");
+        back->click();
+        QCOMPARE(s.charts()->currentPage(), 0);
+        QCOMPARE(chart("chSales", 0), page0);
+        QVERIFY(page0->isVisible());
+        QCOMPARE(s.charts()->chartType(0, 0), 0);
+        QVERIFY(next->isEnabled());
+        // A series colour: cancel changes nothing, a choice fills the series.
+        {
+            ui::ScriptedColorDialogs colours;
+            colours.answer(std::nullopt).answer(QColor(10, 20, 30));
+            s.charts()->seriesSelected(0, 0, 1);
+            s.charts()->seriesSelected(0, 0, 1);
+            QCOMPARE(colours.requests(), 2);
+            // Page 0's quantity chart is a bar chart again (type 0): the fill of its points.
+            auto* bars = qobject_cast<QBarSeries*>(chart("chSales", 0)->chart()->series().at(0));
+            QVERIFY(bars);
+            QCOMPARE(bars->barSets().at(0)->color(), QColor(10, 20, 30));
+            // A click in an empty corner of the plot area is the chart-element event.
+            QChartView* v = chart("chSales2", 0);
+            const QRectF plot = v->chart()->plotArea();
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->mapFromScene(plot.topLeft() + QPointF(4, 4)));
+            QTRY_COMPARE_WITH_TIMEOUT(s.charts()->chartType(1, 0), 5, 5000);
+            QCOMPARE(colours.requests(), 2);
+        }
+        back->click();
+        QVERIFY(!s.charts()->isLoaded());
+        QTRY_VERIFY_WITH_TIMEOUT(s.grid()->isVisible() && s.flex()->isVisible(), 5000);
+        QCOMPARE(s.grid()->SortState, std::int16_t(0));
+
+        // 30 rows: top-10 pies with Others = 1 + ... + 20.
+        find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        dept(30);
+        s.view("cmdX2", 3);
+        find<QPushButton>(s.grid()->widget(), "cmdShowGraph2")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+        cw = s.charts()->widget();
+        QChartView* pie0 = find<QChartView>(cw, "chPie_0");
+        QVERIFY(pie0->isVisible());
+        auto* series = qobject_cast<QPieSeries*>(pie0->chart()->series().at(0));
+        QCOMPARE(series->count(), 11);
+        QCOMPARE(series->slices().at(0)->label(), QString("D30"));
+        QCOMPARE(series->slices().at(9)->label(), QString("D21"));
+        QCOMPARE(series->slices().at(10)->label(), QString("Others"));
+        QCOMPARE(series->slices().at(10)->value(), 210.0);
+        QCOMPARE(pie0->chart()->title(), QString("Dept report  (Top 10)"));
+        QVERIFY(!find<QPushButton>(cw, "cmdShowGraph2")->isEnabled());
+        QCOMPARE(find<QPushButton>(cw, "cmdShowGraph1")->text(), QString("Bar charts"));
+        QApplication::processEvents();
+        cw->grab().save(outDir() + "/charts-pies.png");
+        find<QPushButton>(cw, "CmdBack")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.grid()->isVisible() && s.flex()->isVisible(), 5000);
+
+        // Hourly opened with the pie charts: quantity legend hidden, amount legend shown.
+        find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        s.view("cmdX1", 2);
+        find<QPushButton>(s.grid()->widget(), "cmdShowGraph2")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+        cw = s.charts()->widget();
+        QVERIFY(!find<QChartView>(cw, "chPie_0")->chart()->legend()->isVisible());
+        QVERIFY(find<QChartView>(cw, "chPie_1")->chart()->legend()->isVisible());
+        QVERIFY(s.boxes().empty());
+        find<QPushButton>(cw, "cmdHelp")->click();
+        QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
+    }
+
+    void chartParameterFailures()
+    {
+        Session s;
+        s.afterUpload();
+        s.showList();
+        const char* tags[] = {"", "Row:1", "Row:1 Cal:2,3", "Row:1 Col:2 3"};
+        for (int i = 0; i < 4; ++i) {
+            s.view("cmdX2", 3);
+            s.flex()->tag = QString::fromLatin1(tags[i]);
+            s.fx.boxes->clear();
+            find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+            QCOMPARE(s.boxes().size(), size_t(1));
+            QCOMPARE(s.boxes()[0].text, "SetParamFromSales:NG" + std::to_string(i + 1));
+            QVERIFY(find<QChartView>(s.charts()->widget(), "chSales_0"));
+            find<QPushButton>(s.charts()->widget(), "CmdBack")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(s.grid()->isVisible() && s.flex()->isVisible(), 5000);
+            find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        }
+    }
+
+    void storedSets()
+    {
+        Session s;
+        for (const char* d : {"02_18_2005/10_08", "02_18_2005/14_30", "02_30_2005", "13_01_2005", "01_01_1999/09_00"})
+            fs::create_directories(s.fx.path(std::string("DATA/Sales-Report/") + d));
+        s.fx.write("DATA/Sales-Report/02_18_2005/09_00", "not a folder");
+        s.fx.write("DATA/Sales-Report/02_18_2005/14_30/TransX1.csv", "1,GROSS SALES,+1,+100\r\n");
+        s.fx.write("DATA/Sales-Report/02_18_2005/14_30/DeptX2.csv", "5,MEAT,+1,+100\r\n");
+        plat::clearPathCache();
+        QVERIFY(plat::setCurrentDirectory(kavora::globals().SalesReportDir));
+        for (const char* n : kBoxes)
+            s.box(n)->setValue(1);
+        s.text("txtX1DeptFrom")->setText("10");
+        s.text("txtX2PLUTo")->setText("200");
+        s.sales()->hide();
+        s.tree()->show();
+        QTRY_VERIFY_WITH_TIMEOUT(s.tree()->isVisible(), 5000);
+        auto* tree = find<QTreeWidget>(s.tree()->widget(), "treFolder");
+        QStringList keys;
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* it) {
+            keys << it->data(0, Qt::UserRole).toString();
+            for (int i = 0; i < it->childCount(); ++i)
+                walk(it->child(i));
+        };
+        walk(tree->topLevelItem(0));
+        QCOMPARE(keys, (QStringList{"rt", "y2005", "y2005_m02", "y2005_m02_d18", "y2005_m02_d18_t09:00",
+                                    "y2005_m02_d18_t10:08", "y2005_m02_d18_t14:30", "y2005_m02_d30"}));
+        auto item = [&](const QString& key) {
+            QTreeWidgetItem* found = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->data(0, Qt::UserRole).toString() == key)
+                    found = *it;
+            return found;
+        };
+        QCOMPARE(item("y2005_m02")->text(0), QString("Feb"));
+        auto clickItem = [&](const QString& key) {
+            QTreeWidgetItem* it = item(key);
+            tree->expandAll();
+            tree->scrollToItem(it);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(it).center());
+        };
+        QPushButton* view = find<QPushButton>(s.tree()->widget(), "cmdView");
+        s.tree()->widget()->grab().save(outDir() + "/storedsets.png");
+        clickItem("y2005_m02_d18");
+        view->click();
+        QVERIFY(s.tree()->isVisible());
+        QVERIFY(!s.list()->isLoaded());
+
+        clickItem("y2005_m02_d18_t14:30");
+        QCOMPARE(view->toolTip(), ui::plainToolTipText("Click to start"));
+        view->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        QCOMPARE(s.salesWidget()->property("strSalesDate").toString(), QString("02_18_2005"));
+        QCOMPARE(s.salesWidget()->property("strSalesTime").toString(), QString("14_30"));
+        QVERIFY(QString::fromStdString(plat::currentDirectory()).endsWith("02_18_2005\\14_30") ||
+                QString::fromStdString(plat::currentDirectory()).endsWith("02_18_2005\\14_30\\"));
+        QCOMPARE(s.box("chkX1Transaction")->value(), 1);
+        QCOMPARE(s.box("chkX2Transaction")->value(), 0);
+        QCOMPARE(s.box("chkX1Dept")->value(), 0);
+        QCOMPARE(s.box("chkX2Dept")->value(), 1);
+        for (const char* g : kGroups)
+            for (const char* e : {"From", "To"})
+                QVERIFY(s.text(QStringLiteral("txt%1%2").arg(QLatin1String(g), QLatin1String(e)))->text().isEmpty());
+        for (int e = 0; e < 12; ++e)
+            if (auto* p = s.listLabel(QStringLiteral("lblRangeHyphen_%1").arg(e)))
+                QCOMPARE(p->caption(), QString("-----"));
+        QVERIFY(!s.listLabel("lblFromToX1_3") || !s.listLabel("lblFromToX1_3")->isVisible());
+        s.listButton("CmdBack")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.tree()->isVisible(), 5000);
+        QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QString("y2005_m02_d18_t14:30"));
+
+        // The plain file named like a time folder: the warning, the tree goes.
+        clickItem("y2005_m02_d18_t09:00");
+        view->click();
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QCOMPARE(s.boxes()[0].text, std::string("The report cannot be opened."));
+        QCOMPARE(s.boxes()[0].style, 16);
+        QVERIFY(!s.tree()->isLoaded());
+        QTRY_VERIFY_WITH_TIMEOUT(s.sales()->isVisible(), 5000);
+    }
+
+    void storedSetWalkBackAndEmptyRoot()
+    {
+        Session s;
+        s.storeGolden("DATA/Sales-Report/07_15_2003/09_05");
+        QVERIFY(plat::setCurrentDirectory(kavora::globals().SalesReportDir));
+        s.sales()->hide();
+        s.tree()->show();
+        QTRY_VERIFY_WITH_TIMEOUT(s.tree()->isVisible(), 5000);
+        auto* tree = find<QTreeWidget>(s.tree()->widget(), "treFolder");
+        tree->expandAll();
+        QTreeWidgetItem* t = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == "y2003_m07_d15_t09:05")
+                t = *it;
+        QVERIFY(t);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(t).center());
+        find<QPushButton>(s.tree()->widget(), "cmdView")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        // The file goes after the list was laid out: its button still stands.
+        fs::remove(s.fx.path("DATA/Sales-Report/07_15_2003/09_05/TransX2.csv"));
+        plat::clearPathCache();
+        s.listButton("cmdX2_0")->click();
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QCOMPARE(s.boxes()[0].style, 16);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.grid()->isLoaded() && !s.list()->isLoaded() && !s.tree()->isLoaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.sales()->isVisible(), 5000);
+        QCOMPARE(s.boxes().size(), size_t(1));
+
+        // An empty root: the tree stays hidden and View does nothing.
+        kavora::appState().SalesViewAbort = false;
+        fs::remove_all(s.fx.path("DATA/Sales-Report/07_15_2003"));
+        plat::clearPathCache();
+        s.tree()->show();
+        QTRY_VERIFY_WITH_TIMEOUT(s.tree()->isVisible(), 5000);
+        QVERIFY(find<QTreeWidget>(s.tree()->widget(), "treFolder")->isHidden());
+        find<QPushButton>(s.tree()->widget(), "cmdView")->click();
+        QVERIFY(s.tree()->isVisible());
+        find<QPushButton>(s.tree()->widget(), "cmdHelp")->click();
+        QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
+    }
+
+    void choiceMachine()
+    {
+        Session s;
+        kavora::ChoiceMachineWindow* c = kavora::salesViews().ChoiceMachine;
+        c->show();
+        QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), 5000);
+        c->widget()->grab().save(outDir() + "/choicemachine.png");
+        QCOMPARE(c->widget()->windowTitle(), QString("Register model"));
+        QVERIFY(!(c->widget()->windowFlags() & Qt::WindowCloseButtonHint));
+        QTest::keyClick(c->widget(), Qt::Key_Escape);
+        QVERIFY(c->isVisible());
+        c->widget()->close();
+        QVERIFY(c->isLoaded());
+        QTest::keyClick(find<QPushButton>(c->widget(), "cmd880"), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->isLoaded(), 5000);
+        QVERIFY(c->bChoice880);
+
+        c->show();
+        QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), 5000);
+        find<QPushButton>(c->widget(), "cmd890")->click();
+        QVERIFY(!c->isLoaded());
+        QVERIFY(!c->bChoice880);
+        c->show();
+        QTRY_VERIFY_WITH_TIMEOUT(c->bChoice880, 5000);
+
+        // Without [ChoiceMachine] the built-in captions stay.
+        c->unload(ui::FormHost::FromCode);
+        s.fx.write("Mes_Text.ini", "[Window Title]\r\nTitle=kavora\r\n");
+        c->show();
+        QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), 5000);
+        QCOMPARE(c->widget()->windowTitle(), QString("-Choice type of machine-"));
+        QCOMPARE(find<QPushButton>(c->widget(), "cmd880")->text(), QString("-880-"));
+        QCOMPARE(find<QPushButton>(c->widget(), "cmd890")->text(), QString("-890-"));
+        QCOMPARE(find<ui::VbLabel>(c->widget(), "Label1")->caption(), QString("-Click buttons type of machine-"));
+    }
+};
+
+QTEST_MAIN(SalesViewsTest)
+#include "views_test.moc"
