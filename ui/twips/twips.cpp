@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QRectF>
 #include <QScreen>
 #include <QStyle>
@@ -80,9 +81,22 @@ void setScrollBarExtentOverride(int px) { gScrollBar = std::max(0, px); }
 int comboHeightPixels(const QFont& font)
 {
     if (gComboHeight > 0) return gComboHeight;
+    // A probe combo per call is costly (a layout builds dozens of combos);
+    // the answer depends only on the font (resolved against the
+    // application's) and the style in use.
+    static QHash<QString, int> cache;
+    static const QStyle* cachedFor = nullptr;
+    if (cachedFor != QApplication::style()) {
+        cache.clear();
+        cachedFor = QApplication::style();
+    }
+    const QString key = font.key() + QLatin1Char('|') + QApplication::font().key();
+    if (auto it = cache.constFind(key); it != cache.constEnd()) return it.value();
     VbCombo probe(nullptr, 2);
     probe.setFont(font);
-    return probe.sizeHint().height();
+    const int h = probe.sizeHint().height();
+    cache.insert(key, h);
+    return h;
 }
 
 void setComboHeightOverride(int px) { gComboHeight = std::max(0, px); }
