@@ -1,0 +1,2 @@
+kv_add_script_test(stage_sync_test COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/stage_sync_test.sh
+                   ${PROJECT_SOURCE_DIR}/tools/stage-sync.sh)
