@@ -1,5 +1,5 @@
-// The small dialogs of the card windows: the character pad, the PLU text
-// size dialog and the print-cancel box.
+// The small dialogs of the card windows: the character pad and the
+// print-cancel box.
 #include <QLineEdit>
 
 #include "common.h"
@@ -42,8 +42,6 @@ void installDialogStandins(Forms& f)
 {
     if (!f.CodeInForm)
         f.CodeInForm = std::make_unique<CodeInFormStandin>();
-    if (!f.PLUTextSizeForm)
-        f.PLUTextSizeForm = std::make_unique<OkCancelStandin>("PLUTextSizeForm");
     if (!f.PrintCancel)
         f.PrintCancel = std::make_unique<OkCancelStandin>("PrintCancel");
 }

@@ -1,12 +1,16 @@
 #include "kavora/dialog_windows.h"
 
+#include <memory>
+
 #include "kavora/app.h"
+#include "plutextsize_form.h"
 
 namespace kavora {
 
 void installDialogWindows()
 {
-    // No window of this area is built yet: its stand-ins take the slots.
+    Forms& f = forms();
+    f.PLUTextSizeForm = std::make_unique<dialogs::PLUTextSizeFormWindow>();
 }
 
 } // namespace kavora

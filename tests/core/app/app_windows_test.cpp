@@ -168,13 +168,7 @@ private slots:
         AppFixture f;
         kavora::Forms& fm = kavora::forms();
         // (The transfer windows are real ones; their tests are in tests/transfer.)
-        clickLater(fm.PLUTextSizeForm, "OK");
-        fm.PLUTextSizeForm->showModal();
-        QVERIFY(!fm.PLUTextSizeForm->isLoaded());
-        QCOMPARE(kavora::standinLog(), (std::vector<std::string>{"PLUTextSizeForm Load", "PLUTextSizeForm Unload"}));
-        kavora::standinLog().clear();
-
-        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.PLUTextSizeForm), static_cast<ui::FormHost*>(fm.PrintCancel)}) {
+        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.PrintCancel)}) {
             clickLater(h, "Cancel");
             h->showModal();
             QVERIFY2(!h->isLoaded(), qPrintable(h->name()));
@@ -266,9 +260,9 @@ private slots:
         kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
         unsetenv("KAVORA_DEBUG_STANDINS");
 
-        kavora::forms().PLUTextSizeForm->ensureLoaded();
+        kavora::forms().PrintCancel->ensureLoaded();
         QVERIFY(lines.empty());
-        QCOMPARE(count("PLUTextSizeForm Load"), 1);   // the in-memory log is kept
+        QCOMPARE(count("PrintCancel Load"), 1);   // the in-memory log is kept
 
         // [Debug] Standins in the platform settings; the environment overrides it.
         for (auto [setting, env, expected] : {std::tuple{"1", (const char*)nullptr, true},
@@ -283,8 +277,8 @@ private slots:
             else
                 unsetenv("KAVORA_DEBUG_STANDINS");
             lines.clear();
-            kavora::forms().PLUTextSizeForm->unload();
-            kavora::forms().PLUTextSizeForm->ensureLoaded();
+            kavora::forms().PrintCancel->unload();
+            kavora::forms().PrintCancel->ensureLoaded();
             QCOMPARE(lines.size(), expected ? std::size_t(2) : std::size_t(0));
         }
         unsetenv("KAVORA_DEBUG_STANDINS");
