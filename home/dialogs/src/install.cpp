@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kavora/app.h"
+#include "codeinform.h"
 #include "plutextsize_form.h"
 
 namespace kavora {
@@ -11,6 +12,7 @@ void installDialogWindows()
 {
     Forms& f = forms();
     f.PLUTextSizeForm = std::make_unique<dialogs::PLUTextSizeFormWindow>();
+    f.CodeInForm = std::make_unique<dialogs::CodeInFormWindow>();
 }
 
 } // namespace kavora

@@ -223,36 +223,6 @@ private slots:
         QVERIFY(!f.endCode);
     }
 
-    void characterPadOpensModalForItsTarget()
-    {
-        AppFixture f;
-        QLineEdit box;
-        box.setText("kept");
-        kavora::CharacterPadWindow* pad = kavora::forms().CodeInForm;
-        bool shownModal = false;
-        QTimer::singleShot(0, [&] {
-            shownModal = pad->isVisible() && pad->widget()->isModal();
-            QTest::mouseClick(buttonOf(pad, "OK"), Qt::LeftButton);
-        });
-        kavora::OpenCharacterPad(&box, "PLU Item", "Text", "\"4142\"");
-        QVERIFY(shownModal);
-        QVERIFY(!pad->isLoaded());
-        QCOMPARE(count("CodeInForm Tag=PLU Item,Text"), 1);
-        QCOMPARE(kavora::appState().PadText, std::string("\"4142\""));
-        QCOMPARE(pad->target(), static_cast<QWidget*>(&box));
-        QCOMPARE(box.text(), QString("kept"));
-        for (const auto& l : kavora::standinLog())
-            QVERIFY(l.find("4142") == std::string::npos);   // the text never reaches the log
-
-        // The Tag is read back while the pad is loaded.
-        pad->setPadTag("PLU Item,Text");
-        QCOMPARE(pad->padTag(), std::string("PLU Item,Text"));
-        QTimer::singleShot(0, [&] { QTest::mouseClick(buttonOf(pad, "Cancel"), Qt::LeftButton); });
-        pad->showModal();
-        QVERIFY(!pad->isLoaded());
-        QCOMPARE(box.text(), QString("kept"));
-    }
-
     void standinEventsReachStderrOnlyWhenAsked()
     {
         AppFixture f;
