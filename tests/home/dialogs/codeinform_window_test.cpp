@@ -5,6 +5,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -375,6 +378,30 @@ private slots:
             QCOMPARE(ui::toCp1252(text1()->text()), std::string("\x84"));
             QTest::mouseClick(button("Command2"), Qt::LeftButton);
         });
+    }
+
+    void padPicturesAreCompiledIn()
+    {
+        QVERIFY(!kavora::dialogs::padPicture("sp0f0.bmp").isNull());
+        QVERIFY(kavora::dialogs::padPicture("ARROW").isNull());
+        const QStringList names = QDir(":/pad").entryList(QDir::Files);
+        QCOMPARE(names.size(), 262);
+        QSet<QByteArray> distinct;
+        for (const QString& n : names) {
+            const QImage img(":/pad/" + n);
+            QCOMPARE(img.depth(), 1);
+            if (n.startsWith("SP0") && (n == "SP05C.BMP" || n.mid(3, 2).toInt(nullptr, 16) >= 0x7E))
+                QCOMPARE(img.size(), QSize(16, 16));
+            else
+                QCOMPARE(img.size(), QSize(18, 18));
+            QFile f(":/pad/" + n);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            distinct.insert(f.readAll());
+        }
+        QCOMPARE(distinct.size(), 262);
+        for (const char* n : {"SP001.BMP", "SP031.BMP", "SP126.BMP", "SP165.BMP", "SP176.BMP", "SP178.BMP", "SP180.BMP",
+                              "SP219.BMP", "SP224.BMP", "SP239.BMP", "SP253.BMP", "SP05C.BMP", "SP07E.BMP", "SP0FF.BMP"})
+            QVERIFY2(names.contains(n), n);
     }
 
     void writesIntoTheControlItWasOpenedFor()
