@@ -1,12 +1,8 @@
-// The small dialogs of the card windows: the print-cancel box.
+// The small dialogs of the card windows: all of them are real windows now.
 #include "common.h"
 
 namespace kavora::standins {
 
-void installDialogStandins(Forms& f)
-{
-    if (!f.PrintCancel)
-        f.PrintCancel = std::make_unique<OkCancelStandin>("PrintCancel");
-}
+void installDialogStandins(Forms&) {}
 
 } // namespace kavora::standins

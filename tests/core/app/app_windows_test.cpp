@@ -37,15 +37,6 @@ QPushButton* buttonOf(ui::FormHost* f, const char* name)
     return f && f->widget() ? f->widget()->findChild<QPushButton*>(name) : nullptr;
 }
 
-// Clicks a button of a modal window once its local loop runs.
-void clickLater(ui::FormHost* f, const char* name)
-{
-    QTimer::singleShot(0, [f, name] {
-        if (QPushButton* b = buttonOf(f, name))
-            QTest::mouseClick(b, Qt::LeftButton);
-    });
-}
-
 void goOnPlus(AppFixture& f)
 {
     for (auto& item : kavora::transferLists().ModelFileList)
@@ -157,24 +148,10 @@ private slots:
         kavora::clearForms();
         auto mine = std::make_unique<ui::LambdaForm>("Mine");
         ui::FormHost* kept = mine.get();
-        kavora::forms().PrintCancel = std::move(mine);
-        kavora::installWindows();
-        QCOMPARE(static_cast<ui::FormHost*>(kavora::forms().PrintCancel), kept);
-        QVERIFY(kavora::forms().SelectFileForm);
-    }
-
-    void newSlotsCloseByOkOrCancel()
-    {
-        AppFixture f;
-        kavora::Forms& fm = kavora::forms();
-        // (The transfer windows are real ones; their tests are in tests/transfer.)
-        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.PrintCancel)}) {
-            clickLater(h, "Cancel");
-            h->showModal();
-            QVERIFY2(!h->isLoaded(), qPrintable(h->name()));
-            QCOMPARE(count(h->name().toStdString() + " Load"), 1);
-            QCOMPARE(count(h->name().toStdString() + " Unload"), 1);
-        }
+        kavora::forms().AboutForm = std::move(mine);
+        kavora::installStandins();
+        QCOMPARE(static_cast<ui::FormHost*>(kavora::forms().AboutForm), kept);
+        QVERIFY(kavora::forms().DilgForm);
     }
 
     void crTempFormCleansUpOnlyForItsStep()
@@ -230,9 +207,12 @@ private slots:
         kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
         unsetenv("KAVORA_DEBUG_STANDINS");
 
-        kavora::forms().PrintCancel->ensureLoaded();
+        // A stand-in window of its own: the real windows log nothing.
+        kavora::clearForms();
+        kavora::installStandins();
+        kavora::forms().AboutForm->ensureLoaded();
         QVERIFY(lines.empty());
-        QCOMPARE(count("PrintCancel Load"), 1);   // the in-memory log is kept
+        QCOMPARE(count("AboutForm Load"), 1);   // the in-memory log is kept
 
         // [Debug] Standins in the platform settings; the environment overrides it.
         for (auto [setting, env, expected] : {std::tuple{"1", (const char*)nullptr, true},
@@ -247,8 +227,8 @@ private slots:
             else
                 unsetenv("KAVORA_DEBUG_STANDINS");
             lines.clear();
-            kavora::forms().PrintCancel->unload();
-            kavora::forms().PrintCancel->ensureLoaded();
+            kavora::forms().AboutForm->unload();
+            kavora::forms().AboutForm->ensureLoaded();
             QCOMPARE(lines.size(), expected ? std::size_t(2) : std::size_t(0));
         }
         unsetenv("KAVORA_DEBUG_STANDINS");
