@@ -157,7 +157,8 @@ std::int16_t PrintCardLayout(PrintableWindow& w, const PrintControl& title)
     if (!list) {
         // A card without a drop-down list has no line to start its values
         // at: its title stands alone and the run goes on.
-        logLine("Print: card \"" + w.caption() + "\" has no drop-down list; its title alone is printed");
+        logLine("Print: card \"" + w.caption() + "\" has no drop-down list (" +
+                std::to_string(appState().FirstListComboIndex) + "); its title alone is printed");
         return 0;
     }
     const std::int16_t y0 = int16(st.PrintLineTop - list->height * s * 1.5);

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <set>
 
+#include "ctlarray/ctlarray.h"
 #include "flexgrid/flexgrid.h"
 #include "formhost/formhost.h"
 #include "kavora/app.h"
@@ -108,7 +109,9 @@ PrintControl WidgetPrintableWindow::describe(QWidget* w)
 
 std::string WidgetPrintableWindow::caption() const
 {
-    return ui::toCp1252(window_->windowTitle());
+    // A card window's caption is its card's name, which its Tag holds.
+    const QString tag = window_->property("Tag").toString();
+    return ui::toCp1252(tag.isEmpty() ? window_->windowTitle() : tag);
 }
 
 double WidgetPrintableWindow::height() const
@@ -139,12 +142,9 @@ std::optional<PrintControl> WidgetPrintableWindow::dlCombo(int index) const
 {
     if (index < 0)
         return std::nullopt;
-    int seen = 0;
-    for (QWidget* w : window_->findChildren<QWidget*>(QStringLiteral("DLCombo"))) {
-        const QVariant el = w->property("Index");
-        const int i = el.isValid() ? el.toInt() : seen;
-        ++seen;
-        if (i == index)
+    for (QWidget* w : window_->findChildren<QWidget*>()) {
+        const ui::ControlRef ref = ui::controlOf(w);
+        if (ref.name == QLatin1String("DLCombo") && (ref.index == index || (ref.index < 0 && index == 0)))
             return describe(w);
     }
     return std::nullopt;
@@ -362,8 +362,9 @@ void handOver(ui::FormHost& w)
 {
     if (appState().PrintRunActive != 1)
         return;
-    const std::string card = w.widget() ? ui::toCp1252(w.widget()->windowTitle()) : std::string();
+    const std::string card = w.widget() ? ui::toCp1252(w.widget()->property("Tag").toString()) : std::string();
     if (!buttonEnabled(w, "Command4") || !cardsOfTheRun().insert(card).second) {
+        logLine("Print: the run ends after \"" + card + "\"" + (buttonEnabled(w, "Command4") ? " (met twice)" : ""));
         endOfRun(w);
         return;
     }
@@ -422,6 +423,29 @@ void AbortPrintRun()
     printState().PrintLineTop = 0;
     cardsOfTheRun().clear();
     ui::msgBox(GetMesText("Print Dialog", "ng_mes"), ui::vbExclamation, GetMesText("Print Dialog", "ng_title"));
+}
+
+void PrintAll()
+{
+    ResetPrintState();
+    AppState& a = appState();
+    try {
+        ui::print::printers().current().pageHeight();
+    } catch (const std::exception& e) {
+        logLine(std::string("Print: ") + e.what());
+        a.PrintRunActive = 0;
+        return;
+    }
+    a.PrintRunActive = 1;
+    EndPrintDocument();
+    if (forms().PrintCancel)
+        forms().PrintCancel->ensureLoaded();
+    // The run starts with the card chosen in the home card's list.
+    if (ui::FormHost* home = forms().StartForm; home && home->widget())
+        if (auto* go = home->widget()->findChild<QAbstractButton*>(QStringLiteral("Command4")))
+            go->click();
+    if (forms().PrintCancel && forms().PrintCancel->isLoaded())
+        forms().PrintCancel->show();
 }
 
 void installPrintSteps()

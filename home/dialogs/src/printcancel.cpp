@@ -11,7 +11,6 @@
 #include "kavora/startup.h"
 #include "placement/placement.h"
 #include "plaintext/plaintext.h"
-#include "print/printer.h"
 #include "twips/twips.h"
 
 namespace kavora::dialogs {
@@ -63,29 +62,6 @@ void PrintCancelWindow::cancel()
                 home->click();
                 return;
             }
-}
-
-void PrintAll()
-{
-    ResetPrintState();
-    AppState& a = appState();
-    try {
-        ui::print::printers().current().pageHeight();
-    } catch (const std::exception& e) {
-        logLine(std::string("Print: ") + e.what());
-        a.PrintRunActive = 0;
-        return;
-    }
-    a.PrintRunActive = 1;
-    EndPrintDocument();
-    if (forms().PrintCancel)
-        forms().PrintCancel->ensureLoaded();
-    // The run starts with the card chosen in the home card's list.
-    if (ui::FormHost* home = forms().StartForm; home && home->widget())
-        if (auto* go = home->widget()->findChild<QAbstractButton*>(QStringLiteral("Command4")))
-            go->click();
-    if (forms().PrintCancel && forms().PrintCancel->isLoaded())
-        forms().PrintCancel->show();
 }
 
 } // namespace kavora::dialogs

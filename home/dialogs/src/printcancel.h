@@ -18,9 +18,4 @@ private:
     void cancel();
 };
 
-// The home card's print-all run: flags set, the open document ended, the
-// box loaded and the home list's chosen card opened; the box is shown
-// without blocking. No control of the program starts it.
-void PrintAll();
-
 } // namespace kavora::dialogs

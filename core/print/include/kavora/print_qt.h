@@ -71,6 +71,11 @@ std::optional<std::string> matchPrinterName(const std::vector<std::string>& inst
 // temporary all-RAM data file.
 void RunDeleteTempDat();
 
+// The home card's print-all run: flags set, the open document ended, the
+// print-cancel box loaded, the card chosen in the home list opened, and the
+// box shown without blocking. No control of the program starts it.
+void PrintAll();
+
 // Installs the print steps of the card windows and the tax card.
 void installPrintSteps();
 // Ends a run after a failure: the document ended, the flags cleared, the
