@@ -17,6 +17,10 @@
 #include "kavora/print_qt.h"
 #include "pdfwords.h"
 #include "print/qtprinter.h"
+#include "print/recording.h"
+#include "plat/fs.h"
+#include "plat/path.h"
+#include <map>
 #include "twips/twips.h"
 #include "vblabel/vblabel.h"
 #include "vbtextbox/vbtextbox.h"
@@ -232,6 +236,71 @@ private slots:
         const auto words = kvtest::pdfWords(s.pdfDir + "/print-0001.pdf");
         QVERIFY(!words.empty());
         QVERIFY(QTest::qWaitFor([] { return AppFixture::shown(kavora::forms().StartForm); }, 10000));
+    }
+
+    void taxPrintout()
+    {
+        Session s;
+        ui::print::RecordingPrinter rec;
+        struct One : ui::print::PrinterService {
+            ui::print::RecordingPrinter* p;
+            std::vector<std::string> installedPrinters() override { return {"Recorder"}; }
+            ui::print::Printer& current() override { return *p; }
+            bool select(const std::string&) override { return true; }
+        } one;
+        one.p = &rec;
+        ui::print::setPrinterService(&one);
+        plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
+                              "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
+        plat::ini::clearCache();
+        QVERIFY(!s.f.start());
+        // ft0402.dat as a record: its 29 increments, FF, and zeros.
+        std::string table = "00072500,02,000400,0001,000007,000007,"
+                            "14,14,14,14,13,14,14,14,14,13,14,14,14,13,14,14,14,14,13,14,14,14,14,13,14,14,14,14,13";
+        table += ",FF";
+        for (int i = 0; i < 42; ++i)
+            table += ",00";
+        s.f.write("DATA/mtaxtbl.lnk", table + "\r\n");
+        for (auto& item : kavora::transferLists().ModelFileList)
+            if (item.Name == "TAX")
+                item.Selected = 1;
+        kavora::MarkTransferCards();
+        kavora::globals().DataOrigin = 3;
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        kavora::PrintAll();
+        QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
+        const auto t = rec.texts();
+        std::map<std::string, std::pair<double, double>> at;
+        for (const auto& e : t)
+            at.emplace(e.text, std::pair{e.x, e.y});
+        QVERIFY(t.size() > 8);
+        QCOMPARE(t[0].text, std::string("Tax Table"));
+        QCOMPARE(t[0].x, 324.0);
+        QCOMPARE(t[0].y, 0.0);
+        QCOMPARE(t[0].size, 13.5);
+        QVERIFY(t[0].underline);
+        const std::pair<const char*, double> labels[] = {{"Table No.:", 1113},  {"Rate:", 1437},
+                                                         {"Calc Type:", 1740.75}, {"Cycle:", 2044.5},
+                                                         {"Initial Tax:", 2348.25}, {"Lower Tax:", 2652},
+                                                         {"Amount:", 2955.75}};
+        for (auto [l, y] : labels) {
+            QVERIFY2(at.count(l), l);
+            QCOMPARE(at[l].first, 324.0);
+            QCOMPARE(float(at[l].second), float(y));
+        }
+        const std::pair<const char*, double> values[] = {{"7.2500", 1437}, {"Tax table", 1741}, {"$4.00", 2044},
+                                                         {"$0.07", 2652}, {"$0.21", 2956}, {"$0.35", 3280},
+                                                         {"$4.07", 12028}};
+        for (auto [v, y] : values) {
+            QVERIFY2(at.count(v), v);
+            QCOMPARE(at[v].first, 2042.0);
+            QCOMPARE(at[v].second, y);
+        }
+        QCOMPARE(t.back().text, std::string("$4.07"));
+        QCOMPARE(kavora::printState().PrintLineTop, 0);
+        QCOMPARE(rec.documentsEnded(), 1);
+        QVERIFY(!kavora::forms().PrintCancel->isLoaded());
     }
 
     void overflowEndsTheRun()
