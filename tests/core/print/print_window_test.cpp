@@ -79,6 +79,32 @@ std::string dump(const std::vector<kvtest::PdfWord>& words)
     return s;
 }
 
+// Fixture T's tax table 1 (ft0402.dat as a record) on the tax card, the
+// only card chosen; then the print-all run, to its end.
+void runTaxCard(Session& s)
+{
+    plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
+                  "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
+    plat::ini::clearCache();
+    QVERIFY(!s.f.start());
+    // ft0402.dat as a record: its 29 increments, FF, and zeros.
+    std::string table = "00072500,02,000400,0001,000007,000007,"
+                "14,14,14,14,13,14,14,14,14,13,14,14,14,13,14,14,14,14,13,14,14,14,14,13,14,14,14,14,13";
+    table += ",FF";
+    for (int i = 0; i < 42; ++i)
+        table += ",00";
+    s.f.write("DATA/mtaxtbl.lnk", table + "\r\n");
+    for (auto& item : kavora::transferLists().ModelFileList)
+        if (item.Name == "TAX")
+        item.Selected = 1;
+    kavora::MarkTransferCards();
+    kavora::globals().DataOrigin = 3;
+    QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
+    QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+    kavora::PrintAll();
+    QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
+}
+
 } // namespace
 
 class PrintWindowTest : public QObject {
@@ -250,26 +276,7 @@ private slots:
         } one;
         one.p = &rec;
         ui::print::setPrinterService(&one);
-        plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                              "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
-        plat::ini::clearCache();
-        QVERIFY(!s.f.start());
-        // ft0402.dat as a record: its 29 increments, FF, and zeros.
-        std::string table = "00072500,02,000400,0001,000007,000007,"
-                            "14,14,14,14,13,14,14,14,14,13,14,14,14,13,14,14,14,14,13,14,14,14,14,13,14,14,14,14,13";
-        table += ",FF";
-        for (int i = 0; i < 42; ++i)
-            table += ",00";
-        s.f.write("DATA/mtaxtbl.lnk", table + "\r\n");
-        for (auto& item : kavora::transferLists().ModelFileList)
-            if (item.Name == "TAX")
-                item.Selected = 1;
-        kavora::MarkTransferCards();
-        kavora::globals().DataOrigin = 3;
-        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
-        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
-        kavora::PrintAll();
-        QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
+        runTaxCard(s);
         const auto t = rec.texts();
         std::map<std::string, std::pair<double, double>> at;
         for (const auto& e : t)
@@ -301,6 +308,20 @@ private slots:
         QCOMPARE(kavora::printState().PrintLineTop, 0);
         QCOMPARE(rec.documentsEnded(), 1);
         QVERIFY(!kavora::forms().PrintCancel->isLoaded());
+    }
+
+    void taxPrintoutInThePdf()
+    {
+        Session s;
+        runTaxCard(s);
+        QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
+        const auto words = kvtest::pdfWords(s.pdfDir + "/print-0001.pdf");
+        const std::tuple<const char*, double, double> expected[] = {
+            {"Tax", 324, 0},       {"Table", 324, 1113},   {"Rate:", 324, 1437},   {"Cycle:", 324, 2044.5},
+            {"Amount:", 324, 2955.75}, {"7.2500", 2042, 1437}, {"$4.00", 2042, 2044}, {"$0.21", 2042, 2956},
+            {"$0.35", 2042, 3280}, {"$4.07", 2042, 12028}};
+        for (auto [w, x, y] : expected)
+            QVERIFY2(hasWord(words, w, x, y), (std::string(w) + " in " + dump(words)).c_str());
     }
 
     void overflowEndsTheRun()
