@@ -171,6 +171,38 @@ TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles) {
     EXPECT_FALSE(plat::exists(win("none.ini")));
 }
 
+// Several writes as one commit give the bytes of the single writes in
+// order; a refused value writes nothing at all; no change leaves the file
+// untouched.
+TEST_F(Profile, UpdateCommitsSeveralWritesOnce) {
+    const std::string K = "[A]\r\nx=1\r\n[B]\r\ny=2\r\n";
+    std::string one = env.write("one.ini", K), two = env.write("two.ini", K);
+    const std::string f1 = win("ONE.INI"), f2 = win("two.ini");
+    EXPECT_TRUE(plat::WritePrivateProfileString("A", "x", "9", f1.c_str()));
+    EXPECT_TRUE(plat::WritePrivateProfileString("C", "z", "3", f1.c_str()));
+    EXPECT_TRUE(plat::WritePrivateProfileString("b", "Y", "8", f1.c_str()));
+    EXPECT_TRUE(plat::ini::update(f2, [](plat::ini::Updater& u) {
+        u.set("A", "x", "9");
+        u.set("C", "z", "3");
+        EXPECT_EQ(u.document().get("C", "z").value_or(""), "3");
+        u.set("b", "Y", "8");
+    }));
+    EXPECT_EQ(plat::testing::readAll(two), plat::testing::readAll(one));
+
+    EXPECT_FALSE(plat::ini::update(f2, [](plat::ini::Updater& u) {
+        u.set("A", "x", "new");
+        u.set("A", "bad", "line\r\nbreak");
+    }));
+    EXPECT_EQ(plat::ini::lastWriteError(), 87u);
+    EXPECT_EQ(plat::testing::readAll(two), plat::testing::readAll(one));
+
+    struct stat before {}, after {};
+    ::stat(two.c_str(), &before);
+    EXPECT_TRUE(plat::ini::update(f2, [](plat::ini::Updater& u) { u.set("A", "x", "9"); }));
+    ::stat(two.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
 // Windows' profile behaviour where files made on Windows or read there could
 // tell the difference: the file before, one call, its answer and the file after.
 TEST_F(Profile, WindowsRules) {

@@ -52,6 +52,22 @@ class DefcheckTest(ScratchCopyTest):
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"Mes_Text.ini [Warning Message] mes6: too long", r.stderr)
 
+    def test_pad_pictures_and_text_size_layouts(self):
+        self.edit("Code.ini", b"SP0F0.BMP", b"NOPE.BMP")
+        self.edit("kavora.ini", b"I16-SIZE=", b"xI16-SIZE=")
+        r = run(self.dir)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"Code.ini [XCHG CODE] C4: picture NOPE.BMP is no pad picture\n", r.stderr)
+        self.assertIn(b"kavora.ini [FILE3 INFO] I16-SIZE: missing\n", r.stderr)
+
+    def test_pad_picture_names_match_without_case(self):
+        self.edit("Code.ini", b"SP0F0.BMP", b"sp253.bmp")
+        self.assertNotIn(b"no pad picture", run(self.dir).stderr)
+        for bad in (b"SP254.BMP", b"SP032.BMP", b"SP07D.BMP", b"SP0F0.PNG"):
+            self.edit("Code.ini", b"sp253.bmp", bad)
+            self.assertIn(b"C4: picture " + bad + b" is no pad picture", run(self.dir).stderr)
+            self.edit("Code.ini", bad, b"sp253.bmp")
+
     def test_item_without_page_is_named(self):
         self.edit("Meltsys.ini", b"filenum=6", b"filenum=7\r\nfile7=MaxNum\r\nfile7maxnum=1")
         self.edit("Mes_Text.ini", b"[Select File Dialog]", b"[Select File Dialog]\r\nfile7=Counts")

@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -139,7 +140,52 @@ void checkHomeMessages(const char* f)
 
 void checkPadPrintMessages(const char* f)
 {
-    needNumbered(f, "Print Dialog", "mes", {2});
+    needNumbered(f, "Print Dialog", "mes", {1, 2});
+    needAll(f, "Print Dialog", {"ng_mes", "ng_title"});
+    needNumbered(f, "Character Pad", "mes", {1, 2, 3});
+    needAll(f, "PLU Text Size Setting", {"Title", "SizeFrame"});
+}
+
+// The pad's pictures: "SP" and three decimal digits (18 x 18) or "SP0" and
+// two hexadecimal digits (16 x 16), each ".BMP", in the ranges kavora carries.
+bool isPadPicture(std::string name)
+{
+    for (char& c : name)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (name.size() != 9 || name.compare(0, 2, "SP") != 0 || name.compare(5, 4, ".BMP") != 0)
+        return false;
+    const std::string d = name.substr(2, 3);
+    auto is = [&](int (*f)(int), std::size_t from) {
+        return std::all_of(d.begin() + long(from), d.end(), [f](char c) { return f(static_cast<unsigned char>(c)) != 0; });
+    };
+    if (d[0] == '0' && is(std::isxdigit, 1)) {
+        const int n = std::stoi(d.substr(1), nullptr, 16);
+        if (n == 0x5C || n >= 0x7E)
+            return true;
+    }
+    if (!is(std::isdigit, 0))
+        return false;
+    const int n = std::stoi(d);
+    return (n >= 1 && n <= 31) || (n >= 126 && n <= 165) || (n >= 176 && n <= 178) || (n >= 180 && n <= 219) ||
+           (n >= 224 && n <= 239) || n == 253;
+}
+
+// Every PLU text size layout that SIZE offers has its first entry and its
+// size entry, and OK has its target keys.
+void checkPluTextSizes()
+{
+    const char* f = "kavora.ini";
+    const std::string size = readIni(globals().IniDir + f, "FILE3 INFO", "SIZE", kIniBufLong);
+    if (isMissing(size))
+        return;
+    needAll(f, "FILE3 INFO", {"FILE", "ITEM"}, kIniBufLong);
+    std::int32_t pos = 1;
+    do {
+        std::string name;
+        SplitCsvLine(size, pos, name);
+        need(f, "FILE3 INFO", "I" + name + "-1", kIniBufLong);
+        need(f, "FILE3 INFO", "I" + name + "-SIZE", kIniBufLong);
+    } while (pos != 0);
 }
 
 // The tax card's definitions it relies on by name, and the fixed-tax list
@@ -335,6 +381,8 @@ void checkCodeTable()
             fault(f, "XCHG CODE", key, "codes must lie in 0-255");
         else if (pc == 0)
             fault(f, "XCHG CODE", key, "PC code 0 is reserved for padding");
+        if (intValue(fields[2]) != 0 && !isPadPicture(fields[3]))
+            fault(f, "XCHG CODE", key, "picture " + fields[3] + " is no pad picture");
     }
 }
 
@@ -755,6 +803,7 @@ int main(int argc, char** argv)
     checkMessages();
     checkHomeAndTaxCards(resolved);
     checkCodeTable();
+    checkPluTextSizes();
 
     // the start-up's shared tables, in kavora's order
     const std::size_t boxesBefore = boxes.boxes().size();

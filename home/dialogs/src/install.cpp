@@ -1,12 +1,22 @@
 #include "kavora/dialog_windows.h"
 
+#include <memory>
+
 #include "kavora/app.h"
+#include "codeinform.h"
+#include "kavora/print_qt.h"
+#include "plutextsize_form.h"
+#include "printcancel.h"
 
 namespace kavora {
 
 void installDialogWindows()
 {
-    // No window of this area is built yet: its stand-ins take the slots.
+    Forms& f = forms();
+    f.PLUTextSizeForm = std::make_unique<dialogs::PLUTextSizeFormWindow>();
+    f.CodeInForm = std::make_unique<dialogs::CodeInFormWindow>();
+    f.PrintCancel = std::make_unique<dialogs::PrintCancelWindow>();
+    installPrintSteps();
 }
 
 } // namespace kavora

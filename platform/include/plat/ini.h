@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,6 +115,26 @@ public:
 // When they do not fit, the buffer ends in two NULs (the last name cut) and
 // the answer is size - 2 (0 when size <= 2). Returns the bytes reported.
 std::uint32_t copyNameList(const std::vector<std::string_view>& names, char* buffer, std::uint32_t size);
+
+// Several writes to one file as one commit: re-reads the file under the
+// per-file writer lock, lets `fn` apply its sets, then replaces the file once
+// (atomically). The bytes equal those the same writes would give one by one.
+// A refused name or value makes the whole update write nothing. Returns
+// false on failure (lastWriteError says why); a file `fn` left unchanged is
+// not rewritten.
+class Updater {
+public:
+    explicit Updater(Document& doc) : doc_(doc) {}
+    const Document& document() const { return doc_; }
+    Document::Write set(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    friend bool update(std::string_view file, const std::function<void(Updater&)>& fn);
+    Document& doc_;
+    bool changed_ = false;
+    bool refused_ = false;
+};
+bool update(std::string_view file, const std::function<void(Updater&)>& fn);
 
 // Per-process cache of parsed files, keyed by native path and checked
 // against the file's identity and time stamp on every call.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -387,13 +388,12 @@ std::int32_t GetPrivateProfileInt(const char* section, const char* key, std::int
     return leadingInt(*v);
 }
 
-bool WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* file) {
-    g_lastWriteError = 0;
-    if (!section) return (!key && !value) || writeFailed(kFileNotFound);  // all null: a flush
-    if (!ini::validSectionName(section)) return writeFailed(kInvalidParameter);
-    if (key && !ini::validKeyName(key)) return writeFailed(kInvalidParameter);
-    if (key && value && !ini::validValue(value)) return writeFailed(kInvalidParameter);
+namespace {
+
+// Re-reads the file under the writer lock, applies `edit` to it and commits
+// the result once through the atomic replace. `edit` returns false to refuse
+// (nothing is written, error 87).
+bool lockedUpdate(const char* file, const std::function<ini::Document::Write(ini::Document&)>& edit) {
     auto native = resolve(file, PathMode::ForCreate);
     if (!native) return writeFailed(native.error());
 
@@ -419,9 +419,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
 
     std::int64_t readNs = nowNs();
     ini::Document doc = ini::Document::parse(bytes);
-    ini::Document::Write r = !key     ? doc.removeSection(section)
-                             : !value ? doc.removeKey(section, key)
-                                      : doc.set(section, key, value);
+    ini::Document::Write r = edit(doc);
     if (r == ini::Document::Write::Refused) return writeFailed(kInvalidParameter);
     if (r == ini::Document::Write::Unchanged) return true;
     std::optional<Stamp> written = store(*native, existed, doc.serialize());
@@ -430,6 +428,49 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         cache()[*native] = Cached{*written, std::make_shared<const ini::Document>(std::move(doc)), readNs};
     return true;
 }
+
+}  // namespace
+
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* file) {
+    g_lastWriteError = 0;
+    if (!section) return (!key && !value) || writeFailed(kFileNotFound);  // all null: a flush
+    if (!ini::validSectionName(section)) return writeFailed(kInvalidParameter);
+    if (key && !ini::validKeyName(key)) return writeFailed(kInvalidParameter);
+    if (key && value && !ini::validValue(value)) return writeFailed(kInvalidParameter);
+    return lockedUpdate(file, [&](ini::Document& doc) {
+        return !key     ? doc.removeSection(section)
+               : !value ? doc.removeKey(section, key)
+                        : doc.set(section, key, value);
+    });
+}
+
+namespace ini {
+
+bool update(std::string_view file, const std::function<void(Updater&)>& fn) {
+    g_lastWriteError = 0;
+    std::string f(file);
+    return lockedUpdate(f.c_str(), [&](Document& doc) {
+        Updater u(doc);
+        fn(u);
+        if (u.refused_) return Document::Write::Refused;
+        return u.changed_ ? Document::Write::Changed : Document::Write::Unchanged;
+    });
+}
+
+Document::Write Updater::set(std::string_view section, std::string_view key, std::string_view value) {
+    if (refused_) return Document::Write::Refused;
+    if (!validSectionName(section) || !validKeyName(key) || !validValue(value)) {
+        refused_ = true;
+        return Document::Write::Refused;
+    }
+    Document::Write r = doc_.set(section, key, value);
+    if (r == Document::Write::Refused) refused_ = true;
+    if (r == Document::Write::Changed) changed_ = true;
+    return r;
+}
+
+}  // namespace ini
 
 std::uint32_t GetProfileString(const char* section, const char* key, const char* def, char* buffer,
                                std::uint32_t size) {

@@ -143,10 +143,6 @@ private slots:
         QVERIFY(modal);
         QCOMPARE(padTag, std::string("PLU Item,Text"));
         QCOMPARE(kavora::appState().PadText.front(), '"');
-        int logged = 0;
-        for (const auto& l : kavora::standinLog())
-            logged += l.find("CodeInForm Tag=PLU Item,Text") != std::string::npos;
-        QCOMPARE(logged, 1);
     }
 
     void editMenuWithoutRecords()

@@ -158,31 +158,6 @@ private slots:
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->x(), (w->width() - label->width()) / 2);
     }
-
-    void codeInFormRefusesPaste()
-    {
-        AppFixture f;
-        ui::FormHost* pad = kavora::forms().CodeInForm;
-        pad->show();
-        auto* text = pad->widget()->findChild<QLineEdit*>("Text1");
-        QVERIFY(ui::isHooked(text));
-        QApplication::clipboard()->setText("PASTED");
-        text->setFocus();
-        QTest::keyClicks(text, "ab");
-        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(text, Qt::Key_Insert, Qt::ShiftModifier);
-        QTest::mouseClick(text, Qt::MiddleButton);
-        QCOMPARE(text->text(), QString("ab"));
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(text, &menu);
-        QVERIFY(!QApplication::activePopupWidget());
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<QMenu*>(w) || !w->isVisible());
-
-        QPointer<QLineEdit> kept(text);
-        QVERIFY(pad->unload(ui::FormHost::FromCode));
-        QVERIFY(kept && !ui::isHooked(kept));
-    }
 };
 
 QTEST_MAIN(AppCardsTest)

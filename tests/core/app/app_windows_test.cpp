@@ -37,15 +37,6 @@ QPushButton* buttonOf(ui::FormHost* f, const char* name)
     return f && f->widget() ? f->widget()->findChild<QPushButton*>(name) : nullptr;
 }
 
-// Clicks a button of a modal window once its local loop runs.
-void clickLater(ui::FormHost* f, const char* name)
-{
-    QTimer::singleShot(0, [f, name] {
-        if (QPushButton* b = buttonOf(f, name))
-            QTest::mouseClick(b, Qt::LeftButton);
-    });
-}
-
 void goOnPlus(AppFixture& f)
 {
     for (auto& item : kavora::transferLists().ModelFileList)
@@ -157,30 +148,10 @@ private slots:
         kavora::clearForms();
         auto mine = std::make_unique<ui::LambdaForm>("Mine");
         ui::FormHost* kept = mine.get();
-        kavora::forms().PrintCancel = std::move(mine);
-        kavora::installWindows();
-        QCOMPARE(static_cast<ui::FormHost*>(kavora::forms().PrintCancel), kept);
-        QVERIFY(kavora::forms().SelectFileForm);
-    }
-
-    void newSlotsCloseByOkOrCancel()
-    {
-        AppFixture f;
-        kavora::Forms& fm = kavora::forms();
-        // (The transfer windows are real ones; their tests are in tests/transfer.)
-        clickLater(fm.PLUTextSizeForm, "OK");
-        fm.PLUTextSizeForm->showModal();
-        QVERIFY(!fm.PLUTextSizeForm->isLoaded());
-        QCOMPARE(kavora::standinLog(), (std::vector<std::string>{"PLUTextSizeForm Load", "PLUTextSizeForm Unload"}));
-        kavora::standinLog().clear();
-
-        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.PLUTextSizeForm), static_cast<ui::FormHost*>(fm.PrintCancel)}) {
-            clickLater(h, "Cancel");
-            h->showModal();
-            QVERIFY2(!h->isLoaded(), qPrintable(h->name()));
-            QCOMPARE(count(h->name().toStdString() + " Load"), 1);
-            QCOMPARE(count(h->name().toStdString() + " Unload"), 1);
-        }
+        kavora::forms().AboutForm = std::move(mine);
+        kavora::installStandins();
+        QCOMPARE(static_cast<ui::FormHost*>(kavora::forms().AboutForm), kept);
+        QVERIFY(kavora::forms().DilgForm);
     }
 
     void crTempFormCleansUpOnlyForItsStep()
@@ -229,36 +200,6 @@ private slots:
         QVERIFY(!f.endCode);
     }
 
-    void characterPadOpensModalForItsTarget()
-    {
-        AppFixture f;
-        QLineEdit box;
-        box.setText("kept");
-        kavora::CharacterPadWindow* pad = kavora::forms().CodeInForm;
-        bool shownModal = false;
-        QTimer::singleShot(0, [&] {
-            shownModal = pad->isVisible() && pad->widget()->isModal();
-            QTest::mouseClick(buttonOf(pad, "OK"), Qt::LeftButton);
-        });
-        kavora::OpenCharacterPad(&box, "PLU Item", "Text", "\"4142\"");
-        QVERIFY(shownModal);
-        QVERIFY(!pad->isLoaded());
-        QCOMPARE(count("CodeInForm Tag=PLU Item,Text"), 1);
-        QCOMPARE(kavora::appState().PadText, std::string("\"4142\""));
-        QCOMPARE(pad->target(), static_cast<QWidget*>(&box));
-        QCOMPARE(box.text(), QString("kept"));
-        for (const auto& l : kavora::standinLog())
-            QVERIFY(l.find("4142") == std::string::npos);   // the text never reaches the log
-
-        // The Tag is read back while the pad is loaded.
-        pad->setPadTag("PLU Item,Text");
-        QCOMPARE(pad->padTag(), std::string("PLU Item,Text"));
-        QTimer::singleShot(0, [&] { QTest::mouseClick(buttonOf(pad, "Cancel"), Qt::LeftButton); });
-        pad->showModal();
-        QVERIFY(!pad->isLoaded());
-        QCOMPARE(box.text(), QString("kept"));
-    }
-
     void standinEventsReachStderrOnlyWhenAsked()
     {
         AppFixture f;
@@ -266,9 +207,12 @@ private slots:
         kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
         unsetenv("KAVORA_DEBUG_STANDINS");
 
-        kavora::forms().PLUTextSizeForm->ensureLoaded();
+        // A stand-in window of its own: the real windows log nothing.
+        kavora::clearForms();
+        kavora::installStandins();
+        kavora::forms().AboutForm->ensureLoaded();
         QVERIFY(lines.empty());
-        QCOMPARE(count("PLUTextSizeForm Load"), 1);   // the in-memory log is kept
+        QCOMPARE(count("AboutForm Load"), 1);   // the in-memory log is kept
 
         // [Debug] Standins in the platform settings; the environment overrides it.
         for (auto [setting, env, expected] : {std::tuple{"1", (const char*)nullptr, true},
@@ -283,8 +227,8 @@ private slots:
             else
                 unsetenv("KAVORA_DEBUG_STANDINS");
             lines.clear();
-            kavora::forms().PLUTextSizeForm->unload();
-            kavora::forms().PLUTextSizeForm->ensureLoaded();
+            kavora::forms().AboutForm->unload();
+            kavora::forms().AboutForm->ensureLoaded();
             QCOMPARE(lines.size(), expected ? std::size_t(2) : std::size_t(0));
         }
         unsetenv("KAVORA_DEBUG_STANDINS");

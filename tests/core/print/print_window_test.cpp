@@ -1,0 +1,355 @@
+// Printing in a running kavora: the PDF printer's files and words, the
+// set-up dialog, the print-cancel box, a print run through the cards and the
+// temporary data clean-up.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <sys/stat.h>
+
+#include "app_fixture.h"
+#include "kavora/print.h"
+#include "kavora/filelist.h"
+#include "kavora/cardlist.h"
+#include "kavora/print_qt.h"
+#include "pdfwords.h"
+#include "print/qtprinter.h"
+#include "print/recording.h"
+#include "plat/fs.h"
+#include "plat/path.h"
+#include <map>
+#include "twips/twips.h"
+#include "vblabel/vblabel.h"
+#include "vbtextbox/vbtextbox.h"
+
+namespace {
+
+struct Session {
+    Session()
+    {
+        ui::twips::setTwipsPerPixelOverride(15);
+        ui::twips::setScreenSizeOverride(1024, 768);
+        pdfDir = f.env->path() + "/prints";
+        f.env->setSetting("Printer", "Device", "PDF");
+        f.env->setSetting("Printer", "PdfFolder", pdfDir);
+        service = std::make_unique<ui::print::QtPrinterService>();
+        service->setSystemPrinters(std::make_unique<std::vector<std::string>>());
+        ui::print::setPrinterService(service.get());
+    }
+    ~Session()
+    {
+        kavora::setPrinterSetupUi(nullptr);
+        ui::print::setPrinterService(nullptr);
+        ui::twips::resetOverrides();
+    }
+    QStringList pdfs() const { return QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
+    AppFixture f;
+    std::string pdfDir;
+    std::unique_ptr<ui::print::QtPrinterService> service;
+};
+
+template <class W>
+W* put(QWidget* parent, W* w, const char* name, const char* tag, double l, double t, double wd, double h)
+{
+    w->setParent(parent);
+    w->setObjectName(name);
+    w->setProperty("Tag", QString::fromLatin1(tag));
+    ui::twips::setTwipsRect(w, l, t, wd, h);
+    return w;
+}
+
+// (word, x twips, y twips) expected in the PDF: xMin = (360 + x) / 20 pt
+// within 1, yMin within 2 pt of (360 + y) / 20.
+bool hasWord(const std::vector<kvtest::PdfWord>& words, const std::string& w, double x, double y)
+{
+    for (const auto& p : words)
+        if (p.word == w && std::abs(p.xMin - (360 + x) / 20) <= 1 && std::abs(p.yMin - (360 + y) / 20) <= 2)
+            return true;
+    return false;
+}
+
+std::string dump(const std::vector<kvtest::PdfWord>& words)
+{
+    std::string s;
+    for (const auto& p : words)
+        s += p.word + "@" + std::to_string(p.xMin) + "," + std::to_string(p.yMin) + " ";
+    return s;
+}
+
+// Fixture T's tax table 1 (ft0402.dat as a record) on the tax card, the
+// only card chosen; then the print-all run, to its end.
+void runTaxCard(Session& s)
+{
+    plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
+                  "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
+    plat::ini::clearCache();
+    QVERIFY(!s.f.start());
+    // ft0402.dat as a record: its 29 increments, FF, and zeros.
+    std::string table = "00072500,02,000400,0001,000007,000007,"
+                "14,14,14,14,13,14,14,14,14,13,14,14,14,13,14,14,14,14,13,14,14,14,14,13,14,14,14,14,13";
+    table += ",FF";
+    for (int i = 0; i < 42; ++i)
+        table += ",00";
+    s.f.write("DATA/mtaxtbl.lnk", table + "\r\n");
+    for (auto& item : kavora::transferLists().ModelFileList)
+        if (item.Name == "TAX")
+        item.Selected = 1;
+    kavora::MarkTransferCards();
+    kavora::globals().DataOrigin = 3;
+    QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
+    QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+    kavora::PrintAll();
+    QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
+}
+
+} // namespace
+
+class PrintWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cardPrintoutInThePdf()
+    {
+        Session s;
+        kavora::appState().FirstListComboIndex = 0;
+        QWidget w;
+        w.setWindowTitle("Group");
+        auto* title = put(&w, new ui::VbLabel, "Label9", "Title", 240, 0, 3000, 300);
+        title->setCaption("Group");
+        put(&w, new QComboBox, "DLCombo", "Grp", 1200, 1200, 2000, 345)->setProperty("Index", 0);
+        put(&w, new ui::VbLabel, "Label1", "Start", 240, 1800, 900, 255)->setCaption("Start");
+        put(&w, new ui::VbTextBox, "Text1", "Start", 1200, 1800, 900, 285)->setText("0800");
+        put(&w, new ui::VbTextBox, "Text2", "Far", 6000, 1800, 900, 285)->setText("far");
+        put(&w, new QPushButton("Apply"), "Command1", "Apply", 6000, 200, 900, 375);
+        std::vector<QWidget*> controls;
+        for (QWidget* c : w.findChildren<QWidget*>())
+            controls.push_back(c);
+        kavora::WidgetPrintableWindow pw(&w, controls);
+        kavora::PrintCardPage(pw, kavora::WidgetPrintableWindow::describe(title));
+        QCOMPARE(kavora::printState().PrintLineTop, 2116);
+        QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
+        const std::string file = s.pdfDir + "/print-0001.pdf";
+        struct stat st {};
+        QCOMPARE(::stat(s.pdfDir.c_str(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        QCOMPARE(::stat(file.c_str(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        const auto words = kvtest::pdfWords(file);
+        QVERIFY2(hasWord(words, "Group", 324, 0), dump(words).c_str());
+        QVERIFY2(hasWord(words, "Start", 324, 1731), dump(words).c_str());
+        QVERIFY2(hasWord(words, "0800", 1620, 1731), dump(words).c_str());
+        QCOMPARE(int(words.size()), 3);
+
+        // The next document is a new file; an existing one is never written through.
+        kavora::printState().PrintLineTop = 0;
+        kavora::PrintCardPage(pw, kavora::WidgetPrintableWindow::describe(title));
+        QCOMPARE(s.pdfs(), (QStringList{"print-0001.pdf", "print-0002.pdf"}));
+    }
+
+    void setupDialog()
+    {
+        Session s;
+        int shown = 0;
+        std::string seenTitle;
+        kavora::setPrinterSetupUi([&](QWidget*, const std::string& title, const std::vector<std::string>& printers,
+                                      const kavora::PrinterChoice& seed) -> std::optional<kavora::PrinterChoice> {
+            ++shown;
+            seenTitle = title;
+            if (printers != std::vector<std::string>{"PDF"} || seed.printer != "PDF")
+                return std::nullopt;
+            return kavora::PrinterChoice{"PDF", true, 1, 2};
+        });
+        QCOMPARE(kavora::PrinterSetupDialog(nullptr, 64), 0);
+        QCOMPARE(seenTitle, std::string("Print Setup"));
+        ui::print::Printer& p = ui::print::printers().current();
+        QCOMPARE(p.copies(), 2);
+        QCOMPARE(p.pageWidth(), 15120.0);
+        QCOMPARE(p.pageHeight(), 11520.0);
+
+        // Cancelled: 12, the printer as it was.
+        kavora::setPrinterSetupUi([&](QWidget*, const std::string& title, const std::vector<std::string>&,
+                                      const kavora::PrinterChoice&) -> std::optional<kavora::PrinterChoice> {
+            seenTitle = title;
+            return std::nullopt;
+        });
+        QCOMPARE(kavora::PrinterSetupDialog(nullptr), 12);
+        QCOMPARE(seenTitle, std::string("Print"));
+        QCOMPARE(ui::print::printers().current().copies(), 2);
+        QCOMPARE(ui::print::printers().current().deviceName(), std::string("PDF"));
+
+        // No system printer and no PDF folder: 4104, no dialog.
+        const std::string blocker = s.f.env->path() + "/file";
+        s.f.write("../file", "x");
+        s.f.env->setSetting("Printer", "PdfFolder", blocker + "/prints");
+        shown = 0;
+        QCOMPARE(kavora::PrinterSetupDialog(nullptr, 64), 4104);
+        QCOMPARE(shown, 0);
+    }
+
+    void printerNamesMatchExactlyFirst()
+    {
+        Session s;
+        const std::vector<std::string> two = {"Office-Laser-Printer-Second-Floor-A",
+                                              "Office-Laser-Printer-Second-Floor-B"};
+        s.service->setSystemPrinters(std::make_unique<std::vector<std::string>>(two));
+        kavora::setPrinterSetupUi([&](QWidget*, const std::string&, const std::vector<std::string>&,
+                                      const kavora::PrinterChoice&) -> std::optional<kavora::PrinterChoice> {
+            return kavora::PrinterChoice{"Office-Laser-Printer-Second-Floor-A", false, 1, 1};
+        });
+        QCOMPARE(kavora::PrinterSetupDialog(nullptr, 64), 0);
+        QCOMPARE(ui::print::printers().current().deviceName(), two[0]);
+        // Case ignored; the 31-character rule only when nothing matches.
+        std::vector<std::string> all = two;
+        all.push_back("PDF");
+        QCOMPARE(kavora::matchPrinterName(all, "office-laser-printer-second-floor-b").value_or(""), two[1]);
+        QCOMPARE(kavora::matchPrinterName(all, "OFFICE-LASER-PRINTER-SECOND-FLOOR-C").value_or(""), two[1]);
+        QVERIFY(!kavora::matchPrinterName(all, "Other"));
+    }
+
+    void printCancelBox()
+    {
+        Session s;
+        QVERIFY(!s.f.start());
+        ui::FormHost* box = kavora::forms().PrintCancel;
+        kavora::appState().PrintRunActive = 1;
+        kavora::appState().PrintRunCardActive = 1;
+        box->show();
+        QWidget* w = box->widget();
+        QCOMPARE(w->windowTitle(), QString("Print"));
+        QCOMPARE(w->findChild<QLabel*>("Label1")->text(), QString("Printing..."));
+        QCOMPARE(w->findChild<QPushButton*>("Command1")->text(), QString("Cancel"));
+        const auto r = ui::twips::twipsRect(w);
+        QCOMPARE(r.left, (1024 * 15 - r.width) / 2);
+        const QString out = QString::fromLocal8Bit(qgetenv("KV_TEST_TMP"));
+        QDir().mkpath(out);
+        w->grab().save(out + "/printcancel.png");
+        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QVERIFY(!box->isLoaded());
+        QCOMPARE(kavora::appState().PrintRunActive, 0);
+        QCOMPARE(kavora::appState().PrintRunCardActive, 0);
+        QCOMPARE(kavora::printState().PrintCancelShown, 1);
+    }
+
+    void runThroughTheCards()
+    {
+        Session s;
+        QVERIFY(!s.f.start());
+        // Cards chosen after a transfer: Time presets and PLUs.
+        s.f.copyRecords("mtimtbl.lnk", "DATA/mtimtbl.lnk");
+        s.f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
+        for (auto& item : kavora::transferLists().ModelFileList)
+            for (const char* n : {"Time_Preset", "PLU"})
+                if (item.Name == n)
+                    item.Selected = 1;
+        kavora::MarkTransferCards();
+        kavora::globals().DataOrigin = 3;
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        std::vector<std::string> log;
+        kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { log.emplace_back(l); });
+        kavora::PrintAll();
+        QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
+        kavora::setLogSink(old);
+        // The first card prints; its Next is unavailable, which ends the run.
+        QCOMPARE(log.back(), std::string("Print: the run ends after \"Time_Preset\""));
+        QCOMPARE(kavora::appState().PrintRunCardActive, 0);
+        QCOMPARE(kavora::printState().PrintLineTop, 0);
+        QVERIFY(!kavora::forms().PrintCancel->isLoaded());
+        QVERIFY(s.f.boxes->boxes().empty() || s.f.boxes->boxes().back().caption != "Print");
+        QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
+        const auto words = kvtest::pdfWords(s.pdfDir + "/print-0001.pdf");
+        QVERIFY(!words.empty());
+        QVERIFY(QTest::qWaitFor([] { return AppFixture::shown(kavora::forms().StartForm); }, 10000));
+    }
+
+    void taxPrintout()
+    {
+        Session s;
+        ui::print::RecordingPrinter rec;
+        struct One : ui::print::PrinterService {
+            ui::print::RecordingPrinter* p;
+            std::vector<std::string> installedPrinters() override { return {"Recorder"}; }
+            ui::print::Printer& current() override { return *p; }
+            bool select(const std::string&) override { return true; }
+        } one;
+        one.p = &rec;
+        ui::print::setPrinterService(&one);
+        runTaxCard(s);
+        const auto t = rec.texts();
+        std::map<std::string, std::pair<double, double>> at;
+        for (const auto& e : t)
+            at.emplace(e.text, std::pair{e.x, e.y});
+        QVERIFY(t.size() > 8);
+        QCOMPARE(t[0].text, std::string("Tax Table"));
+        QCOMPARE(t[0].x, 324.0);
+        QCOMPARE(t[0].y, 0.0);
+        QCOMPARE(t[0].size, 13.5);
+        QVERIFY(t[0].underline);
+        const std::pair<const char*, double> labels[] = {{"Table No.:", 1113},  {"Rate:", 1437},
+                                                         {"Calc Type:", 1740.75}, {"Cycle:", 2044.5},
+                                                         {"Initial Tax:", 2348.25}, {"Lower Tax:", 2652},
+                                                         {"Amount:", 2955.75}};
+        for (auto [l, y] : labels) {
+            QVERIFY2(at.count(l), l);
+            QCOMPARE(at[l].first, 324.0);
+            QCOMPARE(float(at[l].second), float(y));
+        }
+        const std::pair<const char*, double> values[] = {{"7.2500", 1437}, {"Tax table", 1741}, {"$4.00", 2044},
+                                                         {"$0.07", 2652}, {"$0.21", 2956}, {"$0.35", 3280},
+                                                         {"$4.07", 12028}};
+        for (auto [v, y] : values) {
+            QVERIFY2(at.count(v), v);
+            QCOMPARE(at[v].first, 2042.0);
+            QCOMPARE(at[v].second, y);
+        }
+        QCOMPARE(t.back().text, std::string("$4.07"));
+        QCOMPARE(kavora::printState().PrintLineTop, 0);
+        QCOMPARE(rec.documentsEnded(), 1);
+        QVERIFY(!kavora::forms().PrintCancel->isLoaded());
+    }
+
+    void taxPrintoutInThePdf()
+    {
+        Session s;
+        runTaxCard(s);
+        QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
+        const auto words = kvtest::pdfWords(s.pdfDir + "/print-0001.pdf");
+        const std::tuple<const char*, double, double> expected[] = {
+            {"Tax", 324, 0},       {"Table", 324, 1113},   {"Rate:", 324, 1437},   {"Cycle:", 324, 2044.5},
+            {"Amount:", 324, 2955.75}, {"7.2500", 2042, 1437}, {"$4.00", 2042, 2044}, {"$0.21", 2042, 2956},
+            {"$0.35", 2042, 3280}, {"$4.07", 2042, 12028}};
+        for (auto [w, x, y] : expected)
+            QVERIFY2(hasWord(words, w, x, y), (std::string(w) + " in " + dump(words)).c_str());
+    }
+
+    void overflowEndsTheRun()
+    {
+        Session s;
+        QVERIFY(!s.f.start());
+        kavora::appState().PrintRunActive = 1;
+        kavora::forms().PrintCancel->ensureLoaded();
+        kavora::AbortPrintRun();
+        QCOMPARE(kavora::appState().PrintRunActive, 0);
+        QVERIFY(!kavora::forms().PrintCancel->isLoaded());
+        QCOMPARE(s.f.boxes->boxes().back().text, std::string("The printer cannot be used."));
+        QCOMPARE(s.f.boxes->boxes().back().caption, std::string("Print"));
+    }
+
+    void deleteTempDat()
+    {
+        Session s;
+        QVERIFY(!s.f.start());
+        s.f.write("TEMP/all.dat", "1");
+        s.f.write("TEMP/keep.dat", "2");
+        kavora::RunDeleteTempDat();
+        QCOMPARE(kavora::appState().ProcMode, 30);
+        QVERIFY(!s.f.exists("TEMP/all.dat"));
+        QVERIFY(s.f.exists("TEMP/keep.dat"));
+        QVERIFY(!kavora::forms().CrTempForm->isLoaded());
+    }
+};
+
+QTEST_MAIN(PrintWindowTest)
+#include "print_window_test.moc"

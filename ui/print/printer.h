@@ -1,0 +1,90 @@
+// The printer object the printouts draw on: a font, a current position, text
+// and lines in twips (or in character units of 120 x 240 twips), pages and
+// documents, and the printer's settings. Texts are cp1252 bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui::print {
+
+// A failure of the printer (it cannot be opened, a file cannot be written).
+class PrinterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ScaleMode { Twips = 1, Characters = 4 };
+enum class Orientation { Portrait = 1, Landscape = 2 };
+
+class Printer {
+public:
+    virtual ~Printer() = default;
+
+    virtual std::string fontName() const = 0;
+    virtual void setFontName(const std::string& name) = 0;
+    virtual double fontSize() const = 0;
+    virtual void setFontSize(double points) = 0;
+    virtual bool fontBold() const = 0;
+    virtual void setFontBold(bool on) = 0;
+    virtual bool fontItalic() const = 0;
+    virtual void setFontItalic(bool on) = 0;
+    // The title emphasis: underlined text.
+    virtual bool fontUnderline() const = 0;
+    virtual void setFontUnderline(bool on) = 0;
+
+    // Position of the next text's top left corner, in the scale's units.
+    virtual double currentX() const = 0;
+    virtual void setCurrentX(double x) = 0;
+    virtual double currentY() const = 0;
+    virtual void setCurrentY(double y) = 0;
+    virtual ScaleMode scaleMode() const = 0;
+    virtual void setScaleMode(ScaleMode mode) = 0;
+
+    // Prints the text at the current position, then moves to the start of
+    // the next line (CurrentX 0, CurrentY one line lower).
+    virtual void printText(std::string_view text) = 0;
+    virtual void line(double x1, double y1, double x2, double y2) = 0;
+    // Twips, whatever the scale.
+    virtual double textWidth(std::string_view text) = 0;
+    virtual double textHeight(std::string_view text) = 0;
+    // The drawing area in twips.
+    virtual double pageWidth() = 0;
+    virtual double pageHeight() = 0;
+
+    virtual void newPage() = 0;
+    // Ends the current document (nothing happens when none is open); the
+    // next output starts a new one.
+    virtual void endDoc() = 0;
+
+    virtual std::string deviceName() const = 0;
+    virtual std::string driverName() const = 0;
+    virtual std::string port() const = 0;
+    virtual Orientation orientation() const = 0;
+    virtual void setOrientation(Orientation o) = 0;
+    virtual int duplex() const = 0;   // 1 simplex, 2 long edge, 3 short edge
+    virtual void setDuplex(int d) = 0;
+    virtual int copies() const = 0;
+    virtual void setCopies(int n) = 0;
+};
+
+// The printers the set-up dialog offers, and the one printouts go to.
+class PrinterService {
+public:
+    virtual ~PrinterService() = default;
+    virtual std::vector<std::string> installedPrinters() = 0;
+    virtual Printer& current() = 0;
+    // Makes the printer of that name current; false when there is none.
+    virtual bool select(const std::string& name) = 0;
+};
+
+// The process-wide service (the Qt printers unless a test set another).
+PrinterService& printers();
+// Sets the service (not owned); nullptr: back to the default.
+void setPrinterService(PrinterService* service);
+
+} // namespace ui::print

@@ -1,0 +1,101 @@
+// The printers of the system (CUPS) and the PDF printer, through QPrinter
+// and QPainter in units of one twip. The PDF printer ("PDF") writes each
+// document to a new file print-NNNN.pdf, readable by the user alone, in
+// [Printer] PdfFolder of the platform settings ($HOME/kavora-prints by
+// default), on Letter (or [Printer] Paper=A4) with 0.25 inch margins.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "print/printer.h"
+
+class QPrinter;
+class QPainter;
+class QFont;
+
+namespace ui::print {
+
+constexpr const char* kPdfPrinter = "PDF";
+
+class QtPrinterDevice : public Printer {
+public:
+    explicit QtPrinterDevice(const std::string& name);
+    ~QtPrinterDevice() override;
+
+    // The folder the PDF printer writes to, made (mode 0700) when missing;
+    // empty when it cannot be made.
+    static std::string pdfFolder(bool create);
+    // The file of the last document the PDF printer wrote.
+    const std::string& lastFile() const { return lastFile_; }
+
+    std::string fontName() const override { return font_; }
+    void setFontName(const std::string& n) override { font_ = n; }
+    double fontSize() const override { return size_; }
+    void setFontSize(double p) override { size_ = p; }
+    bool fontBold() const override { return bold_; }
+    void setFontBold(bool on) override { bold_ = on; }
+    bool fontItalic() const override { return italic_; }
+    void setFontItalic(bool on) override { italic_ = on; }
+    bool fontUnderline() const override { return underline_; }
+    void setFontUnderline(bool on) override { underline_ = on; }
+    double currentX() const override { return x_; }
+    void setCurrentX(double x) override { x_ = x; }
+    double currentY() const override { return y_; }
+    void setCurrentY(double y) override { y_ = y; }
+    ScaleMode scaleMode() const override { return scale_; }
+    void setScaleMode(ScaleMode m) override { scale_ = m; }
+    void printText(std::string_view text) override;
+    void line(double x1, double y1, double x2, double y2) override;
+    double textWidth(std::string_view text) override;
+    double textHeight(std::string_view text) override;
+    double pageWidth() override;
+    double pageHeight() override;
+    void newPage() override;
+    void endDoc() override;
+    std::string deviceName() const override { return name_; }
+    std::string driverName() const override;
+    std::string port() const override;
+    Orientation orientation() const override;
+    void setOrientation(Orientation o) override;
+    int duplex() const override;
+    void setDuplex(int d) override;
+    int copies() const override;
+    void setCopies(int n) override;
+
+private:
+    QFont qfont() const;
+    void begin();
+    double ux() const { return scale_ == ScaleMode::Characters ? 120 : 1; }
+    double uy() const { return scale_ == ScaleMode::Characters ? 240 : 1; }
+
+    std::string name_;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    std::string font_ = "Arial";
+    double size_ = 10;
+    bool bold_ = false, italic_ = false, underline_ = false;
+    double x_ = 0, y_ = 0;
+    ScaleMode scale_ = ScaleMode::Twips;
+    std::string lastFile_;
+};
+
+// The system's printers and the PDF printer; the current one at start is
+// [Printer] Device when set, else the system's default, else "PDF".
+class QtPrinterService : public PrinterService {
+public:
+    QtPrinterService();
+    ~QtPrinterService() override;
+    std::vector<std::string> installedPrinters() override;
+    Printer& current() override;
+    bool select(const std::string& name) override;
+    // Tests: the system printers the service offers (nullptr: CUPS).
+    void setSystemPrinters(std::unique_ptr<std::vector<std::string>> names) { fake_ = std::move(names); }
+
+private:
+    std::unique_ptr<QtPrinterDevice> current_;
+    std::unique_ptr<std::vector<std::string>> fake_;
+};
+
+} // namespace ui::print

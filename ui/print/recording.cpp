@@ -1,0 +1,89 @@
+#include "print/recording.h"
+
+namespace ui::print {
+
+RecordingPrinter::RecordingPrinter()
+{
+    widthOf = [](const RecordingPrinter& p, std::string_view t) { return double(t.size()) * p.fontSize() * 10; };
+    heightOf = [](const RecordingPrinter& p, std::string_view) { return p.fontSize() * 23; };
+}
+
+std::vector<RecordingPrinter::Entry> RecordingPrinter::texts() const
+{
+    std::vector<Entry> out;
+    for (const Entry& e : log_)
+        if (e.op == "text")
+            out.push_back(e);
+    return out;
+}
+
+void RecordingPrinter::open()
+{
+    if (failing)
+        throw PrinterError("the printer " + name + " cannot be used");
+    if (!open_) {
+        open_ = true;
+        ++document_;
+        page_ = 1;
+    }
+}
+
+RecordingPrinter::Entry RecordingPrinter::entry(const std::string& op)
+{
+    Entry e;
+    e.op = op;
+    e.font = font_;
+    e.size = size_;
+    e.bold = bold_;
+    e.italic = italic_;
+    e.underline = underline_;
+    e.document = document_;
+    e.page = page_;
+    return e;
+}
+
+void RecordingPrinter::printText(std::string_view text)
+{
+    open();
+    Entry e = entry("text");
+    e.text = std::string(text);
+    e.x = x_ * unitX();
+    e.y = y_ * unitY();
+    log_.push_back(e);
+    const double h = textHeight(text);
+    x_ = 0;
+    y_ += h / unitY();
+}
+
+void RecordingPrinter::line(double x1, double y1, double x2, double y2)
+{
+    open();
+    Entry e = entry("line");
+    e.x = x1 * unitX();
+    e.y = y1 * unitY();
+    e.x2 = x2 * unitX();
+    e.y2 = y2 * unitY();
+    log_.push_back(e);
+}
+
+void RecordingPrinter::newPage()
+{
+    open();
+    ++page_;
+    log_.push_back(entry("newPage"));
+    x_ = y_ = 0;
+}
+
+void RecordingPrinter::endDoc()
+{
+    if (!open_)
+        return;
+    if (failing)
+        throw PrinterError("the printer " + name + " cannot be used");
+    log_.push_back(entry("endDoc"));
+    open_ = false;
+    ++ended_;
+    x_ = y_ = 0;
+}
+
+} // namespace ui::print

@@ -1,0 +1,94 @@
+// A printer that draws nothing and records every output with its position in
+// twips, its font and its document and page number (tests).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "print/printer.h"
+
+namespace ui::print {
+
+class RecordingPrinter : public Printer {
+public:
+    struct Entry {
+        std::string op;       // "text", "line", "newPage", "endDoc"
+        std::string text;
+        double x = 0, y = 0;      // twips (text: top left; line: start)
+        double x2 = 0, y2 = 0;    // line end, twips
+        std::string font;
+        double size = 0;
+        bool bold = false, italic = false, underline = false;
+        int document = 0, page = 0;   // from 1
+    };
+
+    RecordingPrinter();
+
+    const std::vector<Entry>& log() const { return log_; }
+    std::vector<Entry> texts() const;   // the "text" entries only
+    void clear() { log_.clear(); }
+    int documentsEnded() const { return ended_; }
+
+    // Metrics: width and height in twips of a text in the current font.
+    std::function<double(const RecordingPrinter&, std::string_view)> widthOf;
+    std::function<double(const RecordingPrinter&, std::string_view)> heightOf;
+    double pageWidthTwips = 11520, pageHeightTwips = 15120;
+    std::string name = "Recorder";
+    // Makes the next output fail (a printer that went away).
+    bool failing = false;
+
+    std::string fontName() const override { return font_; }
+    void setFontName(const std::string& n) override { font_ = n; }
+    double fontSize() const override { return size_; }
+    void setFontSize(double p) override { size_ = p; }
+    bool fontBold() const override { return bold_; }
+    void setFontBold(bool on) override { bold_ = on; }
+    bool fontItalic() const override { return italic_; }
+    void setFontItalic(bool on) override { italic_ = on; }
+    bool fontUnderline() const override { return underline_; }
+    void setFontUnderline(bool on) override { underline_ = on; }
+    double currentX() const override { return x_; }
+    void setCurrentX(double x) override { x_ = x; }
+    double currentY() const override { return y_; }
+    void setCurrentY(double y) override { y_ = y; }
+    ScaleMode scaleMode() const override { return scale_; }
+    void setScaleMode(ScaleMode m) override { scale_ = m; }
+    void printText(std::string_view text) override;
+    void line(double x1, double y1, double x2, double y2) override;
+    double textWidth(std::string_view text) override { return widthOf(*this, text); }
+    double textHeight(std::string_view text) override { return heightOf(*this, text); }
+    double pageWidth() override { return pageWidthTwips; }
+    double pageHeight() override { return pageHeightTwips; }
+    void newPage() override;
+    void endDoc() override;
+    std::string deviceName() const override { return name; }
+    std::string driverName() const override { return "winspool"; }
+    std::string port() const override { return "FILE:"; }
+    Orientation orientation() const override { return orientation_; }
+    void setOrientation(Orientation o) override { orientation_ = o; }
+    int duplex() const override { return duplex_; }
+    void setDuplex(int d) override { duplex_ = d; }
+    int copies() const override { return copies_; }
+    void setCopies(int n) override { copies_ = n; }
+
+private:
+    double unitX() const { return scale_ == ScaleMode::Characters ? 120 : 1; }
+    double unitY() const { return scale_ == ScaleMode::Characters ? 240 : 1; }
+    Entry entry(const std::string& op);
+    void open();
+
+    std::vector<Entry> log_;
+    std::string font_ = "Arial";
+    double size_ = 10;
+    bool bold_ = false, italic_ = false, underline_ = false;
+    double x_ = 0, y_ = 0;
+    ScaleMode scale_ = ScaleMode::Twips;
+    Orientation orientation_ = Orientation::Portrait;
+    int duplex_ = 1, copies_ = 1;
+    int document_ = 0, page_ = 0;
+    bool open_ = false;
+    int ended_ = 0;
+};
+
+} // namespace ui::print
