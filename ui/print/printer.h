@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class QImage;
+
 namespace ui::print {
 
 // A failure of the printer (it cannot be opened, a file cannot be written).
@@ -49,6 +51,21 @@ public:
     // the next line (CurrentX 0, CurrentY one line lower).
     virtual void printText(std::string_view text) = 0;
     virtual void line(double x1, double y1, double x2, double y2) = 0;
+    // Prints the text at the current position without ending the line: x
+    // moves right by the text's width, y stays.
+    virtual void printInline(std::string_view text) = 0;
+    // CurrentX 0, CurrentY one line lower.
+    virtual void newLine() = 0;
+    // CurrentX to the start of the next print zone (14 average character
+    // widths of the current font each).
+    virtual void nextZone() = 0;
+    // A rectangle outline; the position is left at (x2, y2).
+    virtual void rectangle(double x1, double y1, double x2, double y2) = 0;
+    // Width of lines and outlines in device pixels (1 at start).
+    virtual int penWidth() const = 0;
+    virtual void setPenWidth(int pixels) = 0;
+    // Paints the picture scaled into the rectangle (scale units).
+    virtual void paintPicture(const QImage& picture, double x, double y, double width, double height) = 0;
     // Twips, whatever the scale.
     virtual double textWidth(std::string_view text) = 0;
     virtual double textHeight(std::string_view text) = 0;

@@ -48,6 +48,13 @@ public:
     void setScaleMode(ScaleMode m) override { scale_ = m; }
     void printText(std::string_view text) override;
     void line(double x1, double y1, double x2, double y2) override;
+    void printInline(std::string_view text) override;
+    void newLine() override;
+    void nextZone() override;
+    void rectangle(double x1, double y1, double x2, double y2) override;
+    int penWidth() const override { return pen_; }
+    void setPenWidth(int pixels) override { pen_ = pixels < 1 ? 1 : pixels; }
+    void paintPicture(const QImage& picture, double x, double y, double width, double height) override;
     double textWidth(std::string_view text) override;
     double textHeight(std::string_view text) override;
     double pageWidth() override;
@@ -77,6 +84,7 @@ private:
     double size_ = 10;
     bool bold_ = false, italic_ = false, underline_ = false;
     double x_ = 0, y_ = 0;
+    int pen_ = 1;
     ScaleMode scale_ = ScaleMode::Twips;
     std::string lastFile_;
 };

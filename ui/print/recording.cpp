@@ -1,11 +1,14 @@
 #include "print/recording.h"
 
+#include <cmath>
+
 namespace ui::print {
 
 RecordingPrinter::RecordingPrinter()
 {
     widthOf = [](const RecordingPrinter& p, std::string_view t) { return double(t.size()) * p.fontSize() * 10; };
     heightOf = [](const RecordingPrinter& p, std::string_view) { return p.fontSize() * 23; };
+    averageCharWidth = [](const RecordingPrinter& p) { return p.widthOf(p, "x"); };
 }
 
 std::vector<RecordingPrinter::Entry> RecordingPrinter::texts() const
@@ -37,6 +40,7 @@ RecordingPrinter::Entry RecordingPrinter::entry(const std::string& op)
     e.bold = bold_;
     e.italic = italic_;
     e.underline = underline_;
+    e.pen = pen_;
     e.document = document_;
     e.page = page_;
     return e;
@@ -63,6 +67,54 @@ void RecordingPrinter::line(double x1, double y1, double x2, double y2)
     e.y = y1 * unitY();
     e.x2 = x2 * unitX();
     e.y2 = y2 * unitY();
+    log_.push_back(e);
+}
+
+void RecordingPrinter::printInline(std::string_view text)
+{
+    open();
+    Entry e = entry("text");
+    e.text = std::string(text);
+    e.x = x_ * unitX();
+    e.y = y_ * unitY();
+    log_.push_back(e);
+    x_ += textWidth(text) / unitX();
+}
+
+void RecordingPrinter::newLine()
+{
+    x_ = 0;
+    y_ += textHeight("X") / unitY();
+}
+
+void RecordingPrinter::nextZone()
+{
+    const double zone = 14 * averageCharWidth(*this);
+    if (zone > 0)
+        x_ = (std::floor(x_ * unitX() / zone) + 1) * zone / unitX();
+}
+
+void RecordingPrinter::rectangle(double x1, double y1, double x2, double y2)
+{
+    open();
+    Entry e = entry("rect");
+    e.x = x1 * unitX();
+    e.y = y1 * unitY();
+    e.x2 = x2 * unitX();
+    e.y2 = y2 * unitY();
+    log_.push_back(e);
+    x_ = x2;
+    y_ = y2;
+}
+
+void RecordingPrinter::paintPicture(const QImage&, double x, double y, double width, double height)
+{
+    open();
+    Entry e = entry("picture");
+    e.x = x * unitX();
+    e.y = y * unitY();
+    e.x2 = (x + width) * unitX();
+    e.y2 = (y + height) * unitY();
     log_.push_back(e);
 }
 

@@ -13,10 +13,11 @@ namespace ui::print {
 class RecordingPrinter : public Printer {
 public:
     struct Entry {
-        std::string op;       // "text", "line", "newPage", "endDoc"
+        std::string op;       // "text", "line", "rect", "picture", "newPage", "endDoc"
         std::string text;
         double x = 0, y = 0;      // twips (text: top left; line: start)
-        double x2 = 0, y2 = 0;    // line end, twips
+        double x2 = 0, y2 = 0;    // line end, rectangle corner, picture's lower right; twips
+        int pen = 1;              // line and rectangle width, device pixels
         std::string font;
         double size = 0;
         bool bold = false, italic = false, underline = false;
@@ -30,7 +31,9 @@ public:
     void clear() { log_.clear(); }
     int documentsEnded() const { return ended_; }
 
-    // Metrics: width and height in twips of a text in the current font.
+    // Metrics: width and height in twips of a text in the current font; the
+    // average character width sets the print zones.
+    std::function<double(const RecordingPrinter&)> averageCharWidth;
     std::function<double(const RecordingPrinter&, std::string_view)> widthOf;
     std::function<double(const RecordingPrinter&, std::string_view)> heightOf;
     double pageWidthTwips = 11520, pageHeightTwips = 15120;
@@ -56,6 +59,13 @@ public:
     void setScaleMode(ScaleMode m) override { scale_ = m; }
     void printText(std::string_view text) override;
     void line(double x1, double y1, double x2, double y2) override;
+    void printInline(std::string_view text) override;
+    void newLine() override;
+    void nextZone() override;
+    void rectangle(double x1, double y1, double x2, double y2) override;
+    int penWidth() const override { return pen_; }
+    void setPenWidth(int pixels) override { pen_ = pixels; }
+    void paintPicture(const QImage& picture, double x, double y, double width, double height) override;
     double textWidth(std::string_view text) override { return widthOf(*this, text); }
     double textHeight(std::string_view text) override { return heightOf(*this, text); }
     double pageWidth() override { return pageWidthTwips; }
@@ -83,6 +93,7 @@ private:
     double size_ = 10;
     bool bold_ = false, italic_ = false, underline_ = false;
     double x_ = 0, y_ = 0;
+    int pen_ = 1;
     ScaleMode scale_ = ScaleMode::Twips;
     Orientation orientation_ = Orientation::Portrait;
     int duplex_ = 1, copies_ = 1;

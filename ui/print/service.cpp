@@ -3,11 +3,13 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -148,11 +150,57 @@ void QtPrinterDevice::printText(std::string_view text)
     y_ += m.height() * k / uy();
 }
 
+// A device pixel counts as a screen pixel (15 twips): the page resolution
+// of 1440 would make pixel-wide lines too thin to see.
+constexpr double kTwipsPerPenPixel = 15;
+
 void QtPrinterDevice::line(double x1, double y1, double x2, double y2)
 {
     begin();
-    painter_->setPen(QPen(Qt::black, 15));
+    painter_->setPen(QPen(Qt::black, kTwipsPerPenPixel * pen_));
     painter_->drawLine(QPointF(x1 * ux(), y1 * uy()), QPointF(x2 * ux(), y2 * uy()));
+}
+
+void QtPrinterDevice::printInline(std::string_view text)
+{
+    begin();
+    const QFont f = qfont();
+    painter_->setFont(f);
+    const QFontMetricsF m(f, printer_.get());
+    const double k = 1440.0 / printer_->resolution();
+    painter_->drawText(QPointF(x_ * ux(), y_ * uy() + m.ascent() * k), q(text));
+    x_ += m.horizontalAdvance(q(text)) * k / ux();
+}
+
+void QtPrinterDevice::newLine()
+{
+    x_ = 0;
+    y_ += textHeight("X") / uy();
+}
+
+void QtPrinterDevice::nextZone()
+{
+    const QFontMetricsF m(qfont(), printer_.get());
+    const double zone = 14 * m.averageCharWidth() * 1440.0 / printer_->resolution();
+    if (zone > 0)
+        x_ = (std::floor(x_ * ux() / zone) + 1) * zone / ux();
+}
+
+void QtPrinterDevice::rectangle(double x1, double y1, double x2, double y2)
+{
+    begin();
+    painter_->setPen(QPen(Qt::black, kTwipsPerPenPixel * pen_));
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawRect(QRectF(QPointF(x1 * ux(), y1 * uy()), QPointF(x2 * ux(), y2 * uy())).normalized());
+    x_ = x2;
+    y_ = y2;
+}
+
+void QtPrinterDevice::paintPicture(const QImage& picture, double x, double y, double width, double height)
+{
+    begin();
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter_->drawImage(QRectF(x * ux(), y * uy(), width * ux(), height * uy()), picture);
 }
 
 double QtPrinterDevice::textWidth(std::string_view text)
