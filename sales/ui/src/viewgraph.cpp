@@ -14,6 +14,8 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStatusBar>
@@ -24,6 +26,7 @@
 
 #include "colordlg/colordlg.h"
 #include "common.h"
+#include "printout.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"
@@ -548,13 +551,82 @@ void ViewGraphWindow::arrangeCharts()
     d.lblEcrTime->raise();
 }
 
+namespace {
+
+// The chart as on screen, drawn straight from its scene at four times the
+// screen's resolution so that the printed picture stays sharp. The
+// clipboard is not used: printing must not lose what the user copied.
+QImage chartPicture(QChartView* v)
+{
+    constexpr int k = 4;
+    QImage img(v->size() * k, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.setRenderHint(QPainter::Antialiasing);
+    static_cast<QGraphicsView*>(v)->render(&painter, QRectF(img.rect()), v->viewport()->rect());
+    return img;
+}
+
+}  // namespace
+
 void ViewGraphWindow::printGraph()
 {
-    // The printer is not wired yet: the common frame's bookkeeping only.
-    if (forms().DilgForm)
-        forms().DilgForm->unload();
-    appState().ProcMode = 50;
-    RestoreScreenPointer();
+    runPrintout(d_ ? d_->w : nullptr, [this](ui::print::Printer& p) {
+        if (!d_)
+            return;
+        Impl& d = *d_;
+        // The pair on show: the bars of the current page, or the pies.
+        QPointer<QChartView> pair[2];
+        if (!d.chPie[0] || d.chPie[0]->isHidden()) {
+            if (d.CurrentPage >= 0 && d.CurrentPage < static_cast<int>(d.chSales.size()) &&
+                d.CurrentPage < static_cast<int>(d.chSales2.size())) {
+                pair[0] = d.chSales[static_cast<std::size_t>(d.CurrentPage)].view;
+                pair[1] = d.chSales2[static_cast<std::size_t>(d.CurrentPage)].view;
+            }
+        } else {
+            pair[0] = d.chPie[0];
+            pair[1] = d.chPie[1];
+        }
+        double W = 0, H = 0;
+        for (const auto& v : pair)
+            if (v) {
+                const auto r = ui::twips::twipsRect(v);
+                W = std::max(W, r.width);
+                H = std::max(H, r.height);
+            }
+        const double SW = p.pageWidth(), SH = p.pageHeight();
+        const int n = sales::chartCase(W, H, SW, SH);
+        sales::GridPrintout header;
+        reportHeaderCaptions(header);
+        PrinterSurface surface(p);
+        double y1 = p.currentY();
+        // Each step on its own: a failing one is skipped and the next runs.
+        for (int i = 0; i < 2; ++i) {
+            QImage picture;
+            sales::ChartPlace place;
+            try {
+                if (pair[i]) {
+                    const auto r = ui::twips::twipsRect(pair[i]);
+                    place = sales::placeChart(n, r.width, r.height, SW, SH);
+                    picture = chartPicture(pair[i]);
+                }
+            } catch (...) {
+            }
+            QApplication::processEvents();
+            if (i == 0) {
+                try {
+                    sales::PrintReportHeader(surface, header);
+                } catch (...) {
+                }
+                y1 = p.currentY();
+            }
+            try {
+                if (!picture.isNull())
+                    p.paintPicture(picture, place.left, i == 0 ? y1 : y1 + SH / 2, place.width, place.height);
+            } catch (...) {
+            }
+        }
+    });
 }
 
 void ViewGraphWindow::onActivate()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "common.h"
+#include "printout.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"
@@ -376,11 +377,25 @@ void ViewSalesWindow::AutoFitSalesGrid()
 
 void ViewSalesWindow::PrintSalesGrid()
 {
-    // The printer is not wired yet: the common frame's bookkeeping only.
-    if (forms().DilgForm)
-        forms().DilgForm->unload();
-    appState().ProcMode = 50;
-    RestoreScreenPointer();
+    runPrintout(d_ ? d_->w : nullptr, [this](ui::print::Printer& p) {
+        if (!d_)
+            return;
+        ui::FlexGrid* grid = d_->flexSales;
+        sales::GridPrintout g;
+        g.title = s8(d_->lblTitle->caption());
+        reportHeaderCaptions(g);
+        for (int c = 0; c < grid->cols(); ++c)
+            g.widths.push_back(grid->colWidth(c));
+        g.rows = grid->rows();
+        // Reading a cell makes it the grid's current one, as the grid is read on screen.
+        g.cell = [grid](int r, int c) {
+            grid->setRow(r);
+            grid->setCol(c);
+            return s8(grid->textMatrix(r, c));
+        };
+        PrinterSurface surface(p);
+        sales::DrawSalesGridPage(surface, g);
+    });
 }
 
 }  // namespace kavora

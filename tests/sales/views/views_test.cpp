@@ -5,6 +5,7 @@
 // model choice.
 #include <QApplication>
 #include <QChart>
+#include <QClipboard>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
@@ -16,11 +17,16 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <set>
 
 #include "app_fixture.h"
 #include "colordlg/colordlg.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/kavoraini.h"
+#include "kavora/print_qt.h"
+#include "pdfwords.h"
+#include "print/qtprinter.h"
+#include "print/recording.h"
 #include "kavora/runtime.h"
 #include "kavora/sales_views.h"
 #include "kavora/startup.h"
@@ -170,6 +176,37 @@ struct Session {
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
     }
     const std::vector<ui::ScriptedMessageBoxes::Box>& boxes() { return fx.boxes->boxes(); }
+};
+
+// The printers as the printouts see them: one recording printer with every
+// character 120 twips wide and a line of 240, on the PDF printer's drawing
+// area; the set-up dialog answers with it.
+struct RecordingPrinters : ui::print::PrinterService {
+    ui::print::RecordingPrinter rec;
+    RecordingPrinters()
+    {
+        rec.widthOf = [](const ui::print::RecordingPrinter&, std::string_view t) { return 120.0 * double(t.size()); };
+        rec.heightOf = [](const ui::print::RecordingPrinter&, std::string_view) { return 240.0; };
+        ui::print::setPrinterService(this);
+        kavora::setPrinterSetupUi([](QWidget*, const std::string&, const std::vector<std::string>&,
+                                     const kavora::PrinterChoice& seed) { return std::optional(seed); });
+    }
+    ~RecordingPrinters() override
+    {
+        kavora::setPrinterSetupUi(nullptr);
+        ui::print::setPrinterService(nullptr);
+    }
+    std::vector<std::string> installedPrinters() override { return {rec.name}; }
+    ui::print::Printer& current() override { return rec; }
+    bool select(const std::string& n) override { return n == rec.name; }
+    std::vector<ui::print::RecordingPrinter::Entry> ops(const char* op) const
+    {
+        std::vector<ui::print::RecordingPrinter::Entry> out;
+        for (const auto& e : rec.log())
+            if (e.op == op)
+                out.push_back(e);
+        return out;
+    }
 };
 
 QString outDir()
@@ -765,6 +802,210 @@ private slots:
         QCOMPARE(find<QPushButton>(c->widget(), "cmd880")->text(), QString("-880-"));
         QCOMPARE(find<QPushButton>(c->widget(), "cmd890")->text(), QString("-890-"));
         QCOMPARE(find<ui::VbLabel>(c->widget(), "Label1")->caption(), QString("-Click buttons type of machine-"));
+    }
+    void gridPrintoutOnTheRecorder()
+    {
+        Session s;
+        RecordingPrinters printers;
+        s.afterUpload();
+        s.showList();
+        s.view("cmdX2", 3);
+        QWidget* w = s.grid()->widget();
+        const std::string title = find<ui::VbLabel>(w, "lblTitle")->caption().toStdString();
+        find<QPushButton>(w, "cmdPrint")->click();
+        QCOMPARE(printers.rec.documentsEnded(), 1);
+        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+        QVERIFY(s.boxes().empty());
+
+        const auto texts = printers.ops("text");
+        auto textAt = [&](const std::string& t) -> std::pair<double, double> {
+            for (const auto& e : texts)
+                if (e.text == t)
+                    return {e.x, e.y};
+            return {-1, -1};
+        };
+        const std::string boxed = "  " + title + "  ";
+        QCOMPARE(textAt(boxed), std::make_pair(480.0, 0.0));
+        const auto rects = printers.ops("rect");
+        QCOMPARE(rects.size(), size_t(1));
+        QCOMPARE(rects[0].x, 480.0 + 120.0 * double(boxed.size()));
+        QCOMPARE(rects[0].y, 0.0);
+        QCOMPARE(rects[0].x2, 480.0);
+        QCOMPARE(rects[0].y2, 240.0);
+        QCOMPARE(rects[0].pen, 3);
+        // The header lines: one print zone in, one empty line below the title box.
+        const auto dateText = std::find_if(texts.begin(), texts.end(), [](const auto& e) { return e.y == 480; });
+        QVERIFY(dateText != texts.end());
+        QCOMPARE(dateText->x, 1680.0);
+
+        // Rules across the table from edge 960 to 6360; the column edges
+        // 960, 1530, 3795, 4935, 6360 from the read-back widths.
+        std::vector<std::pair<double, int>> rules;
+        std::set<double> edges;
+        for (const auto& e : printers.ops("line")) {
+            if (e.y == e.y2) {
+                QCOMPARE(e.x, 960.0);
+                QCOMPARE(e.x2, 6360.0);
+                rules.push_back({e.y, e.pen});
+            } else {
+                edges.insert(e.x);
+                const bool outer = e.x == 960 || e.x == 6360;
+                QCOMPARE(e.pen, outer ? 3 : 1);
+            }
+        }
+        QCOMPARE(rules, (std::vector<std::pair<double, int>>{{960, 3}, {1200, 1}, {1440, 1}, {1680, 1}, {1920, 3}}));
+        QCOMPARE(edges, (std::set<double>{960, 1530, 3795, 4935, 6360}));
+        // Row 1: the first column left with a leading space, the others
+        // right-aligned with a trailing one.
+        QCOMPARE(textAt(" 5"), std::make_pair(960.0, 1200.0));
+        QCOMPARE(textAt("MEAT "), std::make_pair(3195.0, 1200.0));
+        QCOMPARE(textAt("20 "), std::make_pair(4575.0, 1200.0));
+        QCOMPARE(textAt("543.21 "), std::make_pair(5520.0, 1200.0));
+        // Buttons back as they were.
+        QVERIFY(find<QPushButton>(w, "CmdBack")->isEnabled());
+        QVERIFY(find<QPushButton>(w, "cmdShowGraph1")->isEnabled());
+    }
+    void gridPrintoutToPdfBreaksPages()
+    {
+        Session s;
+        const std::string pdfDir = s.fx.env->path() + "/prints";
+        s.fx.env->setSetting("Printer", "Device", "PDF");
+        s.fx.env->setSetting("Printer", "PdfFolder", pdfDir);
+        ui::print::QtPrinterService service;
+        service.setSystemPrinters(std::make_unique<std::vector<std::string>>());
+        ui::print::setPrinterService(&service);
+        kavora::setPrinterSetupUi([](QWidget*, const std::string&, const std::vector<std::string>&,
+                                     const kavora::PrinterChoice& seed) { return std::optional(seed); });
+        s.afterUpload();
+        std::string csv;
+        for (int k = 1; k <= 80; ++k)
+            csv += std::to_string(k) + ",D" + std::to_string(k) + "," + std::to_string(k) + "," +
+                   std::to_string(k * 100) + "\r\n";
+        s.fx.write(std::string(kSet) + "/DeptX2.csv", csv);
+        s.showList();
+        s.view("cmdX2", 3);
+        find<QPushButton>(s.grid()->widget(), "cmdPrint")->click();
+        kavora::setPrinterSetupUi(nullptr);
+        ui::print::setPrinterService(nullptr);
+
+        const QStringList pdfs = QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files);
+        QCOMPARE(pdfs.size(), 1);
+        const auto words = kvtest::pdfWords(pdfDir + "/" + pdfs[0].toStdString());
+        int pages = 0;
+        for (const auto& wd : words)
+            pages = std::max(pages, wd.page);
+        QCOMPARE(pages, 2);
+        // Each page starts with the title and the header row.
+        for (int page = 1; page <= 2; ++page) {
+            bool title = false, amount = false;
+            for (const auto& wd : words) {
+                if (wd.page != page || wd.yMin > 100)
+                    continue;
+                title = title || wd.word == "Dept";
+                amount = amount || wd.word == "Amount";
+            }
+            QVERIFY2(title && amount, qPrintable(QString::number(page)));
+        }
+        bool last = false;
+        for (const auto& wd : words)
+            last = last || (wd.page == 2 && wd.word == "D80");
+        QVERIFY(last);
+    }
+
+    void printOutcomes()
+    {
+        Session s;
+        RecordingPrinters printers;
+        s.fx.write("Mes_Text.ini", "[Window Title]\r\nTitle=kavora\r\n");
+        s.afterUpload();
+        s.showList();
+        s.view("cmdX2", 3);
+        QWidget* w = s.grid()->widget();
+        // Cancelled: no page, no box, the wait box gone, ProcMode 50.
+        kavora::setPrinterSetupUi([](QWidget*, const std::string&, const std::vector<std::string>&,
+                                     const kavora::PrinterChoice&) { return std::optional<kavora::PrinterChoice>(); });
+        find<QPushButton>(w, "cmdPrint")->click();
+        QVERIFY(printers.rec.log().empty());
+        QVERIFY(s.boxes().empty());
+        QVERIFY(!kavora::forms().DilgForm || !kavora::forms().DilgForm->isLoaded());
+        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+        QVERIFY(find<QPushButton>(w, "CmdBack")->isEnabled());
+        QVERIFY(find<QPushButton>(w, "cmdShowGraph1")->isEnabled());
+
+        // Failed (no usable printer: 4104): the [Print Dialog] box, NULL
+        // without its keys, exclamation; no page.
+        const std::string blocker = s.fx.env->path() + "/blocker";
+        s.fx.write("../blocker", "x");
+        s.fx.env->setSetting("Printer", "Device", "PDF");
+        s.fx.env->setSetting("Printer", "PdfFolder", blocker + "/prints");
+        ui::print::QtPrinterService pdf;
+        pdf.setSystemPrinters(std::make_unique<std::vector<std::string>>());
+        ui::print::setPrinterService(&pdf);
+        QCOMPARE(kavora::PrinterSetupDialog(nullptr, 64), 4104);
+        find<QPushButton>(w, "cmdPrint")->click();
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QCOMPARE(s.boxes()[0].text, std::string("NULL"));
+        QCOMPARE(s.boxes()[0].caption, std::string("NULL"));
+        QCOMPARE(s.boxes()[0].style, 48);
+        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+        QVERIFY(printers.rec.log().empty());
+
+        // The chart window's Print: cancelled likewise.
+        ui::print::setPrinterService(&printers);
+        find<QPushButton>(w, "cmdShowGraph1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+        find<QPushButton>(s.charts()->widget(), "cmdPrint")->click();
+        QVERIFY(printers.rec.log().empty());
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+    }
+
+    void chartPrintoutPlacement()
+    {
+        Session s;
+        RecordingPrinters printers;
+        s.afterUpload();
+        s.showList();
+        s.view("cmdX2", 3);
+        find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+        QWidget* cw = s.charts()->widget();
+        QChartView* a = find<QChartView>(cw, "chSales_0");
+        QChartView* b = find<QChartView>(cw, "chSales2_0");
+        QVERIFY(a && b);
+        QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
+
+        struct Case {
+            double w1, h1, w2, h2;
+            double pw1, ph1, left1, pw2, ph2;
+        };
+        const Case cases[] = {
+            {6000, 3000, 6000, 3000, 6000, 3000, 2760, 6000, 3000},
+            {6000, 9000, 6000, 9000, 5040, 7560, 2760, 5040, 7560},
+            {12000, 3000, 12000, 3000, 11520, 2880, 0, 11520, 2880},
+            {12000, 9000, 12000, 9000, 10080, 7560, 0, 10080, 7560},
+            // Case 3 with two heights: both scaled to half the page.
+            {6000, 9000, 6000, 8000, 5040, 7560, 2760, 6000 * 7560.0 / 8000, 7560},
+        };
+        for (const Case& c : cases) {
+            printers.rec.clear();
+            ui::twips::setTwipsRect(a, 0, 0, c.w1, c.h1);
+            ui::twips::setTwipsRect(b, 0, 0, c.w2, c.h2);
+            find<QPushButton>(cw, "cmdPrint")->click();
+            const auto pics = printers.ops("picture");
+            QCOMPARE(pics.size(), size_t(2));
+            const double y1 = 480;  // under the two header lines
+            QCOMPARE(pics[0].x, c.left1);
+            QCOMPARE(pics[0].y, y1);
+            QCOMPARE(pics[0].x2 - pics[0].x, c.pw1);
+            QCOMPARE(pics[0].y2 - pics[0].y, c.ph1);
+            QCOMPARE(pics[1].y, y1 + 7560);
+            QCOMPARE(pics[1].x2 - pics[1].x, c.pw2);
+            QCOMPARE(pics[1].y2 - pics[1].y, c.ph2);
+            QCOMPARE(printers.rec.documentsEnded() > 0, true);
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("keep"));
+        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
     }
 };
 
