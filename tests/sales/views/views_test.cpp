@@ -885,11 +885,21 @@ private slots:
         s.showList();
         s.view("cmdX2", 3);
         find<QPushButton>(s.grid()->widget(), "cmdPrint")->click();
+        // The chart page too, to be looked at.
+        find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+        find<QPushButton>(s.charts()->widget(), "cmdPrint")->click();
         kavora::setPrinterSetupUi(nullptr);
         ui::print::setPrinterService(nullptr);
 
-        const QStringList pdfs = QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files);
-        QCOMPARE(pdfs.size(), 1);
+        const QStringList pdfs = QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+        QCOMPARE(pdfs.size(), 2);
+        QFile::remove(outDir() + "/grid-printout.pdf");
+        QFile::remove(outDir() + "/chart-printout.pdf");
+        QFile::copy(QString::fromStdString(pdfDir) + "/" + pdfs[0], outDir() + "/grid-printout.pdf");
+        QFile::copy(QString::fromStdString(pdfDir) + "/" + pdfs[1], outDir() + "/chart-printout.pdf");
+        const auto chartWords = kvtest::pdfWords(pdfDir + "/" + pdfs[1].toStdString());
+        QVERIFY(std::any_of(chartWords.begin(), chartWords.end(), [](const auto& wd) { return wd.word == "Jul."; }));
         const auto words = kvtest::pdfWords(pdfDir + "/" + pdfs[0].toStdString());
         int pages = 0;
         for (const auto& wd : words)
