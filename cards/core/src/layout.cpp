@@ -8,6 +8,11 @@
 
 namespace cards {
 
+namespace {
+// Thickness of a placed line, in pixels.
+constexpr std::int32_t kLineBorderWidth = 5;
+} // namespace
+
 std::int32_t wholeTwips(double v)
 {
     return kavora::roundToInt(v);
@@ -336,7 +341,14 @@ struct Builder {
             c.tag = it.FieldName;
             // A line does not widen its column, so the rule under the title
             // can span the field columns.
-            t.SetLayoutCell(it.CellRow, it.CellColumn, it.FieldName, it.CaptionSide, it.WidthChars, spaceAbove, 0,
+            // Its thickness is drawn centred on Y1, so below another row it
+            // keeps half the thickness and a pixel free above it: otherwise
+            // a rule entered with no space above runs through the bottom of
+            // the title over it.
+            std::int32_t above = spaceAbove;
+            if (it.CellRow > 1)
+                above = std::max(above, (kLineBorderWidth / 2 + 1) * m.twipsPerPixel());
+            t.SetLayoutCell(it.CellRow, it.CellColumn, it.FieldName, it.CaptionSide, it.WidthChars, above, 0,
                             wholeTwips(charHeight / 5.0), charWidth * it.WidthChars, true, false);
             break;
         }
@@ -468,7 +480,7 @@ void PlaceCardControls(CardLayoutPlan& plan, const CardLayoutInput& in)
                         p.x2 = x + cell.Width;
                         p.y1 = y;
                         p.y2 = y;
-                        p.borderWidth = 5;
+                        p.borderWidth = kLineBorderWidth;
                         p.visible = true;
                     } else {
                         p.top = y;

@@ -121,6 +121,27 @@ TEST_F(LayoutTest, TitleLineAndCaptionedFieldsAndButtonColumn)
     EXPECT_EQ(b.windowHeight, 3460);
 }
 
+// The shipped cards put the rule directly under the title with no space above:
+// the 5 px thick rule, drawn centred on Y1, must stay clear of the title and
+// must not move a rule that already has its own space above.
+TEST_F(LayoutTest, RuleUnderTheTitleClearsIt)
+{
+    items = {item("PLU List", 0, 0, "Title", 1, 1, 0, 0, 20), item("Line1", 0, 0, "Line", 1, 2, 0, 0, 40),
+             item("Price", 0, 1, "Text", 2, 3, 0, 0, 10)};
+    auto p = build();
+    const auto& title = ctl(p, "Label1", 1);
+    const auto& line = ctl(p, "Line1", 2);
+    const int halfPixels = line.borderWidth / 2 + 1;   // pixel rows of the thickness above Y1, and one free
+    EXPECT_GE(line.y1 - halfPixels * 15, title.top + title.height);
+    EXPECT_EQ(line.y1, 120 + 240 + 45);
+    // The row under the rule starts after the rule's own row.
+    EXPECT_EQ(ctl(p, "Text1", 3).top, line.y1 + 69);
+
+    // A rule in the first row has only the window's margin above it.
+    items = {item("Line1", 0, 0, "Line", 1, 1, 0, 0, 40)};
+    EXPECT_EQ(ctl(build(), "Line1", 1).y1, 120);
+}
+
 TEST_F(LayoutTest, EmptyCardHasOnlyItsButtons)
 {
     auto p = build();
