@@ -42,7 +42,7 @@ std::unique_ptr<plat::testing::ScopedEnv> g_env;
 std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
 std::string g_setupError;
 std::vector<double> g_windowMs, g_coreMs;
-std::vector<int> g_pagesSeen;   // the page of every timed window change, for the core baseline
+std::vector<int> g_pagesSeen;  // the page of every timed window change, for the core baseline
 
 std::string base36(int n)
 {
@@ -101,9 +101,9 @@ bool setUp()
 {
     using namespace kavora;
     g_env = std::make_unique<plat::testing::ScopedEnv>();
-    for (const char* name : {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini",
-                             "DispSrv1.ini", "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini",
-                             "SRV_Text.ini", "LINKING.INI"})
+    for (const char* name :
+         {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini", "DispSrv1.ini",
+          "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini", "SRV_Text.ini", "LINKING.INI"})
         g_env->write(name, plat::testing::readAll(std::string(KV_DATA_DIR) + "/" + name));
     for (const char* d : {"DATA", "TEMP", "KAVORA01"})
         std::filesystem::create_directories(g_env->path() + "/" + d);
@@ -250,7 +250,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -271,8 +271,8 @@ int main(int argc, char** argv)
     } else {
         const double win = median(g_windowMs), core = median(g_coreMs);
         const double worst = *std::max_element(g_windowMs.begin(), g_windowMs.end());
-        std::printf("window page change (%zu): median %.3f ms, max %.3f ms (target<30ms each) %s\n",
-                    g_windowMs.size(), win, worst, worst < 30 ? "met" : "NOT met");
+        std::printf("window page change (%zu): median %.3f ms, max %.3f ms (target<30ms each) %s\n", g_windowMs.size(),
+                    win, worst, worst < 30 ? "met" : "NOT met");
         std::printf("core page load median %.3f ms; window/core %.2fx (target<=50x) %s\n", core,
                     core > 0 ? win / core : 0.0, core > 0 && win <= 50 * core ? "met" : "NOT met");
     }

@@ -80,9 +80,9 @@ bool setUp()
 {
     using namespace kavora;
     g_env = std::make_unique<plat::testing::ScopedEnv>();
-    for (const char* name : {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini",
-                             "DispSrv1.ini", "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini",
-                             "SRV_Text.ini", "LINKING.INI"})
+    for (const char* name :
+         {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini", "DispSrv1.ini",
+          "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini", "SRV_Text.ini", "LINKING.INI"})
         g_env->write(name, plat::testing::readAll(std::string(KV_DATA_DIR) + "/" + name));
     for (const char* d : {"DATA", "TEMP", "KAVORA01"})
         std::filesystem::create_directories(g_env->path() + "/" + d);
@@ -204,7 +204,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -227,8 +227,7 @@ int main(int argc, char** argv)
         const double worst = *std::max_element(g_switchMs.begin(), g_switchMs.end());
         std::printf("card switch (%zu): median %.3f ms, max %.3f ms; core first load median %.3f ms; "
                     "ratio %.2fx (target<=2x) %s\n",
-                    g_switchMs.size(), sw, worst, load, load > 0 ? sw / load : 0.0,
-                    sw <= 2 * load ? "met" : "NOT met");
+                    g_switchMs.size(), sw, worst, load, load > 0 ? sw / load : 0.0, sw <= 2 * load ? "met" : "NOT met");
     }
     if (!g_boxes->boxes().empty()) {
         std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());

@@ -32,7 +32,7 @@ constexpr int kPage = 100;
 
 std::unique_ptr<plat::testing::ScopedEnv> g_env;
 std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
-std::string g_dataFile;   // native path of pludata.lnk
+std::string g_dataFile;  // native path of pludata.lnk
 std::string g_setupError;
 
 // Opens the PLU card's definitions the way the editor does before its data.
@@ -117,10 +117,7 @@ std::pair<long, long> memoryNow()
     return {rss, hwm};
 }
 
-bool firstOpen()
-{
-    return kavora::LoadRecords(0, 1, kPage) && kavora::cardData().PluRecordCount == kRecords;
-}
+bool firstOpen() { return kavora::LoadRecords(0, 1, kPage) && kavora::cardData().PluRecordCount == kRecords; }
 
 // Lines of the file read in 64 KB blocks.
 long sequentialRead()
@@ -135,8 +132,8 @@ long sequentialRead()
         const ssize_t n = ::read(fd, block, sizeof block);
         if (n <= 0)
             break;
-        for (const char* at = block; (at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(block + n - at))));
-             ++at)
+        for (const char* at = block;
+             (at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(block + n - at)))); ++at)
             if ((at == block ? prev : at[-1]) == '\r')
                 ++lines;
         prev = block[n - 1];
@@ -198,7 +195,7 @@ BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageChange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -228,8 +225,8 @@ int main(int argc, char** argv)
         std::printf("memory: the 300-row load failed\n");
         status = 1;
     } else {
-        std::printf("memory growth for %d codes + %d rows: %.1f MB resident, %.1f MB peak (target<20MB) %s\n",
-                    kRecords, kavora::kMaxWindowRows, rssMb, peakMb, peakMb < 20 ? "met" : "NOT met");
+        std::printf("memory growth for %d codes + %d rows: %.1f MB resident, %.1f MB peak (target<20MB) %s\n", kRecords,
+                    kavora::kMaxWindowRows, rssMb, peakMb, peakMb < 20 ? "met" : "NOT met");
     }
     if (rep.has("BM_SequentialRead") && rep.has("BM_FirstOpen")) {
         const double ratio = rep.ns["BM_FirstOpen"] / rep.ns["BM_SequentialRead"];

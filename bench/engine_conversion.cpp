@@ -126,9 +126,9 @@ void BM_ConversionRoundTrip(benchmark::State& state)
         if (!roundTrip(s))
             state.SkipWithError("conversion failed");
     // 1 + 54 + 1 fields per record, both ways
-    state.counters["fields"] = benchmark::Counter(static_cast<double>(s.records) * 56 * 2,
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+    state.counters["fields"] =
+        benchmark::Counter(static_cast<double>(s.records) * 56 * 2,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ConversionRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -145,8 +145,7 @@ void BM_PlainCopies(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCopies)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-template <class F>
-double medianMs(F f)
+template <class F> double medianMs(F f)
 {
     std::vector<double> t;
     for (int i = 0; i < 5; ++i) {

@@ -94,7 +94,8 @@ struct Run {
         fs::create_directories(mem);
         for (const char* t : {"charcnv1.dat", "charcnv2.dat", "charcnv3.dat", "cnvfiltb.dat", "cnvramtb.dat"})
             fs::copy_file(std::string(inst) + "/Communicator/" + t, start + "/" + t, ec);
-        std::ofstream(start + "/MELTRIN.INI") << "[Meltrin Etc]\r\nTextConv=1\r\n[Serial Port Information]\r\nPLUTextIdx=0\r\n";
+        std::ofstream(start + "/MELTRIN.INI")
+            << "[Meltrin Etc]\r\nTextConv=1\r\n[Serial Port Information]\r\nPLUTextIdx=0\r\n";
         cmd = base + "/r.cmd";
         std::string w = plat::toWindows(work);
         std::ofstream(cmd) << "1,1,0,1," << w << "\\MELTRIN.LOG\r\n/99-00/;" << w << "\\status\r\n/20-00/11///B000/;"

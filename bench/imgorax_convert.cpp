@@ -55,10 +55,7 @@ std::string bmp24(int w, int h)
     return f;
 }
 
-void write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 Setup& setup()
 {
@@ -123,8 +120,7 @@ void BM_PlainPass(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
 
-template <class F>
-double medianMs(F f)
+template <class F> double medianMs(F f)
 {
     std::vector<double> t;
     for (int i = 0; i < 5; ++i) {

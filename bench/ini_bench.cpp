@@ -21,7 +21,8 @@ std::unique_ptr<plat::testing::ScopedEnv> g_env;
 
 // Files written a moment ago are re-read until their time stamp is safely in
 // the past; back-date them so the benchmark measures the steady state.
-void backdate(const std::string& native) {
+void backdate(const std::string& native)
+{
     struct timespec ts[2] = {{0, UTIME_OMIT}, {0, 0}};
     struct stat st;
     if (stat(native.c_str(), &st) == 0) {
@@ -30,17 +31,20 @@ void backdate(const std::string& native) {
     }
 }
 
-std::string writeFile(const std::string& rel, const std::string& bytes) {
+std::string writeFile(const std::string& rel, const std::string& bytes)
+{
     std::string native = g_env->write(rel, bytes);
     backdate(native);
     std::string win = g_env->winPath() + "\\" + rel;
     for (char& c : win)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     return win;
 }
 
 // 200 sections x 10 keys, CR LF, names in mixed case.
-const std::string& bigFile() {
+const std::string& bigFile()
+{
     static std::string path = [] {
         std::string s = "; generated\r\n";
         for (int i = 0; i < 200; ++i) {
@@ -57,7 +61,8 @@ const std::string& bigFile() {
     return path;
 }
 
-void readRandom(benchmark::State& state) {
+void readRandom(benchmark::State& state)
+{
     const std::string& path = bigFile();
     std::mt19937 rng(7);
     std::vector<std::pair<std::string, std::string>> keys;
@@ -68,17 +73,20 @@ void readRandom(benchmark::State& state) {
     for (auto _ : state) {
         auto& [s, k] = keys[i++ & 255];
         std::uint32_t n = plat::GetPrivateProfileString(s.c_str(), k.c_str(), "NULL", buf, sizeof buf, path.c_str());
-        if (n < 5) state.SkipWithError("key not found");
+        if (n < 5)
+            state.SkipWithError("key not found");
         benchmark::DoNotOptimize(buf);
     }
 }
 
-void BM_CachedRead(benchmark::State& state) {
+void BM_CachedRead(benchmark::State& state)
+{
     plat::ini::setCacheEnabled(true);
     readRandom(state);
 }
 
-void BM_ReparseRead(benchmark::State& state) {
+void BM_ReparseRead(benchmark::State& state)
+{
     plat::ini::setCacheEnabled(false);
     readRandom(state);
     plat::ini::setCacheEnabled(true);
@@ -88,7 +96,8 @@ void BM_ReparseRead(benchmark::State& state) {
 // data-file keys, option groups, display items, a text key list and texts.
 struct DefinitionSet {
     std::map<std::string, std::string> files;  // base name -> Windows path
-    std::string filler(int file) {
+    std::string filler(int file)
+    {
         std::string s;
         for (int c = 0; c < 25; ++c) {
             s += "\r\n[Other Card " + std::to_string(c) + "]\r\n";
@@ -97,11 +106,13 @@ struct DefinitionSet {
         }
         return s;
     }
-    DefinitionSet() {
+    DefinitionSet()
+    {
         const char* ctrl[] = {"Ctrldata.ini", "Ctrldata1.ini", "Ctrldata2.ini", "Ctrldata3.ini"};
         for (int f = 0; f < 4; ++f) {
             std::string s = "[PLU]\r\n";
-            if (f == 0) s += "num=80\r\n";
+            if (f == 0)
+                s += "num=80\r\n";
             for (int k = f * 20 + 1; k <= f * 20 + 20; ++k)
                 s += "key" + std::to_string(k) + "=" + std::to_string(k) + ",1,0,Field " + std::to_string(k) + "\r\n";
             files[ctrl[f]] = writeFile(std::string("defs/") + ctrl[f], s + filler(f));
@@ -110,9 +121,11 @@ struct DefinitionSet {
         for (int f = 0; f < 4; ++f) {
             std::string s;
             for (int g = 0; g < 10; ++g) {
-                if (g % 4 != f) continue;
+                if (g % 4 != f)
+                    continue;
                 s += "[Group" + std::to_string(g) + "]\r\nnum=8\r\n";
-                for (int o = 1; o <= 8; ++o) s += "opt" + std::to_string(o) + "=" + std::to_string(o) + ",Option\r\n";
+                for (int o = 1; o <= 8; ++o)
+                    s += "opt" + std::to_string(o) + "=" + std::to_string(o) + ",Option\r\n";
             }
             files[bit[f]] = writeFile(std::string("defs/") + bit[f], s + filler(4 + f));
         }
@@ -120,7 +133,8 @@ struct DefinitionSet {
         for (int f = 0; f < 3; ++f) {
             std::string s = "[PLU]\r\n";
             for (int i = 1; i <= 40; ++i)
-                if ((i - 1) / 14 == f) s += "item" + std::to_string(i) + "=" + std::to_string(i) + ",100,200,Label\r\n";
+                if ((i - 1) / 14 == f)
+                    s += "item" + std::to_string(i) + "=" + std::to_string(i) + ",100,200,Label\r\n";
             files[disp[f]] = writeFile(std::string("defs/") + disp[f], s + filler(8 + f));
         }
         const char* text[] = {"PGM_Text.ini", "PGM_Text1.ini", "PGM_Text2.ini", "PGM_Text3.ini"};
@@ -128,63 +142,77 @@ struct DefinitionSet {
             std::string s;
             if (f == 1) {
                 s = "[PLU]\r\n";
-                for (int i = 1; i <= 40; ++i) s += "key" + std::to_string(i) + "=Text of key " + std::to_string(i) + "\r\n";
+                for (int i = 1; i <= 40; ++i)
+                    s += "key" + std::to_string(i) + "=Text of key " + std::to_string(i) + "\r\n";
             }
             files[text[f]] = writeFile(std::string("defs/") + text[f], s + filler(11 + f));
         }
         std::string mes = "[Warning Message]\r\n";
-        for (int i = 0; i < 200; ++i) mes += "mes" + std::to_string(i) + "=Message number " + std::to_string(i) + "\r\n";
+        for (int i = 0; i < 200; ++i)
+            mes += "mes" + std::to_string(i) + "=Message number " + std::to_string(i) + "\r\n";
         files["Mes_Text.ini"] = writeFile("defs/Mes_Text.ini", mes + filler(15));
         std::string code = "[Code]\r\n";
-        for (int i = 0; i < 100; ++i) code += "c" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+        for (int i = 0; i < 100; ++i)
+            code += "c" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
         files["Code.ini"] = writeFile("defs/Code.ini", code + filler(16));
         backdate(g_env->path() + "/defs");
     }
 };
 
 // One card opening; returns the number of lookups made.
-int openCard(const DefinitionSet& d) {
+int openCard(const DefinitionSet& d)
+{
     char buf[1100];
     int lookups = 0;
     auto get = [&](const char* file, const std::string& sec, const std::string& key) {
         ++lookups;
-        std::uint32_t n = plat::GetPrivateProfileString(sec.c_str(), key.c_str(), "NULL", buf, 150,
-                                                        d.files.at(file).c_str());
+        std::uint32_t n =
+            plat::GetPrivateProfileString(sec.c_str(), key.c_str(), "NULL", buf, 150, d.files.at(file).c_str());
         return !plat::ini::absent(std::string_view(buf, n));
     };
     auto firstOf = [&](std::initializer_list<const char*> files, const std::string& sec, const std::string& key) {
         for (const char* f : files)
-            if (get(f, sec, key)) return true;
+            if (get(f, sec, key))
+                return true;
         return false;
     };
     auto ctrl = {"Ctrldata.ini", "Ctrldata1.ini", "Ctrldata2.ini", "Ctrldata3.ini"};
     firstOf(ctrl, "PLU", "num");
-    for (int k = 1; k <= 80; ++k) firstOf(ctrl, "PLU", "key" + std::to_string(k));
+    for (int k = 1; k <= 80; ++k)
+        firstOf(ctrl, "PLU", "key" + std::to_string(k));
     auto bit = {"BitTbl.ini", "BitTbl1.ini", "BitTbl2.ini", "BitTbl3.ini"};
     for (int g = 0; g < 10; ++g) {
         std::string sec = "Group" + std::to_string(g);
         firstOf(bit, sec, "num");
-        for (int o = 1; o <= 8; ++o) firstOf(bit, sec, "opt" + std::to_string(o));
+        for (int o = 1; o <= 8; ++o)
+            firstOf(bit, sec, "opt" + std::to_string(o));
     }
     auto disp = {"DispPgm1.ini", "DispPgm2.ini", "DispPgm3.ini"};
-    for (int i = 1; i <= 40; ++i) firstOf(disp, "PLU", "item" + std::to_string(i));
+    for (int i = 1; i <= 40; ++i)
+        firstOf(disp, "PLU", "item" + std::to_string(i));
     for (const char* f : {"PGM_Text.ini", "PGM_Text1.ini", "PGM_Text2.ini", "PGM_Text3.ini"}) {
         ++lookups;
         std::uint32_t n = plat::GetPrivateProfileString("PLU", nullptr, "NULL", buf, sizeof buf, d.files.at(f).c_str());
-        if (!plat::ini::absent(std::string_view(buf, n))) break;
+        if (!plat::ini::absent(std::string_view(buf, n)))
+            break;
     }
-    for (int i = 1; i <= 40; ++i) get("PGM_Text1.ini", "PLU", "key" + std::to_string(i));
-    for (int i = 0; i < 40; ++i) get("Mes_Text.ini", "Warning Message", "mes" + std::to_string(i));
-    for (int i = 0; i < 60; ++i) get("Code.ini", "Code", "c" + std::to_string(i));
+    for (int i = 1; i <= 40; ++i)
+        get("PGM_Text1.ini", "PLU", "key" + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        get("Mes_Text.ini", "Warning Message", "mes" + std::to_string(i));
+    for (int i = 0; i < 60; ++i)
+        get("Code.ini", "Code", "c" + std::to_string(i));
     return lookups;
 }
 
-const DefinitionSet& definitions() {
+const DefinitionSet& definitions()
+{
     static DefinitionSet d;
     return d;
 }
 
-void BM_CardDefinitionsCold(benchmark::State& state) {
+void BM_CardDefinitionsCold(benchmark::State& state)
+{
     const DefinitionSet& d = definitions();
     int lookups = 0;
     for (auto _ : state) {
@@ -194,10 +222,12 @@ void BM_CardDefinitionsCold(benchmark::State& state) {
     state.counters["lookups"] = lookups;
 }
 
-void BM_CardDefinitionsWarm(benchmark::State& state) {
+void BM_CardDefinitionsWarm(benchmark::State& state)
+{
     const DefinitionSet& d = definitions();
     int lookups = openCard(d);
-    for (auto _ : state) lookups = openCard(d);
+    for (auto _ : state)
+        lookups = openCard(d);
     state.counters["lookups"] = lookups;
 }
 
@@ -208,7 +238,8 @@ BENCHMARK(BM_CardDefinitionsWarm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     g_env = std::make_unique<plat::testing::ScopedEnv>();
     kvbench::TimesReporter rep;
@@ -220,7 +251,8 @@ int main(int argc, char** argv) {
     if (rep.has("BM_CardDefinitionsCold")) {
         double ms = rep.ns["BM_CardDefinitionsCold"] / 1e6;
         std::printf("cold card-definition read: %.3f ms (target<5ms) %s", ms, ms < 5 ? "met" : "NOT met");
-        if (rep.has("BM_CardDefinitionsWarm")) std::printf(", warm %.3f ms", rep.ns["BM_CardDefinitionsWarm"] / 1e6);
+        if (rep.has("BM_CardDefinitionsWarm"))
+            std::printf(", warm %.3f ms", rep.ns["BM_CardDefinitionsWarm"] / 1e6);
         std::printf("\n");
     }
     g_env.reset();

@@ -56,9 +56,8 @@ bool setUp()
     char line[160];
     for (int n = 0; n < kLines; ++n) {
         int code = 1 + n * 9999 / kLines;
-        std::snprintf(line, sizeof line,
-                      "%04d,%02d,00,00,00,\"50524F445543542020202020\",+%09d,+%05d,+%09d,+%05d\r\n", code,
-                      n % 99 + 1, n * 3 % 1000000, n % 100, n * 7 % 1000000, n % 50);
+        std::snprintf(line, sizeof line, "%04d,%02d,00,00,00,\"50524F445543542020202020\",+%09d,+%05d,+%09d,+%05d\r\n",
+                      code, n % 99 + 1, n * 3 % 1000000, n % 100, n * 7 % 1000000, n % 50);
         bytes += line;
     }
     g_env->write("TEMP/Plu.dat", bytes);

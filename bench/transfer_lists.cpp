@@ -35,8 +35,8 @@ namespace {
 constexpr int kRecords = 50000;
 std::unique_ptr<plat::testing::ScopedEnv> g_env;
 std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
-std::string g_full, g_edited;   // native paths: the received file and the edited one
-std::string g_live;             // native path of DATA/pludata.lnk
+std::string g_full, g_edited;  // native paths: the received file and the edited one
+std::string g_live;            // native path of DATA/pludata.lnk
 
 std::string pluLine(int code)
 {
@@ -116,8 +116,8 @@ void BM_LineReadAndDurableWrites(benchmark::State& state)
         while (std::getline(in, line))
             ++n;
         benchmark::DoNotOptimize(n);
-        for (const auto& [name, bytes] : {std::pair{"a.rec", &g_recBytes}, std::pair{"a.dat", &g_delBytes},
-                                          std::pair{"a.fds", &g_fdsBytes}})
+        for (const auto& [name, bytes] :
+             {std::pair{"a.rec", &g_recBytes}, std::pair{"a.dat", &g_delBytes}, std::pair{"a.fds", &g_fdsBytes}})
             if (!plat::writeFileAtomic(plat::toWindows(dir + name), *bytes)) {
                 state.SkipWithError("baseline write failed");
                 return;
@@ -146,7 +146,7 @@ BENCHMARK(BM_LineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineReadAndDurableWrites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordAndDeleteList)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -64,8 +64,8 @@ double runSeconds(const std::vector<std::string>& args, const std::vector<std::s
 }
 
 // Best-of-N is reported through the "min" aggregate; each iteration is one run.
-void timeProcess(benchmark::State& state, const std::vector<std::string>& args,
-                 const std::vector<std::string>& env, std::uint64_t bytes)
+void timeProcess(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 std::uint64_t bytes)
 {
     for (auto _ : state)
         state.SetIterationTime(runSeconds(args, env));
@@ -95,8 +95,8 @@ void BM_DurableCpPlu(benchmark::State& state)
     fs::path d = scratch();
     writeRecords(d / "M/pludata.dat", records(), "plu");
     timeProcess(state,
-                {"/bin/dd", "if=" + (d / "M/pludata.dat").string(), "of=" + (d / "W/pludata.cp").string(),
-                 "bs=1M", "conv=fsync", "status=none"},
+                {"/bin/dd", "if=" + (d / "M/pludata.dat").string(), "of=" + (d / "W/pludata.cp").string(), "bs=1M",
+                 "conv=fsync", "status=none"},
                 {}, fs::file_size(d / "M/pludata.dat"));
 }
 
@@ -147,8 +147,8 @@ void BM_CipherEncipher(benchmark::State& state)
 {
     fs::path c = cipherFolder();
     request(c, "/e");
-    timeProcess(state, {CALL_FILE2ENC_DEC, LIBSCRAMBLE, c.string()}, {"SCRAMBLE_KEY_FILE=" + (c / "scramble.key").string()},
-                fs::file_size(c / "DATA/big.lnk"));
+    timeProcess(state, {CALL_FILE2ENC_DEC, LIBSCRAMBLE, c.string()},
+                {"SCRAMBLE_KEY_FILE=" + (c / "scramble.key").string()}, fs::file_size(c / "DATA/big.lnk"));
 }
 
 void BM_CipherDecipher(benchmark::State& state)
@@ -157,8 +157,8 @@ void BM_CipherDecipher(benchmark::State& state)
     request(c, "/e");
     runSeconds({CALL_FILE2ENC_DEC, LIBSCRAMBLE, c.string()}, {"SCRAMBLE_KEY_FILE=" + (c / "scramble.key").string()});
     request(c, "/D");
-    timeProcess(state, {CALL_FILE2ENC_DEC, LIBSCRAMBLE, c.string()}, {"SCRAMBLE_KEY_FILE=" + (c / "scramble.key").string()},
-                fs::file_size(c / "DATA/big.lnk"));
+    timeProcess(state, {CALL_FILE2ENC_DEC, LIBSCRAMBLE, c.string()},
+                {"SCRAMBLE_KEY_FILE=" + (c / "scramble.key").string()}, fs::file_size(c / "DATA/big.lnk"));
 }
 
 void BM_CpCipherFile(benchmark::State& state)
@@ -170,18 +170,23 @@ void BM_CpCipherFile(benchmark::State& state)
 
 double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-#define KV_PROCESS_BENCH(fn)                                                                         \
-    BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->\
-        ComputeStatistics("min", minOf)->ReportAggregatesOnly(true)
+#define KV_PROCESS_BENCH(fn)                                                                                           \
+    BENCHMARK(fn)                                                                                                      \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->Iterations(1)                                                                                                \
+        ->Repetitions(5)                                                                                               \
+        ->ComputeStatistics("min", minOf)                                                                              \
+        ->ReportAggregatesOnly(true)
 
 KV_PROCESS_BENCH(BM_CpPlu);
 KV_PROCESS_BENCH(BM_DurableCpPlu);
-KV_PROCESS_BENCH(BM_QuastranPlu);       // target: min <= 2 x BM_DurableCpPlu min
+KV_PROCESS_BENCH(BM_QuastranPlu);  // target: min <= 2 x BM_DurableCpPlu min
 KV_PROCESS_BENCH(BM_QuastranLinkPluSend);
 KV_PROCESS_BENCH(BM_QuastranMessageReceive);
 KV_PROCESS_BENCH(BM_CpCipherFile);
-KV_PROCESS_BENCH(BM_CipherEncipher);    // target: >= 20 MB/s
-KV_PROCESS_BENCH(BM_CipherDecipher);    // target: >= 20 MB/s
+KV_PROCESS_BENCH(BM_CipherEncipher);  // target: >= 20 MB/s
+KV_PROCESS_BENCH(BM_CipherDecipher);  // target: >= 20 MB/s
 
 }  // namespace
 

@@ -25,15 +25,9 @@ namespace {
 
 const QString kTag = QStringLiteral("Tag");
 
-QString q(std::string_view s)
-{
-    return ui::fromCp1252(s);
-}
+QString q(std::string_view s) { return ui::fromCp1252(s); }
 
-std::string s8(const QString& s)
-{
-    return ui::toCp1252(s);
-}
+std::string s8(const QString& s) { return ui::toCp1252(s); }
 
 // The list the card items are filled into.
 struct ItemComboList : CardListBox {
@@ -52,7 +46,7 @@ struct GridAdaptor : GridColumns {
     ui::FlexGrid* grid;
 };
 
-} // namespace
+}  // namespace
 
 // ----------------------------------------------------------------- adaptors
 
@@ -179,7 +173,7 @@ public:
 private:
     CardWindow& w_;
 };
-} // namespace
+}  // namespace
 
 CardWindow::CardWindow(int instance)
     : TemplateWindow(QStringLiteral("Template%1").arg(instance)), no_(instance),
@@ -187,10 +181,7 @@ CardWindow::CardWindow(int instance)
 {
 }
 
-CardWindow::~CardWindow()
-{
-    delete window_.data();
-}
+CardWindow::~CardWindow() { delete window_.data(); }
 
 void CardWindow::addEntry(const QString& name, int element, QObject* object)
 {
@@ -225,9 +216,9 @@ QWidget* CardWindow::createWidget()
         return b;
     };
     QPushButton* apply = button("Command1", "Apply");
-    apply->setFocusPolicy(Qt::NoFocus);   // designed without a tab stop
+    apply->setFocusPolicy(Qt::NoFocus);  // designed without a tab stop
     QPushButton* home = button("Command2", "Home");
-    home->setVisible(false);   // never shown
+    home->setVisible(false);  // never shown
     QPushButton* prev = button("Command3", "<<");
     QPushButton* next = button("Command4", ">>");
     QPushButton* cre = button("CreCommand", "Create");
@@ -338,7 +329,7 @@ QWidget* CardWindow::createWidget()
     };
     auto addAction = [&](QMenu* m, const char* name, const char* caption) {
         QAction* a = QString::fromLatin1(caption) == QStringLiteral("-") ? m->addSeparator()
-                                                                          : m->addAction(QString::fromLatin1(caption));
+                                                                         : m->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
         actions_[a->objectName()] = a;
         addEntry(a->objectName(), -1, a);
@@ -440,8 +431,8 @@ void CardWindow::onLoad()
     auto& s = appState();
     ui::setCaption(window_, WindowTitleText());
     SetMenuCaptions();
-    for (auto [name, key] : {std::pair{"Command1", "Apply"}, {"Command4", "Next"}, {"Command3", "Prev"},
-                             {"Command2", "Home"}}) {
+    for (auto [name, key] :
+         {std::pair{"Command1", "Apply"}, {"Command4", "Next"}, {"Command3", "Prev"}, {"Command2", "Home"}}) {
         auto* b = qobject_cast<QPushButton*>(widgetNamed(QString::fromLatin1(name)));
         b->setText(q(ButtonCaptionText(key, s8(b->text()))));
     }
@@ -454,7 +445,7 @@ void CardWindow::onLoad()
     if (s.Template1Loaded == 1 && s.Template2Loaded == 1) {
         auto* cre = widgetNamed(QStringLiteral("CreCommand"));
         if (cre->property("Tag").toString().isEmpty())
-            return;   // the reload of an unloaded instance: the trigger follows
+            return;  // the reload of an unloaded instance: the trigger follows
         creCommandClick();
     } else if (s.Template1Loaded == 1) {
         OpenCard();
@@ -496,22 +487,16 @@ void CardWindow::creCommandClick()
     }
 }
 
-bool CardWindow::onQueryUnload(int mode)
-{
-    return CardWindowQueryUnload(mode);
-}
+bool CardWindow::onQueryUnload(int mode) { return CardWindowQueryUnload(mode); }
 
-void CardWindow::onUnload()
-{
-    EndApplication();
-}
+void CardWindow::onUnload() { EndApplication(); }
 
 void CardWindow::onActivate()
 {
     auto& s = appState();
     const std::string& card = globals().CurrentCardName;
     static const std::vector<std::string> itemCards = {"Department Item", "PLU Item", "Clerk",
-                                                       "Function Item", "Cashier", "Message_Text"};
+                                                       "Function Item",   "Cashier",  "Message_Text"};
     static const std::vector<std::string> listCards = {"PLU List", "Department List", "D_JAN List", "R_PLU List",
                                                        "Stack_Report List"};
     if (std::find(itemCards.begin(), itemCards.end(), card) != itemCards.end()) {
@@ -636,7 +621,7 @@ void CardWindow::wireEntryControl(QWidget* w)
 {
     // A function key put aside while an entry had the focus runs once it is left.
     if (auto* t = qobject_cast<ui::VbTextBox*>(w))
-        wireTextBox(t);   // its leave runs the pending key after the check
+        wireTextBox(t);  // its leave runs the pending key after the check
     else if (auto* c = qobject_cast<ui::VbCombo*>(w))
         wireCombo(c);
     else if (auto* g = qobject_cast<ui::FlexGrid*>(w)) {
@@ -780,8 +765,8 @@ void CardWindow::buildCardLayout()
     in.fileCode = c.CurrentFileCode;
     in.controlFieldAvailable = [](std::string_view tag) { return IsControlFieldAvailable(tag); };
     in.gridDefinition = [&](std::int32_t col, std::int32_t row) {
-        auto hit = findNumbered(DefSet::DispPgm, g.CurrentCardName,
-                                "Grid" + std::to_string(col) + "-" + std::to_string(row));
+        auto hit =
+            findNumbered(DefSet::DispPgm, g.CurrentCardName, "Grid" + std::to_string(col) + "-" + std::to_string(row));
         return hit ? hit->value : std::string("NULL");
     };
     const auto grid0 = ui::twips::twipsRect(Grid1->at(0));
@@ -798,8 +783,9 @@ void CardWindow::buildCardLayout()
         RebuildCardItems(list);
     }
     const int tpp = ui::twips::twipsPerPixel();
-    limits_ = cards::MeasureButtonArea(plan, c.DisplayItems, tpp,
-                                       static_cast<std::int32_t>(ui::twips::twipsRect(widgetNamed(QStringLiteral("Command1"))).width));
+    limits_ = cards::MeasureButtonArea(
+        plan, c.DisplayItems, tpp,
+        static_cast<std::int32_t>(ui::twips::twipsRect(widgetNamed(QStringLiteral("Command1"))).width));
     auto buttons = cards::PlaceCardButtons(plan, c.DisplayItems, limits_);
     materialise(plan);
     if (plan.codePageRow != -1) {
@@ -835,17 +821,28 @@ void CardWindow::UnloadCardControls()
     for (std::size_t i = entries_.size(); i-- > static_cast<std::size_t>(designed_);) {
         const Entry& e = entries_[i];
         const int n = e.element;
-        if (e.name == "Label1") Label1->unload(n);
-        else if (e.name == "Line1") Line1->unload(n);
-        else if (e.name == "DDCombo") DDCombo->unload(n);
-        else if (e.name == "SCombo") SCombo->unload(n);
-        else if (e.name == "DLCombo") DLCombo->unload(n);
-        else if (e.name == "Text1") Text1->unload(n);
-        else if (e.name == "Text2") Text2->unload(n);
-        else if (e.name == "Text3") Text3->unload(n);
-        else if (e.name == "Spin1") Spin1->unload(n);
-        else if (e.name == "Command0") Command0->unload(n);
-        else if (e.name == "Grid1") Grid1->unload(n);
+        if (e.name == "Label1")
+            Label1->unload(n);
+        else if (e.name == "Line1")
+            Line1->unload(n);
+        else if (e.name == "DDCombo")
+            DDCombo->unload(n);
+        else if (e.name == "SCombo")
+            SCombo->unload(n);
+        else if (e.name == "DLCombo")
+            DLCombo->unload(n);
+        else if (e.name == "Text1")
+            Text1->unload(n);
+        else if (e.name == "Text2")
+            Text2->unload(n);
+        else if (e.name == "Text3")
+            Text3->unload(n);
+        else if (e.name == "Spin1")
+            Spin1->unload(n);
+        else if (e.name == "Command0")
+            Command0->unload(n);
+        else if (e.name == "Grid1")
+            Grid1->unload(n);
     }
     entries_.resize(static_cast<std::size_t>(designed_));
     adaptors_.clear();
@@ -861,8 +858,12 @@ void CardWindow::SetMenuCaptions()
             if (QAction* a = menuEntry(QString::fromLatin1(entry)))
                 a->setText(q(text));
     };
-    for (auto [e, k] : {std::pair{"menuEditItem", "EditItem"}, {"menuEditCut", "EditCut"}, {"menuEditCopy", "EditCopy"},
-                        {"menuEditPast", "EditPast"}, {"menuEditCreate", "EditCreate"}, {"menuEditDelete", "EditDelete"}})
+    for (auto [e, k] : {std::pair{"menuEditItem", "EditItem"},
+                        {"menuEditCut", "EditCut"},
+                        {"menuEditCopy", "EditCopy"},
+                        {"menuEditPast", "EditPast"},
+                        {"menuEditCreate", "EditCreate"},
+                        {"menuEditDelete", "EditDelete"}})
         caption(e, k);
     if (globals().CurrentCardName == "Function List")
         for (const char* e : {"menuEditCut", "menuEditCopy", "menuEditPast", "S7"})
@@ -873,19 +874,20 @@ void CardWindow::SetMenuCaptions()
     caption("menuEditStackDelete", "EditSatckDelete");
     for (const char* e : {"menuEditStackAdd", "menuEditStackDelete", "S5"})
         menuEntry(QString::fromLatin1(e))->setVisible(false);
-    for (auto [e, k] : {std::pair{"menuEditCharacter", "EditCharacter"}, {"menuOptionItem", "OptionItem"},
-                        {"menuOptionFonts", "OptionFonts"}, {"menuOptionPLUText", "OptionPLUText"},
-                        {"menuOptionSettings", "OptionSettings"}, {"menuHelpItem", "HelpItem"},
-                        {"menuHelpContents", "HelpContents"}, {"menuHelpSearch", "HelpSearch"}})
+    for (auto [e, k] : {std::pair{"menuEditCharacter", "EditCharacter"},
+                        {"menuOptionItem", "OptionItem"},
+                        {"menuOptionFonts", "OptionFonts"},
+                        {"menuOptionPLUText", "OptionPLUText"},
+                        {"menuOptionSettings", "OptionSettings"},
+                        {"menuHelpItem", "HelpItem"},
+                        {"menuHelpContents", "HelpContents"},
+                        {"menuHelpSearch", "HelpSearch"}})
         caption(e, k);
     menuEntry(QStringLiteral("menuHelpSearch"))->setVisible(false);
     caption("menuHelpAbout", "HelpAbout");
 }
 
-void CardWindow::SetApplyButtonState()
-{
-    widgetNamed(QStringLiteral("Command1"))->setEnabled(IsApplyOn() == 1);
-}
+void CardWindow::SetApplyButtonState() { widgetNamed(QStringLiteral("Command1"))->setEnabled(IsApplyOn() == 1); }
 
 void CardWindow::SetCreateDeleteMenus()
 {
@@ -944,10 +946,7 @@ void CardWindow::SetNextButtonState()
     next->setEnabled(true);
 }
 
-void CardWindow::helpContents()
-{
-    ui::openDocument(globals().ProgramDir + "index.htm");
-}
+void CardWindow::helpContents() { ui::openDocument(globals().ProgramDir + "index.htm"); }
 
 void CardWindow::optionSettings()
 {
@@ -961,33 +960,24 @@ void CardWindow::optionPluText()
         forms().PLUTextSizeForm->showModal();
 }
 
-void CardWindow::applyClick()
-{
-    editor_->ApplyClick();
-}
+void CardWindow::applyClick() { editor_->ApplyClick(); }
 
-void CardWindow::homeClick()
-{
-    editor_->HomeClick(appState().CardReady);
-}
+void CardWindow::homeClick() { editor_->HomeClick(appState().CardReady); }
 
-void CardWindow::prevClick()
-{
-    editor_->PrevClick();
-}
+void CardWindow::prevClick() { editor_->PrevClick(); }
 
-void CardWindow::nextClick()
-{
-    editor_->NextClick();
-}
+void CardWindow::nextClick() { editor_->NextClick(); }
 
 void CardWindow::ShortCutKeyDown(QWidget* active, int keyCode, bool focusCheck)
 {
-    static const QStringList entryNames = {"Text1", "Text2", "Text3", "CodeInputText", "DDCombo",
-                                           "DLCombo", "Grid1", "RecCodeInputText", "SCombo"};
+    static const QStringList entryNames = {
+        "Text1", "Text2", "Text3", "CodeInputText", "DDCombo", "DLCombo", "Grid1", "RecCodeInputText", "SCombo"};
     const bool defer = focusCheck && active && entryNames.contains(ui::controlOf(active).name);
-    const char* button = keyCode == 113 ? "Command1" : keyCode == 116 ? "Command4"
-                       : keyCode == 117 ? "Command3" : keyCode == 114 ? "Command2" : nullptr;
+    const char* button = keyCode == 113   ? "Command1"
+                         : keyCode == 116 ? "Command4"
+                         : keyCode == 117 ? "Command3"
+                         : keyCode == 114 ? "Command2"
+                                          : nullptr;
     if (!button)
         return;
     auto* b = qobject_cast<QPushButton*>(widgetNamed(QString::fromLatin1(button)));
@@ -1005,10 +995,7 @@ void CardWindow::ShortCutKeyDown(QWidget* active, int keyCode, bool focusCheck)
 
 // ----------------------------------------------------------------- EditorWindow
 
-std::int32_t CardWindow::controlCount() const
-{
-    return static_cast<std::int32_t>(entries_.size());
-}
+std::int32_t CardWindow::controlCount() const { return static_cast<std::int32_t>(entries_.size()); }
 
 cards::EditorControl* CardWindow::control(std::int32_t index)
 {
@@ -1029,10 +1016,7 @@ cards::EditorControl* CardWindow::find(std::string_view name, std::int32_t eleme
     return nullptr;
 }
 
-std::string CardWindow::cardName() const
-{
-    return window_ ? s8(window_->property("Tag").toString()) : std::string();
-}
+std::string CardWindow::cardName() const { return window_ ? s8(window_->property("Tag").toString()) : std::string(); }
 
 std::int32_t CardWindow::gridCols(std::int32_t element)
 {
@@ -1076,15 +1060,9 @@ void CardWindow::syncGridRow(std::int32_t element)
     g->setTopRow(std::clamp(row, 1, std::max(1, g->rows() - 1)));
 }
 
-bool CardWindow::createEnabled() const
-{
-    return createOn_;
-}
+bool CardWindow::createEnabled() const { return createOn_; }
 
-void CardWindow::enableStackAdd()
-{
-    menuEntry(QStringLiteral("menuEditStackAdd"))->setEnabled(true);
-}
+void CardWindow::enableStackAdd() { menuEntry(QStringLiteral("menuEditStackAdd"))->setEnabled(true); }
 
 void CardWindow::setBusy(bool busy)
 {
@@ -1102,10 +1080,7 @@ void CardWindow::openCardAtRecord(std::string_view card, std::int32_t record)
     setBusy(false);
 }
 
-void CardWindow::openGridRow(std::int32_t element)
-{
-    gridDblClick(element);
-}
+void CardWindow::openGridRow(std::int32_t element) { gridDblClick(element); }
 
 // ----------------------------------------------------------------- FontWindow
 
@@ -1144,4 +1119,4 @@ bool CardWindow::textMetrics(std::int32_t& tmHeight, std::int32_t& tmAveCharWidt
     return true;
 }
 
-} // namespace kavora
+}  // namespace kavora

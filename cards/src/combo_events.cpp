@@ -17,10 +17,7 @@ namespace kavora {
 
 namespace {
 
-std::string tagOf(const QWidget* w)
-{
-    return ui::toCp1252(w->property("Tag").toString());
-}
+std::string tagOf(const QWidget* w) { return ui::toCp1252(w->property("Tag").toString()); }
 
 std::int32_t keyFlagOf(const std::string& tag)
 {
@@ -36,12 +33,9 @@ void setBackground(ui::VbCombo* c, const QColor& colour)
     c->setPalette(p);
 }
 
-bool isArrow(int key)
-{
-    return key >= 37 && key <= 40;
-}
+bool isArrow(int key) { return key >= 37 && key <= 40; }
 
-} // namespace
+}  // namespace
 
 std::int32_t CardWindow::ReadAddEraseSwitch() const
 {
@@ -241,4 +235,4 @@ void CardWindow::dlLostFocus(ui::VbCombo* c)
     entryLeft();
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -36,7 +36,7 @@ void enable(QAction* a, bool on)
         a->setEnabled(on);
 }
 
-} // namespace
+}  // namespace
 
 void CardWindow::wireEditMenu(QMenu* edit)
 {
@@ -158,4 +158,4 @@ void CardWindow::editCharacterPad()
     OpenCharacterPad(focus, cardName(), tag, stored);
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -24,23 +24,17 @@ std::int32_t checkFocusedBox(bool second)
         return -1;
     const std::int32_t f = FindFieldIndex(tag);
     if (f < 0 || f >= static_cast<std::int32_t>(cardData().FieldTable.size()))
-        return 0;   // a box of no field cannot be checked
+        return 0;  // a box of no field cannot be checked
     TextBoxEdit edit(*box);
     std::int32_t key = 0;
     const std::string& type = cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode;
     return second ? ValidateEditText2(edit, type, false, key) : ValidateEditText(edit, type, false, key);
 }
 
-} // namespace
+}  // namespace
 
-std::int32_t CardWindow::ValidateActiveTextBox()
-{
-    return checkFocusedBox(false);
-}
+std::int32_t CardWindow::ValidateActiveTextBox() { return checkFocusedBox(false); }
 
-std::int32_t CardWindow::ValidateActiveTextBox2()
-{
-    return checkFocusedBox(true);
-}
+std::int32_t CardWindow::ValidateActiveTextBox2() { return checkFocusedBox(true); }
 
-} // namespace kavora
+}  // namespace kavora

@@ -15,4 +15,4 @@ void installCardWindows()
     f.Template2 = f.makeTemplate(2);
 }
 
-} // namespace kavora
+}  // namespace kavora

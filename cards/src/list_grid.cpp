@@ -21,10 +21,7 @@ namespace kavora {
 
 namespace {
 
-QString q(std::string_view s)
-{
-    return ui::fromCp1252(s);
-}
+QString q(std::string_view s) { return ui::fromCp1252(s); }
 
 std::vector<std::string> splitComma(const std::string& s)
 {
@@ -39,10 +36,7 @@ std::vector<std::string> splitComma(const std::string& s)
     }
 }
 
-cards::PageKind kindOfCard()
-{
-    return cards::pageKindOf(cardData().DataKind);
-}
+cards::PageKind kindOfCard() { return cards::pageKindOf(cardData().DataKind); }
 
 // The range word of the card: the first PGM_Text value that is set.
 std::string rangeWord()
@@ -56,7 +50,7 @@ std::string rangeWord()
     return {};
 }
 
-} // namespace
+}  // namespace
 
 ui::FlexGrid* CardWindow::listGrid() const
 {
@@ -108,8 +102,8 @@ void CardWindow::ArrangePageRow()
 {
     const bool code = kindOfCard() == cards::PageKind::Code;
     auto& buttons = code ? PLUPageButtom : RecPageButtom;
-    auto* box = qobject_cast<ui::VbTextBox*>(widgetNamed(code ? QStringLiteral("CodeInputText")
-                                                              : QStringLiteral("RecCodeInputText")));
+    auto* box = qobject_cast<ui::VbTextBox*>(
+        widgetNamed(code ? QStringLiteral("CodeInputText") : QStringLiteral("RecCodeInputText")));
     ui::FlexGrid* g = listGrid();
     if (!g || !box)
         return;
@@ -194,15 +188,9 @@ void CardWindow::SetGridLook(bool enabled)
     g->setGridColorFixed(grey);
 }
 
-void CardWindow::SyncGridNoChangeTopRow()
-{
-    refillListGrid(true);
-}
+void CardWindow::SyncGridNoChangeTopRow() { refillListGrid(true); }
 
-void CardWindow::SyncGridChangeTopRow()
-{
-    refillListGrid(false);
-}
+void CardWindow::SyncGridChangeTopRow() { refillListGrid(false); }
 
 void CardWindow::refillListGrid(bool codePage)
 {
@@ -331,8 +319,8 @@ void CardWindow::walkToCode(ui::FlexGrid* g, const std::string& text, int lastRo
 
 void CardWindow::codeBoxEnter(bool codePage)
 {
-    auto* box = qobject_cast<ui::VbTextBox*>(widgetNamed(codePage ? QStringLiteral("CodeInputText")
-                                                                  : QStringLiteral("RecCodeInputText")));
+    auto* box = qobject_cast<ui::VbTextBox*>(
+        widgetNamed(codePage ? QStringLiteral("CodeInputText") : QStringLiteral("RecCodeInputText")));
     ui::FlexGrid* g = listGrid();
     if (!box || !g)
         return;
@@ -462,8 +450,7 @@ void CardWindow::wireCodeBox(ui::VbTextBox* box, bool codePage)
     box->keys.keyPress = [this, box, codePage](int& key) {
         const std::int32_t digits = codePage ? 4 : std::max(0, cardData().RecordKeyLength);
         switch (cards::codeBoxKey(key, box->textCp1252(), box->selLength(), digits)) {
-        case cards::CodeBoxKey::Take:
-            return;
+        case cards::CodeBoxKey::Take: return;
         case cards::CodeBoxKey::Refuse:
             ui::beep();
             key = 0;
@@ -476,4 +463,4 @@ void CardWindow::wireCodeBox(ui::VbTextBox* box, bool codePage)
     };
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -24,7 +24,7 @@ void CardWindow::spinClick(int i, int d)
     if (item && item->isVisible())
         textLostFocus(item);
     if (e.SpinTextEditing)
-        return;   // the box's own text is being typed
+        return;  // the box's own text is being typed
     if (ValidateActiveTextBox() == 0)
         return;
     ui::VbTextBox* box = Text3->at(i);
@@ -50,4 +50,4 @@ void CardWindow::spinClick(int i, int d)
     next->selectAllText();
 }
 
-} // namespace kavora
+}  // namespace kavora

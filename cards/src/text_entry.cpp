@@ -30,7 +30,8 @@ public:
     std::int32_t controlCount() const override { return static_cast<std::int32_t>(w_.collection().size()); }
     LinkControl* control(std::int32_t index) override
     {
-        item_.o = index >= 0 && index < controlCount() ? w_.collection()[static_cast<std::size_t>(index)].object : nullptr;
+        item_.o =
+            index >= 0 && index < controlCount() ? w_.collection()[static_cast<std::size_t>(index)].object : nullptr;
         return &item_;
     }
 
@@ -74,17 +75,11 @@ std::string typeOf(std::int32_t f)
 }
 
 // The field may not change: its controlling field holds a value other than 0.
-bool locked(std::int32_t f)
-{
-    return f >= 0 && cards::IsControllingFieldOff(f) == 0;
-}
+bool locked(std::int32_t f) { return f >= 0 && cards::IsControllingFieldOff(f) == 0; }
 
-std::int32_t byteLength(const ui::VbTextBox* box)
-{
-    return static_cast<std::int32_t>(box->textCp1252().size());
-}
+std::int32_t byteLength(const ui::VbTextBox* box) { return static_cast<std::int32_t>(box->textCp1252().size()); }
 
-} // namespace
+}  // namespace
 
 void CardWindow::enableTextEditItems(bool cutCopy, bool paste)
 {
@@ -224,4 +219,4 @@ void CardWindow::textLostFocus(ui::VbTextBox* box)
     entryLeft();
 }
 
-} // namespace kavora
+}  // namespace kavora

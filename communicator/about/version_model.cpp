@@ -2,14 +2,17 @@
 
 namespace comm {
 
-const VersionData& programVersion() {
-    static const VersionData v{COMM_PRODUCT_NAME, COMM_LEGAL_NOTICE, COMM_COMMENTS,
+const VersionData& programVersion()
+{
+    static const VersionData v{COMM_PRODUCT_NAME,  COMM_LEGAL_NOTICE,  COMM_COMMENTS,
                                COMM_VERSION_MAJOR, COMM_VERSION_MINOR, COMM_VERSION_REVISION};
     return v;
 }
 
-bool VersionModel::load(const VersionData& v) {
-    for (auto* s : {&title, &version, &okButton, &productName, &copyright, &comments}) s->clear();
+bool VersionModel::load(const VersionData& v)
+{
+    for (auto* s : {&title, &version, &okButton, &productName, &copyright, &comments})
+        s->clear();
     bool ok = true;
     bool got = false;
     static const char* const kSection = "About Meltrin Information";

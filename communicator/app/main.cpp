@@ -42,13 +42,9 @@ int main(int argc, char** argv)
 
     const bool runMode = !comm::trimBlanks(tail).empty();
     switch (prog.load(form, runMode)) {
-    case comm::Program::LoadResult::End:
-        return 0;
-    case comm::Program::LoadResult::Unload:
-        prog.unload();
-        return 0;
-    case comm::Program::LoadResult::Loaded:
-        break;
+    case comm::Program::LoadResult::End: return 0;
+    case comm::Program::LoadResult::Unload: prog.unload(); return 0;
+    case comm::Program::LoadResult::Loaded: break;
     }
     // A file run never shows the main window.
     if (!runMode && plat::consumeFirstWindowShow())

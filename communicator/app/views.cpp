@@ -31,27 +31,25 @@ void QtSleeper::sleep(int ms)
 // ---- status window ----
 
 CommStsView::CommStsView(CommState& st, MeltrinIni& ini, LinkApi& link, Sleeper& sleeper, QWidget* parent)
-    : QDialog(parent),
-      run_(st, ini, link, sleeper,
-           CommStsRun::Hooks {
-               [this](bool on) {
-                   if (on)
-                       timer1_.start(500);
-                   else
-                       timer1_.stop();
-               },
-               [this] { closeByProgram(); },
-               [this](const std::string& s) { lblCommSts_->setText(plat::fromAnsi(s)); },
-               [this] {
-                   if (parentWidget() && parentWidget()->isMinimized())
-                       parentWidget()->showNormal();
-               },
-               [this](bool on) {
-                   if (on)
-                       busy_.emplace();
-                   else
-                       busy_.reset();
-               }})
+    : QDialog(parent), run_(st, ini, link, sleeper,
+                            CommStsRun::Hooks{[this](bool on) {
+                                                  if (on)
+                                                      timer1_.start(500);
+                                                  else
+                                                      timer1_.stop();
+                                              },
+                                              [this] { closeByProgram(); },
+                                              [this](const std::string& s) { lblCommSts_->setText(plat::fromAnsi(s)); },
+                                              [this] {
+                                                  if (parentWidget() && parentWidget()->isMinimized())
+                                                      parentWidget()->showNormal();
+                                              },
+                                              [this](bool on) {
+                                                  if (on)
+                                                      busy_.emplace();
+                                                  else
+                                                      busy_.reset();
+                                              }})
 {
     setModal(true);
     lblTermNo_ = new QLabel(this);
@@ -204,20 +202,18 @@ void MeltrinForm::applyMenus(const MainScreenTexts& texts)
     menuBar()->clear();
     using Fn = std::function<void()>;
     std::array<std::vector<Fn>, 4> handlers = {
-        std::vector<Fn> {[this] { prog_.Open(*this); }, [this] { prog_.Close(*this); },
-                         [this] { prog_.Save(*this); }, [this] { prog_.SaveAs(*this); },
-                         [this] { prog_.Communication(*this); }, [this] { prog_.OpenAndComm(*this); },
-                         [this] { prog_.CommandWizard(*this); }, [this] { showInitial(); },
-                         [this] { prog_.EROff(*this); },
-                         [this] {
-                             if (prog_.Exit(*this))
-                                 unloadAndQuit();
-                         }},
-        std::vector<Fn> {[this] { editCommand(0); }, [this] { editCommand(1); }, [this] { editCommand(2); },
-                         [this] { editCommand(3); }, [this] { editCommand(4); },
-                         [this] { txtFileCmd_->selectAll(); }},
-        std::vector<Fn> {[this] { showDialPad(); }, [this] { dialWindows().dialOff(); }},
-        std::vector<Fn> {[this] { showAbout(); }}};
+        std::vector<Fn>{[this] { prog_.Open(*this); }, [this] { prog_.Close(*this); }, [this] { prog_.Save(*this); },
+                        [this] { prog_.SaveAs(*this); }, [this] { prog_.Communication(*this); },
+                        [this] { prog_.OpenAndComm(*this); }, [this] { prog_.CommandWizard(*this); },
+                        [this] { showInitial(); }, [this] { prog_.EROff(*this); },
+                        [this] {
+                            if (prog_.Exit(*this))
+                                unloadAndQuit();
+                        }},
+        std::vector<Fn>{[this] { editCommand(0); }, [this] { editCommand(1); }, [this] { editCommand(2); },
+                        [this] { editCommand(3); }, [this] { editCommand(4); }, [this] { txtFileCmd_->selectAll(); }},
+        std::vector<Fn>{[this] { showDialPad(); }, [this] { dialWindows().dialOff(); }},
+        std::vector<Fn>{[this] { showAbout(); }}};
     for (std::size_t m = 0; m < 4; ++m) {
         menus_[m] = menuBar()->addMenu(plat::fromAnsi(texts.menus[m].title));
         actions_[m].clear();

@@ -98,7 +98,7 @@ private:
     void editCommand(int which);
     Program& prog_;
     QPlainTextEdit* txtFileCmd_;
-    std::array<QMenu*, 4> menus_ {};
+    std::array<QMenu*, 4> menus_{};
     std::array<std::vector<QAction*>, 4> actions_;
     bool settingText_ = false, unloading_ = false;
     CommStsView* status_ = nullptr;

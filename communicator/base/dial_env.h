@@ -18,8 +18,8 @@ struct Profile {
     // The value as a read into a `size`-byte buffer returns it, cut at its
     // first NUL; `got` is false when the read returned no character (a key
     // present with an empty value, or a missing key with an empty default).
-    virtual std::string read(std::string_view section, std::string_view key, std::string_view def,
-                             std::uint32_t size, bool* got = nullptr) = 0;
+    virtual std::string read(std::string_view section, std::string_view key, std::string_view def, std::uint32_t size,
+                             bool* got = nullptr) = 0;
     virtual bool write(std::string_view section, std::string_view key, std::string_view value) = 0;
 };
 
@@ -27,8 +27,8 @@ struct Profile {
 class IniProfile : public Profile {
 public:
     explicit IniProfile(std::string path) : path_(std::move(path)) {}
-    std::string read(std::string_view section, std::string_view key, std::string_view def,
-                     std::uint32_t size, bool* got = nullptr) override;
+    std::string read(std::string_view section, std::string_view key, std::string_view def, std::uint32_t size,
+                     bool* got = nullptr) override;
     bool write(std::string_view section, std::string_view key, std::string_view value) override;
     const std::string& path() const { return path_; }
 
@@ -68,12 +68,12 @@ struct Clock {
 Clock& steadyClock();
 
 // Helpers shared by the windows.
-std::string twoDigits(int n);                       // 3 -> "03"
+std::string twoDigits(int n);                                 // 3 -> "03"
 std::string padRight(std::string_view s, std::size_t width);  // cut or blank-fill to width
-using kv::trimBlanks;                               // leading and trailing blanks
+using kv::trimBlanks;                                         // leading and trailing blanks
 // A whole decimal number (surrounding blanks allowed) in [lo, hi]; false otherwise.
 bool parseInt(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& out);
-bool hasControlChar(std::string_view s);            // < 32 or 127
+bool hasControlChar(std::string_view s);  // < 32 or 127
 
 }  // namespace comm
 

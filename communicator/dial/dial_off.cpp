@@ -1,17 +1,18 @@
 #include "dial/dial_off.h"
 
-
 namespace comm {
 
 namespace {
 constexpr const char* kModem = "Modem Information";
 }
 
-std::int32_t PrepareForCommClose(Profile& ini, ModemLink& link, Sleeper& sleeper) {
+std::int32_t PrepareForCommClose(Profile& ini, ModemLink& link, Sleeper& sleeper)
+{
     bool got = false;
     const std::string flag = ini.read(kModem, "ModeChangeFlag", "0", 128, &got);
     auto f = vb::clng(flag);
-    if (!f || *f != 1) return 0;
+    if (!f || *f != 1)
+        return 0;
     const std::string command = ini.read(kModem, "ModeChangeCommand", "", 128, &got);
     if (!got) {
         link.CloseComm();
@@ -31,11 +32,14 @@ std::int32_t PrepareForCommClose(Profile& ini, ModemLink& link, Sleeper& sleeper
 }
 
 DialOnResult PrepareDialOn(std::string_view editorTextCp1252, const std::string& tempPath,
-                           const std::function<bool(std::string_view, std::string*)>& write) {
+                           const std::function<bool(std::string_view, std::string*)>& write)
+{
     DialOnResult r;
-    if (trimBlanks(editorTextCp1252).empty()) return r;
+    if (trimBlanks(editorTextCp1252).empty())
+        return r;
     if (tempPath.empty() || !write(editorTextCp1252, &r.reason)) {
-        if (r.reason.empty()) r.reason = "The temporary command file cannot be written.";
+        if (r.reason.empty())
+            r.reason = "The temporary command file cannot be written.";
         return r;
     }
     r.cmdFilePath = tempPath;
@@ -43,9 +47,10 @@ DialOnResult PrepareDialOn(std::string_view editorTextCp1252, const std::string&
 }
 
 int DialOff(Profile& ini, Messages& msg, ModemLink& link, Sleeper& sleeper,
-            const std::function<bool()>& makeHeaderOnlyCmdFile, const std::string& tempPath,
-            std::string_view title) {
-    if (!makeHeaderOnlyCmdFile()) return 0;
+            const std::function<bool()>& makeHeaderOnlyCmdFile, const std::string& tempPath, std::string_view title)
+{
+    if (!makeHeaderOnlyCmdFile())
+        return 0;
     // Nothing can be hung up on a port that did not open.
     if (link.OpenComm(tempPath) != 0) {
         msg.show(112, title);

@@ -30,7 +30,6 @@ DialOnResult PrepareDialOn(std::string_view editorTextCp1252, const std::string&
 // only (false: it has reported why). Messages carry `title`.
 // Returns the message shown last (0 when none).
 int DialOff(Profile& ini, Messages& msg, ModemLink& link, Sleeper& sleeper,
-            const std::function<bool()>& makeHeaderOnlyCmdFile, const std::string& tempPath,
-            std::string_view title);
+            const std::function<bool()>& makeHeaderOnlyCmdFile, const std::string& tempPath, std::string_view title);
 
 }  // namespace comm

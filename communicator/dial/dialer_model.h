@@ -33,8 +33,7 @@ public:
     // number and returns 0; a free slot returns its number (1..10) for the editor.
     int pickSlot(int i, std::string& name, std::string& number);
 
-    std::string title, fileMenu, dialSettingItem, exitItem, editMenu, shortEditItem, telNoMsg, dialButton,
-        frameName;
+    std::string title, fileMenu, dialSettingItem, exitItem, editMenu, shortEditItem, telNoMsg, dialButton, frameName;
     std::array<std::string, 12> numButtons;
     std::array<std::string, 10> slotLabels, slotButtons;
 

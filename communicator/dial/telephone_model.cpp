@@ -9,7 +9,8 @@ constexpr const char* kDialSetting = "Dial Setting Information";
 constexpr std::uint32_t kBuf = 128;
 }  // namespace
 
-bool TelePhoneModel::load() {
+bool TelePhoneModel::load()
+{
     waiting_ = false;
     dialTimeOut = 0;
     title.clear();
@@ -26,14 +27,19 @@ bool TelePhoneModel::load() {
     bool got = false;
     auto text = [&](const char* section, const char* key, const char* def, std::string& into) {
         into = ini_.read(section, key, def, kBuf, &got);
-        if (!got) msg_.show(101, title);
+        if (!got)
+            msg_.show(101, title);
         return got;
     };
-    if (!text(kDialing, "Title", "Dialing", title)) return finish(false);
-    if (!text(kDialing, "Msg01", "Dialing...", status)) return finish(false);
-    if (!text(kDialing, "ButtonName01", "Cancel", cancelCaption)) return finish(false);
+    if (!text(kDialing, "Title", "Dialing", title))
+        return finish(false);
+    if (!text(kDialing, "Msg01", "Dialing...", status))
+        return finish(false);
+    if (!text(kDialing, "ButtonName01", "Cancel", cancelCaption))
+        return finish(false);
     std::string v;
-    if (!text(kDialing, "TimeOut", "30000", v)) return finish(false);
+    if (!text(kDialing, "TimeOut", "30000", v))
+        return finish(false);
     auto timeOut = vb::clng(v);
     if (!timeOut) {
         msg_.show(0, title, vbErrorText(timeOut.error()));
@@ -41,20 +47,24 @@ bool TelePhoneModel::load() {
     }
     dialTimeOut = *timeOut;
     modemInitCommand = ini_.read(kModem, "InitCommand", "", kBuf, &got);  // may be empty
-    if (!text(kDialSetting, "DialSetting", "0", v)) return finish(false);
+    if (!text(kDialSetting, "DialSetting", "0", v))
+        return finish(false);
     auto method = vb::clng(v);
     if (!method) {
         msg_.show(0, title, vbErrorText(method.error()));
         return finish(false);
     }
     dialMethod = std::to_string(*method);
-    if (!text(kModem, "EndCommand", "ATH0", v)) return finish(false);
+    if (!text(kModem, "EndCommand", "ATH0", v))
+        return finish(false);
     hangUpCommand = v + "\r";
     return finish(true);
 }
 
-TelePhoneModel::Step TelePhoneModel::activate(std::string_view numberBoxText, const std::string& cmdFilePath) {
-    if (dialStarted) return Step::Nothing;
+TelePhoneModel::Step TelePhoneModel::activate(std::string_view numberBoxText, const std::string& cmdFilePath)
+{
+    if (dialStarted)
+        return Step::Nothing;
     dialStarted = true;
     const std::string number = trimBlanks(numberBoxText);
     status = status + " - " + number;
@@ -67,7 +77,8 @@ TelePhoneModel::Step TelePhoneModel::activate(std::string_view numberBoxText, co
     return dialNumber(number, cmdFilePath);
 }
 
-TelePhoneModel::Step TelePhoneModel::dialNumber(const std::string& number, const std::string& cmdFilePath) {
+TelePhoneModel::Step TelePhoneModel::dialNumber(const std::string& number, const std::string& cmdFilePath)
+{
     if (link_.OpenComm(cmdFilePath) != 0) {
         msg_.show(112, title);
         return Step::Close;
@@ -91,14 +102,17 @@ TelePhoneModel::Step TelePhoneModel::dialNumber(const std::string& number, const
     return Step::Wait;
 }
 
-void TelePhoneModel::hangUp() {
+void TelePhoneModel::hangUp()
+{
     link_.SendModem(hangUpCommand);
     link_.CloseComm();
     waiting_ = false;
 }
 
-TelePhoneModel::Step TelePhoneModel::poll() {
-    if (!waiting_) return Step::Nothing;
+TelePhoneModel::Step TelePhoneModel::poll()
+{
+    if (!waiting_)
+        return Step::Nothing;
     const std::int32_t r = link_.ChkConnect();
     if (r == -1) {
         ++pollCount;
@@ -114,7 +128,8 @@ TelePhoneModel::Step TelePhoneModel::poll() {
         waiting_ = false;
         link_.SetHcomShm();
         link_.SetMMPidShm(processId ? processId() : 0);
-        if (connected) connected();
+        if (connected)
+            connected();
         return Step::Close;
     }
     hangUp();
@@ -122,12 +137,16 @@ TelePhoneModel::Step TelePhoneModel::poll() {
     return Step::Close;
 }
 
-void TelePhoneModel::cancel() {
-    if (waiting_) hangUp();
+void TelePhoneModel::cancel()
+{
+    if (waiting_)
+        hangUp();
 }
 
-void TelePhoneModel::closeBox() {
-    if (waiting_) hangUp();
+void TelePhoneModel::closeBox()
+{
+    if (waiting_)
+        hangUp();
 }
 
 }  // namespace comm

@@ -14,7 +14,9 @@ namespace comm {
 class TelePhoneModel {
 public:
     TelePhoneModel(Profile& ini, Messages& msg, ModemLink& link, Sleeper& sleeper, Clock& clock)
-        : ini_(ini), msg_(msg), link_(link), sleeper_(sleeper), clock_(clock) {}
+        : ini_(ini), msg_(msg), link_(link), sleeper_(sleeper), clock_(clock)
+    {
+    }
 
     // Called on CONNECT: the program sets its modem mode and shows the status
     // window modally; returns when that window has closed.

@@ -15,11 +15,11 @@ namespace comm {
 class CommStsRun {
 public:
     struct Hooks {
-        std::function<void(bool)> setTimer;          // poll timer on (500 ms) / off
-        std::function<void()> close;                 // close the window (program's own close)
+        std::function<void(bool)> setTimer;  // poll timer on (500 ms) / off
+        std::function<void()> close;         // close the window (program's own close)
         std::function<void(const std::string&)> statusChanged;
         std::function<void()> restoreMainWindow;
-        std::function<void(bool)> busy;              // busy cursor
+        std::function<void(bool)> busy;  // busy cursor
     };
 
     CommStsRun(CommState& st, MeltrinIni& ini, LinkApi& link, Sleeper& sleeper, Hooks hooks)

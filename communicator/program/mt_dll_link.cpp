@@ -48,8 +48,7 @@ public:
     }
 
 private:
-    template <class Sig, class... A>
-    std::int32_t call(const char* name, std::int32_t unbound, A... args)
+    template <class Sig, class... A> std::int32_t call(const char* name, std::int32_t unbound, A... args)
     {
         if (!lib_ && !tried_) {
             tried_ = true;

@@ -70,8 +70,8 @@ public:
     void OpenAndComm(ProgramView& v);
     void EROff(ProgramView& v);
     void CommandWizard(ProgramView& v);
-    bool Exit(ProgramView& v);       // true: unload now
-    bool CloseBox(ProgramView& v);   // true: unload now
+    bool Exit(ProgramView& v);      // true: unload now
+    bool CloseBox(ProgramView& v);  // true: unload now
 
     std::string caption() const { return caption_; }
     // The wizard names the file it saved the text to.

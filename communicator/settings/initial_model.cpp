@@ -7,8 +7,10 @@ constexpr const char* kScreen = "Initial Screen Information";
 constexpr const char* kSerial = "Serial Port Information";
 }  // namespace
 
-bool InitialModel::load() {
-    for (auto& f : frames) f.clear();
+bool InitialModel::load()
+{
+    for (auto& f : frames)
+        f.clear();
     for (int g = 0; g < 4; ++g)
         for (int i = 0; i < 5; ++i) {
             captions[g][i].clear();
@@ -29,32 +31,48 @@ bool InitialModel::load() {
     // "caption[,flags]": a 0 anywhere in the flags greys the option out.
     auto flagged = [&](const std::string& key, const std::string& def, Group g, int i) {
         std::string v;
-        if (!read(key, def, v)) return false;
+        if (!read(key, def, v))
+            return false;
         const auto comma = v.find(',');
         if (comma == std::string::npos) {
             captions[g][i] = v;
         } else {
             captions[g][i] = v.substr(0, comma);
-            if (v.find('0', comma + 1) != std::string::npos) enabled[g][i] = false;
+            if (v.find('0', comma + 1) != std::string::npos)
+                enabled[g][i] = false;
         }
         return true;
     };
     static const char* const kRates[5] = {"38400bps", "19200bps", "9600bps", "4800bps", "1200bps"};
-    if (!read("Title", "Initial", title)) return false;
-    if (!read("FrameName01", "Duplex type", frames[Duplex])) return false;
-    if (!read("DuplexName01", "Half-duplex", captions[Duplex][0])) return false;
-    if (!read("DuplexName02", "Full-duplex", captions[Duplex][1])) return false;
-    if (!read("FrameName02", "Data rate", frames[DataRate])) return false;
+    if (!read("Title", "Initial", title))
+        return false;
+    if (!read("FrameName01", "Duplex type", frames[Duplex]))
+        return false;
+    if (!read("DuplexName01", "Half-duplex", captions[Duplex][0]))
+        return false;
+    if (!read("DuplexName02", "Full-duplex", captions[Duplex][1]))
+        return false;
+    if (!read("FrameName02", "Data rate", frames[DataRate]))
+        return false;
     for (int i = 0; i < 5; ++i)
-        if (!flagged("DataRateName" + twoDigits(i + 1), kRates[i], DataRate, i)) return false;
-    if (!read("FrameName03", "Com port", frames[ComPort])) return false;
-    if (!read("ComPortName01", "COM1", captions[ComPort][0])) return false;
-    if (!read("ComPortName02", "COM2", captions[ComPort][1])) return false;
-    if (!read("PLUTextFrameName", "PLU Text", frames[PluText])) return false;
-    if (!flagged("PLUTextName01", "12character", PluText, 0)) return false;
-    if (!flagged("PLUTextName02", "16character", PluText, 1)) return false;
-    if (!read("ButtonName01", "Ok", okButton)) return false;
-    if (!read("ButtonName02", "Cancel", cancelButton)) return false;
+        if (!flagged("DataRateName" + twoDigits(i + 1), kRates[i], DataRate, i))
+            return false;
+    if (!read("FrameName03", "Com port", frames[ComPort]))
+        return false;
+    if (!read("ComPortName01", "COM1", captions[ComPort][0]))
+        return false;
+    if (!read("ComPortName02", "COM2", captions[ComPort][1]))
+        return false;
+    if (!read("PLUTextFrameName", "PLU Text", frames[PluText]))
+        return false;
+    if (!flagged("PLUTextName01", "12character", PluText, 0))
+        return false;
+    if (!flagged("PLUTextName02", "16character", PluText, 1))
+        return false;
+    if (!read("ButtonName01", "Ok", okButton))
+        return false;
+    if (!read("ButtonName02", "Cancel", cancelButton))
+        return false;
 
     static const char* const kKeys[4] = {"DuplexTypeIdx", "ComPortIdx", "DataRateIdx", "PLUTextIdx"};
     static const Group kOrder[4] = {Duplex, ComPort, DataRate, PluText};
@@ -82,18 +100,22 @@ bool InitialModel::load() {
     return true;
 }
 
-void InitialModel::click(Group g, int index) {
-    if (index < 0 || index >= kCount[g]) return;
+void InitialModel::click(Group g, int index)
+{
+    if (index < 0 || index >= kCount[g])
+        return;
     selected[g] = index;
     values[g] = static_cast<std::int16_t>(index);
 }
 
-bool InitialModel::save() {
+bool InitialModel::save()
+{
     const bool ok = ini_.write(kSerial, "DuplexTypeIdx", padRight(std::to_string(values[Duplex]), 32)) &&
                     ini_.write(kSerial, "ComPortIdx", padRight(std::to_string(values[ComPort]), 32)) &&
                     ini_.write(kSerial, "DataRateIdx", std::to_string(values[DataRate])) &&
                     ini_.write(kSerial, "PLUTextIdx", std::to_string(values[PluText]));
-    if (!ok) msg_.show(106, title);
+    if (!ok)
+        msg_.show(106, title);
     return ok;
 }
 

@@ -25,10 +25,10 @@ public:
     bool save();
 
     std::string title = "Initial", okButton = "OK", cancelButton = "Cancel";
-    std::array<std::string, 4> frames;                       // by Group
-    std::array<std::array<std::string, 5>, 4> captions;     // [group][option]
-    std::array<std::array<bool, 5>, 4> enabled{};            // [group][option]
-    std::array<int, 4> selected{-1, -1, -1, -1};             // the checked option, -1 none
+    std::array<std::string, 4> frames;                   // by Group
+    std::array<std::array<std::string, 5>, 4> captions;  // [group][option]
+    std::array<std::array<bool, 5>, 4> enabled{};        // [group][option]
+    std::array<int, 4> selected{-1, -1, -1, -1};         // the checked option, -1 none
     // The dialog's values; they outlive an opening (the dialog object does).
     std::array<std::int16_t, 4> values{0, 0, 0, 0};
 

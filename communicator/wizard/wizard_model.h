@@ -29,7 +29,7 @@ struct WizardPage {
         bool visible = false;
         std::string caption;  // lblTMsg1
         int maxLength = 0;
-        std::string tag;      // input rule
+        std::string tag;  // input rule
         std::string text;
     };
     struct Entry {
@@ -41,13 +41,13 @@ struct WizardPage {
         std::string caption;
         std::string tag;  // next screen as text
     };
-    std::array<std::array<std::string, 10>, 3> msg;       // lblMsg1..3
-    std::array<std::array<std::string, 3>, 3> buttons;     // per kind: Cancel, Back, Next
+    std::array<std::array<std::string, 10>, 3> msg;     // lblMsg1..3
+    std::array<std::array<std::string, 3>, 3> buttons;  // per kind: Cancel, Back, Next
     std::array<Box, 5> boxes;
-    std::string nextTag;                                   // cmdNext1's tag
-    std::vector<Entry> entries;                            // lstWiz2
-    std::array<Option, 10> options;                        // optWiz3
-    int selected = -1;                                     // list entry or option set
+    std::string nextTag;             // cmdNext1's tag
+    std::vector<Entry> entries;      // lstWiz2
+    std::array<Option, 10> options;  // optWiz3
+    int selected = -1;               // list entry or option set
     enum class Focus { None, Box, List, Option, Next } focus = Focus::None;
     int focusIndex = -1;
     bool backEnabled = true;   // cmdBack3 (option pages)
@@ -66,7 +66,9 @@ public:
     static constexpr int kSteps = 12, kSummaries = 10, kMaxItems = 1000;
 
     WizardModel(CommState& st, Profile& ini, Messages& msg, ui::FileDialogService& dialogs)
-        : st_(st), ini_(ini), msg_(msg), dialogs_(dialogs) {}
+        : st_(st), ini_(ini), msg_(msg), dialogs_(dialogs)
+    {
+    }
 
     // The window shows the picture; false with the reader's text on failure.
     std::function<bool(const std::string& nativeOrWinPath, std::string& error)> loadPicture;

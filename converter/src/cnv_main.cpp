@@ -238,14 +238,9 @@ void RunConversion(const CommandLine& cl, const Directories& dirs)
         return;
     Run run(cl, dirs);
     switch (cl.SendMode == 1 ? t->send : t->receive) {
-    case Action::Copy:
-        run.CopyTableFile(t->base);
-        break;
-    case Action::Convert:
-        run.convertTable(t->name);
-        break;
-    case Action::Nothing:
-        break;
+    case Action::Copy: run.CopyTableFile(t->base); break;
+    case Action::Convert: run.convertTable(t->name); break;
+    case Action::Nothing: break;
     }
 }
 

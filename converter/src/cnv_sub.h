@@ -27,7 +27,8 @@ void SplitFieldsByIndex(std::string_view line, std::string& rest, std::string& p
 
 // Builds `result` position by position: at listed positions the next field of
 // `insert`, elsewhere the next field of `base`.
-void MergeFieldsByIndex(std::string_view base, std::string& result, std::string_view insert, std::string_view indexList);
+void MergeFieldsByIndex(std::string_view base, std::string& result, std::string_view insert,
+                        std::string_view indexList);
 
 // The first `count` lines (at most 100) joined with ",".
 void JoinLines(const Lines& lines, std::string& result, std::size_t count);

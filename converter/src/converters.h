@@ -10,8 +10,7 @@
 
 namespace quastran {
 
-template <class T>
-using Conv = kv::Expected<T, std::string>;
+template <class T> using Conv = kv::Expected<T, std::string>;
 
 struct KeyColumns {  // FuncText.lnk and FuncText.bck
     Lines rest, keys;

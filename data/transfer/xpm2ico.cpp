@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);   // the icon writer is a plug-in
+    QCoreApplication app(argc, argv);  // the icon writer is a plug-in
     if (argc != 3) {
         std::fprintf(stderr, "usage: xpm2ico <source> <target.ico>\n");
         return 2;

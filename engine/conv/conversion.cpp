@@ -108,8 +108,7 @@ int ConversionEngine::BuildExpression(std::string* expression)
         return 14;
     auto piece = [&](int k) -> const std::string& {
         static const std::string none;
-        return static_cast<std::size_t>(k) < chosen->Pieces.size() ? chosen->Pieces[static_cast<std::size_t>(k)]
-                                                                  : none;
+        return static_cast<std::size_t>(k) < chosen->Pieces.size() ? chosen->Pieces[static_cast<std::size_t>(k)] : none;
     };
     for (int k = 0; k < fieldMax; ++k)
         if (DataId >= 192 || FdsRecord[static_cast<std::size_t>(9 + k)] != 0)
@@ -240,17 +239,20 @@ int ConversionEngine::ValidateNodes() const
                         !ok(node.Child, depth + 1))
                         return false;
                     break;
-                case 1: case 2: case 4: case 5:
+                case 1:
+                case 2:
+                case 4:
+                case 5:
                     if (node.Count < 1 || 2 * static_cast<std::int64_t>(node.Count) + 3 > kBufferSize)
                         return false;
                     break;
-                case 3: case 30:
+                case 3:
+                case 30:
                     for (std::int32_t v = node.Count; v > 0; v /= 10)
                         if (v % 10 == 9)
                             return false;
                     break;
-                default:
-                    break;
+                default: break;
                 }
                 if (node.Next == 0)
                     return true;
@@ -396,7 +398,8 @@ int ConversionEngine::RunFormat()
         }
         switch (node.Kind) {
         case 2: r = ConvertSField(node.Count); break;
-        case 3: case 30: r = ConvertBField(node.Count, node.Kind); break;
+        case 3:
+        case 30: r = ConvertBField(node.Count, node.Kind); break;
         case 4: r = ConvertTField(node.Count); break;
         case 5: r = ConvertDField(node.Count); break;
         case 6: r = ConvertCField(); break;

@@ -47,21 +47,14 @@ void EngineCore::stop()
 void EngineCore::handle(std::uint32_t msg, std::uint32_t wParam, std::int32_t lParam)
 {
     switch (msg) {
-    case UM_RUNCMDFILE:
-        OnRunCmdFile();
-        break;
-    case UM_CNVDATALOAD:
-        OnCnvDataLoad();
-        break;
-    case UM_DEBUGMSG:
-        OnDebugMsg(static_cast<std::int32_t>(wParam), lParam);
-        break;
+    case UM_RUNCMDFILE: OnRunCmdFile(); break;
+    case UM_CNVDATALOAD: OnCnvDataLoad(); break;
+    case UM_DEBUGMSG: OnDebugMsg(static_cast<std::int32_t>(wParam), lParam); break;
     case WM_DESTROY:
         if (hooks_.quit)
             hooks_.quit();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

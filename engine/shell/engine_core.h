@@ -18,7 +18,7 @@ public:
     struct Hooks {
         std::function<void(const std::string&)> showCommandFile;  // item 1002, code page 1252
         std::function<void(const std::string&)> showDebugText;    // item 1007
-        std::function<void()> quit;                              // WM_DESTROY
+        std::function<void()> quit;                               // WM_DESTROY
     };
 
     EngineCore(std::unique_ptr<CommandRunner> runner, TableLoader loader);

@@ -38,7 +38,8 @@ QLabel* label(QWidget* parent, int id, const QString& text, QRect du, bool sunke
 
 Mt_rsView::Mt_rsView(EngineCore& core, QWidget* parent) : QWidget(parent), core_(core)
 {
-    label(this, 1000, QStringLiteral("MELTRIN Data Transmission Application"), dialogUnitsToPixels(10, 5, 130, 8), false);
+    label(this, 1000, QStringLiteral("MELTRIN Data Transmission Application"), dialogUnitsToPixels(10, 5, 130, 8),
+          false);
     label(this, 1001, QStringLiteral("Command File Name"), dialogUnitsToPixels(10, 25, 65, 15), false);
     label(this, 1002, QString(), dialogUnitsToPixels(80, 25, 125, 15), true);
     auto* group = new QGroupBox(QStringLiteral("For Debug"), this);

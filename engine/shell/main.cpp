@@ -21,8 +21,14 @@ int main(int argc, char** argv)
     engine::CMainFrame* frame = nullptr;
     // Objects and window are published before the widgets exist; a failure
     // leaves EngineWnd at 0 but the window is still made.
-    core.start({[&](const std::string& s) { if (frame) frame->view()->setCommandFile(plat::fromAnsi(s)); },
-                [&](const std::string& s) { if (frame) frame->view()->setDebugText(plat::fromAnsi(s)); },
+    core.start({[&](const std::string& s) {
+                    if (frame)
+                        frame->view()->setCommandFile(plat::fromAnsi(s));
+                },
+                [&](const std::string& s) {
+                    if (frame)
+                        frame->view()->setDebugText(plat::fromAnsi(s));
+                },
                 [] { QApplication::exit(0); }});
     engine::CMainFrame mainFrame(core);
     frame = &mainFrame;

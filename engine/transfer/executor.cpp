@@ -298,32 +298,21 @@ int Transfer::ExecuteCommandLine(const CommandLine& c, bool otherCodeSeen, int i
     }
     link_.DataFrameSeen = false;
     switch (c.code) {
-    case 0x10:
-        return SendDataFile();
+    case 0x10: return SendDataFile();
     case 0x20:
-    case 0x21:
-        return ReceiveDataFiles();
+    case 0x21: return ReceiveDataFiles();
     case 0x30:
     case 0x31:
     case 0x32:
-    case 0x91:
-        return link_.SendEotResult();
-    case 0x40:
-        return SendTextLines();
-    case 0x50:
-        return ReceiveTextLines();
-    case 0x60:
-        return SendLogoFile();
-    case 0x90:
-        return ReceiveBinaryFile();
-    case 0x92:
-        return SendFixedBlocks();
-    case 0x99:
-        return ReceiveStatus();
-    case 0xF0:
-        return ReceiveJournal();
-    default:
-        return 0;
+    case 0x91: return link_.SendEotResult();
+    case 0x40: return SendTextLines();
+    case 0x50: return ReceiveTextLines();
+    case 0x60: return SendLogoFile();
+    case 0x90: return ReceiveBinaryFile();
+    case 0x92: return SendFixedBlocks();
+    case 0x99: return ReceiveStatus();
+    case 0xF0: return ReceiveJournal();
+    default: return 0;
     }
 }
 
@@ -387,8 +376,7 @@ int Transfer::ConvertReceived(const std::vector<std::string>& lines)
             if (!CopyResultOut())
                 return kWorkFileCopy;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return 0;

@@ -7,7 +7,7 @@
 namespace engine {
 
 const EngineSpeed EngineSpeedTable[cmdfile::kSpeedCount] = {{38400, 0x4000}, {19200, 0x2000}, {9600, 0x0800},
-                                         {4800, 0x0200},  {2400, 0x0100},  {1200, 0x0040}};
+                                                            {4800, 0x0200},  {2400, 0x0100},  {1200, 0x0040}};
 
 Line::Line(LinkCells& cells, PortOpener opener, PortAdopter adopter)
     : cells_(cells), opener_(std::move(opener)), adopter_(std::move(adopter))

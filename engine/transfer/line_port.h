@@ -17,8 +17,8 @@ public:
     static constexpr int kError = -2;
 
     virtual ~LinePort() = default;
-    virtual int readByte() = 0;              // 0..255, kNone, kError
-    virtual bool waitReadable(int ms) = 0;   // at most ms
+    virtual int readByte() = 0;             // 0..255, kNone, kError
+    virtual bool waitReadable(int ms) = 0;  // at most ms
     // Bytes already taken from the device and not yet read (none by default),
     // so a reader can go through a burst without a call per byte;
     // consumeReadAhead(n) drops the first n.

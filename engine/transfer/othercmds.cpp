@@ -12,8 +12,7 @@ namespace {
 
 // Frames up to the register's EOT into `path`; `store` writes one payload and
 // gives 0, or the result to stop with (what came so far stays written).
-template <class Store>
-int receiveIntoFile(Link& link, const std::string& path, Store store)
+template <class Store> int receiveIntoFile(Link& link, const std::string& path, Store store)
 {
     if (int r = link.OpenReceiveResult())
         return r;

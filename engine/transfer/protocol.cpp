@@ -79,18 +79,12 @@ int Link::readOne(int& length, bool timed)
             StxSeen = true;
             Overflow = false;
             break;
-        case EOT:
-            return kCtlEot;
-        case ENQ:
-            return kCtlEnq;
-        case ACK:
-            return kCtlAck;
-        case NAK:
-            return kCtlNak;
-        case CR:
-            return kCtlFrame;
-        default:
-            break;
+        case EOT: return kCtlEot;
+        case ENQ: return kCtlEnq;
+        case ACK: return kCtlAck;
+        case NAK: return kCtlNak;
+        case CR: return kCtlFrame;
+        default: break;
         }
         if (!failed) {
             // The rest of a burst that is already here goes straight into the

@@ -61,8 +61,8 @@ DilgFormWindow::DilgFormWindow() : FormHost(QStringLiteral("DilgForm")) {}
 QWidget* DilgFormWindow::createWidget()
 {
     // No control box: the user cannot close it; its caller unloads it.
-    WindowShell s = makeWindow("DilgForm", 3405, 1230, false,
-                               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    WindowShell s =
+        makeWindow("DilgForm", 3405, 1230, false, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     s.window->setFont(designFont("Arial", 8.25));
     auto* label = new QLabel(s.window);
     label->setObjectName(QStringLiteral("Label1"));
@@ -84,4 +84,4 @@ void DilgFormWindow::onLoad()
     w->repaint();
 }
 
-} // namespace kavora::home
+}  // namespace kavora::home

@@ -24,4 +24,4 @@ protected:
     void onLoad() override;
 };
 
-} // namespace kavora::home
+}  // namespace kavora::home

@@ -18,4 +18,4 @@ void installHomeWindows()
     f.DilgForm = std::make_unique<home::DilgFormWindow>();
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -21,7 +21,7 @@ namespace {
 
 void environBox(const std::string& text) { ui::msgBox(text, ui::vbOKOnly, "Environ Check"); }
 
-} // namespace
+}  // namespace
 
 LoadFixTaxWindow::LoadFixTaxWindow(TaxCard& card) : FormHost(QStringLiteral("LoadFixTax")), card_(card) {}
 
@@ -132,4 +132,4 @@ void LoadFixTaxWindow::applyClick()
     unload();
 }
 
-} // namespace kavora::home
+}  // namespace kavora::home

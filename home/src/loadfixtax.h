@@ -30,4 +30,4 @@ private:
     TaxCard& card_;
 };
 
-} // namespace kavora::home
+}  // namespace kavora::home

@@ -38,7 +38,7 @@ private:
     ui::VbCombo* c_;
 };
 
-} // namespace
+}  // namespace
 
 StartFormWindow::StartFormWindow() : HomeWindow(QStringLiteral("StartForm")) {}
 
@@ -133,7 +133,7 @@ QWidget* StartFormWindow::createWidget()
     };
     ui::installKeyPreview(win, &preview_);
     c->installEventFilter(this);
-    setClientSize(s, 7920, 4440);   // the menu bar now has its entries
+    setClientSize(s, 7920, 4440);  // the menu bar now has its entries
     return win;
 }
 
@@ -174,7 +174,8 @@ void StartFormWindow::onLoad()
     AppState& s = appState();
     Globals& g = globals();
     CardData& c = cardData();
-    WindowShell shell{w, w->findChild<QMenuBar*>(QStringLiteral("menuBar")), w->findChild<QWidget*>(QStringLiteral("client"))};
+    WindowShell shell{w, w->findChild<QMenuBar*>(QStringLiteral("menuBar")),
+                      w->findChild<QWidget*>(QStringLiteral("client"))};
     if (GetMesText("Home Card", "ImageLogo") == "NULL" || g.DataOrigin == 3)
         setOuterHeight(shell, 4100);
     s.StartFormLoaded = 0;
@@ -220,10 +221,10 @@ void StartFormWindow::onLoad()
 void StartFormWindow::SetComboListRows(int rows)
 {
     const int itemPx = combo_->view() && combo_->view()->sizeHintForRow(0) > 0 ? combo_->view()->sizeHintForRow(0)
-                                                                             : combo_->fontMetrics().height();
-    const int fitted = fitComboRows(rows, itemPx, combo_->width(), combo_->height(),
-                                    int(ui::twips::twipsRect(combo_).top), ui::twips::screenHeightPixels(),
-                                    ui::twips::twipsPerPixel());
+                                                                               : combo_->fontMetrics().height();
+    const int fitted =
+        fitComboRows(rows, itemPx, combo_->width(), combo_->height(), int(ui::twips::twipsRect(combo_).top),
+                     ui::twips::screenHeightPixels(), ui::twips::twipsPerPixel());
     if (fitted > 0)
         combo_->setMaxVisibleItems(fitted);
 }
@@ -333,4 +334,4 @@ void StartFormWindow::exitClick(bool prev)
     ClearWorkArrays();
 }
 
-} // namespace kavora::home
+}  // namespace kavora::home

@@ -44,4 +44,4 @@ private:
     bool nextFromList_ = false;
 };
 
-} // namespace kavora::home
+}  // namespace kavora::home

@@ -176,7 +176,7 @@ void setFontOf(QWidget* w, double size, bool bold, bool italic)
     w->setFont(f);
 }
 
-} // namespace
+}  // namespace
 
 struct TaxFormWindow::Adapters : TaxCardControls, TaxCellEditor {
     Adapters(TaxFormWindow& f)
@@ -306,7 +306,7 @@ QWidget* TaxFormWindow::createWidget()
     grid_->setFixedRows(1);
     grid_->setFixedCols(0);
     for (int r = 0; r < 74; ++r)
-        grid_->setRowHeight(r, 255);   // one line of the grid's font
+        grid_->setRowHeight(r, 255);  // one line of the grid's font
     grid_->tag = QStringLiteral("Initial Tax");
     tagged(grid_, "Initial Tax");
     // The cell editor floats over the grid, so it comes after it.
@@ -477,7 +477,7 @@ QWidget* TaxFormWindow::createWidget()
     ui::installKeyPreview(win, &preview_);
     c->installEventFilter(this);
     grid_->setHighLight(0);
-    setClientSize(s, 7440, 5385);   // the menu bar now has its entries
+    setClientSize(s, 7440, 5385);  // the menu bar now has its entries
     adapters_ = std::make_unique<Adapters>(*this);
     card_ = std::make_unique<TaxCard>(adapters_->grid, *adapters_, *adapters_);
     return win;
@@ -501,9 +501,9 @@ void TaxFormWindow::linkDisplayItems()
     apply_->setEnabled(IsApplyOn() == 1);
     CardData& c = cardData();
     InitGridCellInfo(c.DisplayItemCount);
-    static const char* kLinked[] = {"TAX Table", "Table No.", "Rate", "Calc Type", "Cycle", "Initial Tax",
-                                    "Lower Tax", "Pitch", "Break Point", "TableLabel", "RateLabel",
-                                    "CalcTypeLabel", "CycleLabel"};
+    static const char* kLinked[] = {"TAX Table",   "Table No.",     "Rate",      "Calc Type",   "Cycle",
+                                    "Initial Tax", "Lower Tax",     "Pitch",     "Break Point", "TableLabel",
+                                    "RateLabel",   "CalcTypeLabel", "CycleLabel"};
     for (std::int32_t k = 0; k < c.DisplayItemCount && k < std::int32_t(c.DisplayItems.size()); ++k) {
         DisplayItem& item = c.DisplayItems[std::size_t(k)];
         for (std::size_t i = 0; i < controls_.size(); ++i) {
@@ -784,7 +784,8 @@ void TaxFormWindow::ShortCutKeyDown(QWidget* active, int keyCode, bool focusChec
     QPushButton* b = nullptr;
     switch (keyCode) {
     case 113: b = apply_; break;
-    case 114: case 117: b = prev_; break;
+    case 114:
+    case 117: b = prev_; break;
     case 116: b = next_; break;
     default: return;
     }
@@ -865,4 +866,4 @@ void TaxFormWindow::editPaste()
         box->insert(qs(ui::clipboard().text()));
 }
 
-} // namespace kavora::home
+}  // namespace kavora::home

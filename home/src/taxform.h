@@ -76,14 +76,13 @@ private:
     ui::KeyHandlers preview_;
     QTimer* timer_ = nullptr;
     ui::FlexGrid* grid_ = nullptr;
-    ui::VbTextBox *rate_ = nullptr, *cycle_ = nullptr, *editor_ = nullptr, *breakPoint_ = nullptr,
-                  *rate2_ = nullptr;
+    ui::VbTextBox *rate_ = nullptr, *cycle_ = nullptr, *editor_ = nullptr, *breakPoint_ = nullptr, *rate2_ = nullptr;
     ui::VbCombo *tableNo_ = nullptr, *calcType_ = nullptr, *itemCombo_ = nullptr;
     QPushButton *apply_ = nullptr, *home_ = nullptr, *prev_ = nullptr, *next_ = nullptr, *nego_ = nullptr,
                 *fixTax_ = nullptr;
     int pendingKey_ = 0;
-    QPointer<QWidget> pendingFrom_;   // the control the pending key was pressed in
+    QPointer<QWidget> pendingFrom_;  // the control the pending key was pressed in
     bool loadFailed_ = false;
 };
 
-} // namespace kavora::home
+}  // namespace kavora::home

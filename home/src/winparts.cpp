@@ -12,7 +12,7 @@ namespace {
 
 int barHeightPx(const WindowShell& s) { return s.bar ? s.bar->sizeHint().height() : 0; }
 
-} // namespace
+}  // namespace
 
 WindowShell makeWindow(const char* name, double clientW, double clientH, bool withMenu, Qt::WindowFlags flags)
 {
@@ -119,4 +119,4 @@ void SetOptionMenuVisibility(QWidget* window)
     }
 }
 
-} // namespace kavora::home
+}  // namespace kavora::home

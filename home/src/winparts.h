@@ -16,7 +16,7 @@ namespace kavora::home {
 
 struct WindowShell {
     QWidget* window = nullptr;
-    QMenuBar* bar = nullptr;   // null for a window without menus
+    QMenuBar* bar = nullptr;  // null for a window without menus
     QWidget* client = nullptr;
 };
 
@@ -28,8 +28,7 @@ void setClientSize(WindowShell& s, double clientW, double clientH);
 // Sets the window's outer height in twips; the client area takes the rest.
 void setOuterHeight(WindowShell& s, double heightTwips);
 
-template <class W>
-W* placed(W* w, const char* name, double l, double t, double width, double height)
+template <class W> W* placed(W* w, const char* name, double l, double t, double width, double height)
 {
     w->setObjectName(QString::fromLatin1(name));
     ui::twips::setTwipsRect(w, l, t, width, height);
@@ -49,4 +48,4 @@ void captionFromMenuKey(QWidget* window, const char* entry, const char* key);
 void SetOptionMenuVisibility(QWidget* window);
 void setEntryShown(QAction* a, bool on);
 
-} // namespace kavora::home
+}  // namespace kavora::home

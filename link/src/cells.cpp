@@ -104,12 +104,14 @@ bool SharedObjects::initialise(std::int32_t debugFlag)
         putS32(p + kDebugFlag, debugFlag);
     });
     for (int i = 1; i < kObjectCount; ++i) {
-        ok = write(i, [&](std::uint8_t* p, std::size_t n) {
-            for (std::size_t k = 0; k < n; ++k)
-                p[k] = 0;
-            if (i == kLineState)
-                putS32(p, kLineDown);
-        }) && ok;
+        ok = write(i,
+                   [&](std::uint8_t* p, std::size_t n) {
+                       for (std::size_t k = 0; k < n; ++k)
+                           p[k] = 0;
+                       if (i == kLineState)
+                           putS32(p, kLineDown);
+                   }) &&
+             ok;
     }
     return ok;
 }
@@ -195,7 +197,8 @@ std::int32_t SharedObjects::GetManageFlag(int which)
 void SharedObjects::SetManageFlag(int which, std::int32_t value)
 {
     if (which == 0)
-        write(kManage, [&](std::uint8_t* p, std::size_t) { putU16(p + kBreakRequest, static_cast<std::uint16_t>(value)); });
+        write(kManage,
+              [&](std::uint8_t* p, std::size_t) { putU16(p + kBreakRequest, static_cast<std::uint16_t>(value)); });
     else if (which == 1)
         writeS32(kManage, kUseModemHandle, value);
 }

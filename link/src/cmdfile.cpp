@@ -71,8 +71,8 @@ int ParseCommandHeader(std::string_view line, CommandHeader& header, Stop stop)
 
 std::string FormatCommandHeader(const CommandHeader& header)
 {
-    std::string line = header.TerminalId + "," + std::to_string(header.port) + "," +
-                       std::to_string(header.speedIndex) + "," + std::to_string(header.mode) + "," + header.logPath;
+    std::string line = header.TerminalId + "," + std::to_string(header.port) + "," + std::to_string(header.speedIndex) +
+                       "," + std::to_string(header.mode) + "," + header.logPath;
     if (!header.EngineWorkDir.empty())
         line += "," + header.EngineWorkDir;
     return line;

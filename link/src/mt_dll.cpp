@@ -138,9 +138,8 @@ std::int32_t SetHwndShm(std::int32_t index, std::uint32_t hwnd)
 {
     if (index < 0 || index >= static_cast<std::int32_t>(kManageCells))
         return -1;
-    return state().objects.writeS32(kManage, 4 * static_cast<std::size_t>(index), static_cast<std::int32_t>(hwnd))
-               ? 0
-               : -1;
+    return state().objects.writeS32(kManage, 4 * static_cast<std::size_t>(index), static_cast<std::int32_t>(hwnd)) ? 0
+                                                                                                                   : -1;
 }
 
 std::int32_t CnvDataLoad()
@@ -167,10 +166,7 @@ std::int32_t SetHcomShm()
     return s.objects.writeS32(kManage, kModemPortHandle, s.modemPort) ? 0 : -1;
 }
 
-std::int32_t SetMMPidShm(std::int32_t pid)
-{
-    return state().objects.writeS32(kManage, kModemOwnerPid, pid) ? 0 : -1;
-}
+std::int32_t SetMMPidShm(std::int32_t pid) { return state().objects.writeS32(kManage, kModemOwnerPid, pid) ? 0 : -1; }
 
 std::int32_t SetCmdfnmShm(const char* path, std::int32_t useModem)
 {

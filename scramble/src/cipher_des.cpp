@@ -69,20 +69,11 @@ DesEcb::DesEcb(const KeyBlock& key) : impl_(std::make_unique<Impl>())
     (void)des_set_key(&impl_->ctx, key.data());
 }
 
-DesEcb::~DesEcb()
-{
-    std::memset(&impl_->ctx, 0, sizeof impl_->ctx);
-}
+DesEcb::~DesEcb() { std::memset(&impl_->ctx, 0, sizeof impl_->ctx); }
 
-void DesEcb::encrypt(std::uint8_t* data, std::size_t n) const
-{
-    des_encrypt(&impl_->ctx, n, data, data);
-}
+void DesEcb::encrypt(std::uint8_t* data, std::size_t n) const { des_encrypt(&impl_->ctx, n, data, data); }
 
-void DesEcb::decrypt(std::uint8_t* data, std::size_t n) const
-{
-    des_decrypt(&impl_->ctx, n, data, data);
-}
+void DesEcb::decrypt(std::uint8_t* data, std::size_t n) const { des_decrypt(&impl_->ctx, n, data, data); }
 
 namespace {
 void putLength(std::string& out, std::uint32_t n)

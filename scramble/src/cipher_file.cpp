@@ -58,26 +58,24 @@ struct FileCipher::Files {
     std::unique_ptr<CipherOutput> dst;
 };
 
-FileCipher::FileCipher(std::string key7, OutputFactory output)
-    : key_(std::move(key7)), output_(std::move(output))
-{
-}
+FileCipher::FileCipher(std::string key7, OutputFactory output) : key_(std::move(key7)), output_(std::move(output)) {}
 
 void FileCipher::ParseCipherSwitch(std::string_view sw)
 {
     char c = sw.size() >= 2 ? sw[1] : '\0';
     switch (c) {
-    case 'D': case 'R': case 'd': case 'r':
-        mode_ = CipherMode::Decipher;
-        break;
-    case 'E': case 'S': case 'e': case 's':
-        mode_ = CipherMode::Encipher;
-        break;
-    case '?': case 'H': case 'h':
-        break;
-    default:
-        std::fprintf(stderr, "Illegal option : %.*s\n", static_cast<int>(sw.size()), sw.data());
-        break;
+    case 'D':
+    case 'R':
+    case 'd':
+    case 'r': mode_ = CipherMode::Decipher; break;
+    case 'E':
+    case 'S':
+    case 'e':
+    case 's': mode_ = CipherMode::Encipher; break;
+    case '?':
+    case 'H':
+    case 'h': break;
+    default: std::fprintf(stderr, "Illegal option : %.*s\n", static_cast<int>(sw.size()), sw.data()); break;
     }
 }
 
@@ -207,8 +205,8 @@ bool FileCipher::CipherFile(std::string_view sw, const std::string& source, cons
     return ok;
 }
 
-bool FileCipher::CipherMatchingFiles(const std::string& pattern, std::string_view sw,
-                                     const std::string& sourceFolder, const std::string& destinationFolder)
+bool FileCipher::CipherMatchingFiles(const std::string& pattern, std::string_view sw, const std::string& sourceFolder,
+                                     const std::string& destinationFolder)
 {
     auto names = plat::findFiles(pattern);
     if (!names || names->empty())

@@ -20,9 +20,9 @@ constexpr std::size_t kSwitchMax = 11;
 constexpr std::size_t kDataIdMax = 15;
 
 // Processed in this order; kavora.ini (the user's settings) is one of them.
-constexpr std::array<const char*, 9> kIniSet = {
-    "bittbl.ini", "code.ini", "ctrldata1.ini", "disppgm1.ini", "machine.ini",
-    "mes_text.ini", "kavora.ini", "pgm_text1.ini", "k517v.ini"};
+constexpr std::array<const char*, 9> kIniSet = {"bittbl.ini",   "code.ini",      "ctrldata1.ini",
+                                                "disppgm1.ini", "machine.ini",   "mes_text.ini",
+                                                "kavora.ini",   "pgm_text1.ini", "k517v.ini"};
 
 class Request {
 public:
@@ -33,8 +33,7 @@ public:
     std::optional<std::string> value(const char* section, const char* key) const
     {
         std::array<char, kValueBuffer> buf{};
-        std::uint32_t n = plat::GetPrivateProfileString(section, key, "NULL", buf.data(),
-                                                        kValueBuffer, ini_.c_str());
+        std::uint32_t n = plat::GetPrivateProfileString(section, key, "NULL", buf.data(), kValueBuffer, ini_.c_str());
         if (n >= kValueBuffer - 1)
             return std::nullopt;
         std::string v(buf.data(), n);
@@ -52,10 +51,7 @@ public:
         return plat::currentDirectory() + *v;
     }
 
-    void writeResult() const
-    {
-        plat::WritePrivateProfileString("result", "file2enc_dec", "true", ini_.c_str());
-    }
+    void writeResult() const { plat::WritePrivateProfileString("result", "file2enc_dec", "true", ini_.c_str()); }
 
 private:
     std::string ini_;
@@ -64,8 +60,8 @@ private:
 bool isStoreMrs(const std::string& dataId) { return dataId == "MRS"; }
 
 // [file_ext] num, ext1..extn; false at the first absent key.
-bool extensionLoop(const Request& req, FileCipher& cipher, std::string_view sw,
-                   const std::string& src, const std::string& dst)
+bool extensionLoop(const Request& req, FileCipher& cipher, std::string_view sw, const std::string& src,
+                   const std::string& dst)
 {
     auto num = req.value("file_ext", "num");
     if (!num)

@@ -65,14 +65,13 @@ protected:
     void SetUp() override
     {
         plat::ini::clearCache();
-        env.write("P/msgdat/message.dat",
-                  catalogue({{8, record("Cannot read.", 16)},
-                             {101, record("", 48)},  // 120 blanks: no entry
-                             {104, record("Save?", 0)},
-                             {105, record("Too long.", 48)},
-                             {111, record("Nothing to send.", 48)},
-                             {151, record("The transfer ended normally.", 64)},
-                             {60, record("ABC\0DEF", 16)}}));
+        env.write("P/msgdat/message.dat", catalogue({{8, record("Cannot read.", 16)},
+                                                     {101, record("", 48)},  // 120 blanks: no entry
+                                                     {104, record("Save?", 0)},
+                                                     {105, record("Too long.", 48)},
+                                                     {111, record("Nothing to send.", 48)},
+                                                     {151, record("The transfer ended normally.", 64)},
+                                                     {60, record("ABC\0DEF", 16)}}));
         st.setProgramFolder(env.winPath() + "\\P");
         env.write("P/MELTRIN.INI", shippedIni());
         profile = std::make_unique<comm::MeltrinProfile>(st.g_IniPath);
@@ -92,10 +91,7 @@ protected:
         return b ? *b : std::string("<missing>");
     }
     bool exists(std::string_view rel) const { return plat::exists(plat::toWindows(P(rel))); }
-    std::string ini(std::string_view sec, std::string_view key)
-    {
-        return profile->read(sec, key, "<none>", 512);
-    }
+    std::string ini(std::string_view sec, std::string_view key) { return profile->read(sec, key, "<none>", 512); }
     // A null key deletes the section, a null value the key.
     void setIni(const char* sec, const char* key, const char* value)
     {

@@ -69,8 +69,8 @@ TEST_F(ProgramFixture, InteractiveBoxesFollowTheRecord)
     } cases[] = {
         {151, 0, "", 1, "The transfer ended normally.", 64, "Cap"},
         {101, 0, "", -2, "This Message No Entry\rMsgCode:0101", 16, "communicator"},
-        {60, 0, "", 1, "ABC", 16, "Cap"},              // cut at the NUL
-        {1, 0, "", 1, "", 0, "Cap"},                   // zero record: empty box
+        {60, 0, "", 1, "ABC", 16, "Cap"},  // cut at the NUL
+        {1, 0, "", 1, "", 0, "Cap"},       // zero record: empty box
         {104, 35, "", 6, "Save?", 35, "Cap"},
         {0, 0, "Disk full", 1, "Disk full", 0, "Cap"},  // run-time error text alone
         {8, 0, " (x)", 1, "Cannot read. (x)", 16, "Cap"},
@@ -295,7 +295,7 @@ TEST_F(ProgramFixture, CancelWhileBusyBreaksAndReports113)
     run.cancel();
     run.tick();
     EXPECT_EQ(read("error.txt"), "113\r\n");
-    EXPECT_EQ(link.callsButPolls(), (std::vector<std::string> {"SetHwndShm(0)", "SetCmdfnmShm", "SetCtrlBreak"}));
+    EXPECT_EQ(link.callsButPolls(), (std::vector<std::string>{"SetHwndShm(0)", "SetCmdfnmShm", "SetCtrlBreak"}));
     EXPECT_EQ(h.events.size(), 1u);
 }
 

@@ -111,7 +111,7 @@ struct Rig {
     std::unique_ptr<LinkApi> link;
     ShortInitPause sleeper;
     ui::ScriptedFileDialogs dialogs;
-    ui::ScriptedMessageBoxes boxes {ui::ScriptedMessageBoxes::Unscripted::Record};
+    ui::ScriptedMessageBoxes boxes{ui::ScriptedMessageBoxes::Unscripted::Record};
     std::unique_ptr<Program> prog;
     std::unique_ptr<MeltrinForm> form;
     modemsim::ModemSim sim;
@@ -241,15 +241,15 @@ private slots:
 
 void DialEndToEndTest::timeOutLeavesThePortForTheNextOpeningAndDialOff()
 {
-    Rig r(Rig::Engine::Fake, Rules {{"ATD", ""}, {"*", "OK"}});
+    Rig r(Rig::Engine::Fake, Rules{{"ATD", ""}, {"*", "OK"}});
     r.set("Dialing Information", "TimeOut", "1200");
     r.set("Modem Information", "EndCommand", nullptr);
     r.set("Modem Information", "ModeChangeFlag", nullptr);
     r.set("Serial Port Information", "ComPortIdx", "0");
     r.setEditorText(kStatusText);
     r.dialFromMenu(" 0123 ");
-    QTRY_COMPARE_WITH_TIMEOUT(r.commands(), (std::vector<std::string> {"ATZ", "ATDT0123", "ATH0"}), 10000);
-    QCOMPARE(r.texts(), std::vector<std::string> {r.catalogue(114)});
+    QTRY_COMPARE_WITH_TIMEOUT(r.commands(), (std::vector<std::string>{"ATZ", "ATDT0123", "ATH0"}), 10000);
+    QCOMPARE(r.texts(), std::vector<std::string>{r.catalogue(114)});
     QVERIFY(!r.form->dialWindows().dialer().telephone().isVisible());
 
     // The same settings once more on the same line: the opening succeeds.
@@ -263,12 +263,12 @@ void DialEndToEndTest::timeOutLeavesThePortForTheNextOpeningAndDialOff()
     const std::size_t before = r.sim.received().size();
     r.form->action(2, 2)->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(r.sim.received().substr(before), std::string("ATH\r"), 10000);
-    QCOMPARE(r.texts(), std::vector<std::string> {r.catalogue(166)});
+    QCOMPARE(r.texts(), std::vector<std::string>{r.catalogue(166)});
 }
 
 void DialEndToEndTest::connectedDialRunsTheStatusExchangeThroughTheEngine()
 {
-    Rig r(Rig::Engine::Real, Rules {{"ATD", "CONNECT 9600"}, {"*", "OK"}});
+    Rig r(Rig::Engine::Real, Rules{{"ATD", "CONNECT 9600"}, {"*", "OK"}});
     QVERIFY(r.startRegister());
     r.setEditorText(kStatusText);
     StatusWatch watch;
@@ -276,12 +276,12 @@ void DialEndToEndTest::connectedDialRunsTheStatusExchangeThroughTheEngine()
     r.dialFromMenu("0123");
     qApp->removeEventFilter(&watch);
 
-    QCOMPARE(r.commands(), (std::vector<std::string> {"ATZ", "ATDT0123"}));
+    QCOMPARE(r.commands(), (std::vector<std::string>{"ATZ", "ATDT0123"}));
     QVERIFY(r.sim.connected());
     QCOMPARE(watch.shown, 1);
     QCOMPARE(watch.title, QString("Communication Status"));
     QCOMPARE(watch.text, QString("Now Communicating..."));
-    QCOMPARE(r.texts(), std::vector<std::string> {r.catalogue(151)});
+    QCOMPARE(r.texts(), std::vector<std::string>{r.catalogue(151)});
     const std::string log = readBytes(r.env->path() + "/W/M.LOG");
     QVERIFY2(log.find(",00,000001,/99-00/\n") != std::string::npos, log.c_str());
     QVERIFY(fs::exists(r.env->path() + "/W/status.DAT"));
@@ -293,11 +293,11 @@ void DialEndToEndTest::connectedDialRunsTheStatusExchangeThroughTheEngine()
 
 void DialEndToEndTest::connectedDialHandsThePortToTheEngine()
 {
-    Rig r(Rig::Engine::Fake, Rules {{"ATD", "CONNECT 9600"}, {"*", "OK"}});
+    Rig r(Rig::Engine::Fake, Rules{{"ATD", "CONNECT 9600"}, {"*", "OK"}});
     r.setEditorText(kStatusText);
     r.dialFromMenu("0123");
 
-    QCOMPARE(r.texts(), std::vector<std::string> {r.catalogue(151)});
+    QCOMPARE(r.texts(), std::vector<std::string>{r.catalogue(151)});
     struct stat port {};
     QCOMPARE(::fstat(r.sim.slaveFd(), &port), 0);
     const std::string log = readBytes(r.env->path() + "/engine.log");
@@ -333,7 +333,7 @@ void walkAndRun(Rig& r, int row, const std::string& file)
 
 void DialEndToEndTest::wizardRewritesTheLastReceiveOfTheEditorText()
 {
-    Rig r(Rig::Engine::Fake, Rules {{"*", "OK"}});
+    Rig r(Rig::Engine::Fake, Rules{{"*", "OK"}});
     prepareWizardSettings(r);
     struct Case {
         QString editor;
@@ -356,13 +356,13 @@ void DialEndToEndTest::wizardRewritesTheLastReceiveOfTheEditorText()
         QString shown = r.form->editor()->toPlainText();
         shown.replace("\n", "\r\n");
         QCOMPARE(plat::toAnsi(shown), c.expected);
-        QCOMPARE(r.texts(), (std::vector<std::string> {r.catalogue(104), r.catalogue(151)}));
+        QCOMPARE(r.texts(), (std::vector<std::string>{r.catalogue(104), r.catalogue(151)}));
     }
 }
 
 void DialEndToEndTest::wizardFileChoices()
 {
-    Rig r(Rig::Engine::Fake, Rules {{"*", "OK"}});
+    Rig r(Rig::Engine::Fake, Rules{{"*", "OK"}});
     prepareWizardSettings(r);
     // An item of screen 1 that takes no file.
     r.set("Screen 001 Information", "Item04", "Read the register status,112,0");

@@ -37,7 +37,8 @@ struct SkipSleeper : Sleeper {
 };
 
 struct Road {
-    explicit Road(std::vector<modemsim::Rule> rules, std::string ini = {}) : profile(std::move(ini)) {
+    explicit Road(std::vector<modemsim::Rule> rules, std::string ini = {}) : profile(std::move(ini))
+    {
         EXPECT_TRUE(sim.start(std::move(rules)));
         env.setSetting("Serial", "COM1", sim.slavePath());
         env.write("W/cmd.tmp", "000001,1,2,1,C:\\W\\M.LOG\r\n/99-00/;C:\\W\\status\r\n");
@@ -46,7 +47,8 @@ struct Road {
         link = makeMtDllLink(plat::toWindows(std::string(inst ? inst : ".") + "/Communicator"));
     }
     // Dials `number` and waits (real 500 ms polls) until the window closes.
-    void dial(std::string_view number, Sleeper& sleeper) {
+    void dial(std::string_view number, Sleeper& sleeper)
+    {
         TelePhoneModel m(profile, msg, *link, sleeper, steadyClock());
         m.processId = [] { return 1; };
         m.connected = [&] { connected = true; };
@@ -57,7 +59,8 @@ struct Road {
             s = m.poll();
         }
     }
-    bool portFree() {
+    bool portFree()
+    {
         auto p = plat::SerialPort::open(1);
         return p.has_value();
     }
@@ -72,7 +75,8 @@ struct Road {
 
 // What the modem has read once `expected` arrived (or 10 s passed, against
 // a hang); with nothing expected, after a short pause.
-std::string settle(const modemsim::ModemSim& sim, std::string_view expected = {}) {
+std::string settle(const modemsim::ModemSim& sim, std::string_view expected = {})
+{
     if (expected.empty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return sim.received();
@@ -84,7 +88,8 @@ std::string settle(const modemsim::ModemSim& sim, std::string_view expected = {}
 }
 
 // Waits (10 s at most) until the modem has taken `n` commands.
-std::vector<modemsim::Command> commandsOnceThere(const modemsim::ModemSim& sim, std::size_t n) {
+std::vector<modemsim::Command> commandsOnceThere(const modemsim::ModemSim& sim, std::size_t n)
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (sim.commands().size() < n && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -98,7 +103,8 @@ constexpr std::int64_t atLeastHalf(std::int64_t ms) { return ms / 2; }
 
 const char* kModemIni = "[Modem Information]\r\nInitCommand=ATZ\r\n[Dial Setting Information]\r\nDialSetting=0\r\n";
 
-TEST(ModemRoad, InitPauseToneDialAndLineSettings) {
+TEST(ModemRoad, InitPauseToneDialAndLineSettings)
+{
     Road r(Rules{{"ATD", ""}, {"*", "OK"}}, kModemIni);
     RealSleeper sleeper;
     r.profile.doc.set("Dialing Information", "TimeOut", "600");
@@ -120,7 +126,8 @@ TEST(ModemRoad, InitPauseToneDialAndLineSettings) {
     EXPECT_FALSE(t.c_cflag & CSTOPB);
 }
 
-TEST(ModemRoad, TimeOutHangsUpWithDefaultEndCommand) {
+TEST(ModemRoad, TimeOutHangsUpWithDefaultEndCommand)
+{
     // Silence and NO CARRIER alike: only the time-out ends the wait.
     for (const char* answer : {"", "NO CARRIER"}) {
         Road r(Rules{{"ATD", answer}, {"*", "OK"}}, kModemIni);
@@ -141,7 +148,8 @@ TEST(ModemRoad, TimeOutHangsUpWithDefaultEndCommand) {
     }
 }
 
-TEST(ModemRoad, DialMethodsOnTheLine) {
+TEST(ModemRoad, DialMethodsOnTheLine)
+{
     struct Case {
         const char* setting;
         const char* dial;
@@ -159,7 +167,8 @@ TEST(ModemRoad, DialMethodsOnTheLine) {
     }
 }
 
-TEST(ModemRoad, ControlCharacterNumberSendsNothing) {
+TEST(ModemRoad, ControlCharacterNumberSendsNothing)
+{
     Road r(Rules{{"*", "OK"}}, kModemIni);
     SkipSleeper sleeper;
     r.dial("0123\r\nATH", sleeper);
@@ -169,19 +178,24 @@ TEST(ModemRoad, ControlCharacterNumberSendsNothing) {
     EXPECT_TRUE(r.portFree());
 }
 
-TEST(ModemRoad, DialOffHangsUpWithOptionalEscape) {
+TEST(ModemRoad, DialOffHangsUpWithOptionalEscape)
+{
     {
         Road r(Rules{{"*", "OK"}});
         SkipSleeper sleeper;
-        EXPECT_EQ(DialOff(r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"), 166);
+        EXPECT_EQ(DialOff(
+                      r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"),
+                  166);
         EXPECT_EQ(settle(r.sim, "ATH\r"), "ATH\r");
         EXPECT_TRUE(r.portFree());
     }
     {
         Road r(Rules{{"*", "OK"}}, "[Modem Information]\r\nModeChangeFlag=1\r\nModeChangeCommand=+++\r\n"
-                              "ModeChangeWait=1000\r\n");
+                                   "ModeChangeWait=1000\r\n");
         RealSleeper sleeper;
-        EXPECT_EQ(DialOff(r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"), 166);
+        EXPECT_EQ(DialOff(
+                      r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"),
+                  166);
         // However the bytes were split into reads: the escape, its guard, the hang-up.
         EXPECT_EQ(settle(r.sim, "+++ATH\r"), "+++ATH\r");
         const auto cmds = commandsOnceThere(r.sim, 2);
@@ -194,27 +208,33 @@ TEST(ModemRoad, DialOffHangsUpWithOptionalEscape) {
         Road r(Rules{{"*", "OK"}});
         r.env.setSetting("Serial", "COM1", r.env.path() + "/no-such-device");
         SkipSleeper sleeper;
-        EXPECT_EQ(DialOff(r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"), 112);
+        EXPECT_EQ(DialOff(
+                      r.profile, r.msg, *r.link, sleeper, [] { return true; }, r.cmdFile, "M"),
+                  112);
         EXPECT_EQ(r.msg.numbers(), std::vector<int>{112});
         EXPECT_EQ(settle(r.sim), "");
     }
 }
 
 // Reads `fd` until `text` has come (10 s at most, against a hang).
-std::string readUntil(int fd, std::string_view text) {
+std::string readUntil(int fd, std::string_view text)
+{
     std::string got;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
         char buf[256];
         const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        if (n > 0)
+            got.append(buf, static_cast<std::size_t>(n));
     }
     return got;
 }
 
-int openRaw(const std::string& path) {
+int openRaw(const std::string& path)
+{
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios t{};
     if (fd >= 0 && ::tcgetattr(fd, &t) == 0) {
@@ -227,7 +247,8 @@ int openRaw(const std::string& path) {
 // Connected and relaying: "+++" sent a byte at a time after the guard
 // silence is still the escape; ATH0 in command mode then drops the carrier
 // and ends the relay, so the register hears nothing more.
-TEST(ModemSim, EscapeThenHangUpEndsTheRelay) {
+TEST(ModemSim, EscapeThenHangUpEndsTheRelay)
+{
     auto reg = plat::Pty::create();
     ASSERT_TRUE(reg);
     modemsim::ModemSim sim;
@@ -242,7 +263,8 @@ TEST(ModemSim, EscapeThenHangUpEndsTheRelay) {
     say("data");
     EXPECT_EQ(readUntil(reg->master(), "data"), "data");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the guard before the escape
-    for (int i = 0; i < 3; ++i) say("+");
+    for (int i = 0; i < 3; ++i)
+        say("+");
     EXPECT_NE(readUntil(fd, "OK\r\n").find("OK"), std::string::npos);
     EXPECT_TRUE(sim.connected());
     say("ATH0\r");
@@ -251,7 +273,8 @@ TEST(ModemSim, EscapeThenHangUpEndsTheRelay) {
     say("AT\r");
     readUntil(fd, "OK\r\n");
     std::vector<std::string> texts;
-    for (const auto& c : commandsOnceThere(sim, 4)) texts.push_back(c.text);
+    for (const auto& c : commandsOnceThere(sim, 4))
+        texts.push_back(c.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"ATDT1", "+++", "ATH0", "AT"}));
     // The relay's end is closed: the register's side reads no byte, only the hang-up.
     pollfd p{reg->master(), POLLIN, 0};

@@ -10,14 +10,16 @@ using namespace comm::testing;
 namespace {
 
 struct Rig {
-    explicit Rig(std::string ini) : profile(std::move(ini)), link(clock, log), sleeper(clock, log),
-                                    model(profile, msg, link, sleeper, clock) {
+    explicit Rig(std::string ini)
+        : profile(std::move(ini)), link(clock, log), sleeper(clock, log), model(profile, msg, link, sleeper, clock)
+    {
         model.processId = [] { return 4242; };
         model.connected = [this] { log.push_back("CommSts modal"); };
     }
     // Dial, then poll until the window closes (at most `maxPolls`), as the
     // view's 500 ms timer does.
-    TelePhoneModel::Step run(std::string_view number = " 0123 ", int maxPolls = 200) {
+    TelePhoneModel::Step run(std::string_view number = " 0123 ", int maxPolls = 200)
+    {
         model.load();
         auto s = model.activate(number, "c:\\cmd.tmp");
         for (int i = 0; s == TelePhoneModel::Step::Wait && i < maxPolls; ++i) {
@@ -37,13 +39,14 @@ struct Rig {
 
 const std::string kIni = "[Modem Information]\r\nInitCommand=ATZ\r\n[Dial Setting Information]\r\nDialSetting=0\r\n";
 
-TEST(TelePhone, DialsInitPauseToneThenConnects) {
+TEST(TelePhone, DialsInitPauseToneThenConnects)
+{
     Rig r(kIni);
     r.link.chkResults = {-1, -1, 0};
     EXPECT_EQ(r.run(), TelePhoneModel::Step::Close);
-    const std::vector<std::string> want = {"OpenComm c:\\cmd.tmp", "SendModem ATZ\r", "sleep 5000",
-                                           "SendModem ATDT0123\r", "ChkConnect", "ChkConnect", "ChkConnect",
-                                           "SetHcomShm", "SetMMPidShm 4242", "CommSts modal"};
+    const std::vector<std::string> want = {
+        "OpenComm c:\\cmd.tmp", "SendModem ATZ\r", "sleep 5000", "SendModem ATDT0123\r", "ChkConnect",
+        "ChkConnect",           "ChkConnect",      "SetHcomShm", "SetMMPidShm 4242",     "CommSts modal"};
     EXPECT_EQ(r.log, want);
     EXPECT_TRUE(r.msg.boxes.empty());
     EXPECT_EQ(r.model.status, "Dialing... - 0123");
@@ -53,7 +56,8 @@ TEST(TelePhone, DialsInitPauseToneThenConnects) {
     EXPECT_TRUE(r.log.empty());
 }
 
-TEST(TelePhone, DialMethodAndInitCommandVariants) {
+TEST(TelePhone, DialMethodAndInitCommandVariants)
+{
     struct Case {
         std::string ini, dialCommand;
         bool initSent;
@@ -78,7 +82,8 @@ TEST(TelePhone, DialMethodAndInitCommandVariants) {
     }
 }
 
-TEST(TelePhone, TimeOutEndsWaitWithHangUp) {
+TEST(TelePhone, TimeOutEndsWaitWithHangUp)
+{
     // PollLimit = floor(TimeOut / 500); NO CARRIER and the like (still -1 from
     // ChkConnect's view, or no CONNECT) do not end the wait.
     struct Case {
@@ -97,7 +102,8 @@ TEST(TelePhone, TimeOutEndsWaitWithHangUp) {
     }
 }
 
-TEST(TelePhone, PollLimitEndsWaitWhenClockStands) {
+TEST(TelePhone, PollLimitEndsWaitWhenClockStands)
+{
     // Elapsed time that never grows (the old midnight fault) still ends by count.
     Rig r("[Dialing Information]\r\nTimeOut=1200\r\n");
     r.model.load();
@@ -113,7 +119,8 @@ TEST(TelePhone, PollLimitEndsWaitWhenClockStands) {
     EXPECT_EQ(r.msg.numbers(), std::vector<int>{114});
 }
 
-TEST(TelePhone, FailuresOnTheWay) {
+TEST(TelePhone, FailuresOnTheWay)
+{
     struct Case {
         const char* name;
         std::int32_t open;
@@ -138,7 +145,8 @@ TEST(TelePhone, FailuresOnTheWay) {
     }
 }
 
-TEST(TelePhone, ControlCharacterInNumberIsRefusedBeforeThePortOpens) {
+TEST(TelePhone, ControlCharacterInNumberIsRefusedBeforeThePortOpens)
+{
     Rig r(kIni);
     EXPECT_EQ(r.run("0123\r\nATH"), TelePhoneModel::Step::Close);
     EXPECT_TRUE(r.log.empty());
@@ -147,7 +155,8 @@ TEST(TelePhone, ControlCharacterInNumberIsRefusedBeforeThePortOpens) {
     EXPECT_EQ(r.msg.boxes[0].extra, "The telephone number contains a control character.");
 }
 
-TEST(TelePhone, CancelAndCloseBoxHangUpOnlyWhileWaiting) {
+TEST(TelePhone, CancelAndCloseBoxHangUpOnlyWhileWaiting)
+{
     for (int closeBox = 0; closeBox < 2; ++closeBox) {
         Rig r(kIni);
         r.model.load();
@@ -162,7 +171,8 @@ TEST(TelePhone, CancelAndCloseBoxHangUpOnlyWhileWaiting) {
     }
 }
 
-TEST(TelePhone, EmptyKeysStopLoadingButTheWindowStillDials) {
+TEST(TelePhone, EmptyKeysStopLoadingButTheWindowStillDials)
+{
     // Loading stops at TimeOut: time-out 0, so the first silent poll ends it;
     // the dial method and hang-up were never read: ATDP and an empty hang-up.
     Rig r("[Dialing Information]\r\nTimeOut=\r\n");
@@ -177,7 +187,8 @@ TEST(TelePhone, EmptyKeysStopLoadingButTheWindowStillDials) {
     EXPECT_EQ(bad.msg.boxes[0], (Box{0, "Dialing", "Type mismatch"}));
 }
 
-TEST(DialOff, HangsUpAndReportsOnlyWhatHappened) {
+TEST(DialOff, HangsUpAndReportsOnlyWhatHappened)
+{
     struct Case {
         const char* name;
         std::string ini;
@@ -191,19 +202,41 @@ TEST(DialOff, HangsUpAndReportsOnlyWhatHappened) {
         {"no header", "", false, 0, {}, {}, {}},
         {"open fails", "", true, 71, {}, {"OpenComm c:\\cmd.tmp"}, {112}},
         {"write fails", "", true, 0, {75}, {"OpenComm c:\\cmd.tmp", "SendModem ATH\r", "CloseComm"}, {180}},
-        {"empty end", "[Modem Information]\r\nEndCommand=\r\n", true, 0, {}, {"OpenComm c:\\cmd.tmp", "CloseComm"},
+        {"empty end",
+         "[Modem Information]\r\nEndCommand=\r\n",
+         true,
+         0,
+         {},
+         {"OpenComm c:\\cmd.tmp", "CloseComm"},
          {101}},
-        {"mode change", "[Modem Information]\r\nModeChangeFlag=1\r\nModeChangeCommand=+++\r\nModeChangeWait=1000\r\n",
-         true, 0, {},
+        {"mode change",
+         "[Modem Information]\r\nModeChangeFlag=1\r\nModeChangeCommand=+++\r\nModeChangeWait=1000\r\n",
+         true,
+         0,
+         {},
          {"OpenComm c:\\cmd.tmp", "sleep 1000", "SendModem +++", "sleep 1000", "SendModem ATH\r", "CloseComm"},
          {166}},
-        {"mode change default wait", "[Modem Information]\r\nModeChangeFlag=1\r\nModeChangeCommand=+++\r\n", true, 0,
-         {}, {"OpenComm c:\\cmd.tmp", "sleep 2000", "SendModem +++", "sleep 2000", "SendModem ATH\r", "CloseComm"},
+        {"mode change default wait",
+         "[Modem Information]\r\nModeChangeFlag=1\r\nModeChangeCommand=+++\r\n",
+         true,
+         0,
+         {},
+         {"OpenComm c:\\cmd.tmp", "sleep 2000", "SendModem +++", "sleep 2000", "SendModem ATH\r", "CloseComm"},
          {166}},
-        {"mode change empty", "[Modem Information]\r\nModeChangeFlag=1\r\n", true, 0, {},
-         {"OpenComm c:\\cmd.tmp", "CloseComm"}, {101}},
-        {"flag other", "[Modem Information]\r\nModeChangeFlag=2\r\nModeChangeCommand=+++\r\n", true, 0, {},
-         {"OpenComm c:\\cmd.tmp", "SendModem ATH\r", "CloseComm"}, {166}},
+        {"mode change empty",
+         "[Modem Information]\r\nModeChangeFlag=1\r\n",
+         true,
+         0,
+         {},
+         {"OpenComm c:\\cmd.tmp", "CloseComm"},
+         {101}},
+        {"flag other",
+         "[Modem Information]\r\nModeChangeFlag=2\r\nModeChangeCommand=+++\r\n",
+         true,
+         0,
+         {},
+         {"OpenComm c:\\cmd.tmp", "SendModem ATH\r", "CloseComm"},
+         {166}},
     };
     for (auto& c : cases) {
         FakeClock clock;
@@ -214,7 +247,8 @@ TEST(DialOff, HangsUpAndReportsOnlyWhatHappened) {
         FakeSleeper sleeper(clock, log);
         link.openResult = c.open;
         link.sendResults = c.send;
-        DialOff(ini, msg, link, sleeper, [&] { return c.header; }, "c:\\cmd.tmp", "MELTRIN - Untitled");
+        DialOff(
+            ini, msg, link, sleeper, [&] { return c.header; }, "c:\\cmd.tmp", "MELTRIN - Untitled");
         EXPECT_EQ(log, c.calls) << c.name;
         EXPECT_EQ(msg.numbers(), c.messages) << c.name;
     }

@@ -46,7 +46,8 @@ std::string catalogue()
 
 std::string shippedIni()
 {
-    auto b = plat::readFile(plat::toWindows(std::string(std::getenv("KV_SOURCE_DIR")) + "/data/communicator/MELTRIN.INI"));
+    auto b =
+        plat::readFile(plat::toWindows(std::string(std::getenv("KV_SOURCE_DIR")) + "/data/communicator/MELTRIN.INI"));
     return b ? *b : std::string();
 }
 
@@ -165,8 +166,7 @@ struct World {
     }
 };
 
-template <class T>
-T* child(QWidget* w, const QString& name)
+template <class T> T* child(QWidget* w, const QString& name)
 {
     T* c = w->findChild<T*>(name);
     if (!c)

@@ -12,7 +12,8 @@ namespace {
 
 const char* kSerial = "Serial Port Information";
 
-TEST(Initial, DefaultsSelectedAndWrittenPadded) {
+TEST(Initial, DefaultsSelectedAndWrittenPadded)
+{
     MemProfile ini;
     RecordMessages msg;
     InitialModel m(ini, msg);
@@ -22,17 +23,17 @@ TEST(Initial, DefaultsSelectedAndWrittenPadded) {
     EXPECT_EQ(m.captions[InitialModel::DataRate][1], "19200bps");
     EXPECT_EQ(m.captions[InitialModel::PluText][1], "16character");
     ASSERT_TRUE(m.save());
-    EXPECT_EQ(ini.writes, (std::vector<std::string>{"DuplexTypeIdx=1" + std::string(31, ' '),
-                                                    "ComPortIdx=1" + std::string(31, ' '), "DataRateIdx=1",
-                                                    "PLUTextIdx=1"}));
+    EXPECT_EQ(ini.writes,
+              (std::vector<std::string>{"DuplexTypeIdx=1" + std::string(31, ' '), "ComPortIdx=1" + std::string(31, ' '),
+                                        "DataRateIdx=1", "PLUTextIdx=1"}));
     EXPECT_TRUE(msg.boxes.empty());
 }
 
-TEST(Initial, StoredValuesOutOfRangeAndFlags) {
-    MemProfile ini(
-        "[Serial Port Information]\r\nDataRateIdx=7\r\nPLUTextIdx=2\r\nDuplexTypeIdx=0\r\nComPortIdx=0\r\n"
-        "[Initial Screen Information]\r\nDataRateName03=9600bps,0\r\nDataRateName04=4800bps,1\r\n"
-        "DuplexName01=Half,duplex\r\nPLUTextName02=16ch,x0y\r\n");
+TEST(Initial, StoredValuesOutOfRangeAndFlags)
+{
+    MemProfile ini("[Serial Port Information]\r\nDataRateIdx=7\r\nPLUTextIdx=2\r\nDuplexTypeIdx=0\r\nComPortIdx=0\r\n"
+                   "[Initial Screen Information]\r\nDataRateName03=9600bps,0\r\nDataRateName04=4800bps,1\r\n"
+                   "DuplexName01=Half,duplex\r\nPLUTextName02=16ch,x0y\r\n");
     RecordMessages msg;
     InitialModel m(ini, msg);
     ASSERT_TRUE(m.load());
@@ -49,7 +50,8 @@ TEST(Initial, StoredValuesOutOfRangeAndFlags) {
     EXPECT_EQ(ini.raw(kSerial, "PLUTextIdx"), "0");
 }
 
-TEST(Initial, DisabledOptionIsStillSelectedAndValuesPersistAcrossOpenings) {
+TEST(Initial, DisabledOptionIsStillSelectedAndValuesPersistAcrossOpenings)
+{
     MemProfile ini("[Serial Port Information]\r\nDataRateIdx=2\r\n[Initial Screen Information]\r\n"
                    "DataRateName03=9600bps,0\r\n");
     RecordMessages msg;
@@ -65,7 +67,8 @@ TEST(Initial, DisabledOptionIsStillSelectedAndValuesPersistAcrossOpenings) {
     EXPECT_EQ(m.values[InitialModel::DataRate], 2);
 }
 
-TEST(Initial, BadIndexAndFailedWrites) {
+TEST(Initial, BadIndexAndFailedWrites)
+{
     {
         MemProfile ini("[Serial Port Information]\r\nComPortIdx=x\r\n");
         RecordMessages msg;
@@ -87,7 +90,8 @@ TEST(Initial, BadIndexAndFailedWrites) {
     }
 }
 
-TEST(DialSetting, WritesOnlyAChange) {
+TEST(DialSetting, WritesOnlyAChange)
+{
     struct Case {
         const char* ini;
         int shown, chosen;
@@ -118,7 +122,8 @@ TEST(DialSetting, WritesOnlyAChange) {
     EXPECT_EQ(msg.numbers(), std::vector<int>{106});
 }
 
-TEST(ShortCut, SaveWritesPaddedValuesAndReportsTheFullName) {
+TEST(ShortCut, SaveWritesPaddedValuesAndReportsTheFullName)
+{
     MemProfile ini;
     RecordMessages msg;
     ShortCutModel m(ini, msg);
@@ -141,7 +146,8 @@ TEST(ShortCut, SaveWritesPaddedValuesAndReportsTheFullName) {
     EXPECT_TRUE(m.entryEnabled);
 }
 
-TEST(ShortCut, SlotOutsideOneToTenIsRefusedBySearchAndSave) {
+TEST(ShortCut, SlotOutsideOneToTenIsRefusedBySearchAndSave)
+{
     for (const char* slot : {"0", "11", "1a", "-1"}) {
         MemProfile ini;
         RecordMessages msg;
@@ -172,7 +178,8 @@ TEST(ShortCut, SlotOutsideOneToTenIsRefusedBySearchAndSave) {
     EXPECT_EQ(msg.numbers(), std::vector<int>{106});
 }
 
-TEST(ShortCut, EmptyTitleStopsLoading) {
+TEST(ShortCut, EmptyTitleStopsLoading)
+{
     MemProfile ini("[Shortening Dial Information]\r\nTitle=\r\n");
     RecordMessages msg;
     ShortCutModel m(ini, msg);
@@ -181,7 +188,8 @@ TEST(ShortCut, EmptyTitleStopsLoading) {
     EXPECT_EQ(m.nameMsg, "");
 }
 
-TEST(Dialer, CaptionsSlotsAndDialEnabling) {
+TEST(Dialer, CaptionsSlotsAndDialEnabling)
+{
     MemProfile ini("[Shortening Dial Information]\r\nShorteningName03=Head office           \r\n"
                    "ShorteningNo03=0123    \r\nShorteningName05=NoNumber\r\n[Dial Information]\r\n"
                    "NumButton11=ABC\r\n");
@@ -212,7 +220,8 @@ TEST(Dialer, CaptionsSlotsAndDialEnabling) {
     EXPECT_FALSE(m.dialEnabled());
 }
 
-TEST(About, DefaultsAndEmptyTitle) {
+TEST(About, DefaultsAndEmptyTitle)
+{
     VersionData v{"MELTRIN", "(c)", "comments", 1, 2, 3};
     {
         MemProfile ini;
@@ -242,7 +251,8 @@ TEST(About, DefaultsAndEmptyTitle) {
 
 namespace {
 
-TEST(ShippedSettings, EveryWindowLoadsWithoutAnEmptyKey) {
+TEST(ShippedSettings, EveryWindowLoadsWithoutAnEmptyKey)
+{
     const char* src = std::getenv("KV_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     comm::IniProfile ini(plat::toWindows(std::string(src) + "/data/communicator/MELTRIN.INI"));

@@ -35,14 +35,16 @@ const std::string kTree =
     "[CmdFile Data Information]\r\n11_1=/20-00/11///B000/;\r\n12_1=/20-00/12///B000/\r\n";
 
 struct Rig {
-    explicit Rig(const std::string& tree = kTree) : profile(tree), messenger(st), ini(profile, messenger),
-                                                    model(st, profile, msg, dialogs) {
+    explicit Rig(const std::string& tree = kTree)
+        : profile(tree), messenger(st), ini(profile, messenger), model(st, profile, msg, dialogs)
+    {
         st.setProgramFolder(env.winPath());
         st.g_ErrorFileMode = 0;  // numbers of the shared procedures go to error.txt
         st.g_ExeTitle = "MELTRIN";
     }
     // Screen 0 -> screen 1 -> choose list entry `entry` -> 112.
-    void walkTo112(int entry) {
+    void walkTo112(int entry)
+    {
         ASSERT_TRUE(model.open());
         model.next();
         ASSERT_EQ(model.Steps[model.StepTop].ScreenNo, 1);
@@ -60,26 +62,23 @@ struct Rig {
     WizardModel model;
 };
 
-std::string cmdTmp() {
+std::string cmdTmp()
+{
     auto r = plat::readFile(CmdTmpPath());
     return r ? *r : std::string("<missing>");
 }
 
-TEST(WizardParse, ItemTexts) {
+TEST(WizardParse, ItemTexts)
+{
     struct Case {
         const char* text;
         bool ok;
         int next, flag;
         std::vector<int> messages;
     } cases[] = {
-        {"PLU data,5,0", true, 5, 0, {}},
-        {"PLU data, 5 , 1 ", true, 5, 1, {}},
-        {"PLU data,5,", false, 0, 0, {}},
-        {"PLU data,5,  ", false, 0, 0, {}},
-        {"PLU data,5", false, 0, 0, {0}},
-        {"PLU,data,5,0", false, 0, 0, {0}},
-        {"PLU data", false, 0, 0, {0}},
-        {"PLU data,x,0", false, 0, 0, {0}},
+        {"PLU data,5,0", true, 5, 0, {}},   {"PLU data, 5 , 1 ", true, 5, 1, {}}, {"PLU data,5,", false, 0, 0, {}},
+        {"PLU data,5,  ", false, 0, 0, {}}, {"PLU data,5", false, 0, 0, {0}},     {"PLU,data,5,0", false, 0, 0, {0}},
+        {"PLU data", false, 0, 0, {0}},     {"PLU data,x,0", false, 0, 0, {0}},
     };
     for (const auto& c : cases) {
         RecordMessages msg;
@@ -95,15 +94,22 @@ TEST(WizardParse, ItemTexts) {
     }
 }
 
-TEST(WizardParse, InputLimits) {
+TEST(WizardParse, InputLimits)
+{
     struct Case {
         const char* rule;
         int kind, min, max;
         bool ranged;
     } cases[] = {
-        {"0,1,99", 0, 1, 99, true},     {"0,0,99", 0, 0, 99, false},  {"1,1,99", 1, 0, 0, false},
-        {" 0,1,99 ", 0, 1, 99, true},   {"0,1,12345678901", 0, 1, 0, false}, {",1,99", 0, 0, 0, false},
-        {"0", 0, 0, 0, false},          {"0,5", 0, 0, 0, false},      {"x,1,2", 1, 0, 0, false},
+        {"0,1,99", 0, 1, 99, true},
+        {"0,0,99", 0, 0, 99, false},
+        {"1,1,99", 1, 0, 0, false},
+        {" 0,1,99 ", 0, 1, 99, true},
+        {"0,1,12345678901", 0, 1, 0, false},
+        {",1,99", 0, 0, 0, false},
+        {"0", 0, 0, 0, false},
+        {"0,5", 0, 0, 0, false},
+        {"x,1,2", 1, 0, 0, false},
         {"0,9,3", 0, 9, 3, false},
     };
     for (const auto& c : cases) {
@@ -115,14 +121,16 @@ TEST(WizardParse, InputLimits) {
     }
 }
 
-TEST(WizardParse, TransferRewriteOnlyAtLineStart) {
+TEST(WizardParse, TransferRewriteOnlyAtLineStart)
+{
     EXPECT_EQ(rewriteLastTransfer("/20-00/01///B000/;X"), "/21-00/01///B000/;X");
     EXPECT_EQ(rewriteLastTransfer("  /20-00/"), "  /21-00/");
     EXPECT_EQ(rewriteLastTransfer("REM /20-00/"), "REM /20-00/");
     EXPECT_EQ(rewriteLastTransfer("/10-00/;/20-"), "/10-00/;/20-");
 }
 
-TEST(Wizard, RunWalkWritesHeaderAndCommand) {
+TEST(Wizard, RunWalkWritesHeaderAndCommand)
+{
     Rig r;
     r.dialogs.answer("C:\\DATA\\PLU.TXT");
     r.walkTo112(0);
@@ -154,7 +162,8 @@ TEST(Wizard, RunWalkWritesHeaderAndCommand) {
     EXPECT_TRUE(r.msg.boxes.empty());
 }
 
-TEST(Wizard, EditorTextIsExtendedAndLastTransferRewritten) {
+TEST(Wizard, EditorTextIsExtendedAndLastTransferRewritten)
+{
     struct Case {
         std::string text, want;
     } cases[] = {
@@ -180,7 +189,8 @@ TEST(Wizard, EditorTextIsExtendedAndLastTransferRewritten) {
     }
 }
 
-TEST(Wizard, FileChoicesAndBackClearsAbandonedFile) {
+TEST(Wizard, FileChoicesAndBackClearsAbandonedFile)
+{
     {
         Rig r;
         r.dialogs.answer("C:\\MY.DATA\\PLU.TXT");
@@ -214,7 +224,8 @@ TEST(Wizard, FileChoicesAndBackClearsAbandonedFile) {
     EXPECT_EQ(cmdTmp(), "000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/20-00/12///B000/\r\n");
 }
 
-TEST(Wizard, TerminalNumberEntry) {
+TEST(Wizard, TerminalNumberEntry)
+{
     struct Case {
         const char* text;
         int message;
@@ -239,7 +250,8 @@ TEST(Wizard, TerminalNumberEntry) {
     }
 }
 
-TEST(Wizard, SaveReplacesThroughACopyAndKeepsTheOldFileOnFailure) {
+TEST(Wizard, SaveReplacesThroughACopyAndKeepsTheOldFileOnFailure)
+{
     Rig r;
     const std::string target = r.env.winPath() + "\\NEW.CMD";
     r.env.write("NEW.CMD", "old");
@@ -270,7 +282,8 @@ TEST(Wizard, SaveReplacesThroughACopyAndKeepsTheOldFileOnFailure) {
     EXPECT_EQ(r.st.g_LoadedText, cmdTmp());
 }
 
-TEST(Wizard, DefinitionErrorsAndCapacity) {
+TEST(Wizard, DefinitionErrorsAndCapacity)
+{
     {
         // Screen 0 that is not an option page.
         Rig r("[Wizard comm Information]\r\nImageFileName=w.bmp\r\n[Screen 000 Information]\r\nItemKind=2\r\n"
@@ -286,9 +299,10 @@ TEST(Wizard, DefinitionErrorsAndCapacity) {
     // A chain of option pages 1 -> 2 -> ... deeper than the path holds.
     std::string tree = "[Wizard comm Information]\r\nImageFileName=w.bmp\r\n";
     for (int n = 0; n <= 14; ++n) {
-        tree += WizardModel::sectionOf(n).insert(0, "[") + "]\r\nItemKind=3\r\nMsgLineCnt=0\r\nItemCnt=1\r\n"
-                "CancelButton=C\r\nBackButton=B\r\nNextButton=N\r\nItem01=Go," + std::to_string(n + 1) +
-                ",0\r\nDefaultPos=0\r\nItemSeqNo01=" + std::to_string(n) + "\r\n";
+        tree += WizardModel::sectionOf(n).insert(0, "[") +
+                "]\r\nItemKind=3\r\nMsgLineCnt=0\r\nItemCnt=1\r\n"
+                "CancelButton=C\r\nBackButton=B\r\nNextButton=N\r\nItem01=Go," +
+                std::to_string(n + 1) + ",0\r\nDefaultPos=0\r\nItemSeqNo01=" + std::to_string(n) + "\r\n";
     }
     Rig r(tree);
     ASSERT_TRUE(r.model.open());
@@ -302,7 +316,8 @@ TEST(Wizard, DefinitionErrorsAndCapacity) {
     EXPECT_FALSE(r.model.page.nextEnabled);
 }
 
-TEST(Wizard, CancelEmptiesHandedText) {
+TEST(Wizard, CancelEmptiesHandedText)
+{
     Rig r;
     r.st.g_LoadedText = "abc";
     r.model.open();
@@ -314,7 +329,8 @@ TEST(Wizard, CancelEmptiesHandedText) {
 
 namespace {
 
-TEST(Wizard, ShippedScreensOpenAndWalkToTheFinalPage) {
+TEST(Wizard, ShippedScreensOpenAndWalkToTheFinalPage)
+{
     const char* src = std::getenv("KV_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     plat::testing::ScopedEnv env;
@@ -332,8 +348,10 @@ TEST(Wizard, ShippedScreensOpenAndWalkToTheFinalPage) {
     // Take the default answer of every page (and a file where one is asked).
     for (int i = 0; i < 12 && msg.boxes.empty(); ++i) {
         dialogs.answer("C:\\DATA\\PLU.TXT");
-        if (m.PageKind == 3 && m.page.selected < 0) m.page.selected = 0;
-        if (m.next()) break;
+        if (m.PageKind == 3 && m.page.selected < 0)
+            m.page.selected = 0;
+        if (m.next())
+            break;
     }
     EXPECT_TRUE(msg.boxes.empty());
     EXPECT_EQ(m.page.options[0].tag, "-1");

@@ -91,8 +91,7 @@ private:
     QWidget* window_;
 };
 
-template <class T>
-T* child(QWidget* w, const QString& name)
+template <class T> T* child(QWidget* w, const QString& name)
 {
     T* c = w->findChild<T*>(name);
     if (!c)
@@ -283,7 +282,7 @@ void EditorWindowTest::cancelledSaveAsStopsTheOpen()
     QVERIFY(prog_->TextChanged);
 
     boxes_->answer(ui::vbYes);
-    dialogs_.answer("");  // Save As cancelled
+    dialogs_.answer("");             // Save As cancelled
     form_->action(0, 1)->trigger();  // Open
     expectOneBox(104, ui::vbYesNoCancel | ui::vbQuestion);
     // Only the save dialog was shown; no open dialog followed.
@@ -355,7 +354,7 @@ void EditorWindowTest::wizardKeepsTypedLinesWhateverTheActivationOrder()
     ui::ScopedMessageBoxService scope(&reactivating);
     boxes_->answer(ui::vbNo);
     dialogs_.answer("C:\\DATA\\DEPT.TXT");
-    form_->action(0, 7)->trigger();  // Command Wizard
+    form_->action(0, 7)->trigger();     // Command Wizard
     QCoreApplication::processEvents();  // the queued re-activation arrives while the wizard is up
     expectOneBox(104, ui::vbYesNoCancel | ui::vbQuestion);
     boxes_->clear();

@@ -35,7 +35,7 @@ Modem* g = nullptr;
 std::string drainMaster(int waitMs)
 {
     std::string got;
-    pollfd p {g->pty.master(), POLLIN, 0};
+    pollfd p{g->pty.master(), POLLIN, 0};
     while (::poll(&p, 1, waitMs) > 0) {
         char buf[256];
         ssize_t n = ::read(g->pty.master(), buf, sizeof buf);
@@ -94,11 +94,9 @@ TEST_F(ModemExports, OpenCommResults)
     } cases[] = {
         {"000001, 1,2,0,M.LOG", 1},   // a blank ends the line early
         {"000001,1,2,0", 1},          // four fields
-        {"000001,5,2,0\r,M.LOG", 1}, // a bare CR ends the line: four fields
+        {"000001,5,2,0\r,M.LOG", 1},  // a bare CR ends the line: four fields
         {"0000001,1,2,0,M.LOG", 1},   // terminal too long
-        {"000001,5,2,0,M.LOG", 70},
-        {"000001,1,6,0,M.LOG", 70},
-        {"000001,2,2,0,M.LOG", 71},   // device missing
+        {"000001,5,2,0,M.LOG", 70},  {"000001,1,6,0,M.LOG", 70}, {"000001,2,2,0,M.LOG", 71},  // device missing
     };
     for (const auto& c : cases) {
         EXPECT_EQ(g->OpenComm(cmd("H.CMD", c.header).c_str()), c.result) << c.header;
@@ -109,7 +107,7 @@ TEST_F(ModemExports, OpenCommResults)
 TEST_F(ModemExports, DialConversation)
 {
     ASSERT_EQ(g->OpenComm(cmd("M.CMD", "000001,1,5,0,M.LOG").c_str()), 0);
-    termios t {};
+    termios t{};
     ASSERT_EQ(::tcgetattr(g->pty.master(), &t), 0);
     EXPECT_EQ(cfgetospeed(&t), speed_t(B300));
     // A pty keeps neither the character size nor parity enabling (Linux

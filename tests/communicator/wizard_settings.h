@@ -2,8 +2,7 @@
 // any test fixture with set(section, key, value).
 #pragma once
 
-template <class Fixture>
-void prepareWizardSettings(Fixture& f)
+template <class Fixture> void prepareWizardSettings(Fixture& f)
 {
     f.set("Serial Port Information", "ComPortIdx", "0");
     f.set("Serial Port Information", "DataRateIdx", "1");

@@ -50,7 +50,12 @@ TEST(LineOps, NextCommaField)
 
 TEST(LineOps, SplitAndMergeFieldsByIndex)
 {
-    struct Case { const char* line; const char* list; const char* rest; const char* picked; };
+    struct Case {
+        const char* line;
+        const char* list;
+        const char* rest;
+        const char* picked;
+    };
     const Case cases[] = {
         {"a,b,c", "1", "b,c", "a"},
         {"a,b,c,d", "2,4", "a,c", "b,d"},
@@ -69,7 +74,12 @@ TEST(LineOps, SplitAndMergeFieldsByIndex)
     SplitFieldsByIndex(fieldsOf(1000), rest, picked, "1");
     EXPECT_EQ(rest, fieldsOf(997, 2));
 
-    struct Merge { const char* base; const char* insert; const char* list; const char* result; };
+    struct Merge {
+        const char* base;
+        const char* insert;
+        const char* list;
+        const char* result;
+    };
     const Merge merges[] = {
         {"a,b", "x", "1", "x,a,b"},
         {"a,b", "x,y", "2,4", "a,x,b,y"},
@@ -114,7 +124,12 @@ TEST(LineOps, TextLines)
 
 TEST(CommandLine, CharacterPositions)
 {
-    struct Case { const char* tail; int mode; const char* ini; const char* table; };
+    struct Case {
+        const char* tail;
+        int mode;
+        const char* ini;
+        const char* table;
+    };
     const Case cases[] = {
         {"/r C:\\K\\Kavrsys.ini PLU", 0, "C:\\K\\Kavrsys.ini", "PLU"},
         {"/s C:\\K\\Kavrsys.ini Message_Text", 1, "C:\\K\\Kavrsys.ini", "Message_Text"},
@@ -167,7 +182,10 @@ TEST(Receive, LineRules)
 
 TEST(Receive, StackReport)
 {
-    struct Case { const char* line; Lines items; };
+    struct Case {
+        const char* line;
+        Lines items;
+    };
     const Case cases[] = {
         {"10,F6,20,00,00,50,00,01,00,FF,FF", {"01,00,10,000000,000000", "02,01,20,000050,000100"}},
         {"F4,60,00,10,00,20", {"01,01,61,000010,000020"}},
@@ -210,7 +228,10 @@ TEST(Send, StackReport)
             head += ",FF";
         return Lines{head};
     };
-    struct Case { Lines in; Lines out; };
+    struct Case {
+        Lines in;
+        Lines out;
+    };
     const Case cases[] = {
         {{"01,01,20,000050,000100"}, line("F6,20,00,00,50,00,01,00", 63)},
         {{"01,01,20,000100,000050"}, line("20", 70)},

@@ -172,8 +172,8 @@ TEST_F(QuastranRun, DirectoriesFallBackToTheProgramFolder)
     EXPECT_EQ(plat::testing::readAll((W / "mtimtbl.lnk").string()), "t\r\n");
 
     // A value that fills the read buffer converts nothing.
-    kavrsys("[SYSTEM INFO]\r\nWORKDIR=" + W.string() + "/" + std::string(1100, 'w') + "\r\nMTWORKDIR=" +
-            M.string() + "\r\n");
+    kavrsys("[SYSTEM INFO]\r\nWORKDIR=" + W.string() + "/" + std::string(1100, 'w') + "\r\nMTWORKDIR=" + M.string() +
+            "\r\n");
     auto r = run({"/r", ini(), "PLU"}, (bin / "QUASTRAN").string());
     EXPECT_EQ(r.err, "QUASTRAN: PLU: WORKDIR is too long\n");
     EXPECT_EQ(files(bin, false).size(), 3u);

@@ -29,7 +29,7 @@ protected:
     plat::testing::ScopedEnv env;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ShippedTexts, SharedKeysHaveOneWording)
 {
@@ -70,7 +70,7 @@ TEST_F(ShippedTexts, SharedKeysHaveOneWording)
         {1, 10, "Data File"},
         {1, 11, "Warning"},
         {1, 21, "Input Check"},
-        {90, 1, "The communication program cannot be started: "},   // the quotes keep the blank
+        {90, 1, "The communication program cannot be started: "},  // the quotes keep the blank
         {90, 2, "The transfer failed."},
         {90, 3, "The register line is not ready."},
         {90, 4, "The register ended the transfer."},

@@ -200,8 +200,7 @@ TEST(ConvRun, GroupedRecordsOfId160)
     ASSERT_EQ(s.loadField({Rec{0xA0, {{0, 30}}, {{0, "9999X(T30+"}, {80, "C)"}}}}), 0);
     s.eng.FdsRecord.fill(0);
     s.eng.FdsRecord[9] = 0x1E;
-    const std::string a = std::string(56, '1') + "0200", b = std::string(60, '2'),
-                      c = std::string(56, '3') + "0100";
+    const std::string a = std::string(56, '1') + "0200", b = std::string(60, '2'), c = std::string(56, '3') + "0100";
     s.eng.ResetGroupState();
     std::string out;
     ASSERT_EQ(s.convert(0xA0, 0, a + b + c, &out), 0);

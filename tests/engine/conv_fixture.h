@@ -63,8 +63,8 @@ struct Scratch {
     void setIni(int textConv, int pluTextIdx)
     {
         env.write("MELTRIN.INI", "[Meltrin Etc]\r\nTextConv=" + std::to_string(textConv) +
-                                     "\r\n[Serial Port Information]\r\nPLUTextIdx=" +
-                                     std::to_string(pluTextIdx) + "\r\n");
+                                     "\r\n[Serial Port Information]\r\nPLUTextIdx=" + std::to_string(pluTextIdx) +
+                                     "\r\n");
     }
     // Loads `recs` as the field table (and, when given, `ram` as the RAM table).
     int loadField(const std::vector<Rec>& recs, int fldMax = 80)

@@ -67,20 +67,17 @@ TEST(ConvTables, LoadFailureMatrix)
         {"charcnv2 missing", "charcnv2.dat", [](std::string) { return std::string("\x01"); }, 11, 60},
         {"four numbers only", "charcnv1.dat",
          [&](std::string s) { return replaceFirst(s, firstEntry, "00 00 00 00\r\n"); }, 10, 63},
-        {"END: after 255 of 256", "charcnv1.dat", [&](std::string s) { return replaceFirst(s, firstEntry, ""); },
-         10, 62},
+        {"END: after 255 of 256", "charcnv1.dat", [&](std::string s) { return replaceFirst(s, firstEntry, ""); }, 10,
+         62},
         {"an entry too many", "charcnv1.dat",
          [&](std::string s) { return replaceFirst(s, firstEntry, firstEntry + firstEntry); }, 10, 62},
         {"no END:", "charcnv1.dat", [](std::string s) { return replaceFirst(s, "END:\r\n", ""); }, 10, 64},
         {"END: misspelt", "charcnv1.dat", [](std::string s) { return replaceFirst(s, "END:", "XXX"); }, 10, 63},
-        {"no TBL_SIZ:", "charcnv1.dat", [](std::string s) { return replaceFirst(s, "TBL_SIZ:", "SIZE"); }, 10,
-         64},
-        {"TableSize 0", "charcnv1.dat", [](std::string s) { return replaceFirst(s, "TBL_SIZ: 256", "TBL_SIZ: 0"); },
-         10, 62},
+        {"no TBL_SIZ:", "charcnv1.dat", [](std::string s) { return replaceFirst(s, "TBL_SIZ:", "SIZE"); }, 10, 64},
+        {"TableSize 0", "charcnv1.dat", [](std::string s) { return replaceFirst(s, "TBL_SIZ: 256", "TBL_SIZ: 0"); }, 10,
+         62},
         {"255 entries in charcnv3", "charcnv3.dat",
-         [&](std::string s) {
-             return replaceFirst(replaceFirst(s, firstEntry, ""), "TBL_SIZ: 256", "TBL_SIZ: 255");
-         },
+         [&](std::string s) { return replaceFirst(replaceFirst(s, firstEntry, ""), "TBL_SIZ: 256", "TBL_SIZ: 255"); },
          13, 66},
         {"piece line without quotes", "cnvfiltb.dat",
          [&](std::string s) {
@@ -118,10 +115,12 @@ TEST(ConvTables, LoadFailureMatrix)
              return replaceFirst(s, rec, replaceFirst(rec, "0300", "zz"));
          },
          14, 63},
-        {"FLD_MAX 40", "cnvfiltb.dat", [](std::string s) { return replaceFirst(s, "FLD_MAX: 80", "FLD_MAX: 40"); },
-         14, 63},
+        {"FLD_MAX 40", "cnvfiltb.dat", [](std::string s) { return replaceFirst(s, "FLD_MAX: 80", "FLD_MAX: 40"); }, 14,
+         63},
         {"cnvramtb FLD_MAX 16", "cnvramtb.dat",
-         [](std::string) { return convtest::tableText({convtest::Rec{0xD0, {}, {{0, "9999X(N2+"}, {16, "C)"}}}}, 16); },
+         [](std::string) {
+             return convtest::tableText({convtest::Rec{0xD0, {}, {{0, "9999X(N2+"}, {16, "C)"}}}}, 16);
+         },
          15, 63},
         {"cnvramtb missing", "cnvramtb.dat", [](std::string) { return std::string("\x01"); }, 15, 60},
     };

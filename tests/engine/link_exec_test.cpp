@@ -122,19 +122,25 @@ TEST(CommandFile, FieldsAndCodes)
     EXPECT_EQ(f[1], "C:\\W\\x");
     EXPECT_EQ(SplitFields(',', "a,,b,c,d", &f), 5);
     EXPECT_EQ(f[1], "");
-    struct { const char* line; int code; } codes[] = {{"/99-00/", 0x99}, {"/1x", 1}, {"/ff", 0}, {"/F0", 0xF0},
-                                                      {"/", 0}, {"/FF-00/", 0xFF}, {"/A", 0xA}};
+    struct {
+        const char* line;
+        int code;
+    } codes[] = {{"/99-00/", 0x99}, {"/1x", 1}, {"/ff", 0}, {"/F0", 0xF0}, {"/", 0}, {"/FF-00/", 0xFF}, {"/A", 0xA}};
     for (auto c : codes)
         EXPECT_EQ(CommandCode(c.line), c.code) << c.line;
 }
 
 TEST(CommandFile, Header)
 {
-    struct Case { const char* line; int result; const char* id; const char* log; const char* dir; } cases[] = {
-        {"12,1,1,1,LOG", 0, "000012", "LOG.LOG", ""},
-        {",1,2,0,M.LOG,C:\\WORK", 0, "000000", "M.LOG", "C:\\WORK"},
-        {"1234567,1,1,1,LOG", 1, "", "", ""},
-        {"1,1,1,LOG", 1, "", "", ""},
+    struct Case {
+        const char* line;
+        int result;
+        const char* id;
+        const char* log;
+        const char* dir;
+    } cases[] = {
+        {"12,1,1,1,LOG", 0, "000012", "LOG.LOG", ""}, {",1,2,0,M.LOG,C:\\WORK", 0, "000000", "M.LOG", "C:\\WORK"},
+        {"1234567,1,1,1,LOG", 1, "", "", ""},         {"1,1,1,LOG", 1, "", "", ""},
         {"1,1,1,1,LOG,W,X", 1, "", "", ""},
     };
     for (auto c : cases) {
@@ -159,7 +165,10 @@ TEST(CommandFile, Header)
 TEST(CommandFile, LineEnds)
 {
     using L = std::vector<std::string>;
-    struct { const char* bytes; L lines; } cases[] = {
+    struct {
+        const char* bytes;
+        L lines;
+    } cases[] = {
         {"H\r\n/99-00/;S\r\n", {"H", "/99-00/;S"}},
         {"H\n/99-00/;S\n", {"H", "/99-00/;S"}},
         {"H\r/99-00/;S\r", {"H", "/99-00/;S"}},
@@ -172,13 +181,14 @@ TEST(CommandFile, LineEnds)
 
 TEST(CommandFile, ResolveCommandPath)
 {
-    struct { const char* path; const char* cwd; const char* out; } cases[] = {
-        {"CMD1", "C:\\APP", "C:\\APP\\CMD1.CMD"},
-        {"..\\CMD1", "C:\\APP", "C:\\CMD1.CMD"},
-        {"\\X\\CMD1.TXT", "C:\\APP", "C:\\X\\CMD1.TXT"},
-        {"D:\\X\\C", "C:\\APP", "D:\\X\\C.CMD"},
-        {"D:CMD1", "C:\\APP", "C:\\APP\\CMD1.CMD"},
-        {"CMD1", "C:\\", "C:\\CMD1.CMD"},
+    struct {
+        const char* path;
+        const char* cwd;
+        const char* out;
+    } cases[] = {
+        {"CMD1", "C:\\APP", "C:\\APP\\CMD1.CMD"},        {"..\\CMD1", "C:\\APP", "C:\\CMD1.CMD"},
+        {"\\X\\CMD1.TXT", "C:\\APP", "C:\\X\\CMD1.TXT"}, {"D:\\X\\C", "C:\\APP", "D:\\X\\C.CMD"},
+        {"D:CMD1", "C:\\APP", "C:\\APP\\CMD1.CMD"},      {"CMD1", "C:\\", "C:\\CMD1.CMD"},
         {"CMD1", "C:\\my.dir", "C:\\my.dir\\CMD1.CMD"},
     };
     for (auto c : cases)
@@ -190,7 +200,8 @@ TEST_F(Exec, EndCommandWithTerminal12AndItsLog)
     reg->terminal = "000012";
     ASSERT_EQ(run("12,1,1,1,LOG", {"/30-00/"}), 0);
     ASSERT_GE(wire->sent.size(), 3u);
-    EXPECT_EQ(wire->sent[0], std::string("\x04\x04\x04" "000012\x05"));
+    EXPECT_EQ(wire->sent[0], std::string("\x04\x04\x04"
+                                         "000012\x05"));
     EXPECT_EQ(wire->sent[1], frame(0, "/30-00/"));
     EXPECT_EQ(wire->sent[2], kEot);
     EXPECT_NEAR(double(wire->sentAt[2] - wire->sentAt[1]), 500, 20);
@@ -373,7 +384,11 @@ struct Layout : Exec {
 TEST_F(Layout, RecordFrames)
 {
     std::string rec = std::string(24, 'A');
-    struct Case { int records; int byte9; std::vector<std::string> heads; } cases[] = {
+    struct Case {
+        int records;
+        int byte9;
+        std::vector<std::string> heads;
+    } cases[] = {
         {40, 12, {"00002801"}},
         {41, 12, {"00002900", "00000001"}},
         {41, 0, {"00012900", "002A0001"}},
@@ -557,7 +572,7 @@ std::string bmp(int w, int h, bool colour1White, const std::function<bool(int, i
     b[26] = 1;
     b[28] = 1;
     put32(58, colour1White ? 0xFFFFFF : 0);  // palette entry 1
-    for (int y = 0; y < std::abs(h); ++y)      // bottom row first
+    for (int y = 0; y < std::abs(h); ++y)    // bottom row first
         for (int x = 0; x < w; ++x)
             if (dot(x, std::abs(h) - 1 - y) != colour1White)  // colour 1 where not a black dot
                 b[62 + y * rowLen + x / 8] |= char(0x80 >> (x % 8));

@@ -47,7 +47,7 @@ inline const std::string kAck = ctl(engine::ACK), kNak = ctl(engine::NAK), kEot 
 struct Wire {
     explicit Wire(engine::ManualClock& c) : clock(c) {}
     engine::ManualClock& clock;
-    std::vector<std::string> sent;               // the engine's transmissions
+    std::vector<std::string> sent;  // the engine's transmissions
     std::vector<std::int64_t> sentAt;
     std::deque<std::pair<std::int64_t, std::uint8_t>> rx;
     // Answers per transmission, in order; an empty list (or none left) is silence.
@@ -195,7 +195,8 @@ inline engine::PortAdopter adopter(std::shared_ptr<Wire> w)
 // This process as the owner of a port: it hands a pipe's write end to its
 // own window, as the communicator hands its modem port to the engine.
 struct HandOver {
-    plat::WindowId self = plat::WindowPort::create("MeltrnRs", "MeltrnRs", [](std::uint32_t, std::uint32_t, std::int32_t) {});
+    plat::WindowId self =
+        plat::WindowPort::create("MeltrnRs", "MeltrnRs", [](std::uint32_t, std::uint32_t, std::int32_t) {});
     std::vector<int> readEnds;
 
     ~HandOver()

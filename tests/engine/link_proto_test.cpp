@@ -27,11 +27,13 @@ struct Proto : ::testing::Test {
     std::string sent(std::size_t i) const { return i < wire->sent.size() ? wire->sent[i] : "<none>"; }
 };
 
-const std::string kCall = "\x04\x04\x04" "000001\x05";
+const std::string kCall = "\x04\x04\x04"
+                          "000001\x05";
 
 TEST(FrameSum, NegatedSumOfDigitAndPayload)
 {
-    EXPECT_EQ(frame(0, "AB"), std::string("\x02" "0AB4D\r"));
+    EXPECT_EQ(frame(0, "AB"), std::string("\x02"
+                                          "0AB4D\r"));
     std::string f = frame(3, "/99-00/");
     EXPECT_TRUE(CheckFrameSum(reinterpret_cast<const std::uint8_t*>(f.data()), int(f.size())));
     f[4] ^= 1;
@@ -40,9 +42,11 @@ TEST(FrameSum, NegatedSumOfDigitAndPayload)
 
 TEST(MapLink, StatusWordsToResults)
 {
-    struct { std::uint16_t s; int r; } cases[] = {{0x0100, 40}, {0x0400, 33}, {0x0500, 34}, {0x1000, 36},
-                                                  {0x10FF, 36}, {0x1100, 50}, {0x1105, 50}, {0x0003, 50},
-                                                  {0x0002, 38}, {0x0001, 37}, {0x0234, 31}, {0x0345, 32}};
+    struct {
+        std::uint16_t s;
+        int r;
+    } cases[] = {{0x0100, 40}, {0x0400, 33}, {0x0500, 34}, {0x1000, 36}, {0x10FF, 36}, {0x1100, 50},
+                 {0x1105, 50}, {0x0003, 50}, {0x0002, 38}, {0x0001, 37}, {0x0234, 31}, {0x0345, 32}};
     for (auto c : cases)
         EXPECT_EQ(MapLinkResult(c.s), c.r) << std::hex << c.s;
 }
@@ -163,11 +167,7 @@ TEST_F(Proto, ReceiveFrameAnswersAndAcceptance)
         int lastStatus;
     } cases[] = {
         {"good frames then eot", {frame(0, "P0"), frame(1, "P1"), kEot}, {kAck, kAck, kAck}, {"P0", "P1"}, 1},
-        {"bad sum then its repetition",
-         {frame(0, "P0", false), frame(0, "P0"), kEot},
-         {kAck, kNak, kAck},
-         {"P0"},
-         1},
+        {"bad sum then its repetition", {frame(0, "P0", false), frame(0, "P0"), kEot}, {kAck, kNak, kAck}, {"P0"}, 1},
         {"repetition of the accepted frame is acked once",
          {frame(0, "P0"), frame(0, "P0"), frame(1, "P1"), kEot},
          {kAck, kAck, kAck, kAck},
@@ -183,11 +183,7 @@ TEST_F(Proto, ReceiveFrameAnswersAndAcceptance)
         {"one byte over the buffer refused", {frame1006, frame(0, "P0"), kEot}, {kAck, kNak, kAck}, {"P0"}, 1},
         {"the next STX ends an overflow", {frame1010 + frame(0, "P0"), "", kEot}, {kAck, kNak, kAck}, {"P0"}, 1},
         {"one-byte payload refused", {frame(0, "P"), frame(0, "PP"), kEot}, {kAck, kNak, kAck}, {"PP"}, 1},
-        {"enq before a frame repeats the answer",
-         {kEnq, frame(0, "P0"), kEot},
-         {kAck, kAck, kAck},
-         {"P0"},
-         1},
+        {"enq before a frame repeats the answer", {kEnq, frame(0, "P0"), kEot}, {kAck, kAck, kAck}, {"P0"}, 1},
         {"noise, ack and nak before the frame in one burst",
          {"xy" + kAck + "z" + kNak + frame(0, "P0"), kEot},
          {kAck, kAck},
@@ -252,7 +248,8 @@ TEST_F(TakeOver, MatchingTagIsUsedAndGoesWithThePort)
     ASSERT_EQ(line.ConnectLine(1, 2, 1, 0), 0);
     EXPECT_EQ(wire->opens, 0);
     ASSERT_EQ(wire->adopted.size(), 1u);
-    struct stat got {}, want {};
+    struct stat got {
+    }, want{};
     ASSERT_EQ(::fstat(wire->adopted[0], &got), 0);
     ASSERT_EQ(::fstat(readEnd, &want), 0);
     EXPECT_EQ(got.st_ino, want.st_ino);

@@ -52,14 +52,12 @@ private slots:
         QVERIFY(linkSide.initialise(0));
         core = std::make_unique<engine::EngineCore>(std::make_unique<NoLineRunner>(), LoadNothing);
         QCOMPARE(core->start({[this](const std::string& s) { frame->view()->setCommandFile(plat::fromAnsi(s)); },
-                              [this](const std::string& s) { frame->view()->setDebugText(plat::fromAnsi(s)); },
-                              [] {}}),
+                              [this](const std::string& s) { frame->view()->setDebugText(plat::fromAnsi(s)); }, [] {}}),
                  0);
         QCOMPARE(linkSide.GetManageWnd(1), core->window());
         frame = std::make_unique<engine::CMainFrame>(*core);
-        timerWnd = plat::WindowPort::create("T", "T", [this](std::uint32_t m, std::uint32_t, std::int32_t) {
-            timerMsgs.push_back(m);
-        });
+        timerWnd = plat::WindowPort::create(
+            "T", "T", [this](std::uint32_t m, std::uint32_t, std::int32_t) { timerMsgs.push_back(m); });
         linkSide.writeS32(kManage, kTimerWnd, static_cast<std::int32_t>(timerWnd));
     }
 

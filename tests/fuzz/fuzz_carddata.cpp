@@ -194,7 +194,7 @@ void definitions(FuzzedDataProvider& in, const std::string& bytes)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -40,8 +40,7 @@ const std::string kTax = "00000000,00,000000,0000,000000,000000," + zeros(72) + 
                          "00062500,03,001600,0001,000100,000000,01,05,00,20,FF," + zeros(67) + "\r\n" +
                          "00050000,01,000000,0000,000100,000000," + zeros(72) + "\r\n";
 
-template <class T>
-T* child(ui::FormHost* f, const char* name)
+template <class T> T* child(ui::FormHost* f, const char* name)
 {
     return f->widget() ? f->widget()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
@@ -89,8 +88,7 @@ struct Session {
                     item.Selected = 1;
         kavora::MarkTransferCards();
         kavora::globals().DataOrigin = 3;
-        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"),
-                          Qt::LeftButton);
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
     }
     ui::VbCombo* combo2() { return child<ui::VbCombo>(kavora::forms().StartForm, "Combo2"); }
@@ -121,7 +119,7 @@ struct Session {
     bool withCards_ = true;
 };
 
-} // namespace
+}  // namespace
 
 class HomeWindowsTest : public QObject {
     Q_OBJECT
@@ -186,9 +184,9 @@ private slots:
         h.start();
         QWidget* exitButton = child<QPushButton>(kavora::forms().StartForm, "Command1");
         exitButton->setFocus();
-        QTest::keyClick(exitButton, Qt::Key_F5, Qt::ShiftModifier);   // nothing
+        QTest::keyClick(exitButton, Qt::Key_F5, Qt::ShiftModifier);  // nothing
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
-        QTest::keyClick(exitButton, Qt::Key_F5);   // Next, with the first entry chosen
+        QTest::keyClick(exitButton, Qt::Key_F5);  // Next, with the first entry chosen
         QVERIFY(AppFixture::shown(kavora::forms().Template1));
         QCOMPARE(kavora::forms().Template1->widget()->property("Tag").toString(), QString("Time_Preset"));
     }
@@ -205,7 +203,7 @@ private slots:
         // The opening window's load ended the start-up's hourglass.
         QVERIFY(!QApplication::overrideCursor());
         s.f.boxes->clear();
-        kavora::SetScreenBusy();   // an hourglass still on the screen: Next ends it on every path
+        kavora::SetScreenBusy();  // an hourglass still on the screen: Next ends it on every path
         s.openTax(false);
         QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
         QCOMPARE(s.f.boxes->boxes()[0].caption, kavora::GetMessageText(1, 11));
@@ -224,8 +222,8 @@ private slots:
         Session s;
         s.start();
         s.openTax();
-        kavora::ShowCard("PLU List");   // Template1 loaded beside the tax card
-        kavora::ReloadTemplates("StartForm");   // the editor's way home: both stay loaded
+        kavora::ShowCard("PLU List");          // Template1 loaded beside the tax card
+        kavora::ReloadTemplates("StartForm");  // the editor's way home: both stay loaded
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
         kavora::Forms& f = kavora::forms();
         QVERIFY(f.Template1->isLoaded());
@@ -239,7 +237,8 @@ private slots:
             cardsThere = f.Template1->isLoaded() && s.tax()->isLoaded() && f.StartForm->isLoaded();
             origin = kavora::globals().DataOrigin;
         });
-        for (ui::FormHost* w : {static_cast<ui::FormHost*>(f.Template1), s.tax(), static_cast<ui::FormHost*>(f.StartForm)})
+        for (ui::FormHost* w :
+             {static_cast<ui::FormHost*>(f.Template1), s.tax(), static_cast<ui::FormHost*>(f.StartForm)})
             QObject::connect(w, &ui::FormHost::unloaded, [&order, w] { order.push_back(w); });
         // The save question is answered No: Yes would encipher, and the stub fails without [result].
         s.f.boxes->clear();
@@ -257,7 +256,7 @@ private slots:
         QVERIFY(!f.StartForm->isLoaded());
 
         // Back to the home card, then Exit: now the send question is asked first.
-        s.writeCards();   // the opening window deleted the work files
+        s.writeCards();  // the opening window deleted the work files
         s.toHome();
         QVERIFY(child<ui::VbCombo>(f.StartForm, "Combo2")->isEnabled());
         s.f.boxes->clear();
@@ -438,11 +437,11 @@ private slots:
         QCOMPARE(child<ui::VbLabel>(t, "Label1")->text(), QString("Tax Table"));
         QCOMPARE(child<ui::VbLabel>(t, "TableLabel")->text(), QString("Table No.:"));
         QVERIFY(!child<QPushButton>(t, "Command5")->isVisible());
-        QVERIFY(!child<QPushButton>(t, "Command4")->isEnabled());   // the last card
+        QVERIFY(!child<QPushButton>(t, "Command4")->isEnabled());  // the last card
         QCOMPARE(t->widget()->findChild<QTimer*>("TaxTimer1")->interval(), 15000);
 
         tableNo->setFocus();
-        QTest::keyClick(tableNo, Qt::Key_Down);   // unchanged: no question
+        QTest::keyClick(tableNo, Qt::Key_Down);  // unchanged: no question
         QCOMPARE(rate->text(), QString("-1.5000"));
         QCOMPARE(cycle->text(), QString("$1.00"));
         QCOMPARE(grid->textMatrix(3, 1), QString("$1.15"));
@@ -463,8 +462,8 @@ private slots:
             int row, col;
             const char* text;
         };
-        for (const Cell& k : {Cell{1, 0, "3"}, Cell{1, 1, "1000"}, Cell{2, 1, "1005"}, Cell{3, 1, "1014"},
-                              Cell{4, 1, "1030"}}) {
+        for (const Cell& k :
+             {Cell{1, 0, "3"}, Cell{1, 1, "1000"}, Cell{2, 1, "1005"}, Cell{3, 1, "1014"}, Cell{4, 1, "1030"}}) {
             grid->setRow(k.row);
             grid->setCol(k.col);
             emit grid->click();
@@ -493,15 +492,15 @@ private slots:
         auto* rate = child<ui::VbTextBox>(t, "TaxRate");
         tableNo->setFocus();
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(tableNo, Qt::Key_Down);   // table 4, "% Tax"
+            QTest::keyClick(tableNo, Qt::Key_Down);  // table 4, "% Tax"
         QCOMPARE(tableNo->listIndex(), 3);
 
-        QTest::keyClick(tableNo, Qt::Key_F5);   // the last card: Next is disabled
+        QTest::keyClick(tableNo, Qt::Key_F5);  // the last card: Next is disabled
         QVERIFY(AppFixture::shown(t));
 
         rate->setFocus();
         QTRY_VERIFY(rate->hasFocus());
-        QCoreApplication::processEvents();   // the leave checks of the boxes the list's Tabs passed
+        QCoreApplication::processEvents();  // the leave checks of the boxes the list's Tabs passed
         // A refused value: one box, the focus back in the box, nothing stored,
         // and no second round of checks however long events run.
         const std::string before = s.f.read("DATA/mtaxtbl.lnk");
@@ -537,7 +536,7 @@ private slots:
         auto* grid = child<ui::FlexGrid>(t, "TaxGrid1");
         auto* editor = child<ui::VbTextBox>(t, "TaximNumber1");
         tableNo->setFocus();
-        QTest::keyClick(tableNo, Qt::Key_Down);   // table 2
+        QTest::keyClick(tableNo, Qt::Key_Down);  // table 2
         QCoreApplication::processEvents();
         QCOMPARE(grid->textMatrix(3, 1), QString("$1.15"));
         // The counts below row 1 are not edited.
@@ -551,7 +550,7 @@ private slots:
         QTRY_VERIFY(editor->hasFocus());
         const QString before = editor->text();
         editor->setCursorPosition(int(before.size()));
-        QTest::keyClicks(editor, "a.");   // only digits reach the editor
+        QTest::keyClicks(editor, "a.");  // only digits reach the editor
         QCOMPARE(editor->text(), before);
         // Esc stores the typed value and moves back.
         editor->setText("118");

@@ -25,7 +25,8 @@ protected:
     std::string bytes(int i, std::size_t off, std::size_t len)
     {
         std::string s;
-        objects.read(i, [&](const std::uint8_t* p, std::size_t) { s.assign(reinterpret_cast<const char*>(p + off), len); });
+        objects.read(
+            i, [&](const std::uint8_t* p, std::size_t) { s.assign(reinterpret_cast<const char*>(p + off), len); });
         return s;
     }
 };

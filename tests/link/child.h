@@ -60,7 +60,8 @@ public:
                 buf_.erase(0, nl + 1);
                 return l;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
             if (left <= 0)
                 return {};
             pollfd p{out_, POLLIN, 0};

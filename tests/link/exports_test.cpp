@@ -358,8 +358,8 @@ TEST_F(Link, EngineDeadWhileBusy)
     std::uint32_t enginePid = getU32(block + kEnginePid);
     std::string cmd = F + "/COMMAND1.CMD";
     EXPECT_EQ(api.SetCmdfnmShm(cmd.c_str(), 0), 0);
-    for (int i = 0; i < 600 && fs::exists("/proc/" + std::to_string(enginePid) + "/exe") &&
-                    !procLink(enginePid, "exe").empty();
+    for (int i = 0;
+         i < 600 && fs::exists("/proc/" + std::to_string(enginePid) + "/exe") && !procLink(enginePid, "exe").empty();
          ++i)
         std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(100ms);

@@ -44,8 +44,8 @@ TEST_F(Ipc, NamespaceNameFallsBackToDefault)
     const struct {
         const char* value;
         const char* expected;
-    } cases[] = {{"abc-1.x_Y", "abc-1.x_Y"}, {"", "default"}, {"../x", "default"}, {"..", "default"},
-                 {"a b", "default"}, {"a/b", "default"}};
+    } cases[] = {{"abc-1.x_Y", "abc-1.x_Y"}, {"", "default"},    {"../x", "default"},
+                 {"..", "default"},          {"a b", "default"}, {"a/b", "default"}};
     for (const auto& c : cases) {
         ::setenv("KAVORA_IPC_NAMESPACE", c.value, 1);
         EXPECT_EQ(plat::ipcNamespace(), c.expected) << c.value;
@@ -285,7 +285,8 @@ TEST_F(Ipc, FindWindowAndClose)
 TEST_F(Ipc, SocketIsPrivateAndForeignUidsAreRefused)
 {
     std::vector<std::uint32_t> got;
-    auto self = plat::WindowPort::create("U", "U", [&](std::uint32_t m, std::uint32_t, std::int32_t) { got.push_back(m); });
+    auto self =
+        plat::WindowPort::create("U", "U", [&](std::uint32_t m, std::uint32_t, std::int32_t) { got.push_back(m); });
     ASSERT_NE(self, 0u);
     auto folder = plat::ipcFolder();
     EXPECT_EQ(modeOf(*folder + "/wnd/" + std::to_string(::getpid())), 0600u);

@@ -48,8 +48,7 @@ struct Exports {
     std::int32_t (*GetMapFile)(std::int32_t) = nullptr;
 };
 
-template <class F>
-bool bind(const plat::Library& lib, const char* name, F& f)
+template <class F> bool bind(const plat::Library& lib, const char* name, F& f)
 {
     auto s = lib.symbol(name);
     if (!s)
@@ -161,7 +160,8 @@ int main(int argc, char** argv)
             ::close(fds[1]);
             char buf[16] = {};
             ssize_t n = ok ? ::read(fds[0], buf, sizeof buf - 1) : 0;
-            out(std::string("handoff ") + (ok ? "1 " : "0 ") + std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
+            out(std::string("handoff ") + (ok ? "1 " : "0 ") +
+                std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
         } else if (c == "take") {
             auto pid = static_cast<std::uint32_t>(num(arg()));
             auto value = static_cast<std::uint32_t>(num(arg()));

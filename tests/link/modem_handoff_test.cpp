@@ -152,8 +152,8 @@ TEST_F(ModemHandoff, PortTravelsOnlyWithTheModemFlag)
     int handle = -1;
     in >> handle;
     ASSERT_GE(handle, 0) << line;
-    EXPECT_EQ(line, "run use=1 owner=" + pid() + " handle=" + std::to_string(handle) + " fd=" +
-                        devIno(w->pty.slavePath()) + " extra=0");
+    EXPECT_EQ(line, "run use=1 owner=" + pid() + " handle=" + std::to_string(handle) +
+                        " fd=" + devIno(w->pty.slavePath()) + " extra=0");
     EXPECT_EQ(devIno("/proc/self/fd/" + std::to_string(handle)), devIno(w->pty.slavePath()));
 
     // Flag 1 after the port closed: nothing to hand over.

@@ -94,8 +94,8 @@ public:
         auto& f = logo::forms();
         f.ImageMsgBox = std::make_unique<logo::ImageMsgBoxForm>();
         f.ImageWindow = std::make_unique<logo::ImageWindowForm>();
-        for (ui::FormHost* h : {static_cast<ui::FormHost*>(f.ImageMsgBox.get()),
-                                static_cast<ui::FormHost*>(f.ImageWindow.get())}) {
+        for (ui::FormHost* h :
+             {static_cast<ui::FormHost*>(f.ImageMsgBox.get()), static_cast<ui::FormHost*>(f.ImageWindow.get())}) {
             QObject::connect(h, &ui::FormHost::activated, h, [this, h] { answer(h); });
         }
     }
@@ -133,7 +133,8 @@ public:
     std::string meltrin() const { return plat::profileString("RESULT", "meltrin", "", 150, P + "glyphex.ini"); }
     std::string imgoraxLog() const { return slurp(env->path() + "/imgorax.log"); }
 
-    std::optional<int> start(const std::string& tail, std::function<bool()> another = [] { return false; })
+    std::optional<int> start(
+        const std::string& tail, std::function<bool()> another = [] { return false; })
     {
         logo::StartOptions o;
         o.programFolder = "C:\\KAV";
@@ -337,7 +338,10 @@ void GlyphexAppTest::conversionWindowDuties()
             if (w->isLoaded()) {
                 sendEnabled = (*w->Command1)[0]->isEnabled();
                 label1 = w->Label1->caption();
-                QTimer::singleShot(0, w, [w] { if (w->isLoaded()) (*w->Command1)[1]->click(); });
+                QTimer::singleShot(0, w, [w] {
+                    if (w->isLoaded())
+                        (*w->Command1)[1]->click();
+                });
             }
         });
         logo::QtJobViews views;
@@ -491,8 +495,8 @@ void GlyphexAppTest::standAloneSendThroughVestro()
     QCOMPARE(QString::fromStdString(log), QString("tail=[T]\r\ncwd=C:\\KAV\r\nshow=show\r\n"));
     QVERIFY(!cnvAtSend.empty());
     QVERIFY(slurp(fx.env->path() + "/vestro.copy") == cnvAtSend);
-    for (const char* gone : {"VESTRO.$01", "VESTRO.$02", "VESTRO.$03", "MELTRIN.$$$", "VESTRO.$$$", "Image.cnv",
-                             "Image.wrk"})
+    for (const char* gone :
+         {"VESTRO.$01", "VESTRO.$02", "VESTRO.$03", "MELTRIN.$$$", "VESTRO.$$$", "Image.cnv", "Image.wrk"})
         QVERIFY2(!fx.exists(gone), gone);
     QVERIFY(fx.exists("VESTRO.$05"));
     QVERIFY(fs::exists(fx.env->path() + "/ELSE/Image.cnv"));

@@ -29,10 +29,9 @@ const char* kK517V =
     "[SECTION]\r\nMachineName=RQ-K517V\r\nImageLogoNum=1\r\n[MACHINE INFO]\r\nINFODATA=1\r\n"
     "[IMAGE LOGO]\r\nTOTALWIDTH=360\r\nTOTALHEIGHT=120\r\nDATAWIDTH=360\r\nDATAHEIGHT=120\r\nLEFTDMYLEN=0\r\n"
     "[PerLimit]\r\nLimit=30\r\n";
-const char* kM880V =
-    "[SECTION]\r\nMachineName=TW-M880V\r\nImageLogoNum=2\r\n"
-    "[IMAGE LOGO]\r\nTOTALWIDTH=576\r\nTOTALHEIGHT=144\r\nDATAWIDTH=288\r\nDATAHEIGHT=72\r\n"
-    "[PerLimit]\r\nLimit=25\r\n";
+const char* kM880V = "[SECTION]\r\nMachineName=TW-M880V\r\nImageLogoNum=2\r\n"
+                     "[IMAGE LOGO]\r\nTOTALWIDTH=576\r\nTOTALHEIGHT=144\r\nDATAWIDTH=288\r\nDATAHEIGHT=72\r\n"
+                     "[PerLimit]\r\nLimit=25\r\n";
 
 struct Scratch {
     plat::testing::ScopedEnv env;
@@ -86,8 +85,8 @@ TEST(LogoNumbers, FormatPercentAndShortest)
     struct {
         float v;
         const char* text;
-    } cases[] = {{12.3456f, "12.346%"}, {7.0f, "7.000%"}, {9.9996f, "10.000%"}, {0.0005f, "0.001%"},
-                 {100.0f, "100.000%"}, {2.0005f, "2.001%"}, {28.333334f, "28.333%"}, {10.5f, "10.500%"}};
+    } cases[] = {{12.3456f, "12.346%"}, {7.0f, "7.000%"},    {9.9996f, "10.000%"},    {0.0005f, "0.001%"},
+                 {100.0f, "100.000%"},  {2.0005f, "2.001%"}, {28.333334f, "28.333%"}, {10.5f, "10.500%"}};
     for (auto c : cases)
         EXPECT_EQ(FormatPercent(c.v, 3), c.text) << c.v;
     EXPECT_EQ(shortestText(30.0f), "30");
@@ -224,23 +223,50 @@ TEST(LogoMachines, MachineListTable)
         int selected;
         std::optional<int> info;
     } cases[] = {
-        {"shipped", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=1\r\n", true,
-         {"RQ-K517V", "TW-M880V"}, 0, 1},
-        {"default 2", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=2\r\n", true,
-         {"RQ-K517V", "TW-M880V"}, 1, 2},
-        {"default 0", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=0\r\n", true,
-         {"RQ-K517V", "TW-M880V"}, 0, 1},
-        {"default 7", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=7\r\n", true,
-         {"RQ-K517V", "TW-M880V"}, 0, 1},
-        {"default -1", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=-1\r\n", true,
-         {"RQ-K517V", "TW-M880V"}, -1, 0},
-        {"default -5", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=-5\r\n", true,
-         {"RQ-K517V", "TW-M880V"}, 0, 1},
-        {"no default", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\n", true,
-         {"RQ-K517V", "TW-M880V"}, 0, 1},
+        {"shipped",
+         "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=1\r\n",
+         true,
+         {"RQ-K517V", "TW-M880V"},
+         0,
+         1},
+        {"default 2",
+         "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=2\r\n",
+         true,
+         {"RQ-K517V", "TW-M880V"},
+         1,
+         2},
+        {"default 0",
+         "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=0\r\n",
+         true,
+         {"RQ-K517V", "TW-M880V"},
+         0,
+         1},
+        {"default 7",
+         "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=7\r\n",
+         true,
+         {"RQ-K517V", "TW-M880V"},
+         0,
+         1},
+        {"default -1",
+         "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=-1\r\n",
+         true,
+         {"RQ-K517V", "TW-M880V"},
+         -1,
+         0},
+        {"default -5",
+         "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\nDefaultMachineNumber=-5\r\n",
+         true,
+         {"RQ-K517V", "TW-M880V"},
+         0,
+         1},
+        {"no default", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\n", true, {"RQ-K517V", "TW-M880V"}, 0, 1},
         {"no NUM", "MachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\n", true, {}, -1, std::nullopt},
-        {"second without MachineName", "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\n", false,
-         {"RQ-K517V"}, -1, std::nullopt},
+        {"second without MachineName",
+         "NUM=2\r\nMachineInfo1=K.ini\r\nMachineInfo2=M.ini\r\n",
+         false,
+         {"RQ-K517V"},
+         -1,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         Scratch s;
@@ -289,7 +315,7 @@ TEST(LogoMachines, ModeWordsEntriesAndChoices)
     struct {
         const char* choice;
         int job, slot;
-    } choices[] = {{"S", kJobSend, 1}, {"S1", kJobSend, 1}, {"S2", kJobSend, 2},
+    } choices[] = {{"S", kJobSend, 1},    {"S1", kJobSend, 1},    {"S2", kJobSend, 2},
                    {"C", kJobConvert, 1}, {"C1", kJobConvert, 1}, {"C2", kJobConvert, 2}};
     for (auto ch : choices) {
         auto r = resolveChoice(ch.choice, t);

@@ -16,7 +16,7 @@ std::string bytesUpTo(int last)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LogoData, LinesOf64BytesPaddedWithZeros)
 {
@@ -39,8 +39,8 @@ TEST(LogoData, FullLinesAndEdges)
         ++lines;
     EXPECT_EQ(lines, 90u);
     EXPECT_EQ(out.size(), 90u * 130u);
-    EXPECT_EQ(out.substr(0, 4), "ABAB");   // uppercase digits
+    EXPECT_EQ(out.substr(0, 4), "ABAB");  // uppercase digits
     EXPECT_EQ(logo::ToHexLines(""), "");
-    EXPECT_EQ(logo::ToHexLines(std::string(64, '\xFF')), std::string(128, 'F') + "\r\n");   // no padding line
+    EXPECT_EQ(logo::ToHexLines(std::string(64, '\xFF')), std::string(128, 'F') + "\r\n");  // no padding line
     EXPECT_EQ(logo::ToHexLines(std::string(1, '\x0A')), "0A" + std::string(126, '0') + "\r\n");
 }

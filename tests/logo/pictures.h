@@ -122,8 +122,7 @@ inline std::string pcx(int w, int h, int bits, int planes, const std::function<s
 // black, middle row only its first dot black, bottom row white.
 inline std::string p16x3()
 {
-    return bmp(16, 3, 1, [](int x, int y) { return y == 0 || (y == 1 && x == 0) ? 0u : 1u; },
-               {kBlack, kWhite});
+    return bmp(16, 3, 1, [](int x, int y) { return y == 0 || (y == 1 && x == 0) ? 0u : 1u; }, {kBlack, kWhite});
 }
 
 }  // namespace logotest

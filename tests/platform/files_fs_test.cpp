@@ -27,9 +27,11 @@ std::vector<std::string> nativeListing(const std::string& dir)
 {
     std::vector<std::string> out;
     DIR* d = opendir(dir.c_str());
-    if (!d) return out;
+    if (!d)
+        return out;
     while (dirent* e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            out.push_back(e->d_name);
     closedir(d);
     std::sort(out.begin(), out.end());
     return out;
@@ -114,8 +116,8 @@ TEST_F(Files, CopyFile)
     EXPECT_EQ(plat::copyFile(w("src.txt"), w("no\\x"), true).error(), plat::kPathNotFound);
     ASSERT_TRUE(plat::copyFile(w("src.txt"), w("Fresh.txt"), false));
     EXPECT_EQ(plat::testing::readAll(n("Fresh.txt")), "new");
-    EXPECT_EQ(nativeListing(env.path()),
-              (std::vector<std::string>{"Dst.txt", "Fresh.txt", "platform.ini", "ro.txt", "run", "src.txt", "windows"}));
+    EXPECT_EQ(nativeListing(env.path()), (std::vector<std::string>{"Dst.txt", "Fresh.txt", "platform.ini", "ro.txt",
+                                                                   "run", "src.txt", "windows"}));
 }
 
 TEST_F(Files, MoveFile)
@@ -133,7 +135,7 @@ TEST_F(Files, MoveFile)
         {"A.txt", "sub\\c.txt", 0},
         {"sub\\C.TXT", "none\\c.txt", plat::kPathNotFound},
         {"none.txt", "x.txt", plat::kFileNotFound},
-        {"SUB", "Sub2", 0},                        // folders move too
+        {"SUB", "Sub2", 0},  // folders move too
     };
     for (auto& c : cases) {
         auto r = plat::moveFile(w(c.from), w(c.to));
@@ -174,8 +176,9 @@ TEST_F(Files, AtomicReplacement)
         std::string tmp = ".Mes_Text.ini." + std::to_string(getpid()) + ".";
         auto names = nativeListing(env.path());
         EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                                [&](const std::string& s) { return s.rfind(tmp, 0) == 0 && s.size() > 4 &&
-                                                                   s.substr(s.size() - 4) == ".tmp"; }),
+                                [&](const std::string& s) {
+                                    return s.rfind(tmp, 0) == 0 && s.size() > 4 && s.substr(s.size() - 4) == ".tmp";
+                                }),
                   1);
         EXPECT_EQ(plat::testing::readAll(n("Mes_Text.ini")), "old");
         ASSERT_TRUE(wr->commit());
@@ -231,7 +234,8 @@ TEST_F(Files, TemporariesOfDeadWritersAreRemovedByTheNext)
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto wr = plat::AtomicFileWriter::create(w("Big.dat"));
-        if (wr) (void)wr->write(std::string(100000, 'x'));
+        if (wr)
+            (void)wr->write(std::string(100000, 'x'));
         ::_exit(0);  // as if killed: no destructor removes the temporary
     }
     int status = 0;
@@ -299,9 +303,8 @@ TEST_F(Files, FindAndDeleteByPattern)
 TEST(Settings, ReadFromTheFileWithDefaults)
 {
     plat::testing::ScopedEnv env;
-    std::string ini = env.write("p.ini",
-                                "\xEF\xBB\xBF; settings\r\n[ drives ]\r\nd = /srv/d/\r\nE=rel\r\n"
-                                "[Serial]\nCOM1 = \"/dev/ttyS0 \"\n com1=second\n[Runtime]\nFolder=\n");
+    std::string ini = env.write("p.ini", "\xEF\xBB\xBF; settings\r\n[ drives ]\r\nd = /srv/d/\r\nE=rel\r\n"
+                                         "[Serial]\nCOM1 = \"/dev/ttyS0 \"\n com1=second\n[Runtime]\nFolder=\n");
     const char* oldConfig = getenv("XDG_CONFIG_HOME");
     std::string savedConfig = oldConfig ? oldConfig : "";
     setenv("KAVORA_PLATFORM_INI", ini.c_str(), 1);
@@ -366,14 +369,16 @@ TEST(Settings, RuntimeFolderIsPrivate)
 TEST(Errors, Mapping)
 {
     const std::pair<int, plat::Code> errnos[] = {
-        {ENOENT, 2}, {EACCES, 5}, {EROFS, 5}, {EBUSY, 32}, {EEXIST, 80}, {ENOSPC, 112},
-        {ENAMETOOLONG, 123}, {EINVAL, 123}, {ENOTEMPTY, 145}, {EIO, 31}, {0, 31},
+        {ENOENT, 2},         {EACCES, 5},   {EROFS, 5},       {EBUSY, 32}, {EEXIST, 80}, {ENOSPC, 112},
+        {ENAMETOOLONG, 123}, {EINVAL, 123}, {ENOTEMPTY, 145}, {EIO, 31},   {0, 31},
     };
-    for (auto& [e, c] : errnos) EXPECT_EQ(plat::codeFromErrno(e), c) << e;
+    for (auto& [e, c] : errnos)
+        EXPECT_EQ(plat::codeFromErrno(e), c) << e;
     const std::pair<plat::Code, int> vb[] = {
         {2, 53}, {3, 76}, {5, 75}, {32, 70}, {80, 58}, {183, 58}, {112, 61}, {123, 52},
     };
-    for (auto& [c, v] : vb) EXPECT_EQ(plat::vbErrorFor(c), v) << c;
+    for (auto& [c, v] : vb)
+        EXPECT_EQ(plat::vbErrorFor(c), v) << c;
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,8 @@ using plat::PathMode;
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to)
 {
-    for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+    for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size())
+        s.replace(p, from.size(), to);
     return s;
 }
 
@@ -148,7 +149,8 @@ TEST_F(Paths, ToWindowsUsesTheLongestRoot)
         {env.path() + "/d/../Sub/./x", win("{T}\\Sub\\x")},
         {"/", "C:\\"},
     };
-    for (auto& [in, out] : cases) EXPECT_EQ(plat::toWindows(in), out) << in;
+    for (auto& [in, out] : cases)
+        EXPECT_EQ(plat::toWindows(in), out) << in;
     EXPECT_EQ(plat::GetWindowsDirectory(), win("{T}\\windows"));
     EXPECT_EQ(plat::GetWindowsDrive(), 'C');
 }
@@ -224,9 +226,11 @@ TEST(PathJoin, ContainedNamesOnly)
         {".\\name", "C:\\w\\.\\name"},
         {"a..b", "C:\\w\\a..b"},
     };
-    for (auto& [name, out] : ok) EXPECT_EQ(*plat::joinContained("C:\\w", name), out) << name;
+    for (auto& [name, out] : ok)
+        EXPECT_EQ(*plat::joinContained("C:\\w", name), out) << name;
     EXPECT_EQ(*plat::joinContained("C:\\w\\", "x"), "C:\\w\\x");
-    const char* refused[] = {"..\\x", "a\\..\\..\\x", "../x", "..", ".. ", "...", "C:x", "D:\\x", "\\x", "/x", "", "a|b"};
+    const char* refused[] = {"..\\x", "a\\..\\..\\x", "../x", "..", ".. ", "...",
+                             "C:x",   "D:\\x",        "\\x",  "/x", "",    "a|b"};
     for (const char* name : refused) {
         auto r = plat::joinContained("C:\\w", name);
         ASSERT_FALSE(r.has_value()) << name;
@@ -244,16 +248,31 @@ TEST(Wildcards, MatchTable)
         const char* name;
         bool match;
     } cases[] = {
-        {"*.dat", "a.DAT", true},     {"*.dat", "c.data", false},   {"*.DAT", "x.dat.dat", true},
-        {"*.*", "README", true},      {"*.*", "a.b", true},         {"*", "a.b", true},
-        {"CsrSal.*", "CsrSal", true}, {"CsrSal.*", "csrsal.001", true}, {"CsrSal.*", "CsrSalX", false},
-        {"*.", "README", true},       {"*.", "a.b", false},         {"?.dat", "a.dat", true},
-        {"?.dat", "ab.dat", false},   {"?.dat", ".dat", false},     {"a*b*c", "aXbYc", true},
-        {"a*b*c", "aXbY", false},     {"mes_text.ini", "Mes_Text.ini", true},
-        {"*.dat", ".h.dat", false},   {"*", ".hidden", false},      {".H.DAT", ".h.dat", true},
-        {"*\xE9", "x\xC9", false},    {"*\xE9", "x\xE9", true},
+        {"*.dat", "a.DAT", true},
+        {"*.dat", "c.data", false},
+        {"*.DAT", "x.dat.dat", true},
+        {"*.*", "README", true},
+        {"*.*", "a.b", true},
+        {"*", "a.b", true},
+        {"CsrSal.*", "CsrSal", true},
+        {"CsrSal.*", "csrsal.001", true},
+        {"CsrSal.*", "CsrSalX", false},
+        {"*.", "README", true},
+        {"*.", "a.b", false},
+        {"?.dat", "a.dat", true},
+        {"?.dat", "ab.dat", false},
+        {"?.dat", ".dat", false},
+        {"a*b*c", "aXbYc", true},
+        {"a*b*c", "aXbY", false},
+        {"mes_text.ini", "Mes_Text.ini", true},
+        {"*.dat", ".h.dat", false},
+        {"*", ".hidden", false},
+        {".H.DAT", ".h.dat", true},
+        {"*\xE9", "x\xC9", false},
+        {"*\xE9", "x\xE9", true},
     };
-    for (auto& c : cases) EXPECT_EQ(plat::wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+    for (auto& c : cases)
+        EXPECT_EQ(plat::wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
-} // namespace
+}  // namespace

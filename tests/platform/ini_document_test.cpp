@@ -11,9 +11,11 @@ using W = Document::Write;
 
 namespace {
 
-std::string join(const std::vector<std::string_view>& v) {
+std::string join(const std::vector<std::string_view>& v)
+{
     std::string s;
-    for (auto x : v) s.append(x).append("|");
+    for (auto x : v)
+        s.append(x).append("|");
     return s;
 }
 
@@ -25,11 +27,11 @@ struct ReadCase {
     std::optional<std::string> expected;
 };
 
-TEST(IniDocument, Reads) {
-    const std::string tax =
-        "; c\r\n[Tax Table]\r\n  Key1 =  \"  quoted  \"  \r\nkey2=a;b ; not a comment\r\n"
-        "KEY1=second\r\nEmpty=\r\nnovalue\r\n=nokey\r\n[ TAX TABLE ]\r\nkey3=x\r\n"
-        "['Odd]Name] x\r\nk='single'\r\nd=\"mixed'\r\none=\"\r\n";
+TEST(IniDocument, Reads)
+{
+    const std::string tax = "; c\r\n[Tax Table]\r\n  Key1 =  \"  quoted  \"  \r\nkey2=a;b ; not a comment\r\n"
+                            "KEY1=second\r\nEmpty=\r\nnovalue\r\n=nokey\r\n[ TAX TABLE ]\r\nkey3=x\r\n"
+                            "['Odd]Name] x\r\nk='single'\r\nd=\"mixed'\r\none=\"\r\n";
     const ReadCase cases[] = {
         {"quotes kept inside, blanks around dropped", tax, "TAX TABLE", "key1", "  quoted  "},
         {"semicolon inside a value stays", tax, "tax table", "KEY2", "a;b ; not a comment"},
@@ -70,10 +72,11 @@ TEST(IniDocument, Reads) {
     }
 }
 
-TEST(IniDocument, ListsShowEveryNameAsWritten) {
-    Document d = Document::parse(
-        "x=1\r\n[Tax Table]\r\nKey1=1\r\nkey2=2\r\nKEY1=3\r\nnovalue\r\n[ TAX TABLE ]\r\nkey3=x\r\n"
-        "['Odd]Name] x\r\n[empty]\r\n");
+TEST(IniDocument, ListsShowEveryNameAsWritten)
+{
+    Document d =
+        Document::parse("x=1\r\n[Tax Table]\r\nKey1=1\r\nkey2=2\r\nKEY1=3\r\nnovalue\r\n[ TAX TABLE ]\r\nkey3=x\r\n"
+                        "['Odd]Name] x\r\n[empty]\r\n");
     EXPECT_EQ(join(d.sectionNames()), "Tax Table|TAX TABLE|'Odd|empty|");
     EXPECT_EQ(join(d.keyNames("tax table")), "Key1|key2|KEY1|");
     EXPECT_EQ(join(d.keyNames("empty")), "");
@@ -92,46 +95,41 @@ struct WriteCase {
     std::string after;
 };
 
-TEST(IniDocument, Writes) {
+TEST(IniDocument, Writes)
+{
     const std::string K = "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir = C:\\o\\DATA\n\r\n[OTHER]\r\nx=1\r\n";
     const WriteCase cases[] = {
-        {"existing key keeps its spelling and line end", K, 's', "system info", "WORKDIR", "C:\\n\\DATA",
-         W::Changed,
+        {"existing key keeps its spelling and line end", K, 's', "system info", "WORKDIR", "C:\\n\\DATA", W::Changed,
          "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir=C:\\n\\DATA\n\r\n[OTHER]\r\nx=1\r\n"},
-        {"new key after the last non-blank line", K, 's', "SYSTEM INFO", "MTWORKDIR", "C:\\n\\TEMP",
-         W::Changed,
+        {"new key after the last non-blank line", K, 's', "SYSTEM INFO", "MTWORKDIR", "C:\\n\\TEMP", W::Changed,
          "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir = C:\\o\\DATA\nMTWORKDIR=C:\\n\\TEMP\r\n\r\n"
          "[OTHER]\r\nx=1\r\n"},
         {"new section right after the last line", K, 's', "NEW", "k", "v", W::Changed, K + "[NEW]\r\nk=v\r\n"},
         {"new section in an empty file", "", 's', "s", "k", "v", W::Changed, "[s]\r\nk=v\r\n"},
-        {"new section after a BOM only", "\xEF\xBB\xBF", 's', "s", "k", "v", W::Changed,
-         "\xEF\xBB\xBF[s]\r\nk=v\r\n"},
-        {"missing last line end is added", "[a]\r\nx=1", 's', "a", "y", "2", W::Changed,
-         "[a]\r\nx=1\r\ny=2\r\n"},
+        {"new section after a BOM only", "\xEF\xBB\xBF", 's', "s", "k", "v", W::Changed, "\xEF\xBB\xBF[s]\r\nk=v\r\n"},
+        {"missing last line end is added", "[a]\r\nx=1", 's', "a", "y", "2", W::Changed, "[a]\r\nx=1\r\ny=2\r\n"},
         {"missing last line end before a new section", "[a]\nx=1", 's', "b", "y", "2", W::Changed,
          "[a]\nx=1\r\n[b]\r\ny=2\r\n"},
         {"replaced last line gets CR LF", "[a]\r\nx=1", 's', "a", "x", "2", W::Changed, "[a]\r\nx=2\r\n"},
         {"replaced line keeps a bare CR", "[a]\rx=1\r", 's', "a", "x", "2", W::Changed, "[a]\rx=2\r"},
-        {"empty section gets the key after its header", "[a]\r\n\r\n[b]\r\n", 's', "A", "k", "v",
-         W::Changed, "[a]\r\nk=v\r\n\r\n[b]\r\n"},
+        {"empty section gets the key after its header", "[a]\r\n\r\n[b]\r\n", 's', "A", "k", "v", W::Changed,
+         "[a]\r\nk=v\r\n\r\n[b]\r\n"},
         {"only the first duplicate key changes", "[a]\r\nk=1\r\nK=2\r\n", 's', "a", "k", "3", W::Changed,
          "[a]\r\nk=3\r\nK=2\r\n"},
         {"only the first duplicate section is used", "[a]\r\n[A]\r\nk=1\r\n", 's', "a", "k", "2", W::Changed,
          "[a]\r\nk=2\r\n[A]\r\nk=1\r\n"},
         {"value verbatim, names trimmed", "[a]\r\n", 's', " a ", " k ", " \"q\" ;x", W::Changed,
          "[a]\r\nk= \"q\" ;x\r\n"},
-        {"same text again changes nothing", "[a]\r\nk=v\r\n", 's', "a", "k", "v", W::Unchanged,
-         "[a]\r\nk=v\r\n"},
+        {"same text again changes nothing", "[a]\r\nk=v\r\n", 's', "a", "k", "v", W::Unchanged, "[a]\r\nk=v\r\n"},
         {"empty value", "[a]\r\nk=v\r\n", 's', "a", "k", "", W::Changed, "[a]\r\nk=\r\n"},
-        {"remove the first key line", "[a]\r\nk=1\r\nk=2\r\n", 'k', "a", "K", nullptr, W::Changed,
-         "[a]\r\nk=2\r\n"},
+        {"remove the first key line", "[a]\r\nk=1\r\nk=2\r\n", 'k', "a", "K", nullptr, W::Changed, "[a]\r\nk=2\r\n"},
         {"remove a missing key", "[a]\r\nk=1\r\n", 'k', "a", "z", nullptr, W::Unchanged, "[a]\r\nk=1\r\n"},
-        {"remove a section up to the next header", "[a]\r\nk=1\r\n\r\n[b]\r\nj=2\r\n", 'S', "A", nullptr,
-         nullptr, W::Changed, "[b]\r\nj=2\r\n"},
-        {"remove a section keeps its comments", "[a]\r\n; note\r\nk=1\r\n;k2=2\r\n[b]\r\nj=2\r\n", 'S', "a",
-         nullptr, nullptr, W::Changed, "; note\r\n;k2=2\r\n[b]\r\nj=2\r\n"},
-        {"remove a leading section keeps the BOM", "\xEF\xBB\xBF[a]\r\nk=1\r\n[b]\r\n", 'S', "a", nullptr,
-         nullptr, W::Changed, "\xEF\xBB\xBF[b]\r\n"},
+        {"remove a section up to the next header", "[a]\r\nk=1\r\n\r\n[b]\r\nj=2\r\n", 'S', "A", nullptr, nullptr,
+         W::Changed, "[b]\r\nj=2\r\n"},
+        {"remove a section keeps its comments", "[a]\r\n; note\r\nk=1\r\n;k2=2\r\n[b]\r\nj=2\r\n", 'S', "a", nullptr,
+         nullptr, W::Changed, "; note\r\n;k2=2\r\n[b]\r\nj=2\r\n"},
+        {"remove a leading section keeps the BOM", "\xEF\xBB\xBF[a]\r\nk=1\r\n[b]\r\n", 'S', "a", nullptr, nullptr,
+         W::Changed, "\xEF\xBB\xBF[b]\r\n"},
         {"remove a missing section", "[a]\r\n", 'S', "b", nullptr, nullptr, W::Unchanged, "[a]\r\n"},
         {"refused: LF in a value", K, 's', "OTHER", "x", "1\nINIDIR=C:\\e", W::Refused, K},
         {"refused: CR in a value", K, 's', "OTHER", "x", "1\r", W::Refused, K},
@@ -161,13 +159,15 @@ TEST(IniDocument, Writes) {
     }
 }
 
-TEST(IniDocument, NulInAValueIsRefused) {
+TEST(IniDocument, NulInAValueIsRefused)
+{
     Document d = Document::parse("[a]\r\n");
     EXPECT_EQ(d.set("a", "k", std::string_view("x\0y", 3)), W::Refused);
     EXPECT_EQ(d.serialize(), "[a]\r\n");
 }
 
-TEST(IniDocument, CopiesAndMovesKeepLookupsValid) {
+TEST(IniDocument, CopiesAndMovesKeepLookupsValid)
+{
     Document a = Document::parse("[s]\r\nk=v\r\n");
     Document b = a;
     Document c = std::move(a);
@@ -176,7 +176,8 @@ TEST(IniDocument, CopiesAndMovesKeepLookupsValid) {
     EXPECT_EQ(*b.get("s", "k"), "w");
 }
 
-TEST(IniDocument, AbsentRule) {
+TEST(IniDocument, AbsentRule)
+{
     EXPECT_TRUE(plat::ini::absent(""));
     EXPECT_TRUE(plat::ini::absent("NULL"));
     EXPECT_TRUE(plat::ini::absent("NULLABLE"));

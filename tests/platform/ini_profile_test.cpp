@@ -22,11 +22,13 @@
 
 namespace {
 
-std::vector<std::string> names(const std::string& dir) {
+std::vector<std::string> names(const std::string& dir)
+{
     std::vector<std::string> out;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) out.push_back(e->d_name);
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                out.push_back(e->d_name);
         closedir(d);
     }
     std::sort(out.begin(), out.end());
@@ -39,8 +41,9 @@ protected:
     plat::testing::ScopedEnv env;
     std::string win(const std::string& rel) { return env.winPath() + "\\" + rel; }
     // GetPrivateProfileString into a buffer of `size`; returns what it reports.
-    std::pair<std::uint32_t, std::string> get(const char* s, const char* k, const char* def,
-                                              std::uint32_t size, const std::string& file) {
+    std::pair<std::uint32_t, std::string> get(const char* s, const char* k, const char* def, std::uint32_t size,
+                                              const std::string& file)
+    {
         std::string buf(size + 8, '\x7f');
         std::uint32_t n = plat::GetPrivateProfileString(s, k, def, buf.data(), size, file.c_str());
         EXPECT_EQ(buf[size + 1], '\x7f') << "wrote past the buffer";
@@ -49,11 +52,12 @@ protected:
 };
 
 const std::string kTax =
-    "; c\r\n[Tax Table]\r\n  Key1 =  \"  quoted  \"  \r\nkey2=a;b\r\nKEY1=second\r\nLong=" +
-    std::string(200, 'A') + "\r\nEmpty=\r\nNum = -12abc\r\nBig=99999999999\r\nNeg=-99999999999\r\n"
+    "; c\r\n[Tax Table]\r\n  Key1 =  \"  quoted  \"  \r\nkey2=a;b\r\nKEY1=second\r\nLong=" + std::string(200, 'A') +
+    "\r\nEmpty=\r\nNum = -12abc\r\nBig=99999999999\r\nNeg=-99999999999\r\n"
     "Plus=+7\r\n[ TAX TABLE ]\r\nkey3=x\r\n['Odd]Name] x\r\n[Hollow]\r\n";
 
-TEST_F(Profile, ValueReadsCutAndDefaults) {
+TEST_F(Profile, ValueReadsCutAndDefaults)
+{
     env.write("t.ini", kTax);
     const std::string t = win("T.INI");  // names resolve without regard to case
     auto r = get("TAX TABLE", "key1", "NULL", 150, t);
@@ -93,7 +97,8 @@ TEST_F(Profile, ValueReadsCutAndDefaults) {
     EXPECT_EQ(plat::profileString("tax table", "key2", "NULL", 3, t), "a;");
 }
 
-TEST_F(Profile, ListsAndTheirCuts) {
+TEST_F(Profile, ListsAndTheirCuts)
+{
     env.write("t.ini", kTax);
     const std::string t = win("t.ini");
     const std::string keys("Key1\0key2\0KEY1\0Long\0Empty\0Num\0Big\0Neg\0Plus\0", 43);
@@ -124,15 +129,16 @@ TEST_F(Profile, ListsAndTheirCuts) {
     EXPECT_EQ(get(nullptr, nullptr, "NULL", 10000, win("nofile.ini")).first, 4u);
 }
 
-TEST_F(Profile, Numbers) {
+TEST_F(Profile, Numbers)
+{
     env.write("t.ini", kTax);
     const std::string t = win("t.ini");
     struct {
         const char* key;
         std::int32_t def, expected;
     } cases[] = {
-        {"Num", 0, -12},         {"Empty", 7, 7},       {"key2", 7, 0},
-        {"missing", 7, 7},       {"Plus", 0, 7},        {"Big", 0, 1215752191},  // wraps at 32 bits
+        {"Num", 0, -12},         {"Empty", 7, 7}, {"key2", 7, 0},
+        {"missing", 7, 7},       {"Plus", 0, 7},  {"Big", 0, 1215752191},  // wraps at 32 bits
         {"Neg", 0, -1215752191},
     };
     for (auto& c : cases)
@@ -140,7 +146,8 @@ TEST_F(Profile, Numbers) {
     EXPECT_EQ(plat::GetPrivateProfileInt("Tax Table", "Num", 5, win("nofile.ini").c_str()), 5);
 }
 
-TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles) {
+TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles)
+{
     const std::string K = "; K\r\n[SYSTEM INFO]\r\nINIDIR=C:\\o\\\r\nWorkDir = C:\\o\\DATA\n\r\n[OTHER]\r\nx=1\r\n";
     std::string native = env.write("d/Kavrsys.ini", K);
     const std::string k = win("d\\KAVRSYS.INI");
@@ -174,7 +181,8 @@ TEST_F(Profile, WritesKeepOtherBytesAndCreateFiles) {
 // Several writes as one commit give the bytes of the single writes in
 // order; a refused value writes nothing at all; no change leaves the file
 // untouched.
-TEST_F(Profile, UpdateCommitsSeveralWritesOnce) {
+TEST_F(Profile, UpdateCommitsSeveralWritesOnce)
+{
     const std::string K = "[A]\r\nx=1\r\n[B]\r\ny=2\r\n";
     std::string one = env.write("one.ini", K), two = env.write("two.ini", K);
     const std::string f1 = win("ONE.INI"), f2 = win("two.ini");
@@ -196,7 +204,8 @@ TEST_F(Profile, UpdateCommitsSeveralWritesOnce) {
     EXPECT_EQ(plat::ini::lastWriteError(), 87u);
     EXPECT_EQ(plat::testing::readAll(two), plat::testing::readAll(one));
 
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ::stat(two.c_str(), &before);
     EXPECT_TRUE(plat::ini::update(f2, [](plat::ini::Updater& u) { u.set("A", "x", "9"); }));
     ::stat(two.c_str(), &after);
@@ -205,7 +214,8 @@ TEST_F(Profile, UpdateCommitsSeveralWritesOnce) {
 
 // Windows' profile behaviour where files made on Windows or read there could
 // tell the difference: the file before, one call, its answer and the file after.
-TEST_F(Profile, WindowsRules) {
+TEST_F(Profile, WindowsRules)
+{
     struct Case {
         const char* name;
         std::string before;
@@ -220,29 +230,25 @@ TEST_F(Profile, WindowsRules) {
          "[sec]whoops]\r\nk=1\r\n"},
         {"header without ]", "[SectionName   \r\nk=1\r\n", 'g', "SectionName", "k", nullptr, "1",
          "[SectionName   \r\nk=1\r\n"},
-        {"tab before a section argument", "[TestSection]\r\nk=1\r\n", 'g', "\tTestSection", "k", nullptr,
-         "NULL", "[TestSection]\r\nk=1\r\n"},
+        {"tab before a section argument", "[TestSection]\r\nk=1\r\n", 'g', "\tTestSection", "k", nullptr, "NULL",
+         "[TestSection]\r\nk=1\r\n"},
         {"tab after a key argument", "[TestSection]\r\nk=1\r\n", 'g', "TestSection", "k\t", nullptr, "NULL",
          "[TestSection]\r\nk=1\r\n"},
         {"blanks around arguments", "[TestSection]\r\nk=1\r\n", 'g', " TestSection ", " k ", nullptr, "1",
          "[TestSection]\r\nk=1\r\n"},
         {"int wraps: 2^32", "[s]\r\nn=4294967296\r\n", 'i', "s", "n", nullptr, "0", "[s]\r\nn=4294967296\r\n"},
-        {"int wraps: 2^32 + 1", "[s]\r\nn=4294967297\r\n", 'i', "s", "n", nullptr, "1",
-         "[s]\r\nn=4294967297\r\n"},
+        {"int wraps: 2^32 + 1", "[s]\r\nn=4294967297\r\n", 'i', "s", "n", nullptr, "1", "[s]\r\nn=4294967297\r\n"},
         {"int wraps: -(2^32 + 1)", "[s]\r\nn=-4294967297\r\n", 'i', "s", "n", nullptr, "4294967295",
          "[s]\r\nn=-4294967297\r\n"},
         {"replace on a last line without an end", "[s]\r\nk=1", 'w', "s", "k", "2", "ok", "[s]\r\nk=2\r\n"},
         {"new section right after the last line", "[a]\r\nx=1", 'w', "b", "k", "v", "ok",
          "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
-        {"delete a section, comments stay", "[a]\r\nx=1\r\n; keep\r\ny=2\r\n[b]\r\nz=3\r\n", 'w', "a",
-         nullptr, nullptr, "ok", "; keep\r\n[b]\r\nz=3\r\n"},
+        {"delete a section, comments stay", "[a]\r\nx=1\r\n; keep\r\ny=2\r\n[b]\r\nz=3\r\n", 'w', "a", nullptr, nullptr,
+         "ok", "; keep\r\n[b]\r\nz=3\r\n"},
         {"null section with a key", "[a]\r\nx=1\r\n", 'w', nullptr, "x", "1", "error=2", "[a]\r\nx=1\r\n"},
-        {"null section with a value", "[a]\r\nx=1\r\n", 'w', nullptr, nullptr, "1", "error=2",
-         "[a]\r\nx=1\r\n"},
-        {"kept refusal: CR in a value", "[a]\r\nx=1\r\n", 'w', "a", "x", "1\r2", "error=87",
-         "[a]\r\nx=1\r\n"},
-        {"kept refusal: tab-edged key", "[a]\r\nx=1\r\n", 'w', "a", "\tx", "2", "error=87",
-         "[a]\r\nx=1\r\n"},
+        {"null section with a value", "[a]\r\nx=1\r\n", 'w', nullptr, nullptr, "1", "error=2", "[a]\r\nx=1\r\n"},
+        {"kept refusal: CR in a value", "[a]\r\nx=1\r\n", 'w', "a", "x", "1\r2", "error=87", "[a]\r\nx=1\r\n"},
+        {"kept refusal: tab-edged key", "[a]\r\nx=1\r\n", 'w', "a", "\tx", "2", "error=87", "[a]\r\nx=1\r\n"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -265,16 +271,23 @@ TEST_F(Profile, WindowsRules) {
     }
 }
 
-TEST_F(Profile, RefusedWritesChangeNoByte) {
+TEST_F(Profile, RefusedWritesChangeNoByte)
+{
     const std::string K = "[OTHER]\r\nx=1\r\n";
     std::string native = env.write("d/K.ini", K);
     const std::string k = win("d\\K.ini");
     struct {
         const char *s, *k, *v;
     } refused[] = {
-        {"OTHER", "x", "1\nINIDIR=C:\\e"}, {"OTHER", "x", "1\r"}, {"OTHER", "a=b", "1"},
-        {"OTHER", "[x", "1"},              {"OTHER", ";x", "1"},  {"a]b", "x", "1"},
-        {"", "x", "1"},                    {"OTHER", "  ", "1"},  {nullptr, "x", "1"},
+        {"OTHER", "x", "1\nINIDIR=C:\\e"},
+        {"OTHER", "x", "1\r"},
+        {"OTHER", "a=b", "1"},
+        {"OTHER", "[x", "1"},
+        {"OTHER", ";x", "1"},
+        {"a]b", "x", "1"},
+        {"", "x", "1"},
+        {"OTHER", "  ", "1"},
+        {nullptr, "x", "1"},
     };
     for (auto& c : refused)
         EXPECT_FALSE(plat::WritePrivateProfileString(c.s, c.k, c.v, k.c_str())) << (c.k ? c.k : "-");
@@ -289,7 +302,8 @@ TEST_F(Profile, RefusedWritesChangeNoByte) {
     EXPECT_EQ(names(env.path() + "/d"), std::vector<std::string>{"K.ini"});
 }
 
-TEST_F(Profile, FolderTakingNoNewFileIsRewrittenInPlace) {
+TEST_F(Profile, FolderTakingNoNewFileIsRewrittenInPlace)
+{
     std::string native = env.write("ro/K.ini", "[a]\r\nk=1\r\n");
     const std::string k = win("ro\\K.ini");
     const std::string ro = env.path() + "/ro";
@@ -304,7 +318,8 @@ TEST_F(Profile, FolderTakingNoNewFileIsRewrittenInPlace) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
             _exit(plat::WritePrivateProfileString("a", "k", "2", k.c_str()) ? 0 : 1);
         }
         int status = 0;
@@ -318,7 +333,8 @@ TEST_F(Profile, FolderTakingNoNewFileIsRewrittenInPlace) {
     EXPECT_EQ(names(ro), std::vector<std::string>{"K.ini"});
 }
 
-TEST_F(Profile, CacheNeverAnswersStale) {
+TEST_F(Profile, CacheNeverAnswersStale)
+{
     std::string native = env.write("c.ini", "[a]\r\nk=1\r\n");
     const std::string c = win("c.ini");
     EXPECT_EQ(plat::profileString("a", "k", "", 150, c), "1");
@@ -350,7 +366,8 @@ TEST_F(Profile, CacheNeverAnswersStale) {
     EXPECT_EQ(plat::profileString("a", "k", "", 150, c), "4");
 }
 
-TEST_F(Profile, ReadersSeeWholeFilesWhileAnotherProcessWrites) {
+TEST_F(Profile, ReadersSeeWholeFilesWhileAnotherProcessWrites)
+{
     const std::string f = win("busy.ini");
     std::string filler(4000, 'f');
     ASSERT_TRUE(plat::WritePrivateProfileString("s", "v", "0", f.c_str()));
@@ -359,7 +376,8 @@ TEST_F(Profile, ReadersSeeWholeFilesWhileAnotherProcessWrites) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         bool ok = true;
-        for (int i = 1; i <= 300; ++i) ok = plat::WritePrivateProfileString("s", "v", std::to_string(i).c_str(), f.c_str()) && ok;
+        for (int i = 1; i <= 300; ++i)
+            ok = plat::WritePrivateProfileString("s", "v", std::to_string(i).c_str(), f.c_str()) && ok;
         _exit(ok ? 0 : 1);
     }
     int seen = 0, last = 0;
@@ -381,7 +399,8 @@ TEST_F(Profile, ReadersSeeWholeFilesWhileAnotherProcessWrites) {
     EXPECT_GT(seen, 0);
 }
 
-TEST_F(Profile, ConcurrentWritersLoseNoKey) {
+TEST_F(Profile, ConcurrentWritersLoseNoKey)
+{
     const std::string f = win("shared.ini");
     pid_t kids[2];
     for (int w = 0; w < 2; ++w) {
@@ -408,7 +427,8 @@ TEST_F(Profile, ConcurrentWritersLoseNoKey) {
         }
 }
 
-TEST_F(Profile, BareNamesLieInTheWindowsFolderAndIntlAlwaysAnswers) {
+TEST_F(Profile, BareNamesLieInTheWindowsFolderAndIntlAlwaysAnswers)
+{
     env.setSetting("Windows", "Folder", env.path() + "/win");
     mkdir((env.path() + "/win").c_str(), 0755);
     char buf[150];

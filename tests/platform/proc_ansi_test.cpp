@@ -9,9 +9,11 @@ namespace {
 
 using namespace plat::ansi;
 
-TEST(AnsiTest, EveryByteRoundTrips) {
+TEST(AnsiTest, EveryByteRoundTrips)
+{
     std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
     std::u16string u16 = toUtf16(all);
     ASSERT_EQ(u16.size(), 256u);  // one character per byte
     bool lossy = true;
@@ -22,25 +24,27 @@ TEST(AnsiTest, EveryByteRoundTrips) {
     EXPECT_FALSE(lossy);
 }
 
-TEST(AnsiTest, TheSpecialRowAndUndefinedBytes) {
+TEST(AnsiTest, TheSpecialRowAndUndefinedBytes)
+{
     EXPECT_EQ(toUtf8("\x80\x81\x8d\xe9\x9f"), "\xe2\x82\xac\xc2\x81\xc2\x8d\xc3\xa9\xc5\xb8");
     EXPECT_EQ(toUtf16("\x80\x8a\x8f\x90\x99\x9d\xa0\xff"),
               (std::u16string{0x20AC, 0x0160, 0x008F, 0x0090, 0x2122, 0x009D, 0x00A0, 0x00FF}));
 }
 
-TEST(AnsiTest, OutsideThePageBecomesQuestionMarks) {
+TEST(AnsiTest, OutsideThePageBecomesQuestionMarks)
+{
     struct Case {
         std::string utf8, cp1252;
         bool lossy;
     } cases[] = {
-        {"A\xce\xa9\xe2\x82\xac", "A?\x80", true},          // Omega is not in the page
-        {"\xf0\x9f\x98\x80!", "?!", true},                  // one character, one '?'
+        {"A\xce\xa9\xe2\x82\xac", "A?\x80", true},  // Omega is not in the page
+        {"\xf0\x9f\x98\x80!", "?!", true},          // one character, one '?'
         {"\xc3\xa9t\xc3\xa9", "\xe9t\xe9", false},
-        {"a\xc3", "a?", true},                              // cut short
-        {"\xe2\x82x", "?x", true},                          // broken sequence
-        {"\xc0\xaf", "?", true},                            // overlong "/"
-        {"\xed\xa0\x80", "?", true},                        // encoded surrogate
-        {"\x9f", "?", true},                                // stray continuation byte
+        {"a\xc3", "a?", true},        // cut short
+        {"\xe2\x82x", "?x", true},    // broken sequence
+        {"\xc0\xaf", "?", true},      // overlong "/"
+        {"\xed\xa0\x80", "?", true},  // encoded surrogate
+        {"\x9f", "?", true},          // stray continuation byte
         {"", "", false},
     };
     for (const Case& c : cases) {

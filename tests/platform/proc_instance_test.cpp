@@ -21,7 +21,8 @@ using Status = InstanceLock::Status;
 
 // Exit code of "platcli instance <name> 0" run as a separate process:
 // 0 acquired, 1 already running.
-int otherProcessTries(const std::string& name) {
+int otherProcessTries(const std::string& name)
+{
     std::string platcli = std::string(std::getenv("KV_TOOL_DIR")) + "/platcli";
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -35,7 +36,8 @@ int otherProcessTries(const std::string& name) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(InstanceLockTest, HeldPerNameUntilTheHolderEnds) {
+TEST(InstanceLockTest, HeldPerNameUntilTheHolderEnds)
+{
     plat::testing::ScopedEnv env;
     EXPECT_EQ(otherProcessTries("kavora"), 0);  // nobody holds it
     EXPECT_EQ(InstanceLock::tryAcquire("kavora").status(), Status::Acquired);
@@ -48,7 +50,8 @@ TEST(InstanceLockTest, HeldPerNameUntilTheHolderEnds) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(env.path()).parent_path() / "x"));
 }
 
-TEST(InstanceLockTest, UnusableRuntimeFolderStillStarts) {
+TEST(InstanceLockTest, UnusableRuntimeFolderStillStarts)
+{
     plat::testing::ScopedEnv env;
     std::string file = env.write("not-a-folder", "x");
     env.setSetting("Runtime", "Folder", file);

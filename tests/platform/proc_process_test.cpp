@@ -27,15 +27,18 @@ using plat::Show;
 
 namespace {
 
-void replaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+void replaceAll(std::string& s, const std::string& from, const std::string& to)
+{
+    for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size())
+        s.replace(p, from.size(), to);
 }
 
 bool procEntryExists(std::uint32_t pid) { return fs::exists("/proc/" + std::to_string(pid)); }
 
 class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* tools = std::getenv("KV_TOOL_DIR");
         ASSERT_NE(tools, nullptr);
         tailecho_ = std::string(tools) + "/tailecho";
@@ -47,13 +50,15 @@ protected:
         install("bin/tool.exe");
         env_.write("bin/plain.txt", "not a program");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ::unsetenv("TAILECHO_OUT");
         ::unsetenv("TAILECHO_ARGS");
     }
 
     // A copy of tailecho at a path below the scratch folder.
-    std::string install(const std::string& rel) {
+    std::string install(const std::string& rel)
+    {
         fs::path dst = fs::path(env_.path()) / rel;
         fs::create_directories(dst.parent_path());
         fs::copy_file(tailecho_, dst, fs::copy_options::overwrite_existing);
@@ -62,13 +67,15 @@ protected:
     }
 
     // "C:<T>" in a command line stands for the scratch folder's Windows form.
-    std::string cmd(std::string s) const {
+    std::string cmd(std::string s) const
+    {
         replaceAll(s, "C:<T>", env_.winPath());
         return s;
     }
 
     // Runs to the end; returns what tailecho recorded, or "error=<code>".
-    std::string run(const std::string& commandLine, Show show = Show::Hide, std::uint32_t* exit = nullptr) {
+    std::string run(const std::string& commandLine, Show show = Show::Hide, std::uint32_t* exit = nullptr)
+    {
         fs::remove(out_);
         auto r = plat::startProcess(cmd(commandLine), show);
         if (r.error) {
@@ -77,7 +84,8 @@ protected:
         }
         EXPECT_NE(r.process.pid(), 0u);
         EXPECT_EQ(r.process.wait(plat::kInfinite), plat::kWaitObject0);
-        if (exit) *exit = r.process.exitCode();
+        if (exit)
+            *exit = r.process.exitCode();
         return plat::testing::readAll(out_);
     }
 
@@ -85,7 +93,8 @@ protected:
     std::string tailecho_, out_;
 };
 
-TEST_F(ProcessTest, CommandLineRulesPickProgramAndTail) {
+TEST_F(ProcessTest, CommandLineRulesPickProgramAndTail)
+{
     struct Case {
         const char* line;
         const char* expected;  // the recorded tail and argument count, or the error
@@ -125,14 +134,16 @@ TEST_F(ProcessTest, CommandLineRulesPickProgramAndTail) {
     }
 }
 
-TEST_F(ProcessTest, ShortestPrefixWinsLikeWindows) {
+TEST_F(ProcessTest, ShortestPrefixWinsLikeWindows)
+{
     // An executable "C:<T>\p" shadows "C:<T>\p q\QUASTRAN" when unquoted.
     install("p");
     EXPECT_EQ(run("C:<T>\\p q\\QUASTRAN.exe x"), "tail=[q\\QUASTRAN.exe x]\r\nshow=hide\r\nargs=1\r\n");
     EXPECT_EQ(run("\"C:<T>\\p q\\QUASTRAN.exe\" x"), "tail=[x]\r\nshow=hide\r\nargs=1\r\n");
 }
 
-TEST_F(ProcessTest, BareNamesNeverComeFromPathOrCurrentFolder) {
+TEST_F(ProcessTest, BareNamesNeverComeFromPathOrCurrentFolder)
+{
     install("cwd/tailecho");
     install("pathdir/tailecho");
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -143,14 +154,16 @@ TEST_F(ProcessTest, BareNamesNeverComeFromPathOrCurrentFolder) {
     ::setenv("PATH", oldPath.c_str(), 1);
 }
 
-TEST_F(ProcessTest, ShowStateReachesChildAndParentsValueDoesNotLeak) {
+TEST_F(ProcessTest, ShowStateReachesChildAndParentsValueDoesNotLeak)
+{
     ::setenv("KAVORA_SHOW", "hide", 1);
     EXPECT_EQ(run("C:<T>\\bin\\tool", Show::Show), "tail=[]\r\nshow=show\r\nargs=0\r\n");
     ::unsetenv("KAVORA_SHOW");
     EXPECT_EQ(run("C:<T>\\bin\\tool", Show::Hide), "tail=[]\r\nshow=hide\r\nargs=0\r\n");
 }
 
-TEST_F(ProcessTest, ExitCodeIsStillActiveThenTheStatus) {
+TEST_F(ProcessTest, ExitCodeIsStillActiveThenTheStatus)
+{
     auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=300 exit=7"), Show::Hide);
     ASSERT_EQ(r.error, 0u);
     EXPECT_EQ(r.process.exitCode(), plat::kStillActive);
@@ -166,7 +179,8 @@ TEST_F(ProcessTest, ExitCodeIsStillActiveThenTheStatus) {
     EXPECT_EQ(code, 300u & 0xFF);  // POSIX keeps 8 bits
 }
 
-TEST_F(ProcessTest, TerminateAndSignalsGiveTheirCodes) {
+TEST_F(ProcessTest, TerminateAndSignalsGiveTheirCodes)
+{
     auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=20000"), Show::Hide);
     ASSERT_EQ(r.error, 0u);
     EXPECT_TRUE(r.process.terminate(5));
@@ -180,7 +194,8 @@ TEST_F(ProcessTest, TerminateAndSignalsGiveTheirCodes) {
     EXPECT_EQ(s.process.exitCode(), 128u + SIGTERM);
 }
 
-TEST_F(ProcessTest, PollFdTurnsReadableAtTheEnd) {
+TEST_F(ProcessTest, PollFdTurnsReadableAtTheEnd)
+{
     auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=100"), Show::Hide);
     ASSERT_EQ(r.error, 0u);
     ASSERT_GE(r.process.pollFd(), 0);
@@ -189,7 +204,8 @@ TEST_F(ProcessTest, PollFdTurnsReadableAtTheEnd) {
     EXPECT_EQ(r.process.exitCode(), 0u);
 }
 
-TEST_F(ProcessTest, ClosedHandlesLeaveNoZombies) {
+TEST_F(ProcessTest, ClosedHandlesLeaveNoZombies)
+{
     // ended before close: reaped at once
     auto a = plat::startProcess(cmd("C:<T>\\bin\\tool"), Show::Hide);
     ASSERT_EQ(a.error, 0u);
@@ -215,7 +231,8 @@ TEST_F(ProcessTest, ClosedHandlesLeaveNoZombies) {
     EXPECT_FALSE(procEntryExists(pidB));
 }
 
-TEST_F(ProcessTest, OpenProcessSharesOurChildsCode) {
+TEST_F(ProcessTest, OpenProcessSharesOurChildsCode)
+{
     auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=200 exit=9"), Show::Hide);
     ASSERT_EQ(r.error, 0u);
     std::uint32_t pid = r.process.pid();
@@ -229,7 +246,8 @@ TEST_F(ProcessTest, OpenProcessSharesOurChildsCode) {
     EXPECT_EQ(plat::openProcess(0x7FFFFFF0).error(), 87u);
 }
 
-TEST_F(ProcessTest, RequestCloseAsksOnlyARunningChildOfOurs) {
+TEST_F(ProcessTest, RequestCloseAsksOnlyARunningChildOfOurs)
+{
     auto r = plat::startProcess(cmd("C:<T>\\bin\\tool sleep=5000"), Show::Hide);
     ASSERT_EQ(r.error, 0u);
     EXPECT_TRUE(r.process.requestClose());
@@ -243,7 +261,8 @@ TEST_F(ProcessTest, RequestCloseAsksOnlyARunningChildOfOurs) {
     EXPECT_FALSE(plat::Process().requestClose());
 }
 
-TEST_F(ProcessTest, OpenProcessWaitsForOthersAndLeavesTheirStatusAlone) {
+TEST_F(ProcessTest, OpenProcessWaitsForOthersAndLeavesTheirStatusAlone)
+{
     pid_t pid = ::fork();
     if (pid == 0) {
         ::usleep(200000);
@@ -261,7 +280,8 @@ TEST_F(ProcessTest, OpenProcessWaitsForOthersAndLeavesTheirStatusAlone) {
     EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
-TEST_F(ProcessTest, ChildGetsNoDescriptorsDefaultSignalsAndTheAskedFolder) {
+TEST_F(ProcessTest, ChildGetsNoDescriptorsDefaultSignalsAndTheAskedFolder)
+{
     int leak[2];
     ASSERT_EQ(::pipe(leak), 0);  // deliberately without O_CLOEXEC
     sigset_t block, old;
@@ -284,7 +304,8 @@ TEST_F(ProcessTest, ChildGetsNoDescriptorsDefaultSignalsAndTheAskedFolder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     std::vector<std::string> fds;
-    for (auto& e : fs::directory_iterator(proc + "/fd")) fds.push_back(e.path().filename());
+    for (auto& e : fs::directory_iterator(proc + "/fd"))
+        fds.push_back(e.path().filename());
     std::sort(fds.begin(), fds.end());
     EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
     std::string status = plat::testing::readAll(proc + "/status");

@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(QtAnsiTest, ConvertsBothWays) {
+TEST(QtAnsiTest, ConvertsBothWays)
+{
     QString s = plat::fromAnsi("Caf\xe9 \x80 \x81");
     EXPECT_EQ(s, QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac \xc2\x81"));
     bool lossy = true;

@@ -141,7 +141,8 @@ TEST_F(SerialTest, BytesBothWaysWithReadAhead)
     EXPECT_EQ(port->readByte(), plat::SerialPort::kReadNone);
     EXPECT_FALSE(port->waitReadable(1));
 
-    std::string msg = "\x02" "0/99-00/73\r";
+    std::string msg = "\x02"
+                      "0/99-00/73\r";
     for (char c : msg)
         ASSERT_EQ(port->writeByte(static_cast<std::uint8_t>(c)), 1);
     EXPECT_EQ(port->drain(), plat::SerialPort::DrainResult::Empty);
@@ -225,7 +226,7 @@ TEST_F(SerialTest, HangupOnCloseIsKeptByConfigure)
     auto port = plat::SerialPort::open(1);
     ASSERT_TRUE(port);
     auto hupcl = [&] {
-        termios t {};
+        termios t{};
         EXPECT_EQ(::tcgetattr(pty.master(), &t), 0);
         return (t.c_cflag & HUPCL) != 0;
     };
@@ -301,4 +302,4 @@ TEST(SerialAdopt, KeepsTheSettingsOfAHandedOverPort)
     EXPECT_EQ(drainMaster(pty->master(), 1), "x");
 }
 
-} // namespace
+}  // namespace

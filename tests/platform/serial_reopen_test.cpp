@@ -32,7 +32,7 @@ TEST(SerialReopen, SameSettingsOnAHeldPtyConfigureAgain)
         ASSERT_TRUE(port->setHangupOnClose(false)) << "round " << round;
         port->close();
     }
-    termios t {};
+    termios t{};
     ASSERT_EQ(::tcgetattr(keeper, &t), 0);
     EXPECT_EQ(::cfgetospeed(&t), speed_t(B9600));
     EXPECT_TRUE(t.c_cflag & PARODD);

@@ -11,33 +11,48 @@ namespace {
 
 TEST(VbVal, LeadingNumberRules)
 {
-    struct Case { const char* text; double want; } cases[] = {
-        {"  &H1F", 31}, {"&hff", 255}, {"&HFFFF", 65535}, {"&HZ", 0},
-        {"12AB", 12}, {"1 2", 1}, {" -.5x", -0.5}, {"+7", 7}, {"007", 7},
-        {"1.2.3", 1.2}, {"", 0}, {"abc", 0}, {"-", 0}, {".", 0},
-        {"1e3", 1}, {"- 5", 0}, {"\t 42", 42}, {"123456789012", 123456789012.0},
+    struct Case {
+        const char* text;
+        double want;
+    } cases[] = {
+        {"  &H1F", 31},  {"&hff", 255}, {"&HFFFF", 65535},
+        {"&HZ", 0},      {"12AB", 12},  {"1 2", 1},
+        {" -.5x", -0.5}, {"+7", 7},     {"007", 7},
+        {"1.2.3", 1.2},  {"", 0},       {"abc", 0},
+        {"-", 0},        {".", 0},      {"1e3", 1},
+        {"- 5", 0},      {"\t 42", 42}, {"123456789012", 123456789012.0},
     };
-    for (auto& c : cases) EXPECT_EQ(vb::val(c.text), c.want) << '[' << c.text << ']';
+    for (auto& c : cases)
+        EXPECT_EQ(vb::val(c.text), c.want) << '[' << c.text << ']';
     EXPECT_FALSE(std::signbit(vb::val("-0")));
 }
 
 TEST(VbVal, ExponentFormForChartValues)
 {
-    struct Case { const char* text; double want; } cases[] = {
-        {" 1.5e3x", 1500}, {"-2E-2", -0.02}, {"7e", 7}, {"7e+", 7}, {"&H10", 0}, {"12 kg", 12},
-        {"1e-400", 0}, {"x1", 0},
+    struct Case {
+        const char* text;
+        double want;
+    } cases[] = {
+        {" 1.5e3x", 1500}, {"-2E-2", -0.02}, {"7e", 7},     {"7e+", 7},
+        {"&H10", 0},       {"12 kg", 12},    {"1e-400", 0}, {"x1", 0},
     };
-    for (auto& c : cases) EXPECT_DOUBLE_EQ(vb::valExp(c.text), c.want) << '[' << c.text << ']';
+    for (auto& c : cases)
+        EXPECT_DOUBLE_EQ(vb::valExp(c.text), c.want) << '[' << c.text << ']';
     EXPECT_EQ(vb::valExp("1e999"), std::numeric_limits<double>::max());
 }
 
 TEST(VbRound, HalvesToEven)
 {
-    struct Case { double x; int digits; double want; } cases[] = {
-        {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {-3.5, 0, -4}, {2.4999, 0, 2}, {2.5001, 0, 3},
+    struct Case {
+        double x;
+        int digits;
+        double want;
+    } cases[] = {
+        {2.5, 0, 2},      {3.5, 0, 4},      {-2.5, 0, -2},   {-3.5, 0, -4},    {2.4999, 0, 2},   {2.5001, 0, 3},
         {0.125, 2, 0.12}, {0.375, 2, 0.38}, {1.005, 2, 1.0}, {1.015, 2, 1.02}, {1250, -2, 1200},
     };
-    for (auto& c : cases) EXPECT_DOUBLE_EQ(vb::roundHalfEven(c.x, c.digits), c.want) << c.x << " @" << c.digits;
+    for (auto& c : cases)
+        EXPECT_DOUBLE_EQ(vb::roundHalfEven(c.x, c.digits), c.want) << c.x << " @" << c.digits;
 }
 
 TEST(VbCint, NumbersAndTexts)
@@ -50,15 +65,32 @@ TEST(VbCint, NumbersAndTexts)
     EXPECT_EQ(vb::cint(-32769.0).error(), vb::Error::Overflow);
     EXPECT_EQ(vb::cint(std::nan("")).error(), vb::Error::Overflow);
 
-    struct Case { const char* text; int want; vb::Error err; } cases[] = {
-        {" 7 ", 7, {}}, {"+7", 7, {}}, {"-3", -3, {}}, {"2.5", 2, {}}, {"1.5e1", 15, {}},
-        {"&H1F", 31, {}}, {"&HFFFF", -1, {}}, {"&O17", 15, {}}, {"&H8000", -32768, {}},
-        {"12AB", 0, vb::Error::TypeMismatch}, {"", 0, vb::Error::TypeMismatch},
-        {"ABC", 0, vb::Error::TypeMismatch}, {"1 2", 0, vb::Error::TypeMismatch},
-        {"1e", 0, vb::Error::TypeMismatch}, {"&H", 0, vb::Error::TypeMismatch},
-        {"&HG", 0, vb::Error::TypeMismatch}, {"-&H1", 0, vb::Error::TypeMismatch},
-        {"inf", 0, vb::Error::TypeMismatch}, {"32768", 0, vb::Error::Overflow},
-        {"&H10000", 0, vb::Error::Overflow}, {"1e999", 0, vb::Error::Overflow},
+    struct Case {
+        const char* text;
+        int want;
+        vb::Error err;
+    } cases[] = {
+        {" 7 ", 7, {}},
+        {"+7", 7, {}},
+        {"-3", -3, {}},
+        {"2.5", 2, {}},
+        {"1.5e1", 15, {}},
+        {"&H1F", 31, {}},
+        {"&HFFFF", -1, {}},
+        {"&O17", 15, {}},
+        {"&H8000", -32768, {}},
+        {"12AB", 0, vb::Error::TypeMismatch},
+        {"", 0, vb::Error::TypeMismatch},
+        {"ABC", 0, vb::Error::TypeMismatch},
+        {"1 2", 0, vb::Error::TypeMismatch},
+        {"1e", 0, vb::Error::TypeMismatch},
+        {"&H", 0, vb::Error::TypeMismatch},
+        {"&HG", 0, vb::Error::TypeMismatch},
+        {"-&H1", 0, vb::Error::TypeMismatch},
+        {"inf", 0, vb::Error::TypeMismatch},
+        {"32768", 0, vb::Error::Overflow},
+        {"&H10000", 0, vb::Error::Overflow},
+        {"1e999", 0, vb::Error::Overflow},
     };
     for (auto& c : cases) {
         auto r = vb::cint(c.text);
@@ -85,24 +117,59 @@ TEST(VbClng, RangeAndHex)
 
 TEST(VbFormat, Pictures)
 {
-    struct Case { double v; const char* pattern; const char* want; } cases[] = {
-        {5, "+000;-000", "+005"}, {-5, "+000;-000", "-005"}, {0, "+000;-000", "+000"},
+    struct Case {
+        double v;
+        const char* pattern;
+        const char* want;
+    } cases[] = {
+        {5, "+000;-000", "+005"},
+        {-5, "+000;-000", "-005"},
+        {0, "+000;-000", "+000"},
         {-0.4, "+000;-000", "+000"},  // rounds to zero: no sign
-        {12, "0000", "0012"}, {0, "0000", "0000"}, {7, "000", "007"}, {123456, "000", "123456"},
-        {0.5, "##.##", ".5"}, {8.25, "##.##", "8.25"}, {8, "##.##", "8."}, {0, "##.##", "."},
-        {2.5, "0", "3"}, {3.5, "0", "4"}, {-2.5, "0", "-3"}, {0.5, "0", "1"}, {1.005, "0.00", "1.01"},
-        {5, "0.00", "5.00"}, {-5, "0.00", "-5.00"}, {12.5, ".00", "12.50"},
-        {0, "#", ""}, {42, "#########0", "42"}, {0, "#########0", "0"},
-        {1234567.891, "#,##0.00", "1,234,567.89"}, {999.999, "#,##0.00", "1,000.00"},
-        {1234567, "#,##0,", "1,235"}, {0.256, "0.0%", "25.6%"},
-        {1234, "00-00", "12-34"}, {5, "$0", "$5"}, {-5, "$0", "-$5"}, {5, "\"n=\"0", "n=5"},
-        {5, "\\#0", "#5"}, {5, "0 kg", "5 kg"}, {5, "#0#", "05"},
-        {0, "0;-0;\"zero\"", "zero"}, {-3, "0;;\"z\"", "-3"}, {0.001, "0;-0;zero", "zero"},
-        {1e20, "0", "100000000000000000000"}, {0.1 + 0.2, "0.000000000000000000", "0.300000000000000000"},
-        {1.5, "", "1.5"}, {1e20, "", "1E+20"}, {-0.00001, "", "-1E-05"},
-        {3.14159, "Fixed", "3.14"}, {1234.5, "standard", "1,234.50"}, {0.5, "Percent", "50.00%"},
+        {12, "0000", "0012"},
+        {0, "0000", "0000"},
+        {7, "000", "007"},
+        {123456, "000", "123456"},
+        {0.5, "##.##", ".5"},
+        {8.25, "##.##", "8.25"},
+        {8, "##.##", "8."},
+        {0, "##.##", "."},
+        {2.5, "0", "3"},
+        {3.5, "0", "4"},
+        {-2.5, "0", "-3"},
+        {0.5, "0", "1"},
+        {1.005, "0.00", "1.01"},
+        {5, "0.00", "5.00"},
+        {-5, "0.00", "-5.00"},
+        {12.5, ".00", "12.50"},
+        {0, "#", ""},
+        {42, "#########0", "42"},
+        {0, "#########0", "0"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {999.999, "#,##0.00", "1,000.00"},
+        {1234567, "#,##0,", "1,235"},
+        {0.256, "0.0%", "25.6%"},
+        {1234, "00-00", "12-34"},
+        {5, "$0", "$5"},
+        {-5, "$0", "-$5"},
+        {5, "\"n=\"0", "n=5"},
+        {5, "\\#0", "#5"},
+        {5, "0 kg", "5 kg"},
+        {5, "#0#", "05"},
+        {0, "0;-0;\"zero\"", "zero"},
+        {-3, "0;;\"z\"", "-3"},
+        {0.001, "0;-0;zero", "zero"},
+        {1e20, "0", "100000000000000000000"},
+        {0.1 + 0.2, "0.000000000000000000", "0.300000000000000000"},
+        {1.5, "", "1.5"},
+        {1e20, "", "1E+20"},
+        {-0.00001, "", "-1E-05"},
+        {3.14159, "Fixed", "3.14"},
+        {1234.5, "standard", "1,234.50"},
+        {0.5, "Percent", "50.00%"},
     };
-    for (auto& c : cases) EXPECT_EQ(vb::format(c.v, c.pattern), c.want) << c.v << " / " << c.pattern;
+    for (auto& c : cases)
+        EXPECT_EQ(vb::format(c.v, c.pattern), c.want) << c.v << " / " << c.pattern;
 }
 
 TEST(VbFormat, TextsNumericOrNot)

@@ -73,7 +73,11 @@ const std::string kKey = "Qm7#pZe";
 
 TEST(DesEcb, KnownAnswersBothDirections)
 {
-    struct Case { const char* key; const char* plain; const char* cipher; };
+    struct Case {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    };
     const Case cases[] = {
         {"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
         {"0E329232EA6D0D73", "8787878787878787", "0000000000000000"},
@@ -95,8 +99,7 @@ TEST(DesKeyParity, ByteTable)
                                          {0x03, 0x80}, {'Q', 0x00},  {'Z', 0x80}};
     for (auto [in, out] : table)
         EXPECT_EQ(DesKeyParity(static_cast<std::uint8_t>(in)), out) << in;
-    EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(KeyBlockFromText(kKey).data()), 8)),
-              "0000000000808080");
+    EXPECT_EQ(hex(std::string(reinterpret_cast<const char*>(KeyBlockFromText(kKey).data()), 8)), "0000000000808080");
 }
 
 TEST(CipherBytes, ProjectVectorAndSizes)
@@ -122,9 +125,8 @@ TEST(CipherBytes, ProjectVectorAndSizes)
 TEST(KeyFile, OnlySevenPrintableCharacters)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"Qm7#pZe", true},  {"Qm7#pZe\n", true}, {"Qm7#pZe\r\n", true}, {"Qm7#pZ", false},
-        {"Qm7#pZeX", false}, {"Qm7#pZe\n\n", false}, {"Qm7\t#pZ", false}, {"", false},
-        {"Qm7#pZe\r", false}, {"       ", true},
+        {"Qm7#pZe", true},      {"Qm7#pZe\n", true}, {"Qm7#pZe\r\n", true}, {"Qm7#pZ", false},    {"Qm7#pZeX", false},
+        {"Qm7#pZe\n\n", false}, {"Qm7\t#pZ", false}, {"", false},           {"Qm7#pZe\r", false}, {"       ", true},
     };
     for (auto [text, ok] : cases)
         EXPECT_EQ(ParseKeyFile(text).has_value(), ok) << text;
@@ -180,7 +182,12 @@ TEST_F(CipherFileTest, FailuresLeaveTheDestinationAlone)
     put("short.ini", unhex("64000000") + std::string(16, 'x'));
     put("tiny.ini", "abc");
     put("plain.ini", std::string(40, 'p'));
-    struct Case { const char* sw; const char* src; const char* dst; const char* err; };
+    struct Case {
+        const char* sw;
+        const char* src;
+        const char* dst;
+        const char* err;
+    };
     const Case cases[] = {
         {"/d", "short.ini", "dst.ini", "FILE IS DAMAGED\n"},
         {"/d", "tiny.ini", "dst.ini", "FILE IS DAMAGED\n"},

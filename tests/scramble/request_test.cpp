@@ -19,9 +19,8 @@ namespace {
 const std::string kKey = "Qm7#pZe";
 
 // The nine INI-set files as a user's folder holds them (mixed case).
-const std::vector<std::string> kIniSet = {"Bittbl.ini",    "Code.ini",   "Ctrldata1.ini",
-                                          "DispPgm1.ini",  "Machine.ini", "Mes_Text.ini",
-                                          "kavora.ini",    "Pgm_Text1.ini", "K517V.ini"};
+const std::vector<std::string> kIniSet = {"Bittbl.ini",   "Code.ini",   "Ctrldata1.ini", "DispPgm1.ini", "Machine.ini",
+                                          "Mes_Text.ini", "kavora.ini", "Pgm_Text1.ini", "K517V.ini"};
 
 std::string lower(std::string s)
 {

@@ -14,9 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kIniSet = {"bittbl.ini", "code.ini",     "ctrldata1.ini",
-                                          "disppgm1.ini", "machine.ini", "mes_text.ini",
-                                          "kavora.ini",   "pgm_text1.ini", "k517v.ini"};
+const std::vector<std::string> kIniSet = {"bittbl.ini",   "code.ini",   "ctrldata1.ini", "disppgm1.ini", "machine.ini",
+                                          "mes_text.ini", "kavora.ini", "pgm_text1.ini", "k517v.ini"};
 
 std::string lower(std::string s)
 {
@@ -61,10 +60,10 @@ TEST(StagedInstallation, IniSetDeciphersToItsSources)
     fs::copy(install / "INI", F / "INI");
 
     // The key beside the library, as installed.
-    auto r = kvtest::runProgram({CALL_FILE2ENC_DEC, (F / "libscramble.so").string(), F.string()},
-                                {"SCRAMBLE_KEY_FILE="});
+    auto r =
+        kvtest::runProgram({CALL_FILE2ENC_DEC, (F / "libscramble.so").string(), F.string()}, {"SCRAMBLE_KEY_FILE="});
     EXPECT_EQ(r.out, "0\n");  // the shipped request names no communicator files
-    std::string missing;  // the set files data/ does not hold (yet) are reported and skipped
+    std::string missing;      // the set files data/ does not hold (yet) are reported and skipped
     for (std::size_t i = sources.size(); i < kIniSet.size(); ++i)
         missing += "FILE CAN NOT FIND\n";
     EXPECT_EQ(r.err, missing);

@@ -64,8 +64,8 @@ protected:
 
     void start(const std::string& script = {}, std::vector<std::string> extra = {})
     {
-        std::vector<std::string> args = {std::getenv("ECRSIM"), "--memory", mem, "--tick-ms", "20",
-                                         "--trace", env.path() + "/trace"};
+        std::vector<std::string> args = {std::getenv("ECRSIM"), "--memory", mem, "--tick-ms", "20", "--trace",
+                                         env.path() + "/trace"};
         if (!script.empty())
             args.insert(args.end(), {"--script", env.write("script", script)});
         args.insert(args.end(), extra.begin(), extra.end());
@@ -217,8 +217,7 @@ TEST_F(EcrsimTest, StatusExchangeOnTheWire)
 {
     start();
     EXPECT_EQ(exchange(bytes({4, 4, 4, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 5})), bytes({6}));
-    EXPECT_EQ(exchange(bytes({2, 0x30, 0x2F, 0x39, 0x39, 0x2D, 0x30, 0x30, 0x2F, 0x37, 0x33, 0x0D})),
-              bytes({6}));
+    EXPECT_EQ(exchange(bytes({2, 0x30, 0x2F, 0x39, 0x39, 0x2D, 0x30, 0x30, 0x2F, 0x37, 0x33, 0x0D})), bytes({6}));
     EXPECT_EQ(exchange(bytes({4})), bytes({5}));
     put(bytes({6}));
     EXPECT_EQ(get(), bytes({2,    0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x30, 0x31, 0x35, 0x32, 0x35,
@@ -391,7 +390,10 @@ TEST_F(EcrsimTest, LogoRowsBecomeAPicture)
     commandIn("/60-00/");
     ASSERT_EQ(exchange(frame(1, "00041B360002")), bytes({6}));
     // top row: first byte 0x01 mirrored -> the leftmost dot; bottom row empty
-    ASSERT_EQ(exchange(frame(2, "0072" "01" + std::string(142, '0'))), bytes({6}));
+    ASSERT_EQ(exchange(frame(2, "0072"
+                                "01" +
+                                    std::string(142, '0'))),
+              bytes({6}));
     ASSERT_EQ(exchange(frame(3, "0072" + std::string(144, '0'))), bytes({6}));
     EXPECT_EQ(exchange(bytes({4}), 200), "");
     const std::string picture = "P1\n576 2\n1" + std::string(575, '0') + "\n" + std::string(576, '0') + "\n";
@@ -412,7 +414,7 @@ TEST_F(EcrsimTest, ScriptedFaults)
     ASSERT_EQ(exchange(bytes({4, 4, 4}) + "000002" + bytes({5})), bytes({6}));
     ASSERT_EQ(exchange(frame(0, "/93-00/")), bytes({6}));  // command 1
 
-    ASSERT_EQ(exchange(bytes({5})), bytes({6}));  // ENQ alone after a full call
+    ASSERT_EQ(exchange(bytes({5})), bytes({6}));              // ENQ alone after a full call
     EXPECT_EQ(exchange(frame(0, "/93-00/")), bytes({0x15}));  // command 2: two NAKs
     EXPECT_EQ(exchange(frame(0, "/93-00/")), bytes({0x15}));
     EXPECT_EQ(exchange(frame(0, "/93-00/")), bytes({6}));
@@ -551,4 +553,4 @@ TEST_F(EcrsimTest, JournalFramesFollowTheCarrierHandshake)
     EXPECT_EQ(at, ev.size()) << "no carrier after the last frame: " << seq;
 }
 
-} // namespace
+}  // namespace

@@ -60,16 +60,11 @@ TEST(ImgoraxReaders, EveryAcceptedLayoutGivesThePattern)
         const char* name;
         std::string file;
     } cases[] = {
-        {"bmp 1", bmp(w, h, 1, idx1, two)},
-        {"bmp 1 top-down", bmp(w, h, 1, idx1, two, true)},
-        {"bmp 4", bmp(w, h, 4, idx4, sixteen)},
-        {"bmp 8", bmp(w, h, 8, idx8, many)},
-        {"bmp 24", bmp(w, h, 24, rgb)},
-        {"bmp 24 top-down", bmp(w, h, 24, rgb, {}, true)},
-        {"bmp 32", bmp(w, h, 32, rgb)},
-        {"pcx 1", pcx(w, h, 1, 1, pcx1)},
-        {"pcx 8", pcx(w, h, 8, 1, idx8, many)},
-        {"pcx 24", pcx(w, h, 8, 3, rgb)},
+        {"bmp 1", bmp(w, h, 1, idx1, two)},     {"bmp 1 top-down", bmp(w, h, 1, idx1, two, true)},
+        {"bmp 4", bmp(w, h, 4, idx4, sixteen)}, {"bmp 8", bmp(w, h, 8, idx8, many)},
+        {"bmp 24", bmp(w, h, 24, rgb)},         {"bmp 24 top-down", bmp(w, h, 24, rgb, {}, true)},
+        {"bmp 32", bmp(w, h, 32, rgb)},         {"pcx 1", pcx(w, h, 1, 1, pcx1)},
+        {"pcx 8", pcx(w, h, 8, 1, idx8, many)}, {"pcx 24", pcx(w, h, 8, 3, rgb)},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -86,7 +81,8 @@ TEST(ImgoraxReaders, RunsAcrossRowEnds)
     // Uniform 8-bit rows: the encoder's runs span several rows.
     std::vector<Rgb> pal(256, kWhite);
     pal[1] = kBlack;
-    const std::string f = pcx(40, 6, 8, 1, [](int, int y) { return y < 3 ? 1u : 0u; }, pal);
+    const std::string f = pcx(
+        40, 6, 8, 1, [](int, int y) { return y < 3 ? 1u : 0u; }, pal);
     ASSERT_LT(f.size(), 128u + 769u + 6 * 40);  // really run-length coded
     auto p = imgorax::readPicture(f);
     ASSERT_TRUE(p);
@@ -97,7 +93,8 @@ TEST(ImgoraxReaders, RunsAcrossRowEnds)
 TEST(ImgoraxReaders, Refusals)
 {
     const std::vector<Rgb> two{kBlack, kWhite};
-    const std::string good = bmp(16, 3, 1, [](int, int) { return 0u; }, two);
+    const std::string good = bmp(
+        16, 3, 1, [](int, int) { return 0u; }, two);
     std::string truncated = good.substr(0, good.size() - 1);
     std::string giant = good;
     putLE(giant, 18, 16385, 4);
@@ -106,13 +103,15 @@ TEST(ImgoraxReaders, Refusals)
     std::string zeroHeight = good;
     putLE(zeroHeight, 22, 0, 4);
     // Two palette entries but a 4-bit picture that uses index 5.
-    std::string outOfPalette = bmp(4, 1, 4, [](int, int) { return 5u; }, two);
+    std::string outOfPalette = bmp(
+        4, 1, 4, [](int, int) { return 5u; }, two);
     std::string pcxCut = pcx(30, 4, 8, 3, [](int x, int) { return x * 1000u; });
     pcxCut.resize(pcxCut.size() - 10);
     std::string pcxGiant = pcx(3, 3, 8, 3, [](int, int) { return 0u; });
     putLE(pcxGiant, 8, 0xFFFF, 2);
     putLE(pcxGiant, 66, 0xFFFF, 2);
-    std::string rle = bmp(4, 4, 8, [](int, int) { return 0u; }, two);
+    std::string rle = bmp(
+        4, 4, 8, [](int, int) { return 0u; }, two);
     putLE(rle, 30, 1, 4);
     struct Case {
         const char* name;
@@ -219,9 +218,9 @@ TEST_F(ImgoraxCall, SixteenByThreeOnTwentyByThreeExactBytes)
     EXPECT_EQ(pic2->width, 40);
     EXPECT_EQ(pic2->height, 6);
     EXPECT_EQ(static_cast<std::uint8_t>((*prev)[28]), 1);  // 1 bit
-    EXPECT_TRUE(pic2->at(0, 0));   // black top row, scaled by 2
+    EXPECT_TRUE(pic2->at(0, 0));                           // black top row, scaled by 2
     EXPECT_TRUE(pic2->at(31, 1));
-    EXPECT_FALSE(pic2->at(32, 0)); // past the picture's 16 dots
+    EXPECT_FALSE(pic2->at(32, 0));  // past the picture's 16 dots
     EXPECT_TRUE(pic2->at(1, 3));
     EXPECT_FALSE(pic2->at(2, 3));
     EXPECT_FALSE(pic2->at(0, 5));
@@ -238,7 +237,7 @@ TEST_F(ImgoraxCall, LargerPictureIsCroppedAndFlagged)
     auto cnv = plat::readFile(P + "Image.cnv");
     ASSERT_TRUE(cnv);
     EXPECT_EQ(cnv->substr(4, 4), std::string("\xFF\xFF\xF0\x00", 4));  // dots stop at 20
-    EXPECT_EQ((*cnv)[4080 + 4], 3);  // the mode is in the trailer only
+    EXPECT_EQ((*cnv)[4080 + 4], 3);                                    // the mode is in the trailer only
 }
 
 TEST_F(ImgoraxCall, FailuresReturn200AndLeaveNoOutput)

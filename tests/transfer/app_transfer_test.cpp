@@ -10,7 +10,6 @@
 #include "kavora/startup.h"
 #include "kavora/runtime.h"
 
-
 class AppTransferTest : public QObject {
     Q_OBJECT
 private slots:
@@ -91,7 +90,7 @@ private slots:
         int runs = 0;
         for (std::string l; std::getline(cl, l);)
             ++runs;
-        QCOMPARE(runs, 2);   // the start's status exchange and the one receive
+        QCOMPARE(runs, 2);  // the start's status exchange and the one receive
     }
 
     void logoSend()
@@ -120,7 +119,7 @@ private slots:
                  std::string("1,1,1,1,C:\\KAVTEST\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAVTEST\\TEMP\\status\r\n"
                              "/10-00/;C:\\KAVTEST\\TEMP\\mlgitbl\r\n"));
         QVERIFY(!f.exists("Image.dat"));
-        QVERIFY(!f.exists("TEMP/mlgitbl.fds"));   // the send's clean-up: DeleteTempFiles
+        QVERIFY(!f.exists("TEMP/mlgitbl.fds"));  // the send's clean-up: DeleteTempFiles
         QVERIFY(!kavora::appState().LogoTransfer);
         QCOMPARE(kavora::globals().DataOrigin, 0);
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
@@ -128,7 +127,7 @@ private slots:
         int runs = 0;
         for (std::string l; std::getline(cl, l);)
             ++runs;
-        QCOMPARE(runs, 2);   // the start's status exchange and the logo send
+        QCOMPARE(runs, 2);  // the start's status exchange and the logo send
         QVERIFY(f.boxes->boxes().empty());
 
         // A work file of the wrong size: mes203, nothing sent, flags reset.

@@ -56,10 +56,7 @@ std::string digits(std::string s)
     return s;
 }
 
-std::string zeros(std::size_t n)
-{
-    return std::string(n, '0');
-}
+std::string zeros(std::size_t n) { return std::string(n, '0'); }
 
 const std::string kHeader = "1,1,1,1,C:\\KAVTEST\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAVTEST\\TEMP\\status\r\n";
 
@@ -88,7 +85,7 @@ std::string blackDotsHex(const std::string& bmp, int width, int height, int stri
     std::string out;
     static const char* hex = "0123456789ABCDEF";
     for (int y = 0; y < height; ++y) {
-        const std::size_t row = off + std::size_t(height - 1 - y) * rowBytes;   // bottom-up
+        const std::size_t row = off + std::size_t(height - 1 - y) * rowBytes;  // bottom-up
         std::vector<std::uint8_t> o(std::size_t(stride), 0);
         for (int x = 0; x < width; ++x)
             if (!((std::uint8_t(bmp[row + std::size_t(x / 8)]) >> (7 - x % 8)) & 1))
@@ -117,7 +114,8 @@ struct Road {
         fs::remove(f.path("TEMP/COMMAND1.CMD"));
         convLog = f.env->path() + "/quastran.log";
         fs::rename(f.path("KAVORA01/QUASTRAN"), f.path("KAVORA01/QUASTRAN.bin"));
-        f.write("KAVORA01/QUASTRAN", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + convLog + "'\nexec \"$(dirname \"$0\")/QUASTRAN.bin\" \"$@\"\n");
+        f.write("KAVORA01/QUASTRAN", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + convLog +
+                                         "'\nexec \"$(dirname \"$0\")/QUASTRAN.bin\" \"$@\"\n");
         fs::permissions(f.path("KAVORA01/QUASTRAN"), fs::perms::owner_all);
 
         // The send's delete lists are work files the opening window deletes
@@ -127,14 +125,14 @@ struct Road {
         fs::create_directories(snap);
         fs::rename(f.path("Communicator/communicator"), f.path("Communicator/communicator.bin"));
         f.write("Communicator/communicator", "#!/bin/sh\ncp -f '" + f.path("TEMP") + "'/*del.* '" + snap +
-                                                "' 2>/dev/null\nexec \"$(dirname \"$0\")/communicator.bin\" \"$@\"\n");
+                                                 "' 2>/dev/null\nexec \"$(dirname \"$0\")/communicator.bin\" \"$@\"\n");
         fs::permissions(f.path("Communicator/communicator"), fs::perms::owner_all);
 
         mem = f.env->path() + "/mem";
         trace = f.env->path() + "/trace";
         fs::copy(std::string(std::getenv("KV_SOURCE_DIR")) + "/tools/ecrsim/memory", mem, fs::copy_options::recursive);
-        QStringList args{"--memory", QString::fromStdString(mem), "--trace", QString::fromStdString(trace),
-                         "--tick-ms", "20"};
+        QStringList args{"--memory", QString::fromStdString(mem), "--trace", QString::fromStdString(trace), "--tick-ms",
+                         "20"};
         ecr.start(QString::fromStdString(std::string(std::getenv("KV_TOOL_DIR")) + "/ecrsim"), args + simOptions);
         if (!ecr.waitForStarted(10000))
             qFatal("ecrsim did not start");
@@ -201,7 +199,7 @@ void receiveThreeItems()
     QVERIFY(chosen);
 }
 
-} // namespace
+}  // namespace
 
 class TransferRoadTest : public QObject {
     Q_OBJECT

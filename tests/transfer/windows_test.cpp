@@ -95,8 +95,7 @@ struct Install {
     std::unique_ptr<TransferEnv> tenv;
 };
 
-template <class T>
-T* child(ui::FormHost* f, const char* name)
+template <class T> T* child(ui::FormHost* f, const char* name)
 {
     T* w = f->widget()->findChild<T*>(QString::fromLatin1(name));
     if (!w)
@@ -120,7 +119,7 @@ void checkLayout(QWidget* w)
     }
 }
 
-} // namespace
+}  // namespace
 
 class TransferWindowsTest : public QObject {
     Q_OBJECT
@@ -128,7 +127,7 @@ private slots:
     void openingWindowLooks()
     {
         Install in;
-        in.values.InitialStatusDone = true;   // no first exchange here
+        in.values.InitialStatusDone = true;  // no first exchange here
         QWidget* w = in.tenv->OpenForm->ensureLoaded();
         w->show();
         QCOMPARE(child<QLabel>(in.tenv->OpenForm, "lblMachine")->text(), QStringLiteral("RQ-K517V"));
@@ -199,7 +198,7 @@ private slots:
         setenv("FAKE_COMM_LOG", log.c_str(), 1);
         setenv("FAKE_COMM_SCRIPT", script.c_str(), 1);
         in.write("Communicator/MELTRIN.INI", "[Serial Port Information]\r\n");
-        in.write("Communicator/error.txt", "151\r\n");   // stale
+        in.write("Communicator/error.txt", "151\r\n");  // stale
         in.values.CmdFileCount = 1;
         in.tenv->MeltrinWaitForm->showModal();
         QVERIFY(!in.tenv->MeltrinWaitForm->isLoaded());
@@ -268,7 +267,7 @@ private slots:
         checkLayout(w);
         in.grab(w, "SettingsForm");
         child<QLineEdit>(f, "ExeNameTextBox")->setText(QStringLiteral("C:\\COMM\\PROG"));
-        QTest::mouseClick(child<QPushButton>(f, "BrowseBtn"), Qt::LeftButton);   // cancelled
+        QTest::mouseClick(child<QPushButton>(f, "BrowseBtn"), Qt::LeftButton);  // cancelled
         QCOMPARE(int(dialogs.requests().size()), 1);
         QCOMPARE(dialogs.requests()[0].initialDir, std::string("C:\\COMM\\"));
         QCOMPARE(dialogs.requests()[0].caption, std::string("Browse"));

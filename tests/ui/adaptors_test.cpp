@@ -80,7 +80,8 @@ private slots:
     void comboKeyDownBeforeSelectionMoves()
     {
         ui::VbCombo c(nullptr, 2);
-        for (auto t : {"a", "b", "c"}) c.addItemAt(t);
+        for (auto t : {"a", "b", "c"})
+            c.addItemAt(t);
         c.setListIndex(0);
         int seenIndex = -2, seenCode = 0;
         c.keys.keyDown = [&](int& code, int) {
@@ -104,8 +105,10 @@ private slots:
     {
         ui::VbCombo c(nullptr, 0);
         c.keys.keyPress = [](int& k) {
-            if (k >= 'a' && k <= 'z') k -= 32;
-            else if (k == '!') k = 0;
+            if (k >= 'a' && k <= 'z')
+                k -= 32;
+            else if (k == '!')
+                k = 0;
         };
         c.show();
         c.setFocus();
@@ -117,7 +120,8 @@ private slots:
     {
         ui::VbTextBox t;
         t.keys.keyPress = [](int& k) {
-            if (k != 8 && (k < '0' || k > '9')) k = 0;
+            if (k != 8 && (k < '0' || k > '9'))
+                k = 0;
         };
         t.setVbMaxLength(4);
         t.show();
@@ -278,9 +282,7 @@ private slots:
             QTimer::singleShot(0, b, [b] { b->button(QMessageBox::No)->click(); });
         };
         QCOMPARE(ui::msgBox("Save?", ui::vbYesNoCancel, "t"), ui::vbNo);
-        svc.aboutToShow = [](QMessageBox* b) {
-            QTimer::singleShot(0, b, [b] { QTest::keyClick(b, Qt::Key_Escape); });
-        };
+        svc.aboutToShow = [](QMessageBox* b) { QTimer::singleShot(0, b, [b] { QTest::keyClick(b, Qt::Key_Escape); }); };
         QCOMPARE(ui::msgBox("Go?", ui::vbOKCancel, "t"), ui::vbCancel);
     }
 
@@ -314,7 +316,8 @@ private slots:
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
         // Closes a menu should one open, so a failure cannot hang the test.
         QTimer::singleShot(200, [] {
-            if (QWidget* p = QApplication::activePopupWidget()) p->close();
+            if (QWidget* p = QApplication::activePopupWidget())
+                p->close();
         });
         bool eaten = QApplication::sendEvent(&box, &menu);
         QVERIFY(eaten);
@@ -353,7 +356,10 @@ private slots:
         QList<int> modes;
         bool allow = false;
         f.load = [&] { ++loads; };
-        f.queryUnload = [&](int mode) { modes << mode; return allow; };
+        f.queryUnload = [&](int mode) {
+            modes << mode;
+            return allow;
+        };
         f.unloadHandler = [&] { ++unloads; };
         QVERIFY(!f.isLoaded());
         QWidget* w1 = f.ensureLoaded();

@@ -54,8 +54,7 @@ private slots:
         QTest::newRow("odd differences keep halves") << false << 4001LL << 2001LL << SW << SH << 5679.5 << 4759.5;
         QTest::newRow("wide screen") << false << 4000LL << 2000LL << 2560LL * 15 << 1440LL * 15 << 17200.0 << 9800.0;
         QTest::newRow("home card") << true << 8000LL << 5000LL << SW << SH << 3680.0 << 652.0;
-        QTest::newRow("home card taller than the screen") << true << 8000LL << 30000LL << SW << SH << 3680.0
-                                                          << -1848.0;
+        QTest::newRow("home card taller than the screen") << true << 8000LL << 30000LL << SW << SH << 3680.0 << -1848.0;
         QTest::newRow("home card, tenths kept") << true << 8001LL << 5003LL << SW << SH << 3679.5 << 651.7;
         QTest::newRow("beyond 16 bits") << false << 4000LL << 2000LL << 8000LL * 15 << 4000LL * 15 << 58000.0
                                         << 29000.0;
@@ -155,10 +154,12 @@ private slots:
         ui::KeyHandlers preview;
         preview.keyDown = [&](int& code, int) {
             previewDowns.push_back(code);
-            if (code == 113) code = 0;  // F2
+            if (code == 113)
+                code = 0;  // F2
         };
         preview.keyPress = [](int& ascii) {
-            if (ascii == 'a') ascii = 'b';
+            if (ascii == 'a')
+                ascii = 'b';
         };
         ui::installKeyPreview(&window, &preview);
         window.show();
@@ -171,7 +172,7 @@ private slots:
 
         QTest::keyClick(box, Qt::Key_A);
         QCOMPARE(box->text(), QString("b"));
-        QCOMPARE(boxDowns, std::vector<int>{'A'});  // the control's KeyDown keeps the key pressed
+        QCOMPARE(boxDowns, std::vector<int>{'A'});      // the control's KeyDown keeps the key pressed
         QCOMPARE(previewDowns.size(), std::size_t(2));  // once per key, not per propagation step
 
         // Another control of the window, and a key it ignores (propagates to the window).
@@ -372,11 +373,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // Nothing overlaps and every text fits its control.
         const QList<QWidget*> texts{&plain, &right, &check, &o1, &o2};
-        for (QWidget* w : texts) QVERIFY2(w->sizeHint().width() <= w->width(), qPrintable(w->metaObject()->className()));
-        QVERIFY2(boxed.width() >= boxed.sizeHint().width() - 2, qPrintable(QString("%1 %2").arg(boxed.width()).arg(boxed.sizeHint().width())));
+        for (QWidget* w : texts)
+            QVERIFY2(w->sizeHint().width() <= w->width(), qPrintable(w->metaObject()->className()));
+        QVERIFY2(boxed.width() >= boxed.sizeHint().width() - 2,
+                 qPrintable(QString("%1 %2").arg(boxed.width()).arg(boxed.sizeHint().width())));
         QVERIFY(!plain.geometry().intersects(right.geometry()));
         QVERIFY(!o1.geometry().intersects(o2.geometry()));
-        if (!qEnvironmentVariableIsEmpty("KV_SHOT")) form.grab().save(qEnvironmentVariable("KV_SHOT"));
+        if (!qEnvironmentVariableIsEmpty("KV_SHOT"))
+            form.grab().save(qEnvironmentVariable("KV_SHOT"));
         ui::twips::setTwipsPerPixelOverride(15);
     }
 
@@ -417,7 +421,8 @@ private slots:
         auto* c = new ui::VbOptionButton(&form);
         QWidget frame(&form);
         auto* elsewhere = new ui::VbOptionButton(&frame);
-        for (auto* o : {a, b, c}) o->setText("Option");
+        for (auto* o : {a, b, c})
+            o->setText("Option");
         a->move(0, 0);
         b->move(0, 30);
         c->move(0, 60);

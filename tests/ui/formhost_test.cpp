@@ -23,10 +23,7 @@ struct Counted {
 };
 
 // A click as the window system delivers it, so a modal window can block it.
-void systemClick(QWidget* w)
-{
-    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->rect().center());
-}
+void systemClick(QWidget* w) { QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->rect().center()); }
 
 void settle()
 {
@@ -34,7 +31,7 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-} // namespace
+}  // namespace
 
 class FormHostTest : public QObject {
     Q_OBJECT
@@ -70,7 +67,7 @@ private slots:
         dlg.showModal();
         QVERIFY(ran);
         QVERIFY(wasModal);
-        QCOMPARE(otherClicks, 0);   // the modal window alone takes input
+        QCOMPARE(otherClicks, 0);  // the modal window alone takes input
         QCOMPARE(dlg.isLoaded(), !byUnload);
         QVERIFY(!dlg.isVisible());
         QVERIFY(!dlg.isModalRunning());
@@ -104,7 +101,7 @@ private slots:
         ui::LambdaForm dlg("Dialog");
         dlg.show();
         QTimer::singleShot(0, [&] {
-            dlg.showModal();   // shown modal already: returns at once
+            dlg.showModal();  // shown modal already: returns at once
             dlg.hide();
         });
         dlg.showModal();
@@ -115,7 +112,7 @@ private slots:
     {
         auto* dlg = new ui::LambdaForm("Dialog");
         QTimer::singleShot(0, [&] { delete dlg; });
-        dlg->showModal();   // returns; nothing of the host is touched afterwards
+        dlg->showModal();  // returns; nothing of the host is touched afterwards
         QVERIFY(true);
     }
 
@@ -126,7 +123,7 @@ private slots:
         settle();
         QCOMPARE(c.activations, 1);
         QCOMPARE(c.signals_, 1);
-        c.form.show();   // already visible: no new activation
+        c.form.show();  // already visible: no new activation
         settle();
         QCOMPARE(c.activations, 1);
         c.form.hide();

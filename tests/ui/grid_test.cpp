@@ -11,7 +11,8 @@ namespace {
 QStringList column(const ui::FlexGrid& g, int c, int from, int to)
 {
     QStringList out;
-    for (int r = from; r <= to; ++r) out << g.textMatrix(r, c);
+    for (int r = from; r <= to; ++r)
+        out << g.textMatrix(r, c);
     return out;
 }
 
@@ -20,7 +21,8 @@ struct PaintCounter : QObject {
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint) ++paints;
+        if (e->type() == QEvent::Paint)
+            ++paints;
         return false;
     }
 };
@@ -63,18 +65,17 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("how");
         QTest::addColumn<QStringList>("sorted");
-        QTest::newRow("numbers by value") << QStringList{"100", "-2", "1e3", " 5 ", "0.5"} << 1
-                                          << QStringList{"-2", "0.5", " 5 ", "100", "1e3"};
-        QTest::newRow("partly numeric texts are texts") << QStringList{"5x", "&H10", "3", "+4"} << 1
-                                                         << QStringList{"3", "+4", "&H10", "5x"};
-        QTest::newRow("texts without case") << QStringList{"b", "B", "a", "C"} << 1
-                                            << QStringList{"a", "b", "B", "C"};
-        QTest::newRow("equal numbers keep their order") << QStringList{"1.0", "2", "1", "01"} << 1
-                                                        << QStringList{"1.0", "1", "01", "2"};
-        QTest::newRow("descending keeps equal keys in order") << QStringList{"1.0", "x", "1", "X"} << 2
-                                                              << QStringList{"x", "X", "1.0", "1"};
-        QTest::newRow("empty texts before other texts") << QStringList{"z", "", "7", ""} << 1
-                                                        << QStringList{"7", "", "", "z"};
+        QTest::newRow("numbers by value")
+            << QStringList{"100", "-2", "1e3", " 5 ", "0.5"} << 1 << QStringList{"-2", "0.5", " 5 ", "100", "1e3"};
+        QTest::newRow("partly numeric texts are texts")
+            << QStringList{"5x", "&H10", "3", "+4"} << 1 << QStringList{"3", "+4", "&H10", "5x"};
+        QTest::newRow("texts without case") << QStringList{"b", "B", "a", "C"} << 1 << QStringList{"a", "b", "B", "C"};
+        QTest::newRow("equal numbers keep their order")
+            << QStringList{"1.0", "2", "1", "01"} << 1 << QStringList{"1.0", "1", "01", "2"};
+        QTest::newRow("descending keeps equal keys in order")
+            << QStringList{"1.0", "x", "1", "X"} << 2 << QStringList{"x", "X", "1.0", "1"};
+        QTest::newRow("empty texts before other texts")
+            << QStringList{"z", "", "7", ""} << 1 << QStringList{"7", "", "", "z"};
     }
     void sortKeys()
     {
@@ -84,7 +85,8 @@ private slots:
         ui::FlexGrid g;
         g.setRows(static_cast<int>(texts.size()) + 1);
         g.setCols(2);
-        for (int i = 0; i < texts.size(); ++i) g.setTextMatrix(i + 1, 1, texts[i]);
+        for (int i = 0; i < texts.size(); ++i)
+            g.setTextMatrix(i + 1, 1, texts[i]);
         // Row below RowSel or above: the same range.
         g.setRow(static_cast<int>(texts.size()));
         g.setCol(1);
@@ -148,8 +150,8 @@ private slots:
         QCOMPARE(scrolls.count(), 0);
 
         const QPoint mid = g.viewport()->rect().center();
-        QWheelEvent wheel(mid, g.viewport()->mapToGlobal(mid), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(mid, g.viewport()->mapToGlobal(mid), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(g.viewport(), &wheel);
         QCOMPARE(scrolls.count(), 1);
         QVERIFY(g.topRow() > 1);
@@ -214,7 +216,8 @@ private slots:
         auto has = [&](QRect r, QColor c) {
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
-                    if (img.pixelColor(x, y) == c) return true;
+                    if (img.pixelColor(x, y) == c)
+                        return true;
             return false;
         };
         QVERIFY(has(QRect(100, 0, 99, 19), Qt::darkRed));
@@ -251,7 +254,8 @@ private slots:
         g.setCol(1);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
-        if (!qEnvironmentVariableIsEmpty("KV_SHOT")) g.grab().save(qEnvironmentVariable("KV_SHOT"));
+        if (!qEnvironmentVariableIsEmpty("KV_SHOT"))
+            g.grab().save(qEnvironmentVariable("KV_SHOT"));
     }
 
     void fixedAlignmentApartFromTheColumn()

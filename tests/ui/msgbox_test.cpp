@@ -54,11 +54,15 @@ TEST(MsgBox, ServiceScopesNestAndRestore)
 
 TEST(MsgBox, DefaultButtonResults)
 {
-    struct Case { int style, want; } cases[] = {
-        {0, ui::vbOK}, {1, ui::vbOK}, {1 + 256, ui::vbCancel}, {3, ui::vbYes}, {3 + 256, ui::vbNo},
-        {3 + 512, ui::vbCancel}, {4 + 32, ui::vbYes}, {4 + 256 + 48, ui::vbNo}, {0 + 512, ui::vbOK},
+    struct Case {
+        int style, want;
+    } cases[] = {
+        {0, ui::vbOK},       {1, ui::vbOK},           {1 + 256, ui::vbCancel}, {3, ui::vbYes},
+        {3 + 256, ui::vbNo}, {3 + 512, ui::vbCancel}, {4 + 32, ui::vbYes},     {4 + 256 + 48, ui::vbNo},
+        {0 + 512, ui::vbOK},
     };
-    for (auto& c : cases) EXPECT_EQ(ui::msgDefaultResult(c.style), c.want) << c.style;
+    for (auto& c : cases)
+        EXPECT_EQ(ui::msgDefaultResult(c.style), c.want) << c.style;
 }
 
 int gHookBeeps = 0;

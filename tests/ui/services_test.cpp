@@ -58,8 +58,10 @@ private:
     void poll()
     {
         QWidget* top = QApplication::activeModalWidget();
-        if (!top || top == last_) return;
-        if (!top->isVisible()) return;
+        if (!top || top == last_)
+            return;
+        if (!top->isVisible())
+            return;
         seen_ << top->metaObject()->className();
         last_ = top;
         if (next_ < steps_.size() && steps_[next_].matches(top)) {
@@ -129,7 +131,8 @@ private slots:
                 shownDir = d->directory().absolutePath();
                 title = d->windowTitle();
                 auto* types = d->findChild<QComboBox*>("fileTypeCombo");
-                for (int i = 0; i < types->count(); ++i) filters << types->itemText(i);
+                for (int i = 0; i < types->count(); ++i)
+                    filters << types->itemText(i);
                 typeAndAccept(d, "none.bmp");
             })
             .onBox([&](QMessageBox* box) {
@@ -163,16 +166,22 @@ private slots:
             QAbstractItemModel* m = tree->model();
             // The folder and its details are read in the background.
             auto fits = [&] {
-                if (m->rowCount(tree->rootIndex()) != 2) return false;
+                if (m->rowCount(tree->rootIndex()) != 2)
+                    return false;
                 QHeaderView* h = tree->header();
                 for (int c = 0; c < h->count(); ++c) {
-                    if (h->isSectionHidden(c)) continue;
-                    if (h->sectionViewportPosition(c) + h->sectionSize(c) > tree->viewport()->width()) return false;
-                    if (h->sectionSize(c) < h->sectionSizeHint(c)) return false;
-                    if (c == 0 && h->sectionSize(c) < 200) return false;
+                    if (h->isSectionHidden(c))
+                        continue;
+                    if (h->sectionViewportPosition(c) + h->sectionSize(c) > tree->viewport()->width())
+                        return false;
+                    if (h->sectionSize(c) < h->sectionSizeHint(c))
+                        return false;
+                    if (c == 0 && h->sectionSize(c) < 200)
+                        return false;
                     for (int row = 0; c > 0 && row < m->rowCount(tree->rootIndex()); ++row) {
                         const QString text = m->index(row, c, tree->rootIndex()).data().toString();
-                        if (h->sectionSize(c) < tree->fontMetrics().horizontalAdvance(text) + 6) return false;
+                        if (h->sectionSize(c) < tree->fontMetrics().horizontalAdvance(text) + 6)
+                            return false;
                     }
                 }
                 return true;
@@ -180,7 +189,8 @@ private slots:
             columnsFit = QTest::qWaitFor(fits, 20000);
             for (int i = 0; i < m->rowCount(tree->rootIndex()); ++i)
                 listed << m->index(i, 0, tree->rootIndex()).data().toString();
-            if (!qEnvironmentVariableIsEmpty("KV_SHOT")) d->grab().save(qEnvironmentVariable("KV_SHOT"));
+            if (!qEnvironmentVariableIsEmpty("KV_SHOT"))
+                d->grab().save(qEnvironmentVariable("KV_SHOT"));
             d->reject();
         });
         script.start();

@@ -69,20 +69,21 @@ int main(int argc, char** argv)
     const bool trace = objects.readS32(kManage, kDebugFlag) != 0;
     long counts[3] = {0, 0, 0};
 
-    plat::WindowId wnd = plat::WindowPort::create("MeltrnTm", "MeltrnTm", [&](std::uint32_t msg, std::uint32_t, std::int32_t) {
-        if (msg == WM_DESTROY) {
-            if (trace)
-                std::fprintf(stderr, "MeltrnTm: WM_DESTROY\n");
-            QCoreApplication::exit(0);
-            return;
-        }
-        if (msg >= UM_LINEUP && msg <= UM_TIMEREND) {
-            long& c = counts[msg - UM_LINEUP];
-            ++c;
-            if (trace)
-                std::fprintf(stderr, "MeltrnTm: message %u (%ld)\n", msg, c);
-        }
-    });
+    plat::WindowId wnd =
+        plat::WindowPort::create("MeltrnTm", "MeltrnTm", [&](std::uint32_t msg, std::uint32_t, std::int32_t) {
+            if (msg == WM_DESTROY) {
+                if (trace)
+                    std::fprintf(stderr, "MeltrnTm: WM_DESTROY\n");
+                QCoreApplication::exit(0);
+                return;
+            }
+            if (msg >= UM_LINEUP && msg <= UM_TIMEREND) {
+                long& c = counts[msg - UM_LINEUP];
+                ++c;
+                if (trace)
+                    std::fprintf(stderr, "MeltrnTm: message %u (%ld)\n", msg, c);
+            }
+        });
     if (wnd == 0) {
         std::fprintf(stderr, "MeltrnTm: cannot register its window\n");
         return 1;

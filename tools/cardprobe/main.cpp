@@ -145,15 +145,9 @@ CardWindow* shownCard()
     return nullptr;
 }
 
-std::string u8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
+std::string u8(const QString& s) { return s.toUtf8().toStdString(); }
 
-std::string num(double v)
-{
-    return u8(QString::number(v, 'g', 12));
-}
+std::string num(double v) { return u8(QString::number(v, 'g', 12)); }
 
 std::string answerName(int a)
 {
@@ -265,11 +259,20 @@ bool parseKey(const QString& text, int& key, Qt::KeyboardModifiers& mods)
             break;
         }
     }
-    static const std::vector<std::pair<QString, int>> names = {
-        {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape},    {"Tab", Qt::Key_Tab},       {"Up", Qt::Key_Up},
-        {"Down", Qt::Key_Down},    {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},   {"Home", Qt::Key_Home},
-        {"End", Qt::Key_End},      {"PgUp", Qt::Key_PageUp},   {"PgDn", Qt::Key_PageDown}, {"Delete", Qt::Key_Delete},
-        {"Backspace", Qt::Key_Backspace}, {"Space", Qt::Key_Space}};
+    static const std::vector<std::pair<QString, int>> names = {{"Enter", Qt::Key_Return},
+                                                               {"Esc", Qt::Key_Escape},
+                                                               {"Tab", Qt::Key_Tab},
+                                                               {"Up", Qt::Key_Up},
+                                                               {"Down", Qt::Key_Down},
+                                                               {"Left", Qt::Key_Left},
+                                                               {"Right", Qt::Key_Right},
+                                                               {"Home", Qt::Key_Home},
+                                                               {"End", Qt::Key_End},
+                                                               {"PgUp", Qt::Key_PageUp},
+                                                               {"PgDn", Qt::Key_PageDown},
+                                                               {"Delete", Qt::Key_Delete},
+                                                               {"Backspace", Qt::Key_Backspace},
+                                                               {"Space", Qt::Key_Space}};
     for (const auto& [n, v] : names)
         if (k.compare(n, Qt::CaseInsensitive) == 0) {
             key = v;
@@ -439,7 +442,7 @@ private:
     std::size_t printed_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

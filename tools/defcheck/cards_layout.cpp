@@ -25,12 +25,9 @@ struct FixedMetrics : cards::LayoutMetrics {
     std::int32_t listWidthChars(std::string_view, std::string_view, std::int32_t start) override { return start; }
 };
 
-std::string keyOf(std::size_t i)
-{
-    return "key" + std::to_string(i + 1);
-}
+std::string keyOf(std::size_t i) { return "key" + std::to_string(i + 1); }
 
-} // namespace
+}  // namespace
 
 std::vector<std::pair<std::string, std::string>> cardLayoutProblems(const std::string& card)
 {
@@ -104,4 +101,4 @@ std::vector<std::pair<std::string, std::string>> cardLayoutProblems(const std::s
     return out;
 }
 
-} // namespace defcheck
+}  // namespace defcheck

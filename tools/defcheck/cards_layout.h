@@ -12,4 +12,4 @@ namespace defcheck {
 // (key, problem) pairs for the card whose definitions are loaded.
 std::vector<std::pair<std::string, std::string>> cardLayoutProblems(const std::string& card);
 
-} // namespace defcheck
+}  // namespace defcheck

@@ -37,8 +37,8 @@ int g_faults = 0;
 void fault(std::string_view file, std::string_view section, std::string_view key, std::string_view problem)
 {
     ++g_faults;
-    std::fprintf(stderr, "%.*s [%.*s] %.*s: %.*s\n", int(file.size()), file.data(), int(section.size()),
-                 section.data(), int(key.size()), key.data(), int(problem.size()), problem.data());
+    std::fprintf(stderr, "%.*s [%.*s] %.*s: %.*s\n", int(file.size()), file.data(), int(section.size()), section.data(),
+                 int(key.size()), key.data(), int(problem.size()), problem.data());
 }
 
 // The value as kavora reads it, or a fault when it is missing or longer than
@@ -86,8 +86,8 @@ void checkStartupFiles()
     }
     needAll("kavora.ini", "FILE3 INFO", {"SIZE"}, kIniBufLong);
     needAll("kavora.ini", "SalesSetting",
-            {"X1Trans", "X1Clerk", "X1Hourly", "X1Dept", "X1Plu", "X2Trans", "X2Clerk", "X2DailyN", "X2Dept",
-             "X2Plu", "TAB", "FraQty"});
+            {"X1Trans", "X1Clerk", "X1Hourly", "X1Dept", "X1Plu", "X2Trans", "X2Clerk", "X2DailyN", "X2Dept", "X2Plu",
+             "TAB", "FraQty"});
     // Kavrsys.ini and Meltsys.ini
     needAll("Kavrsys.ini", "SYSTEM INFO", {"INIDIR", "VCDIR", "WORKDIR", "MTWORKDIR"}, kIniBufLong);
     needAll("Meltsys.ini", "MELTRIN", {"dirname", "convexename", "exename", "usebps"}, kIniBufLong);
@@ -156,7 +156,8 @@ bool isPadPicture(std::string name)
         return false;
     const std::string d = name.substr(2, 3);
     auto is = [&](int (*f)(int), std::size_t from) {
-        return std::all_of(d.begin() + long(from), d.end(), [f](char c) { return f(static_cast<unsigned char>(c)) != 0; });
+        return std::all_of(d.begin() + long(from), d.end(),
+                           [f](char c) { return f(static_cast<unsigned char>(c)) != 0; });
     };
     if (d[0] == '0' && is(std::isxdigit, 1)) {
         const int n = std::stoi(d.substr(1), nullptr, 16);
@@ -207,8 +208,8 @@ void checkHomeAndTaxCards(const std::string& dir)
 
     // Display items of the tax card, in the order its store and change test walk them.
     const char* d = "DispPgm1.ini";
-    const std::vector<std::string> order = {"Rate", "Calc Type", "Cycle", "Initial Tax", "Lower Tax", "Pitch",
-                                            "Break Point"};
+    const std::vector<std::string> order = {"Rate",      "Calc Type", "Cycle",      "Initial Tax",
+                                            "Lower Tax", "Pitch",     "Break Point"};
     if (auto num = need(d, "TAX Table", "num")) {
         std::vector<std::string> seen;
         bool title = false;
@@ -231,8 +232,9 @@ void checkHomeAndTaxCards(const std::string& dir)
                 seen.push_back(f[0]);
         }
         if (seen != order)
-            fault(d, "TAX Table", "num", "items must be Rate, Calc Type, Cycle, Initial Tax, Lower Tax, Pitch, "
-                                         "Break Point in this order");
+            fault(d, "TAX Table", "num",
+                  "items must be Rate, Calc Type, Cycle, Initial Tax, Lower Tax, Pitch, "
+                  "Break Point in this order");
         if (!title)
             fault(d, "TAX Table", "num", "no Title item \"Tax Table\"");
     }
@@ -293,11 +295,11 @@ void checkSalesMessages(const char* f)
 {
     needAll(f, "Load/Save", {"SalesTitle", "ECRReceiveRSFile"});
     needAll(f, "Command Button", {"SalesFromECR", "SalesFromPC", "Set_COM2", "Prev"});
-    needAll(f, "Sales",
-            {"lblCaptureFrom", "lblSelectItem", "fraX1", "fraX2", "chkX1Transaction", "chkX2Transaction", "chkX1Clerk",
-             "chkX2Clerk", "chkX1Hourly", "chkX1Dept", "chkX2Dept", "chkX1PLU", "chkX2PLU", "chkX2DailyNet",
-             "optX1DeptAll", "optX2DeptAll", "optX1PLUAll", "optX2PLUAll", "optX1DeptRange", "optX2DeptRange",
-             "optX1PLURange", "optX2PLURange", "ViewExistFile"});
+    needAll(f, "Sales", {"lblCaptureFrom",   "lblSelectItem", "fraX1",        "fraX2",          "chkX1Transaction",
+                         "chkX2Transaction", "chkX1Clerk",    "chkX2Clerk",   "chkX1Hourly",    "chkX1Dept",
+                         "chkX2Dept",        "chkX1PLU",      "chkX2PLU",     "chkX2DailyNet",  "optX1DeptAll",
+                         "optX2DeptAll",     "optX1PLUAll",   "optX2PLUAll",  "optX1DeptRange", "optX2DeptRange",
+                         "optX1PLURange",    "optX2PLURange", "ViewExistFile"});
     needAll(f, "SaveSales", {"MV-NGmsg", "MVtitle", "OWmsg", "OWtitle"});
     needAll(f, "ResultULSales", {"Trans", "Clerk", "Hourly", "Dept", "Plu", "DailyN"});
     needAll(f, "Communication Settings Dialog",
@@ -314,11 +316,34 @@ void checkSalesViewMessages(const char* f)
             {"title", "Captured", "Browsing", "DateOfReport", "Time", "ReportList", "TitleOfReport", "Range",
              "RangeAll", "Daily", "Term", "View"});
     needAll(f, "ViewSales",
-            {"graph1", "graph2", "Label1", "StatusBarFirst", "sort-msg", "sort-title", "OverDate", "NextPage",
-             "Top10otherName", "Top10Title", "GridCode", "GridText", "GridQuantity", "GridAmount", "GridFuncName",
-             "GridFuncText", "GridHourly", "GridDeptCode", "GridYYMMDD", "GridClerkCustomerCounter",
-             "GridClerkNet3Sales", "GridClerkCID", "GridClerkCACID", "GridClerkCheckChange", "GridClerkCommi1Sales",
-             "GridClerkCommi2Sales", "GridClerkNonCommSales", "GridClerkNetSales"});
+            {"graph1",
+             "graph2",
+             "Label1",
+             "StatusBarFirst",
+             "sort-msg",
+             "sort-title",
+             "OverDate",
+             "NextPage",
+             "Top10otherName",
+             "Top10Title",
+             "GridCode",
+             "GridText",
+             "GridQuantity",
+             "GridAmount",
+             "GridFuncName",
+             "GridFuncText",
+             "GridHourly",
+             "GridDeptCode",
+             "GridYYMMDD",
+             "GridClerkCustomerCounter",
+             "GridClerkNet3Sales",
+             "GridClerkCID",
+             "GridClerkCACID",
+             "GridClerkCheckChange",
+             "GridClerkCommi1Sales",
+             "GridClerkCommi2Sales",
+             "GridClerkNonCommSales",
+             "GridClerkNetSales"});
     needAll(f, "fncname", {"key1", "key2", "key3"});
     needAll(f, "ToolTip", {"choise-date"});
     needAll(f, "Sales", {"TreeRoot", "lblDateSelinPC", "lblViewSales"});
@@ -430,7 +455,7 @@ void checkItems(ui::ScriptedMessageBoxes& boxes, std::size_t boxesBefore)
             continue;
         for (const std::string& page : TransferPageNames(item)) {
             if (page.empty())
-                continue;   // already reported through its box
+                continue;  // already reported through its box
             bool found = false;
             for (std::int32_t k = 0; k < c.CardTotal && !found; ++k)
                 found = c.CardList[static_cast<std::size_t>(k)].CardName == page;
@@ -440,7 +465,6 @@ void checkItems(ui::ScriptedMessageBoxes& boxes, std::size_t boxesBefore)
         }
     }
 }
-
 
 // The raw "key<i>" lines of a card section, from the Ctrldata file that has "num".
 void checkFieldLines(const std::string& code)
@@ -468,14 +492,15 @@ void checkFieldLines(const std::string& code)
         if (from != std::string::npos)
             f.push_back(line->substr(from));
         if (f.size() < 8)
-            continue;   // reported through the definition box
+            continue;  // reported through the definition box
         const std::string& type = f[4];
         const int width = intValue(f[5]);
         const double maximum = numericValue(f[7]);
         if (type == "X" && 2 * width + 2 > 84)
-            fault(file, code, key, "X width " + std::to_string(width) + " needs " + std::to_string(2 * width + 2) + " > 84");
-        const bool decimal = type == "P" || type == "PC" || type == "PS" || type == "PSC" ||
-                             type.rfind("PD", 0) == 0 || type.rfind("PF", 0) == 0;
+            fault(file, code, key,
+                  "X width " + std::to_string(width) + " needs " + std::to_string(2 * width + 2) + " > 84");
+        const bool decimal = type == "P" || type == "PC" || type == "PS" || type == "PSC" || type.rfind("PD", 0) == 0 ||
+                             type.rfind("PF", 0) == 0;
         if (decimal && maximum >= std::pow(10.0, width - ((type == "PS" || type == "PSC") ? 1 : 0)))
             fault(file, code, key, "maximum does not fit width " + std::to_string(width));
         if (type == "H" && maximum >= std::pow(16.0, width))
@@ -498,10 +523,10 @@ void checkFieldLines(const std::string& code)
 // card definitions give it, and where each came from.
 struct ColumnWidth {
     std::int32_t width = 0;
-    std::string origin;   // "card code / field name"
+    std::string origin;  // "card code / field name"
     std::string name;
 };
-std::map<std::string, std::map<std::int32_t, ColumnWidth>> g_layouts;   // lower-case group -> column -> width
+std::map<std::string, std::map<std::int32_t, ColumnWidth>> g_layouts;  // lower-case group -> column -> width
 
 // A "Pitch" field stands for the 72 two-character slots of a tax table.
 constexpr std::int32_t kPitchSlots = 72;
@@ -626,7 +651,7 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
         const std::string card = trimBlanks(lists.CardList[static_cast<std::size_t>(k)].CardName);
         const std::string& groupKey = lists.CardList[static_cast<std::size_t>(k)].GroupKey;
         if (card.empty() || (groupKey.size() > 3 && intValue(groupKey.substr(3)) >= 1000))
-            continue;   // a group heading, not a card
+            continue;  // a group heading, not a card
         const std::string code = card.substr(0, card.find(' '));
         if (codes.insert(code).second)
             checkFieldLines(code);
@@ -720,11 +745,15 @@ int loadCard(const std::string& card, const std::string& work, ui::ScriptedMessa
         rows = c.LoadedRecordCount;
     } else if (ok) {
         switch (c.DataKind) {
-        case 0: case 10:
+        case 0:
+        case 10:
             ok = LoadCardData();
             rows = c.LoadedRecordCount;
             break;
-        case 4: case 5: case 14: case 15:
+        case 4:
+        case 5:
+        case 14:
+        case 15:
             ok = LoadRecords(0, 1, kMaxWindowRows);
             rows = c.PluRecordOffset;
             break;
@@ -751,7 +780,7 @@ int loadCard(const std::string& card, const std::string& work, ui::ScriptedMessa
     return boxes.boxes().size() == before ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -780,8 +809,8 @@ int main(int argc, char** argv)
         return 2;
     }
     setAllFolders(plat::toWindows(resolved));
-    globals().MachineName = iniValue(globals().ProgramDir + "kavora.ini", "SYSTEM INFO", "MACHINE_ID", kIniBufLong)
-                                .value_or(std::string());
+    globals().MachineName =
+        iniValue(globals().ProgramDir + "kavora.ini", "SYSTEM INFO", "MACHINE_ID", kIniBufLong).value_or(std::string());
 
     ui::ScriptedMessageBoxes boxes(ui::ScriptedMessageBoxes::Unscripted::Record);
     boxes.answerRestWith(ui::vbOK);

@@ -15,7 +15,7 @@ int hexValue(char c)
         return c - 'a' + 10;
     return -1;
 }
-} // namespace
+}  // namespace
 
 std::string frameSum(char digit, std::string_view payload)
 {
@@ -116,4 +116,4 @@ std::uint8_t mirror(std::uint8_t b)
     return r;
 }
 
-} // namespace ecrsim
+}  // namespace ecrsim

@@ -30,4 +30,4 @@ int commandCode(std::string_view payload);
 // Bit order of a byte reversed.
 std::uint8_t mirror(std::uint8_t b);
 
-} // namespace ecrsim
+}  // namespace ecrsim

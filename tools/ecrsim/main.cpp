@@ -30,7 +30,7 @@
 
 namespace {
 void onSignal(int) { ecrsim::g_stop = 1; }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

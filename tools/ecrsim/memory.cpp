@@ -34,7 +34,7 @@ bool sameNoCase(const std::string& a, const std::string& b)
 // Register form of the default PLU body between the code and the text area.
 constexpr const char* kPluBody = "0120000000000000000001040000000000000000000000000000000000000000000E000000";
 
-} // namespace
+}  // namespace
 
 std::string Memory::pathOf(const std::string& name) const
 {
@@ -125,8 +125,8 @@ std::string pluRecord(int code, const std::string& text)
 
 bool Memory::seedPlu(int n) const
 {
-    std::string fds = "1100" + hexN(static_cast<unsigned long>(n & 0xFFFF), 4) + "00000000010325000030" +
-                      std::string(150, '0');
+    std::string fds =
+        "1100" + hexN(static_cast<unsigned long>(n & 0xFFFF), 4) + "00000000010325000030" + std::string(150, '0');
     std::string data;
     data.reserve(static_cast<std::size_t>(n) * 177);
     for (int i = 1; i <= n; ++i) {
@@ -137,4 +137,4 @@ bool Memory::seedPlu(int n) const
     return write("11.fds", fds + "\n") && write("11.dat", data);
 }
 
-} // namespace ecrsim
+}  // namespace ecrsim

@@ -21,7 +21,7 @@ public:
     bool write(const std::string& name, const std::string& content) const;
     bool writeLines(const std::string& name, const std::vector<std::string>& lines) const;
 
-    static std::string idName(int id);               // "01", "D0"
+    static std::string idName(int id);                           // "01", "D0"
     static std::string genName(const std::string& id, int gen);  // ID.dat, ID.002 ...
 
     // 11.fds with one generation of n records and 11.dat with PLU n records.
@@ -34,4 +34,4 @@ private:
 // A PLU record in register form: code (6 decimal digits), default body, text.
 std::string pluRecord(int code, const std::string& text);
 
-} // namespace ecrsim
+}  // namespace ecrsim

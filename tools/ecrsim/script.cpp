@@ -22,11 +22,11 @@ bool number(const std::string& s, int& out)
 const std::set<std::string> kPoints = {"call", "cmd", "handover", "frame", "send", "header", "status", "start"};
 // action -> argument: 0 none, 1 number, 2 text, 3 line value 0|1
 const std::vector<std::pair<std::string, int>> kActions = {
-    {"ignore", 0}, {"nak", 1},    {"eot", 0},   {"badsum", 0},  {"drop", 0},     {"repeat", 0},
-    {"delay", 1},  {"enq", 0},    {"short", 0}, {"nohdr1", 0},  {"model", 2},    {"terminal", 2},
-    {"dsr", 3},    {"cts", 3},    {"dcd", 3},   {"hangup", 0},  {"journal", 0}};
+    {"ignore", 0}, {"nak", 1}, {"eot", 0},   {"badsum", 0}, {"drop", 0},   {"repeat", 0},
+    {"delay", 1},  {"enq", 0}, {"short", 0}, {"nohdr1", 0}, {"model", 2},  {"terminal", 2},
+    {"dsr", 3},    {"cts", 3}, {"dcd", 3},   {"hangup", 0}, {"journal", 0}};
 
-} // namespace
+}  // namespace
 
 bool Script::parse(std::string_view text, std::string* error)
 {
@@ -104,4 +104,4 @@ std::vector<Rule*> Script::match(std::string_view point, int k, int cmd)
     return out;
 }
 
-} // namespace ecrsim
+}  // namespace ecrsim

@@ -8,13 +8,14 @@
 namespace ecrsim {
 
 struct Rule {
-    int at = 0;          // n-th command frame since start; 0 = every one
-    std::string point;   // call cmd handover frame send header status start
-    int k = -1;          // for frame/send
-    std::string action;  // ignore nak eot badsum drop repeat delay enq short nohdr1 model terminal dsr cts dcd hangup journal
+    int at = 0;         // n-th command frame since start; 0 = every one
+    std::string point;  // call cmd handover frame send header status start
+    int k = -1;         // for frame/send
+    std::string
+        action;  // ignore nak eot badsum drop repeat delay enq short nohdr1 model terminal dsr cts dcd hangup journal
     std::string arg;
-    int used = 0;        // times it has fired (for "once" and "nak <times>")
-    int usedAt = -1;     // command number of the firing count
+    int used = 0;     // times it has fired (for "once" and "nak <times>")
+    int usedAt = -1;  // command number of the firing count
 };
 
 class Script {
@@ -29,4 +30,4 @@ private:
     std::vector<Rule> rules_;
 };
 
-} // namespace ecrsim
+}  // namespace ecrsim

@@ -66,8 +66,7 @@ void sleepMs(double ms)
 void sleepUntilMs(double t)
 {
     timespec ts{static_cast<time_t>(t / 1000), static_cast<long>(std::fmod(t, 1000.0) * 1e6)};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !g_stop) {
-    }
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !g_stop) {}
 }
 
 // Splits a frame out of raw bytes (STX .. CR).
@@ -92,7 +91,7 @@ std::string padTerminal(std::string id)
     return id;
 }
 
-} // namespace
+}  // namespace
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error)
 {
@@ -551,8 +550,7 @@ bool Sim::hangup()
         const double until = now() + 60000;
         char buf[512];
         while (dtr_ && !g_stop && now() < until) {
-            while (pty_.master() >= 0 && ::read(pty_.master(), buf, sizeof buf) > 0) {
-            }
+            while (pty_.master() >= 0 && ::read(pty_.master(), buf, sizeof buf) > 0) {}
             waitUntil(now() + 5);
         }
     }
@@ -576,16 +574,10 @@ void Sim::serve()
         Unit u = next(100);
         idle_ = false;
         switch (u.kind) {
-        case Unit::Stop:
-            return;
-        case Unit::Call:
-            onCall(u, true);
-            break;
-        case Unit::Enq:
-            onCall(u, false);
-            break;
-        default:
-            break;
+        case Unit::Stop: return;
+        case Unit::Call: onCall(u, true); break;
+        case Unit::Enq: onCall(u, false); break;
+        default: break;
         }
     }
 }
@@ -626,17 +618,11 @@ Sim::Got Sim::eFrame(int& expected, const char* point, int k, int cmd, Unit& out
         switch (u.kind) {
         case Unit::Timeout:
         case Unit::Hup:
-        case Unit::Stop:
-            return Got::Abort;
-        case Unit::Call:
-            pending_ = u;
-            return Got::Abort;
-        case Unit::Eot:
-            return Got::Eot;
-        case Unit::Frame:
-            break;
-        default:
-            continue;
+        case Unit::Stop: return Got::Abort;
+        case Unit::Call: pending_ = u; return Got::Abort;
+        case Unit::Eot: return Got::Eot;
+        case Unit::Frame: break;
+        default: continue;
         }
         if (!u.valid) {
             sendCtl(NAK);
@@ -688,9 +674,7 @@ void Sim::session()
     cmdNo_ = cmd;
     int code = commandCode(f.payload);
     switch (code) {
-    case 0x99:
-        sendSide(statusFrames(cmd), cmd, expected);
-        break;
+    case 0x99: sendSide(statusFrames(cmd), cmd, expected); break;
     case 0x20:
     case 0x21: {
         // the file is the field after the code: /21-00/01///B000/; a record
@@ -708,22 +692,13 @@ void Sim::session()
                  expected);
         break;
     }
-    case 0x50:
-        sendSide(mem_.lines("text50.txt"), cmd, expected);
-        break;
-    case 0x90:
-        sendSide(mem_.lines("raw90.txt"), cmd, expected);
-        break;
-    case 0x10:
-        receiveData(f.payload, cmd, expected);
-        break;
+    case 0x50: sendSide(mem_.lines("text50.txt"), cmd, expected); break;
+    case 0x90: sendSide(mem_.lines("raw90.txt"), cmd, expected); break;
+    case 0x10: receiveData(f.payload, cmd, expected); break;
     case 0x40:
     case 0x92:
-    case 0x60:
-        receiveStore(code, cmd, expected);
-        break;
-    default:
-        break;  // 30/31/32/91 end with E's EOT, 93 and the rest with nothing
+    case 0x60: receiveStore(code, cmd, expected); break;
+    default: break;  // 30/31/32/91 end with E's EOT, 93 and the rest with nothing
     }
 }
 
@@ -733,7 +708,10 @@ std::vector<std::string> Sim::statusFrames(int cmd)
     if (Rule* r = find(rules("status", -1, cmd), "model"))
         model = r->arg;
     model.resize(12, ' ');
-    return {"0000" "01" "01" + toHex(model)};
+    return {"0000"
+            "01"
+            "01" +
+            toHex(model)};
 }
 
 namespace {
@@ -766,7 +744,7 @@ bool recordCode(const std::string& record, std::size_t digits, unsigned long& co
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> Sim::fileFrames(const std::string& idField, int cmd, const std::string& rangeField)
 {
@@ -1059,8 +1037,9 @@ void Sim::writeLogo(const std::vector<std::string>& payloads)
     for (long row = 0; row < height; ++row) {
         std::vector<std::uint8_t> bytes;
         if (std::size_t(row) + 1 < payloads.size())
-            fromHex(payloads[std::size_t(row) + 1].substr(std::min<std::size_t>(4, payloads[std::size_t(row) + 1].size())),
-                    bytes);
+            fromHex(
+                payloads[std::size_t(row) + 1].substr(std::min<std::size_t>(4, payloads[std::size_t(row) + 1].size())),
+                bytes);
         bytes.resize(72, 0);
         std::string line;
         for (std::uint8_t b : bytes) {
@@ -1109,4 +1088,4 @@ void Sim::runJournal()
     journal_ = false;
 }
 
-} // namespace ecrsim
+}  // namespace ecrsim

@@ -19,7 +19,7 @@ namespace ecrsim {
 struct Options {
     std::string memory, terminal = "000001", model = "RQ-K517", trace, script, lines;
     bool half = false;
-    long pace = 0;      // bit/s, 0 = unpaced
+    long pace = 0;  // bit/s, 0 = unpaced
     int tickMs = 100;
     int seedPlu = -1;
 };
@@ -117,4 +117,4 @@ private:
     int cmdNo_ = 0;
 };
 
-} // namespace ecrsim
+}  // namespace ecrsim

@@ -41,11 +41,11 @@ std::string pad(std::int64_t v, int width)
 bool rateTimes10000(const std::string& listed, std::int64_t& out)
 {
     std::string t = listed;
-    int scale = 4;   // a percentage: 10^4
+    int scale = 4;  // a percentage: 10^4
     if (!t.empty() && t.back() == '%')
         t.pop_back();
     else
-        scale = 6;   // a fraction: percent * 10^4 = fraction * 10^6
+        scale = 6;  // a fraction: percent * 10^4 = fraction * 10^6
     std::int64_t mant = 0;
     int decimals = -1;
     for (char c : t) {
@@ -81,7 +81,7 @@ bool rateTimes10000(const std::string& listed, std::int64_t& out)
 std::string tableLine(std::int64_t r10k)
 {
     if ((r10k * 16) % 10000 == 0 && r10k > 0) {
-        const std::int64_t s = r10k * 16 / 10000;   // the rate in sixteenths of a percent
+        const std::int64_t s = r10k * 16 / 10000;  // the rate in sixteenths of a percent
         const std::int64_t g = std::gcd(s, std::int64_t(16));
         const std::int64_t n = s / g, d = 16 / g;
         if (n <= 72) {

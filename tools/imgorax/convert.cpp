@@ -83,8 +83,7 @@ std::string buildDataFile(const LogoBits& bits, const logo::MachineInfo& info, s
     return file;
 }
 
-std::string previewBmp(const LogoBits& bits, const logo::MachineInfo& info, std::int32_t width,
-                       std::int32_t height)
+std::string previewBmp(const LogoBits& bits, const logo::MachineInfo& info, std::int32_t width, std::int32_t height)
 {
     const std::size_t stride = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
     const std::size_t pixels = stride * static_cast<std::size_t>(height);
@@ -116,8 +115,8 @@ std::string previewBmp(const LogoBits& bits, const logo::MachineInfo& info, std:
     return f;
 }
 
-float convert(const char* picture, const char* output, std::int32_t mode, const char* machineInfo,
-              std::int32_t* r1, std::int32_t* r2)
+float convert(const char* picture, const char* output, std::int32_t mode, const char* machineInfo, std::int32_t* r1,
+              std::int32_t* r2)
 {
     if (r2)
         *r2 = 0;
@@ -141,7 +140,8 @@ float convert(const char* picture, const char* output, std::int32_t mode, const 
     if (r1)
         *r1 = bits.cropped ? 1 : 0;
     if (info.DataWidth >= 1 && info.DataHeight >= 1 && info.DataWidth <= kMaxSide && info.DataHeight <= kMaxSide)
-        (void)plat::writeFileAtomic(folderOf(output) + "Image.bmp", previewBmp(bits, info, info.DataWidth, info.DataHeight));
+        (void)plat::writeFileAtomic(folderOf(output) + "Image.bmp",
+                                    previewBmp(bits, info, info.DataWidth, info.DataHeight));
     const double area = static_cast<double>(info.TotalWidth) * static_cast<double>(info.TotalHeight);
     return static_cast<float>(100.0 * static_cast<double>(bits.dots) / area);
 }

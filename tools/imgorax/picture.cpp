@@ -10,10 +10,7 @@ std::uint32_t u16(std::string_view b, std::size_t at)
 {
     return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 1])) << 8;
 }
-std::uint32_t u32(std::string_view b, std::size_t at)
-{
-    return u16(b, at) | u16(b, at + 2) << 16;
-}
+std::uint32_t u32(std::string_view b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
 std::uint8_t byteAt(std::string_view b, std::size_t at) { return static_cast<std::uint8_t>(b[at]); }
 
 std::optional<Picture> refuse(std::string* why, const char* text)

@@ -27,9 +27,6 @@ std::optional<Picture> readBmp(std::string_view bytes, std::string* why = nullpt
 std::optional<Picture> readPcx(std::string_view bytes, std::string* why = nullptr);
 
 // A dot is printed where the luminance is below 128.
-inline bool isDark(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    return 299u * r + 587u * g + 114u * b < 128000u;
-}
+inline bool isDark(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return 299u * r + 587u * g + 114u * b < 128000u; }
 
 }  // namespace imgorax

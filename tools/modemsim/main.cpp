@@ -18,7 +18,8 @@ volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     plat::init(argc, argv);
     std::vector<modemsim::Rule> rules;
     int guard = 1000;
@@ -41,14 +42,16 @@ int main(int argc, char** argv) {
         }
     }
     modemsim::ModemSim sim;
-    if (!relay.empty()) sim.setRelay(relay);
+    if (!relay.empty())
+        sim.setRelay(relay);
     if (!sim.start(rules, guard)) {
         std::fprintf(stderr, "modemsim: no pseudo-terminal\n");
         return 1;
     }
     if (!link.empty()) {
         ::unlink(link.c_str());
-        if (::symlink(sim.slavePath().c_str(), link.c_str()) != 0) std::perror("modemsim: link");
+        if (::symlink(sim.slavePath().c_str(), link.c_str()) != 0)
+            std::perror("modemsim: link");
     }
     std::printf("%s\n", sim.slavePath().c_str());
     std::fflush(stdout);
@@ -58,9 +61,11 @@ int main(int argc, char** argv) {
     while (!g_stop) {
         ::usleep(50 * 1000);
         auto cmds = sim.commands();
-        for (; shown < cmds.size(); ++shown) std::printf("%lld %s\n", static_cast<long long>(cmds[shown].ms), cmds[shown].text.c_str());
+        for (; shown < cmds.size(); ++shown)
+            std::printf("%lld %s\n", static_cast<long long>(cmds[shown].ms), cmds[shown].text.c_str());
         std::fflush(stdout);
     }
-    if (!link.empty()) ::unlink(link.c_str());
+    if (!link.empty())
+        ::unlink(link.c_str());
     return 0;
 }

@@ -8,9 +8,11 @@
 
 namespace modemsim {
 
-bool parseRule(const std::string& text, Rule& out) {
+bool parseRule(const std::string& text, Rule& out)
+{
     const auto eq = text.find('=');
-    if (eq == std::string::npos) return false;
+    if (eq == std::string::npos)
+        return false;
     out.pattern = text.substr(0, eq);
     std::string rest = text.substr(eq + 1);
     out.afterMs = 0;
@@ -27,21 +29,25 @@ bool parseRule(const std::string& text, Rule& out) {
     return true;
 }
 
-std::int64_t ModemSim::nowMs() {
+std::int64_t ModemSim::nowMs()
+{
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 ModemSim::~ModemSim() { stop(); }
 
-bool ModemSim::start(std::vector<Rule> rules, int guardMs) {
+bool ModemSim::start(std::vector<Rule> rules, int guardMs)
+{
     auto p = plat::Pty::create();
-    if (!p) return false;
+    if (!p)
+        return false;
     pty_ = std::move(*p);
     // Our own slave descriptor: the master never sees EIO between the
     // program's opens, and the line settings can be read back.
     slave_ = ::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) return false;
+    if (slave_ < 0)
+        return false;
     rules_ = std::move(rules);
     guardMs_ = guardMs;
     lastRxMs_ = nowMs();
@@ -50,38 +56,49 @@ bool ModemSim::start(std::vector<Rule> rules, int guardMs) {
     return true;
 }
 
-void ModemSim::stop() {
+void ModemSim::stop()
+{
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (slave_ >= 0) ::close(slave_);
+    if (thread_.joinable())
+        thread_.join();
+    if (slave_ >= 0)
+        ::close(slave_);
     slave_ = -1;
-    if (relay_ >= 0) ::close(relay_);
+    if (relay_ >= 0)
+        ::close(relay_);
     relay_ = -1;
     pty_.close();
 }
 
 bool ModemSim::termiosNow(termios& t) const { return slave_ >= 0 && ::tcgetattr(slave_, &t) == 0; }
 
-std::vector<Chunk> ModemSim::chunks() const {
+std::vector<Chunk> ModemSim::chunks() const
+{
     std::lock_guard<std::mutex> l(mu_);
     return chunks_;
 }
 
-std::vector<Command> ModemSim::commands() const {
+std::vector<Command> ModemSim::commands() const
+{
     std::lock_guard<std::mutex> l(mu_);
     return commands_;
 }
 
-std::string ModemSim::received() const {
+std::string ModemSim::received() const
+{
     std::lock_guard<std::mutex> l(mu_);
     std::string all;
-    for (auto& c : chunks_) all += c.bytes;
+    for (auto& c : chunks_)
+        all += c.bytes;
     return all;
 }
 
-void ModemSim::answer(const std::string& text, int afterMs) {
-    if (text.empty()) return;
-    if (afterMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+void ModemSim::answer(const std::string& text, int afterMs)
+{
+    if (text.empty())
+        return;
+    if (afterMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
     const std::string out = "\r\n" + text + "\r\n";
     std::size_t done = 0;
     while (done < out.size() && !stop_) {
@@ -96,11 +113,13 @@ void ModemSim::answer(const std::string& text, int afterMs) {
     if (text.rfind("CONNECT", 0) == 0) {
         connected_ = true;
         online_ = true;
-        if (!relayPath_.empty()) relay_ = ::open(relayPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (!relayPath_.empty())
+            relay_ = ::open(relayPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
 }
 
-void ModemSim::handleCommand(const std::string& cmd, std::int64_t ms) {
+void ModemSim::handleCommand(const std::string& cmd, std::int64_t ms)
+{
     {
         std::lock_guard<std::mutex> l(mu_);
         commands_.push_back({ms, cmd});
@@ -110,7 +129,8 @@ void ModemSim::handleCommand(const std::string& cmd, std::int64_t ms) {
     if (connected_ && (cmd == "ATH" || cmd == "ATH0")) {
         connected_ = false;
         online_ = false;
-        if (relay_ >= 0) ::close(relay_);
+        if (relay_ >= 0)
+            ::close(relay_);
         relay_ = -1;
     } else if (connected_ && cmd == "ATO") {
         online_ = true;
@@ -128,7 +148,8 @@ void ModemSim::handleCommand(const std::string& cmd, std::int64_t ms) {
 // least half of it, so a program that keeps the guard is never failed.
 std::int64_t ModemSim::guardFloor() const { return guardMs_ / 2; }
 
-void ModemSim::escape() {
+void ModemSim::escape()
+{
     {
         std::lock_guard<std::mutex> l(mu_);
         commands_.push_back({plusMs_, "+++"});
@@ -138,7 +159,8 @@ void ModemSim::escape() {
     answer("OK", 0);
 }
 
-void ModemSim::ordinary(char c, std::int64_t now) {
+void ModemSim::ordinary(char c, std::int64_t now)
+{
     if (online_ && relay_ >= 0) {
         (void)::write(relay_, &c, 1);
         return;
@@ -151,10 +173,12 @@ void ModemSim::ordinary(char c, std::int64_t now) {
     }
 }
 
-void ModemSim::take(const std::string& bytes, std::int64_t now) {
+void ModemSim::take(const std::string& bytes, std::int64_t now)
+{
     const std::int64_t silence = now - lastRxMs_;
     // The third "+" waited for its guard: the escape holds before this byte.
-    if (plus_ == 3 && now - plusMs_ >= guardFloor()) escape();
+    if (plus_ == 3 && now - plusMs_ >= guardFloor())
+        escape();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '+' && plus_ == 0 && i == 0 && silence >= guardFloor()) {
@@ -168,13 +192,15 @@ void ModemSim::take(const std::string& bytes, std::int64_t now) {
             continue;
         }
         // Anything else breaks an escape: the "+" signs were ordinary bytes.
-        for (; plus_ > 0; --plus_) ordinary('+', now);
+        for (; plus_ > 0; --plus_)
+            ordinary('+', now);
         ordinary(c, now);
     }
     lastRxMs_ = now;
 }
 
-void ModemSim::run() {
+void ModemSim::run()
+{
     char buf[512];
     while (!stop_) {
         pollfd fds[2] = {{pty_.master(), POLLIN, 0}, {relay_, POLLIN, 0}};
@@ -196,10 +222,12 @@ void ModemSim::run() {
             }
         }
         // "+++" followed by the guard silence: command mode.
-        if (plus_ == 3 && now - plusMs_ >= guardFloor()) escape();
+        if (plus_ == 3 && now - plusMs_ >= guardFloor())
+            escape();
         if (nfds == 2 && relay_ >= 0 && (fds[1].revents & POLLIN)) {
             ssize_t n = ::read(relay_, buf, sizeof buf);
-            if (n > 0) (void)::write(pty_.master(), buf, static_cast<std::size_t>(n));
+            if (n > 0)
+                (void)::write(pty_.master(), buf, static_cast<std::size_t>(n));
         }
     }
 }

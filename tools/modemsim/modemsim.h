@@ -35,8 +35,8 @@ struct Chunk {
     termios line{};     // the line settings when it arrived
 };
 struct Command {
-    std::int64_t ms;    // when its CR arrived ("+++": when its last "+" arrived)
-    std::string text;   // without the CR
+    std::int64_t ms;   // when its CR arrived ("+++": when its last "+" arrived)
+    std::string text;  // without the CR
 };
 
 class ModemSim {
@@ -58,7 +58,7 @@ public:
 
     std::vector<Chunk> chunks() const;
     std::vector<Command> commands() const;
-    std::string received() const;      // every byte so far, concatenated
+    std::string received() const;  // every byte so far, concatenated
     bool connected() const { return connected_; }
     static std::int64_t nowMs();
 
@@ -80,7 +80,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> connected_{false};  // carrier up
-    bool online_ = false;                  // data mode: bytes go to the relay
+    bool online_ = false;                 // data mode: bytes go to the relay
     mutable std::mutex mu_;
     std::vector<Chunk> chunks_;
     std::vector<Command> commands_;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Rows = std::vector<std::string>;   // '#' black, '.' white
+using Rows = std::vector<std::string>;  // '#' black, '.' white
 
 // Digits 3 x 5.
 const std::map<char, std::array<const char*, 5>> kDigits = {
@@ -82,8 +82,8 @@ std::string bmp(const Rows& rows)
     put32(b, 2835);
     put32(b, 2);
     put32(b, 2);
-    put32(b, 0x00000000);   // index 0 black
-    put32(b, 0x00FFFFFF);   // index 1 white
+    put32(b, 0x00000000);  // index 0 black
+    put32(b, 0x00FFFFFF);  // index 1 white
     for (int y = h - 1; y >= 0; --y) {
         std::string line(std::size_t(stride), '\0');
         for (int x = 0; x < w; ++x)
@@ -94,7 +94,7 @@ std::string bmp(const Rows& rows)
     return b;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

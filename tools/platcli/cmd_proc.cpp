@@ -16,10 +16,14 @@ namespace {
 
 using platcli::Args;
 
-bool parseShow(const std::string& s, plat::Show& out) {
-    if (s == "hide") out = plat::Show::Hide;
-    else if (s == "show") out = plat::Show::Show;
-    else return false;
+bool parseShow(const std::string& s, plat::Show& out)
+{
+    if (s == "hide")
+        out = plat::Show::Hide;
+    else if (s == "show")
+        out = plat::Show::Show;
+    else
+        return false;
     return true;
 }
 
@@ -28,7 +32,8 @@ platcli::Register startCmd("start", "<hide|show> <commandline> [--wait]", [](con
     if (a.size() < 2 || !parseShow(a[0], show) || (a.size() > 2 && (a.size() != 3 || a[2] != "--wait")))
         return platcli::usage("start");
     auto r = plat::startProcess(a[1], show);
-    if (r.error) return platcli::fail(r.error);
+    if (r.error)
+        return platcli::fail(r.error);
     if (a.size() == 3) {
         r.process.wait(plat::kInfinite);
         std::printf("exit=%u\n", r.process.exitCode());
@@ -38,49 +43,57 @@ platcli::Register startCmd("start", "<hide|show> <commandline> [--wait]", [](con
     return 0;
 });
 
-platcli::Register pollCmd(
-    "poll", "<ms> <hide|show> <commandline> [--terminate-after <ms> --code <n>]", [](const Args& a) {
-        plat::Show show;
-        if (a.size() < 3 || !parseShow(a[1], show)) return platcli::usage("poll");
-        const long every = std::atol(a[0].c_str());
-        long terminateAfter = -1;
-        std::uint32_t code = 1;
-        for (std::size_t i = 3; i + 1 < a.size(); i += 2) {
-            if (a[i] == "--terminate-after") terminateAfter = std::atol(a[i + 1].c_str());
-            else if (a[i] == "--code") code = static_cast<std::uint32_t>(std::strtoul(a[i + 1].c_str(), nullptr, 10));
-            else return platcli::usage("poll");
-        }
-        if (every <= 0 || (a.size() - 3) % 2 != 0) return platcli::usage("poll");
-        auto r = plat::startProcess(a[2], show);
-        if (r.error) return platcli::fail(r.error);
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        auto next = start;
-        for (;;) {
-            std::uint32_t c = r.process.exitCode();
-            std::printf("code=%u\n", c);
-            std::fflush(stdout);
-            if (c != plat::kStillActive) return 0;
-            next += std::chrono::milliseconds(every);
-            auto until = next;
-            bool killNow = false;
-            if (terminateAfter >= 0) {
-                auto at = start + std::chrono::milliseconds(terminateAfter);
-                if (at <= until) {
-                    until = at;
-                    killNow = true;
-                }
-            }
-            std::this_thread::sleep_until(until);
-            if (killNow) {
-                r.process.terminate(code);
-                terminateAfter = -1;
-            }
-        }
-    });
+platcli::Register pollCmd("poll", "<ms> <hide|show> <commandline> [--terminate-after <ms> --code <n>]",
+                          [](const Args& a) {
+                              plat::Show show;
+                              if (a.size() < 3 || !parseShow(a[1], show))
+                                  return platcli::usage("poll");
+                              const long every = std::atol(a[0].c_str());
+                              long terminateAfter = -1;
+                              std::uint32_t code = 1;
+                              for (std::size_t i = 3; i + 1 < a.size(); i += 2) {
+                                  if (a[i] == "--terminate-after")
+                                      terminateAfter = std::atol(a[i + 1].c_str());
+                                  else if (a[i] == "--code")
+                                      code = static_cast<std::uint32_t>(std::strtoul(a[i + 1].c_str(), nullptr, 10));
+                                  else
+                                      return platcli::usage("poll");
+                              }
+                              if (every <= 0 || (a.size() - 3) % 2 != 0)
+                                  return platcli::usage("poll");
+                              auto r = plat::startProcess(a[2], show);
+                              if (r.error)
+                                  return platcli::fail(r.error);
+                              using Clock = std::chrono::steady_clock;
+                              const auto start = Clock::now();
+                              auto next = start;
+                              for (;;) {
+                                  std::uint32_t c = r.process.exitCode();
+                                  std::printf("code=%u\n", c);
+                                  std::fflush(stdout);
+                                  if (c != plat::kStillActive)
+                                      return 0;
+                                  next += std::chrono::milliseconds(every);
+                                  auto until = next;
+                                  bool killNow = false;
+                                  if (terminateAfter >= 0) {
+                                      auto at = start + std::chrono::milliseconds(terminateAfter);
+                                      if (at <= until) {
+                                          until = at;
+                                          killNow = true;
+                                      }
+                                  }
+                                  std::this_thread::sleep_until(until);
+                                  if (killNow) {
+                                      r.process.terminate(code);
+                                      terminateAfter = -1;
+                                  }
+                              }
+                          });
 
 platcli::Register instanceCmd("instance", "<name> <seconds> [--then-start <commandline>]", [](const Args& a) {
-    if (a.size() != 2 && !(a.size() == 4 && a[2] == "--then-start")) return platcli::usage("instance");
+    if (a.size() != 2 && !(a.size() == 4 && a[2] == "--then-start"))
+        return platcli::usage("instance");
     auto lock = plat::InstanceLock::tryAcquire(a[0]);
     if (lock.status() == plat::InstanceLock::Status::AlreadyRunning) {
         std::printf("already-running\n");
@@ -90,14 +103,16 @@ platcli::Register instanceCmd("instance", "<name> <seconds> [--then-start <comma
     std::fflush(stdout);
     if (a.size() == 4) {
         auto r = plat::startProcess(a[3], plat::Show::Hide);
-        if (r.error) return platcli::fail(r.error);
+        if (r.error)
+            return platcli::fail(r.error);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(std::atof(a[1].c_str()) * 1000)));
     return 0;
 });
 
 platcli::Register ansiCmd("ansi", "to-utf8|from-utf8  (stdin -> stdout; exit 3 when lossy)", [](const Args& a) {
-    if (a.size() != 1 || (a[0] != "to-utf8" && a[0] != "from-utf8")) return platcli::usage("ansi");
+    if (a.size() != 1 || (a[0] != "to-utf8" && a[0] != "from-utf8"))
+        return platcli::usage("ansi");
     std::string in((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     bool lossy = false;
     std::string out = a[0] == "to-utf8" ? plat::ansi::toUtf8(in) : plat::ansi::fromUtf8(in, &lossy);

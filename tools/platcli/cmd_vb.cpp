@@ -9,7 +9,8 @@ namespace {
 
 int vbCommand(const platcli::Args& a)
 {
-    if (a.size() < 2) return platcli::usage("vb");
+    if (a.size() < 2)
+        return platcli::usage("vb");
     const std::string& op = a[0];
     if (op == "val" || op == "valexp") {
         double v = op == "val" ? vb::val(a[1]) : vb::valExp(a[1]);
@@ -18,13 +19,15 @@ int vbCommand(const platcli::Args& a)
     }
     if (op == "cint") {
         auto r = vb::cint(std::string_view(a[1]));
-        if (!r) return platcli::fail(static_cast<std::uint32_t>(r.error()));
+        if (!r)
+            return platcli::fail(static_cast<std::uint32_t>(r.error()));
         std::printf("%d\n", *r);
         return 0;
     }
     if (op == "clng") {
         auto r = vb::clng(std::string_view(a[1]));
-        if (!r) return platcli::fail(static_cast<std::uint32_t>(r.error()));
+        if (!r)
+            return platcli::fail(static_cast<std::uint32_t>(r.error()));
         std::printf("%d\n", *r);
         return 0;
     }
@@ -34,7 +37,8 @@ int vbCommand(const platcli::Args& a)
     }
     if (op == "hex") {
         auto r = vb::hexOf(vb::val(a[1]));
-        if (!r) return platcli::fail(static_cast<std::uint32_t>(r.error()));
+        if (!r)
+            return platcli::fail(static_cast<std::uint32_t>(r.error()));
         std::printf("%s\n", r->c_str());
         return 0;
     }

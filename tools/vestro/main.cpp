@@ -94,8 +94,7 @@ int main(int argc, char** argv)
     }
     const std::string program = vestro::communicatorProgram(p);
     if (program.empty()) {
-        ui::msgBox("The communication program is not set up (Meltsys.ini [MELTRIN] exename).", ui::vbCritical,
-                   kTitle);
+        ui::msgBox("The communication program is not set up (Meltsys.ini [MELTRIN] exename).", ui::vbCritical, kTitle);
         return 0;
     }
     if (!plat::writeFileAtomic(p + "VESTRO_L.DAT", logo::ToHexLines(logo->picture)) ||

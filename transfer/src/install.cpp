@@ -19,13 +19,13 @@ TransferRunRefs appRefs()
 {
     AppState& a = appState();
     Globals& g = globals();
-    return {a.ProcMode,       g.DataOrigin,   a.TransferOK, a.CommOK,          a.CommDone,     a.EditorStarted,
-            a.NewDataMode,    a.InitialStatusDone, a.DlgResult, a.FilesFromPC, a.LogoTransfer, a.CommFailed,
-            a.CommRunning,    a.TransferKind, a.ConvertingFlag, a.CmdAutoOK,   a.OpenFormChoice, a.SkipSendQuestion,
-            a.LogoIsHeader,   a.CmdFileCount, g.PluRecChecked};
+    return {a.ProcMode,     g.DataOrigin,        a.TransferOK,     a.CommOK,      a.CommDone,       a.EditorStarted,
+            a.NewDataMode,  a.InitialStatusDone, a.DlgResult,      a.FilesFromPC, a.LogoTransfer,   a.CommFailed,
+            a.CommRunning,  a.TransferKind,      a.ConvertingFlag, a.CmdAutoOK,   a.OpenFormChoice, a.SkipSendQuestion,
+            a.LogoIsHeader, a.CmdFileCount,      g.PluRecChecked};
 }
 
-} // namespace
+}  // namespace
 
 void installTransferWindows()
 {
@@ -59,4 +59,4 @@ void installTransferWindows()
     f.MakeLOGOdata = own(env.MakeLOGOdata = makeMakeLOGOdata(env));
 }
 
-} // namespace kavora
+}  // namespace kavora

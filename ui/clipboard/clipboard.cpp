@@ -27,12 +27,14 @@ MemoryClipboard::MemoryClipboard(Install install)
 
 MemoryClipboard::~MemoryClipboard()
 {
-    if (installed_) gService = previous_;
+    if (installed_)
+        gService = previous_;
 }
 
 bool MemoryClipboard::setText(std::string_view cp1252)
 {
-    if (failing_) return false;
+    if (failing_)
+        return false;
     text_.assign(cp1252);
     ++writes_;
     return true;
@@ -40,7 +42,8 @@ bool MemoryClipboard::setText(std::string_view cp1252)
 
 void MemoryClipboard::clear()
 {
-    if (failing_) return;
+    if (failing_)
+        return;
     text_.clear();
     ++writes_;
 }

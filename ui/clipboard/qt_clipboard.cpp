@@ -16,7 +16,8 @@ std::string QtClipboard::text()
 bool QtClipboard::setText(std::string_view cp1252)
 {
     QClipboard* c = QGuiApplication::clipboard();
-    if (!c) return false;
+    if (!c)
+        return false;
     const QString t = fromCp1252(cp1252);
     c->setText(t);
     return c->text() == t;
@@ -24,7 +25,8 @@ bool QtClipboard::setText(std::string_view cp1252)
 
 void QtClipboard::clear()
 {
-    if (QClipboard* c = QGuiApplication::clipboard()) c->clear();
+    if (QClipboard* c = QGuiApplication::clipboard())
+        c->clear();
 }
 
 }  // namespace ui

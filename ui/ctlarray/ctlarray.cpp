@@ -14,11 +14,13 @@ namespace ui {
 
 ControlRef controlOf(const QWidget* w)
 {
-    if (!w) return {};
+    if (!w)
+        return {};
     const QString n = w->objectName();
     const QVariant idx = w->property("Index");
     const QString suffix = QStringLiteral("_%1").arg(idx.toInt());
-    if (idx.isValid() && n.endsWith(suffix)) return {n.left(n.size() - suffix.size()), idx.toInt()};
+    if (idx.isValid() && n.endsWith(suffix))
+        return {n.left(n.size() - suffix.size()), idx.toInt()};
     return {n, -1};
 }
 
@@ -60,7 +62,8 @@ void copyDesign(const VbLabel& from, VbLabel& to)
     to.setCaption(from.caption());
     to.setAlignment(from.alignment());
     to.setBorderStyle(from.borderStyle());
-    if (from.autoFillBackground()) to.setBackColor(from.backColor());
+    if (from.autoFillBackground())
+        to.setBackColor(from.backColor());
     to.setForeColor(from.foreColor());
     to.setAutoSize(from.autoSize());
 }
@@ -102,13 +105,16 @@ void copyDesign(const VbCombo& from, VbCombo& to)
 {
     copyDesign(static_cast<const QWidget&>(from), static_cast<QWidget&>(to));
     to.setStyle(from.style());
-    if (from.isEditable()) to.setText(from.text());
+    if (from.isEditable())
+        to.setText(from.text());
 }
 
 void placeInTabOrder(QWidget* before, QWidget* w)
 {
-    if (!before || !w || before == w) return;
-    if (before->focusPolicy() == Qt::NoFocus || w->focusPolicy() == Qt::NoFocus) return;
+    if (!before || !w || before == w)
+        return;
+    if (before->focusPolicy() == Qt::NoFocus || w->focusPolicy() == Qt::NoFocus)
+        return;
     QWidget::setTabOrder(before, w);
 }
 

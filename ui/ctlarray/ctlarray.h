@@ -47,8 +47,7 @@ void copyDesign(const VbCombo& from, VbCombo& to);
 void placeInTabOrder(QWidget* before, QWidget* w);
 }  // namespace ctlarray
 
-template <class W>
-class ControlArray {
+template <class W> class ControlArray {
 public:
     // `element0` stays owned by its parent; it is named "<name>_0".
     ControlArray(QString name, W* element0) : name_(std::move(name))
@@ -68,7 +67,8 @@ public:
         wire_ = std::move(wire);
         if (wire_)
             for (auto& [i, w] : elements_)
-                if (w) wire_(*w, i);
+                if (w)
+                    wire_(*w, i);
     }
 
     // Refused (nullptr) for an index below 1, one already loaded, or when
@@ -76,17 +76,20 @@ public:
     W* load(int index)
     {
         W* tpl = at(0);
-        if (index < 1 || !tpl || at(index)) return nullptr;
+        if (index < 1 || !tpl || at(index))
+            return nullptr;
         auto* w = new W(tpl->parentWidget());
         ctlarray::copyDesign(*tpl, *w);
         ctlarray::mark(w, name_, index);
         w->setVisible(false);
         W* before = tpl;
         for (auto& [i, e] : elements_)
-            if (i < index && e) before = e;
+            if (i < index && e)
+                before = e;
         ctlarray::placeInTabOrder(before, w);
         elements_[index] = w;
-        if (wire_) wire_(*w, index);
+        if (wire_)
+            wire_(*w, index);
         return w;
     }
 
@@ -94,7 +97,8 @@ public:
     bool unload(int index)
     {
         W* w = index >= 1 ? at(index) : nullptr;
-        if (!w) return false;
+        if (!w)
+            return false;
         elements_.erase(index);
         w->hide();
         w->setObjectName(QString());
@@ -113,26 +117,30 @@ public:
     {
         int n = 0;
         for (auto& [i, w] : elements_)
-            if (w) ++n;
+            if (w)
+                ++n;
         return n;
     }
     int lbound() const
     {
         for (auto& [i, w] : elements_)
-            if (w) return i;
+            if (w)
+                return i;
         return 0;
     }
     int ubound() const
     {
         for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
-            if (it->second) return it->first;
+            if (it->second)
+                return it->first;
         return 0;
     }
     // Index of an element of this array, -1 otherwise.
     int indexOf(const QWidget* w) const
     {
         for (auto& [i, e] : elements_)
-            if (e && e.data() == w) return i;
+            if (e && e.data() == w)
+                return i;
         return -1;
     }
 

@@ -12,10 +12,7 @@ DocumentOpener* documentOpener() { return gOpener; }
 
 bool openDocument(std::string_view windowsPath) { return gOpener ? gOpener->open(windowsPath) : false; }
 
-RecordingDocumentOpener::RecordingDocumentOpener(bool result) : result_(result), previous_(gOpener)
-{
-    gOpener = this;
-}
+RecordingDocumentOpener::RecordingDocumentOpener(bool result) : result_(result), previous_(gOpener) { gOpener = this; }
 
 RecordingDocumentOpener::~RecordingDocumentOpener() { gOpener = previous_; }
 

@@ -10,11 +10,14 @@ namespace ui {
 
 bool QtDocumentOpener::open(std::string_view windowsPath)
 {
-    if (windowsPath.empty()) return false;
+    if (windowsPath.empty())
+        return false;
     auto native = plat::toNative(windowsPath, plat::PathMode::Existing);
-    if (!native) return false;
+    if (!native)
+        return false;
     const QString file = QString::fromStdString(*native);
-    if (!QFileInfo::exists(file)) return false;
+    if (!QFileInfo::exists(file))
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 

@@ -16,7 +16,7 @@ constexpr int cdlSaveFlags = 0x0806;  // path must exist, no read-only box, conf
 
 struct FileDialogRequest {
     bool save = false;
-    std::string filter;      // "Command files (*.cmd)|*.cmd|All|*.*"
+    std::string filter;  // "Command files (*.cmd)|*.cmd|All|*.*"
     int flags = 0;
     std::string initialDir;  // Windows form
     std::string fileName;    // initial name

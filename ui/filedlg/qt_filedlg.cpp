@@ -47,10 +47,12 @@ private:
 QString nativeFolder(const std::string& windowsFolder)
 {
     if (!windowsFolder.empty()) {
-        if (auto n = plat::toNative(windowsFolder, plat::PathMode::Existing); n && QFileInfo(QString::fromStdString(*n)).isDir())
+        if (auto n = plat::toNative(windowsFolder, plat::PathMode::Existing);
+            n && QFileInfo(QString::fromStdString(*n)).isDir())
             return QString::fromStdString(*n);
     }
-    if (auto n = plat::toNative(plat::currentDirectory(), plat::PathMode::Existing)) return QString::fromStdString(*n);
+    if (auto n = plat::toNative(plat::currentDirectory(), plat::PathMode::Existing))
+        return QString::fromStdString(*n);
     return QDir::currentPath();
 }
 
@@ -74,16 +76,19 @@ QString qtFilterOf(const std::string& filter)
 FileDialogResult QtFileDialogs::show(const FileDialogRequest& req)
 {
     QString caption = plat::fromAnsi(req.caption);
-    if (caption.isEmpty()) caption = req.save ? QStringLiteral("Save As") : QStringLiteral("Open");
+    if (caption.isEmpty())
+        caption = req.save ? QStringLiteral("Save As") : QStringLiteral("Open");
     FileDialog dlg(QApplication::activeWindow(), caption, req.flags);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(req.flags & kOverwritePrompt));
     dlg.setViewMode(QFileDialog::Detail);
-    if (!req.filter.empty()) dlg.setNameFilter(qtFilterOf(req.filter));
+    if (!req.filter.empty())
+        dlg.setNameFilter(qtFilterOf(req.filter));
     dlg.setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(!req.save && (req.flags & kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!req.defaultExt.empty()) dlg.setDefaultSuffix(plat::fromAnsi(req.defaultExt));
+    if (!req.defaultExt.empty())
+        dlg.setDefaultSuffix(plat::fromAnsi(req.defaultExt));
     dlg.setDirectory(nativeFolder(req.initialDir));
     if (!req.fileName.empty()) {
         if (req.fileName.find_first_of("\\/") == std::string::npos) {
@@ -94,7 +99,8 @@ FileDialogResult QtFileDialogs::show(const FileDialogRequest& req)
     }
     // Wide enough for the name, size, type and date columns.
     QSize size = dlg.sizeHint().expandedTo(QSize(820, 480));
-    if (QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size());
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        size = size.boundedTo(s->availableGeometry().size());
     dlg.resize(size);
     if (auto* tree = dlg.findChild<QTreeView*>()) {
         // The name takes the room the size, type and date leave; those fit
@@ -106,12 +112,16 @@ FileDialogResult QtFileDialogs::show(const FileDialogRequest& req)
         h->setSectionResizeMode(0, QHeaderView::Stretch);
     }
     const bool busy = BusyCursor::active();
-    if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    if (aboutToShow) aboutToShow(&dlg);
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (aboutToShow)
+        aboutToShow(&dlg);
     const int answer = dlg.exec();
-    if (busy) QGuiApplication::restoreOverrideCursor();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
     FileDialogResult r;
-    if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return r;
+    if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return r;
     r.path = plat::toWindows(dlg.selectedFiles().first().toStdString());
     const auto cut = r.path.find_last_of('\\');
     r.title = cut == std::string::npos ? r.path : r.path.substr(cut + 1);

@@ -24,7 +24,8 @@ constexpr int kPictureAlignRole = Qt::UserRole + 2;
 
 Qt::Alignment alignmentOfCode(int code)
 {
-    if (code < 0 || code > 8) return Qt::AlignLeft | Qt::AlignVCenter;  // general
+    if (code < 0 || code > 8)
+        return Qt::AlignLeft | Qt::AlignVCenter;  // general
     static const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     static const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
     return h[code / 3] | v[code % 3];
@@ -61,7 +62,8 @@ public:
         }
         const bool fixed = grid_->isFixedCell(i.row(), i.column());
         const int style = fixed ? grid_->gridLinesFixed() : grid_->gridLines();
-        if (style == 0) return;
+        if (style == 0)
+            return;
         const QRect r = o.rect;
         p->save();
         p->setPen(fixed ? grid_->gridColorFixed() : grid_->gridColor());
@@ -85,7 +87,8 @@ private:
 bool isWholeNumber(const std::string& t)
 {
     std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
     bool digits = false, point = false;
     for (; i < t.size(); ++i) {
         if (t[i] >= '0' && t[i] <= '9')
@@ -95,13 +98,17 @@ bool isWholeNumber(const std::string& t)
         else
             break;
     }
-    if (!digits) return false;
+    if (!digits)
+        return false;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-'))
+            ++j;
         std::size_t start = j;
-        while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
-        if (j > start) i = j;
+        while (j < t.size() && t[j] >= '0' && t[j] <= '9')
+            ++j;
+        if (j > start)
+            i = j;
     }
     return i == t.size();
 }
@@ -127,8 +134,10 @@ SortKey sortKeyOf(const QString& text)
 // Numbers first, by value; then the other texts without regard to case.
 bool ascending(const SortKey& a, const SortKey& b)
 {
-    if (a.number != b.number) return a.number;
-    if (a.number) return a.value < b.value;
+    if (a.number != b.number)
+        return a.number;
+    if (a.number)
+        return a.value < b.value;
     return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
 }
 
@@ -156,12 +165,14 @@ void FlexGrid::watchScrollBar(QScrollBar* bar)
     // Scroll is the user's: a bar action that moves (arrows, page, drag, the
     // wheel) or a key or click of the grid that brings a cell into view.
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
-        if (bar->sliderPosition() != bar->value()) userScroll_ = true;
+        if (bar->sliderPosition() != bar->value())
+            userScroll_ = true;
     });
     connect(bar, &QScrollBar::valueChanged, this, [this] {
         const bool user = userScroll_ || userInput_ > 0;
         userScroll_ = false;
-        if (user) emit scroll();
+        if (user)
+            emit scroll();
     });
 }
 
@@ -179,7 +190,8 @@ QTableWidgetItem* FlexGrid::cell(int r, int c) const
 
 int FlexGrid::setRows(int n)
 {
-    if (n < fixedRows_ || n < 0) return kBadValue;
+    if (n < fixedRows_ || n < 0)
+        return kBadValue;
     setRowCount(n);
     if (row_ >= n || rowSel_ >= n) {
         int r = std::max(std::min(row_, n - 1), std::min(fixedRows_, n - 1));
@@ -191,7 +203,8 @@ int FlexGrid::setRows(int n)
 
 int FlexGrid::setCols(int n)
 {
-    if (n < fixedCols_ || n < 0) return kBadValue;
+    if (n < fixedCols_ || n < 0)
+        return kBadValue;
     setColumnCount(n);
     colAlign_.resize(n, 9);
     fixedAlign_.resize(n, -1);
@@ -205,25 +218,30 @@ int FlexGrid::setCols(int n)
 
 int FlexGrid::setFixedRows(int n)
 {
-    if (n < 0 || n >= rows()) return kBadValue;
+    if (n < 0 || n >= rows())
+        return kBadValue;
     fixedRows_ = n;
-    if (row_ < n) moveTo(n, col_, false);
+    if (row_ < n)
+        moveTo(n, col_, false);
     viewport()->update();
     return kOk;
 }
 
 int FlexGrid::setFixedCols(int n)
 {
-    if (n < 0 || n >= cols()) return kBadValue;
+    if (n < 0 || n >= cols())
+        return kBadValue;
     fixedCols_ = n;
-    if (col_ < n) moveTo(row_, n, false);
+    if (col_ < n)
+        moveTo(row_, n, false);
     viewport()->update();
     return kOk;
 }
 
 int FlexGrid::setRow(int r)
 {
-    if (r < 0 || r >= rows()) return kInvalidRow;
+    if (r < 0 || r >= rows())
+        return kInvalidRow;
     row_ = rowSel_ = r;
     colSel_ = col_;
     viewport()->update();
@@ -232,7 +250,8 @@ int FlexGrid::setRow(int r)
 
 int FlexGrid::setCol(int c)
 {
-    if (c < 0 || c >= cols()) return kInvalidCol;
+    if (c < 0 || c >= cols())
+        return kInvalidCol;
     col_ = colSel_ = c;
     rowSel_ = row_;
     viewport()->update();
@@ -241,7 +260,8 @@ int FlexGrid::setCol(int c)
 
 int FlexGrid::setRowSel(int r)
 {
-    if (r < 0 || r >= rows()) return kInvalidRow;
+    if (r < 0 || r >= rows())
+        return kInvalidRow;
     rowSel_ = r;
     viewport()->update();
     return kOk;
@@ -249,7 +269,8 @@ int FlexGrid::setRowSel(int r)
 
 int FlexGrid::setColSel(int c)
 {
-    if (c < 0 || c >= cols()) return kInvalidCol;
+    if (c < 0 || c >= cols())
+        return kInvalidCol;
     colSel_ = c;
     viewport()->update();
     return kOk;
@@ -257,15 +278,18 @@ int FlexGrid::setColSel(int c)
 
 QString FlexGrid::textMatrix(int r, int c) const
 {
-    if (r < 0 || r >= rows() || c < 0 || c >= cols()) return {};
+    if (r < 0 || r >= rows() || c < 0 || c >= cols())
+        return {};
     QTableWidgetItem* it = item(r, c);
     return it ? it->text() : QString();
 }
 
 int FlexGrid::setTextMatrix(int r, int c, const QString& t)
 {
-    if (r < 0 || r >= rows()) return kInvalidRow;
-    if (c < 0 || c >= cols()) return kInvalidCol;
+    if (r < 0 || r >= rows())
+        return kInvalidRow;
+    if (c < 0 || c >= cols())
+        return kInvalidCol;
     cell(r, c)->setText(t);
     return kOk;
 }
@@ -278,7 +302,8 @@ int FlexGrid::topRow() const
 
 int FlexGrid::setTopRow(int r)
 {
-    if (r < 0 || r >= rows()) return kInvalidRow;
+    if (r < 0 || r >= rows())
+        return kInvalidRow;
     userScroll_ = false;
     verticalScrollBar()->setValue(r < fixedRows_ ? 0 : r);
     return kOk;
@@ -288,7 +313,8 @@ int FlexGrid::leftCol() const { return std::max(fixedCols_, horizontalScrollBar(
 
 int FlexGrid::setLeftCol(int c)
 {
-    if (c < 0 || c >= cols()) return kInvalidCol;
+    if (c < 0 || c >= cols())
+        return kInvalidCol;
     userScroll_ = false;
     horizontalScrollBar()->setValue(c < fixedCols_ ? 0 : c);
     return kOk;
@@ -298,10 +324,12 @@ int FlexGrid::colWidth(int c) const { return c < 0 || c >= cols() ? 0 : twips::t
 
 int FlexGrid::setColWidth(int c, int tw)
 {
-    if (c < -1 || c >= cols()) return kInvalidCol;
+    if (c < -1 || c >= cols())
+        return kInvalidCol;
     int px = std::max(0, twips::toPixels(tw));
     if (c == -1) {
-        for (int i = 0; i < cols(); ++i) setColumnWidth(i, px);
+        for (int i = 0; i < cols(); ++i)
+            setColumnWidth(i, px);
     } else {
         setColumnWidth(c, px);
     }
@@ -312,11 +340,13 @@ int FlexGrid::rowHeight(int r) const { return r < 0 || r >= rows() ? 0 : twips::
 
 int FlexGrid::setRowHeight(int r, int tw)
 {
-    if (r < -1 || r >= rows()) return kInvalidRow;
+    if (r < -1 || r >= rows())
+        return kInvalidRow;
     int px = std::max(0, twips::toPixels(tw));
     if (r == -1) {
         verticalHeader()->setDefaultSectionSize(px);
-        for (int i = 0; i < rows(); ++i) QTableWidget::setRowHeight(i, px);
+        for (int i = 0; i < rows(); ++i)
+            QTableWidget::setRowHeight(i, px);
     } else {
         QTableWidget::setRowHeight(r, px);
     }
@@ -327,8 +357,10 @@ Qt::Alignment FlexGrid::alignmentOf(int code) const { return alignmentOfCode(cod
 
 Qt::Alignment FlexGrid::cellAlignmentOf(int r, int c) const
 {
-    if (c < 0 || c >= static_cast<int>(colAlign_.size())) return alignmentOf(9);
-    if (r < fixedRows_ && fixedAlign_[c] >= 0) return alignmentOf(fixedAlign_[c]);
+    if (c < 0 || c >= static_cast<int>(colAlign_.size()))
+        return alignmentOf(9);
+    if (r < fixedRows_ && fixedAlign_[c] >= 0)
+        return alignmentOf(fixedAlign_[c]);
     return alignmentOf(colAlign_[c]);
 }
 
@@ -339,17 +371,17 @@ int FlexGrid::alignmentCode(Qt::Alignment a) const
     return h * 3 + v;
 }
 
-int FlexGrid::colAlignment(int c) const
-{
-    return c < 0 || c >= static_cast<int>(colAlign_.size()) ? 0 : colAlign_[c];
-}
+int FlexGrid::colAlignment(int c) const { return c < 0 || c >= static_cast<int>(colAlign_.size()) ? 0 : colAlign_[c]; }
 
 int FlexGrid::setColAlignment(int c, int code)
 {
-    if (c < 0 || c >= cols()) return kInvalidCol;
-    if (code < 0 || code > 9) return kBadValue;
+    if (c < 0 || c >= cols())
+        return kInvalidCol;
+    if (code < 0 || code > 9)
+        return kBadValue;
     colAlign_[c] = code;
-    for (int r = 0; r < rows(); ++r) cell(r, c)->setTextAlignment(cellAlignmentOf(r, c));
+    for (int r = 0; r < rows(); ++r)
+        cell(r, c)->setTextAlignment(cellAlignmentOf(r, c));
     return kOk;
 }
 
@@ -360,22 +392,28 @@ int FlexGrid::fixedAlignment(int c) const
 
 int FlexGrid::setFixedAlignment(int c, int code)
 {
-    if (c < 0 || c >= cols()) return kInvalidCol;
-    if (code < -1 || code > 9) return kBadValue;
+    if (c < 0 || c >= cols())
+        return kInvalidCol;
+    if (code < -1 || code > 9)
+        return kBadValue;
     fixedAlign_[c] = code;
-    for (int r = 0; r < fixedRows_ && r < rows(); ++r) cell(r, c)->setTextAlignment(cellAlignmentOf(r, c));
+    for (int r = 0; r < fixedRows_ && r < rows(); ++r)
+        cell(r, c)->setTextAlignment(cellAlignmentOf(r, c));
     return kOk;
 }
 
 int FlexGrid::setSort(int how)
 {
-    if (how != 1 && how != 2) return kBadValue;
+    if (how != 1 && how != 2)
+        return kBadValue;
     const int r0 = std::min(row_, rowSel_), r1 = std::max(row_, rowSel_);
-    if (r0 < 0 || r1 >= rows() || col_ < 0 || col_ >= cols() || r1 <= r0) return kOk;
+    if (r0 < 0 || r1 >= rows() || col_ < 0 || col_ >= cols() || r1 <= r0)
+        return kOk;
     const int n = r1 - r0 + 1;
     std::vector<SortKey> keys;
     keys.reserve(n);
-    for (int r = r0; r <= r1; ++r) keys.push_back(sortKeyOf(textMatrix(r, col_)));
+    for (int r = r0; r <= r1; ++r)
+        keys.push_back(sortKeyOf(textMatrix(r, col_)));
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -384,10 +422,12 @@ int FlexGrid::setSort(int how)
     // Whole rows move: every cell with its text, alignment and picture.
     std::vector<std::vector<QTableWidgetItem*>> taken(n);
     for (int i = 0; i < n; ++i)
-        for (int c = 0; c < cols(); ++c) taken[i].push_back(takeItem(r0 + i, c));
+        for (int c = 0; c < cols(); ++c)
+            taken[i].push_back(takeItem(r0 + i, c));
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < cols(); ++c)
-            if (taken[order[i]][c]) setItem(r0 + i, c, taken[order[i]][c]);
+            if (taken[order[i]][c])
+                setItem(r0 + i, c, taken[order[i]][c]);
     viewport()->update();
     return kOk;
 }
@@ -396,12 +436,14 @@ void FlexGrid::setRedraw(bool on)
 {
     redraw_ = on;
     viewport()->setUpdatesEnabled(on);
-    if (on) viewport()->update();
+    if (on)
+        viewport()->update();
 }
 
 int FlexGrid::setBorderStyle(int style)
 {
-    if (style != 0 && style != 1) return kBadValue;
+    if (style != 0 && style != 1)
+        return kBadValue;
     borderStyle_ = style;
     setFrameStyle(style == 1 ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
     return kOk;
@@ -409,7 +451,8 @@ int FlexGrid::setBorderStyle(int style)
 
 int FlexGrid::setGridLines(int style)
 {
-    if (style < 0 || style > 2) return kBadValue;
+    if (style < 0 || style > 2)
+        return kBadValue;
     gridLines_ = style;
     viewport()->update();
     return kOk;
@@ -417,7 +460,8 @@ int FlexGrid::setGridLines(int style)
 
 int FlexGrid::setGridLinesFixed(int style)
 {
-    if (style < 0 || style > 2) return kBadValue;
+    if (style < 0 || style > 2)
+        return kBadValue;
     gridLinesFixed_ = style;
     viewport()->update();
     return kOk;
@@ -440,14 +484,17 @@ int FlexGrid::cellPictureAlignment() const { return cellPictureAlignmentAt(row_,
 
 void FlexGrid::setCellPicture(const QPixmap& picture)
 {
-    if (row_ >= rows() || col_ >= cols()) return;
+    if (row_ >= rows() || col_ >= cols())
+        return;
     cell(row_, col_)->setData(kPictureRole, picture.isNull() ? QVariant() : QVariant(picture));
 }
 
 int FlexGrid::setCellPictureAlignment(int code)
 {
-    if (code < 0 || code > 8) return kBadValue;
-    if (row_ >= rows() || col_ >= cols()) return kInvalidRow;
+    if (code < 0 || code > 8)
+        return kBadValue;
+    if (row_ >= rows() || col_ >= cols())
+        return kInvalidRow;
     cell(row_, col_)->setData(kPictureAlignRole, code);
     return kOk;
 }
@@ -460,7 +507,8 @@ int FlexGrid::cellAlignment() const
 
 int FlexGrid::setCellAlignment(int code)
 {
-    if (code < 0 || code > 9) return kBadValue;
+    if (code < 0 || code > 9)
+        return kBadValue;
     cell(row_, col_)->setTextAlignment(alignmentOf(code));
     return kOk;
 }
@@ -528,11 +576,14 @@ void FlexGrid::setGridColorFixed(const QColor& c)
 
 int FlexGrid::addItem(const QString& tabText, int pos)
 {
-    if (pos == -1) pos = rows();
-    if (pos < 0 || pos > rows()) return kInvalidRow;
+    if (pos == -1)
+        pos = rows();
+    if (pos < 0 || pos > rows())
+        return kInvalidRow;
     insertRow(pos);
     const QStringList parts = tabText.split(QLatin1Char('\t'));
-    for (int c = 0; c < cols(); ++c) cell(pos, c)->setText(c < parts.size() ? parts[c] : QString());
+    for (int c = 0; c < cols(); ++c)
+        cell(pos, c)->setText(c < parts.size() ? parts[c] : QString());
     if (pos <= row_ && row_ >= fixedRows_) {
         // The current cell stays on its record.
         ++row_;
@@ -544,11 +595,15 @@ int FlexGrid::addItem(const QString& tabText, int pos)
 
 int FlexGrid::removeItem(int pos)
 {
-    if (pos < 0 || pos >= rows()) return kInvalidRow;
-    if (pos >= fixedRows_ && rows() - fixedRows_ <= 1) return kLastRow;
-    if (pos < fixedRows_) return kInvalidRow;
+    if (pos < 0 || pos >= rows())
+        return kInvalidRow;
+    if (pos >= fixedRows_ && rows() - fixedRows_ <= 1)
+        return kLastRow;
+    if (pos < fixedRows_)
+        return kInvalidRow;
     removeRow(pos);
-    if (pos < row_) --row_;
+    if (pos < row_)
+        --row_;
     row_ = std::clamp(row_, fixedRows_, rows() - 1);
     rowSel_ = row_;
     colSel_ = col_;
@@ -558,7 +613,8 @@ int FlexGrid::removeItem(int pos)
 
 bool FlexGrid::isSelectedCell(int r, int c) const
 {
-    if (highLight_ == 0 || (highLight_ == 2 && !hasFocus())) return false;
+    if (highLight_ == 0 || (highLight_ == 2 && !hasFocus()))
+        return false;
     int r0 = std::min(row_, rowSel_), r1 = std::max(row_, rowSel_);
     int c0 = std::min(col_, colSel_), c1 = std::max(col_, colSel_);
     return r >= r0 && r <= r1 && c >= c0 && c <= c1;
@@ -568,7 +624,8 @@ void FlexGrid::moveTo(int r, int c, bool extend)
 {
     r = std::clamp(r, fixedRows_, std::max(fixedRows_, rows() - 1));
     c = std::clamp(c, fixedCols_, std::max(fixedCols_, cols() - 1));
-    if (r >= rows() || c >= cols()) return;
+    if (r >= rows() || c >= cols())
+        return;
     if (extend) {
         rowSel_ = r;
         colSel_ = c;
@@ -580,7 +637,8 @@ void FlexGrid::moveTo(int r, int c, bool extend)
     col_ = colSel_ = c;
     scrollTo(model()->index(r, c));
     viewport()->update();
-    if (changed) emit rowColChange();
+    if (changed)
+        emit rowColChange();
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* e)
@@ -621,7 +679,8 @@ void FlexGrid::mousePressEvent(QMouseEvent* e)
         int& n;
         ~Done() { --n; }
     } done{userInput_};
-    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+    if (focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::MouseFocusReason);
     QModelIndex i = indexAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton && i.isValid() && !isFixedCell(i.row(), i.column())) {
         moveTo(i.row(), i.column(), e->modifiers() & Qt::ShiftModifier);
@@ -636,7 +695,8 @@ void FlexGrid::mousePressEvent(QMouseEvent* e)
         rowSel_ = wholeCol ? rows() - 1 : r;
         colSel_ = wholeRow ? cols() - 1 : c;
         viewport()->update();
-        if (changed) emit rowColChange();
+        if (changed)
+            emit rowColChange();
     }
     e->accept();
 }
@@ -644,13 +704,17 @@ void FlexGrid::mousePressEvent(QMouseEvent* e)
 void FlexGrid::mouseReleaseEvent(QMouseEvent* e)
 {
     int shift = 0;
-    if (e->modifiers() & Qt::ShiftModifier) shift |= 1;
-    if (e->modifiers() & Qt::ControlModifier) shift |= 2;
-    if (e->modifiers() & Qt::AltModifier) shift |= 4;
+    if (e->modifiers() & Qt::ShiftModifier)
+        shift |= 1;
+    if (e->modifiers() & Qt::ControlModifier)
+        shift |= 2;
+    if (e->modifiers() & Qt::AltModifier)
+        shift |= 4;
     int button = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4;
     QPoint p = e->position().toPoint();
     emit mouseUp(button, shift, twips::toTwips(p.x()), twips::toTwips(p.y()));
-    if (e->button() == Qt::LeftButton) emit click();
+    if (e->button() == Qt::LeftButton)
+        emit click();
     e->accept();
 }
 
@@ -678,7 +742,8 @@ void FlexGrid::focusOutEvent(QFocusEvent* e)
 {
     QTableWidget::focusOutEvent(e);
     viewport()->update();
-    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
     QTimer::singleShot(0, this, [this] { emit lostFocus(); });
 }
 

@@ -20,8 +20,7 @@ class FlexGrid : public QTableWidget {
     Q_OBJECT
 public:
     // Error statuses of refused property writes.
-    static constexpr int kOk = 0, kInvalidRow = 30009, kInvalidCol = 30010, kLastRow = 30015,
-                         kBadValue = 380;
+    static constexpr int kOk = 0, kInvalidRow = 30009, kInvalidCol = 30010, kLastRow = 30015, kBadValue = 380;
 
     explicit FlexGrid(QWidget* parent = nullptr);
 
@@ -163,7 +162,7 @@ private:
     QColor grid_{0xC0, 0xC0, 0xC0}, gridFixed_{Qt::black};
     int gridLines_ = 1, gridLinesFixed_ = 2, borderStyle_ = 1;
     bool redraw_ = true, bigSelection_ = false;
-    int userInput_ = 0;      // inside a key, mouse or wheel event
+    int userInput_ = 0;        // inside a key, mouse or wheel event
     bool userScroll_ = false;  // a scroll-bar action is moving the bar
 };
 

@@ -34,7 +34,8 @@ FormHost::~FormHost()
 
 QWidget* FormHost::ensureLoaded()
 {
-    if (loaded_) return widget_;
+    if (loaded_)
+        return widget_;
     QWidget* w = createWidget();
     widget_ = w;
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -50,7 +51,8 @@ QWidget* FormHost::ensureLoaded()
 
 bool FormHost::unload(int mode)
 {
-    if (!loaded_ || unloading_) return !loaded_;
+    if (!loaded_ || unloading_)
+        return !loaded_;
     unloading_ = true;
     if (!onQueryUnload(mode)) {
         unloading_ = false;
@@ -67,7 +69,8 @@ bool FormHost::unload(int mode)
     }
     onUnload();
     unloading_ = false;
-    if (w) w->deleteLater();
+    if (w)
+        w->deleteLater();
     emit unloaded();
     return true;
 }
@@ -75,39 +78,48 @@ bool FormHost::unload(int mode)
 void FormHost::show()
 {
     QWidget* w = ensureLoaded();
-    if (!w) return;
+    if (!w)
+        return;
     // A program started hidden keeps its first window hidden.
     static bool firstDecided = false;
     if (!firstDecided && w->isWindow()) {
         firstDecided = true;
-        if (!plat::consumeFirstWindowShow()) return;
+        if (!plat::consumeFirstWindowShow())
+            return;
     }
-    if (w->isVisible()) return;
+    if (w->isVisible())
+        return;
     activationDue_ = true;
     w->show();
     // Offscreen and some window managers never activate the window: the
     // activation then comes from the queue, once.
-    QMetaObject::invokeMethod(this, [this] { runActivation(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { runActivation(); }, Qt::QueuedConnection);
 }
 
 void FormHost::showModal()
 {
     QWidget* w = ensureLoaded();
-    if (!w || modalLoop_) return;
-    if (w->isVisible() && w->windowModality() != Qt::ApplicationModal) w->hide();
+    if (!w || modalLoop_)
+        return;
+    if (w->isVisible() && w->windowModality() != Qt::ApplicationModal)
+        w->hide();
     w->setWindowModality(Qt::ApplicationModal);
     show();
     if (!widget_ || !widget_->isVisible()) {
-        if (widget_) widget_->setWindowModality(Qt::NonModal);
+        if (widget_)
+            widget_->setWindowModality(Qt::NonModal);
         return;
     }
     QPointer<FormHost> self(this);
     QEventLoop loop;
     modalLoop_ = &loop;
     loop.exec(QEventLoop::DialogExec);
-    if (!self) return;
+    if (!self)
+        return;
     modalLoop_ = nullptr;
-    if (widget_ && !widget_->isVisible()) widget_->setWindowModality(Qt::NonModal);
+    if (widget_ && !widget_->isVisible())
+        widget_->setWindowModality(Qt::NonModal);
 }
 
 void FormHost::endModal()
@@ -120,7 +132,8 @@ void FormHost::endModal()
 
 void FormHost::runActivation()
 {
-    if (!activationDue_ || !widget_ || !widget_->isVisible()) return;
+    if (!activationDue_ || !widget_ || !widget_->isVisible())
+        return;
     activationDue_ = false;
     onActivate();
     emit activated();
@@ -132,13 +145,15 @@ void setModalActivationHook(std::function<void(FormHost&)> hook) { modalHook() =
 
 void FormHost::hide()
 {
-    if (widget_) widget_->hide();
+    if (widget_)
+        widget_->hide();
 }
 
 void FormHost::raise()
 {
     QWidget* w = ensureLoaded();
-    if (!w) return;
+    if (!w)
+        return;
     w->raise();
     w->activateWindow();
 }
@@ -150,7 +165,8 @@ bool FormHost::eventFilter(QObject* o, QEvent* e)
         unload(CloseBox);
         return true;
     }
-    if (o == widget_ && e->type() == QEvent::WindowActivate) runActivation();
+    if (o == widget_ && e->type() == QEvent::WindowActivate)
+        runActivation();
     // A minimised window gets a spontaneous hide but stays shown.
     if (o == widget_ && e->type() == QEvent::Hide && !e->spontaneous()) {
         activationDue_ = false;
@@ -161,10 +177,14 @@ bool FormHost::eventFilter(QObject* o, QEvent* e)
 
 bool swapUnload(FormHost& form, const std::function<void()>& suspend, const std::function<void()>& rearm)
 {
-    if (!form.isLoaded()) return true;
-    if (suspend) suspend();
-    if (form.unload(FormHost::FromCode)) return true;
-    if (rearm) rearm();
+    if (!form.isLoaded())
+        return true;
+    if (suspend)
+        suspend();
+    if (form.unload(FormHost::FromCode))
+        return true;
+    if (rearm)
+        rearm();
     return false;
 }
 
@@ -172,7 +192,8 @@ void addEndProcessHook(std::function<void()> hook) { endHooks().push_back(std::m
 
 void endProcess(int code)
 {
-    for (auto& h : endHooks()) h();
+    for (auto& h : endHooks())
+        h();
     std::fflush(nullptr);
     std::_Exit(code);
 }

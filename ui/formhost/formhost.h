@@ -32,13 +32,13 @@ public:
     // Returns false when QueryUnload cancelled (the window stays loaded).
     bool unload(int mode = FromCode);
 
-    void show();   // modeless; loads first
+    void show();  // modeless; loads first
     // Loads when needed, shows the window application-modal and returns
     // once it is hidden or unloaded; the events of every window are handled
     // meanwhile, but only this one takes input.
     void showModal();
     bool isModalRunning() const { return modalLoop_ != nullptr; }
-    void hide();   // a hidden window stays loaded
+    void hide();  // a hidden window stays loaded
     void raise();
     bool isVisible() const { return widget_ && widget_->isVisible(); }
 
@@ -46,7 +46,11 @@ protected:
     virtual QWidget* createWidget() = 0;
     virtual void onLoad() {}
     // Return false to cancel the unload.
-    virtual bool onQueryUnload(int mode) { (void)mode; return true; }
+    virtual bool onQueryUnload(int mode)
+    {
+        (void)mode;
+        return true;
+    }
     virtual void onUnload() {}
     // Activation: once per show that made the window visible, on the first
     // window activation or, where none comes (offscreen, some window
@@ -90,10 +94,22 @@ public:
 
 protected:
     QWidget* createWidget() override { return create ? create() : new QWidget; }
-    void onLoad() override { if (load) load(); }
+    void onLoad() override
+    {
+        if (load)
+            load();
+    }
     bool onQueryUnload(int mode) override { return queryUnload ? queryUnload(mode) : true; }
-    void onUnload() override { if (unloadHandler) unloadHandler(); }
-    void onActivate() override { if (activate) activate(); }
+    void onUnload() override
+    {
+        if (unloadHandler)
+            unloadHandler();
+    }
+    void onActivate() override
+    {
+        if (activate)
+            activate();
+    }
 };
 
 // Unloads a window while another takes its place: only a loaded window is

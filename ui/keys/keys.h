@@ -12,8 +12,8 @@ class QWidget;
 
 namespace ui {
 
-int vbKeyCode(int qtKey);   // 0 when the key has no code
-int qtKeyFromVb(int vbKey); // reverse of vbKeyCode
+int vbKeyCode(int qtKey);    // 0 when the key has no code
+int qtKeyFromVb(int vbKey);  // reverse of vbKeyCode
 int vbShiftMask(const QKeyEvent* e);
 int vbKeyAscii(const QKeyEvent* e);  // 0 when the key types no character
 

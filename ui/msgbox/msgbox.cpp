@@ -11,8 +11,8 @@ int gBeeps = 0;
 
 std::string describe(std::string_view text, std::string_view caption, int style)
 {
-    return "unscripted message box: caption [" + std::string(caption) + "] text [" + std::string(text) +
-           "] style " + std::to_string(style);
+    return "unscripted message box: caption [" + std::string(caption) + "] text [" + std::string(text) + "] style " +
+           std::to_string(style);
 }
 }  // namespace
 
@@ -34,7 +34,8 @@ MessageBoxService* messageBoxService() { return gService; }
 
 int msgBox(std::string_view text, int style, std::string_view caption)
 {
-    if (gService) return gService->show(text, caption, style);
+    if (gService)
+        return gService->show(text, caption, style);
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());
     return msgDefaultResult(style);
@@ -75,7 +76,8 @@ int ScriptedMessageBoxes::show(std::string_view text, std::string_view caption, 
         box.answer = msgDefaultResult(style);
         boxes_.push_back(box);
         errors_.push_back(what);
-        if (mode_ == Unscripted::Throw) throw UnscriptedBox(what);
+        if (mode_ == Unscripted::Throw)
+            throw UnscriptedBox(what);
         return box.answer;
     }
     boxes_.push_back(box);

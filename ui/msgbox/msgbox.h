@@ -104,8 +104,8 @@ private:
 // one is set, else the default beeper (the Qt layer installs one).
 using BeepFn = void (*)();
 void beep();
-void setBeepHook(BeepFn hook);          // nullptr: back to the default
-void setDefaultBeeper(BeepFn beeper);   // for the Qt layer
+void setBeepHook(BeepFn hook);         // nullptr: back to the default
+void setDefaultBeeper(BeepFn beeper);  // for the Qt layer
 // Counts every beep() since the last reset, whatever sounds it.
 int beepCount();
 void resetBeepCount();

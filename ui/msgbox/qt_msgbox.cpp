@@ -49,9 +49,7 @@ QMessageBox* makeMessageBox(std::string_view text, std::string_view caption, int
         buttons = {addButton(box, QMessageBox::Yes, vbYes), addButton(box, QMessageBox::No, vbNo),
                    cancel = addButton(box, QMessageBox::Cancel, vbCancel)};
         break;
-    case vbYesNo:
-        buttons = {addButton(box, QMessageBox::Yes, vbYes), addButton(box, QMessageBox::No, vbNo)};
-        break;
+    case vbYesNo: buttons = {addButton(box, QMessageBox::Yes, vbYes), addButton(box, QMessageBox::No, vbNo)}; break;
     default:
         buttons = {addButton(box, QMessageBox::Ok, vbOK)};
         cancel = buttons[0];  // Esc acknowledges a message
@@ -73,7 +71,8 @@ QMessageBox* makeMessageBox(std::string_view text, std::string_view caption, int
 int messageBoxResult(QMessageBox* box)
 {
     QAbstractButton* b = box->clickedButton();
-    if (b) return b->property(kResult).toInt();
+    if (b)
+        return b->property(kResult).toInt();
     QAbstractButton* esc = box->escapeButton();
     return esc ? esc->property(kResult).toInt() : vbCancel;
 }
@@ -83,11 +82,14 @@ int QtMessageBoxService::show(std::string_view text, std::string_view caption, i
     QMessageBox* box = makeMessageBox(text, caption, style, QApplication::activeWindow());
     // The pointer is an arrow while the user reads the box, even in a busy step.
     bool busy = BusyCursor::active();
-    if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    if (aboutToShow) aboutToShow(box);
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (aboutToShow)
+        aboutToShow(box);
     box->exec();
     int result = messageBoxResult(box);
-    if (busy) QGuiApplication::restoreOverrideCursor();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
     delete box;
     return result;
 }
@@ -110,12 +112,14 @@ void installQtServices()
 
 BusyCursor::BusyCursor()
 {
-    if (gBusyDepth++ == 0) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (gBusyDepth++ == 0)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 BusyCursor::~BusyCursor()
 {
-    if (--gBusyDepth == 0) QGuiApplication::restoreOverrideCursor();
+    if (--gBusyDepth == 0)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 bool BusyCursor::active() { return gBusyDepth > 0; }

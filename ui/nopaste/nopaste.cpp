@@ -13,7 +13,8 @@ const char* kDrops = "kvNoPasteDrops";
 
 bool isPasteKey(QKeyEvent* k)
 {
-    if (k->matches(QKeySequence::Paste)) return true;
+    if (k->matches(QKeySequence::Paste))
+        return true;
     // Shift+Insert is not the paste key on every platform theme.
     return k->key() == Qt::Key_Insert && (k->modifiers() & Qt::ShiftModifier);
 }
@@ -32,25 +33,26 @@ bool NoPasteFilter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) return true;
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+            return true;
         break;
     case QEvent::ContextMenu:
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        break;
+    case QEvent::Drop: return true;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
 
 void Hook(QWidget* box)
 {
-    if (!box || isHooked(box)) return;
+    if (!box || isHooked(box))
+        return;
     auto* f = new NoPasteFilter(box);
     box->installEventFilter(f);
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(box)) area->viewport()->installEventFilter(f);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(box))
+        area->viewport()->installEventFilter(f);
     box->setProperty(kFilter, QVariant::fromValue(static_cast<QObject*>(f)));
     box->setProperty(kDrops, box->acceptDrops());
     box->setAcceptDrops(false);
@@ -58,10 +60,12 @@ void Hook(QWidget* box)
 
 void UnHook(QWidget* box)
 {
-    if (!box || !isHooked(box)) return;
+    if (!box || !isHooked(box))
+        return;
     QObject* f = box->property(kFilter).value<QObject*>();
     box->removeEventFilter(f);
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(box)) area->viewport()->removeEventFilter(f);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(box))
+        area->viewport()->removeEventFilter(f);
     delete f;
     box->setAcceptDrops(box->property(kDrops).toBool());
     box->setProperty(kFilter, QVariant());

@@ -26,8 +26,7 @@ TopLeft homeTopLeft(std::int64_t w, std::int64_t h, std::int64_t sw, std::int64_
 
 namespace {
 
-template <class Rule>
-void place(QWidget& window, Rule rule)
+template <class Rule> void place(QWidget& window, Rule rule)
 {
     const twips::TwipsRect r = twips::twipsRect(&window);
     const auto w = static_cast<std::int64_t>(vb::roundHalfEven(r.width));

@@ -23,7 +23,8 @@ void setPlainText(QLabel* label, std::string_view cp1252) { setPlainText(label, 
 
 QString plainToolTipText(const QString& text)
 {
-    if (text.isEmpty()) return text;
+    if (text.isEmpty())
+        return text;
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 

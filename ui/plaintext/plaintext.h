@@ -21,8 +21,8 @@ void setPlainText(QLabel* label, const QString& text);
 // Tool tips are rich text whenever Qt thinks so; this escapes the text.
 void setPlainToolTip(QWidget* w, std::string_view cp1252);
 void setPlainToolTip(QWidget* w, const QString& text);
-QString plainToolTipText(const QString& text);  // the escaped form
-void setCaption(QWidget* window, std::string_view cp1252);   // window title
+QString plainToolTipText(const QString& text);              // the escaped form
+void setCaption(QWidget* window, std::string_view cp1252);  // window title
 void setButtonText(QAbstractButton* b, std::string_view cp1252);
 
 }  // namespace ui

@@ -83,7 +83,7 @@ public:
     virtual std::string port() const = 0;
     virtual Orientation orientation() const = 0;
     virtual void setOrientation(Orientation o) = 0;
-    virtual int duplex() const = 0;   // 1 simplex, 2 long edge, 3 short edge
+    virtual int duplex() const = 0;  // 1 simplex, 2 long edge, 3 short edge
     virtual void setDuplex(int d) = 0;
     virtual int copies() const = 0;
     virtual void setCopies(int n) = 0;
@@ -104,4 +104,4 @@ PrinterService& printers();
 // Sets the service (not owned); nullptr: back to the default.
 void setPrinterService(PrinterService* service);
 
-} // namespace ui::print
+}  // namespace ui::print

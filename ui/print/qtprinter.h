@@ -106,4 +106,4 @@ private:
     std::unique_ptr<std::vector<std::string>> fake_;
 };
 
-} // namespace ui::print
+}  // namespace ui::print

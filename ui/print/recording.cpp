@@ -138,4 +138,4 @@ void RecordingPrinter::endDoc()
     x_ = y_ = 0;
 }
 
-} // namespace ui::print
+}  // namespace ui::print

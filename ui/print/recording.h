@@ -13,21 +13,21 @@ namespace ui::print {
 class RecordingPrinter : public Printer {
 public:
     struct Entry {
-        std::string op;       // "text", "line", "rect", "picture", "newPage", "endDoc"
+        std::string op;  // "text", "line", "rect", "picture", "newPage", "endDoc"
         std::string text;
-        double x = 0, y = 0;      // twips (text: top left; line: start)
-        double x2 = 0, y2 = 0;    // line end, rectangle corner, picture's lower right; twips
-        int pen = 1;              // line and rectangle width, device pixels
+        double x = 0, y = 0;    // twips (text: top left; line: start)
+        double x2 = 0, y2 = 0;  // line end, rectangle corner, picture's lower right; twips
+        int pen = 1;            // line and rectangle width, device pixels
         std::string font;
         double size = 0;
         bool bold = false, italic = false, underline = false;
-        int document = 0, page = 0;   // from 1
+        int document = 0, page = 0;  // from 1
     };
 
     RecordingPrinter();
 
     const std::vector<Entry>& log() const { return log_; }
-    std::vector<Entry> texts() const;   // the "text" entries only
+    std::vector<Entry> texts() const;  // the "text" entries only
     void clear() { log_.clear(); }
     int documentsEnded() const { return ended_; }
 
@@ -102,4 +102,4 @@ private:
     int ended_ = 0;
 };
 
-} // namespace ui::print
+}  // namespace ui::print

@@ -27,12 +27,9 @@ PrinterService*& overrideService()
     return s;
 }
 
-QString q(std::string_view cp1252)
-{
-    return plat::fromAnsi(cp1252);
-}
+QString q(std::string_view cp1252) { return plat::fromAnsi(cp1252); }
 
-} // namespace
+}  // namespace
 
 PrinterService& printers()
 {
@@ -42,10 +39,7 @@ PrinterService& printers()
     return service;
 }
 
-void setPrinterService(PrinterService* service)
-{
-    overrideService() = service;
-}
+void setPrinterService(PrinterService* service) { overrideService() = service; }
 
 // --- the device ---
 
@@ -215,15 +209,9 @@ double QtPrinterDevice::textHeight(std::string_view)
     return m.height() * 1440.0 / printer_->resolution();
 }
 
-double QtPrinterDevice::pageWidth()
-{
-    return printer_->pageLayout().paintRect(QPageLayout::Inch).width() * 1440.0;
-}
+double QtPrinterDevice::pageWidth() { return printer_->pageLayout().paintRect(QPageLayout::Inch).width() * 1440.0; }
 
-double QtPrinterDevice::pageHeight()
-{
-    return printer_->pageLayout().paintRect(QPageLayout::Inch).height() * 1440.0;
-}
+double QtPrinterDevice::pageHeight() { return printer_->pageLayout().paintRect(QPageLayout::Inch).height() * 1440.0; }
 
 void QtPrinterDevice::newPage()
 {
@@ -244,15 +232,9 @@ void QtPrinterDevice::endDoc()
         throw PrinterError("the printer " + name_ + " could not finish the document");
 }
 
-std::string QtPrinterDevice::driverName() const
-{
-    return name_ == kPdfPrinter ? "pdf" : "cups";
-}
+std::string QtPrinterDevice::driverName() const { return name_ == kPdfPrinter ? "pdf" : "cups"; }
 
-std::string QtPrinterDevice::port() const
-{
-    return name_ == kPdfPrinter ? pdfFolder(false) : name_;
-}
+std::string QtPrinterDevice::port() const { return name_ == kPdfPrinter ? pdfFolder(false) : name_; }
 
 Orientation QtPrinterDevice::orientation() const
 {
@@ -279,15 +261,9 @@ void QtPrinterDevice::setDuplex(int d)
     printer_->setDuplex(d == 2 ? QPrinter::DuplexLongSide : d == 3 ? QPrinter::DuplexShortSide : QPrinter::DuplexNone);
 }
 
-int QtPrinterDevice::copies() const
-{
-    return printer_->copyCount();
-}
+int QtPrinterDevice::copies() const { return printer_->copyCount(); }
 
-void QtPrinterDevice::setCopies(int n)
-{
-    printer_->setCopyCount(n < 1 ? 1 : n);
-}
+void QtPrinterDevice::setCopies(int n) { printer_->setCopyCount(n < 1 ? 1 : n); }
 
 // --- the service ---
 
@@ -332,4 +308,4 @@ bool QtPrinterService::select(const std::string& name)
     return false;
 }
 
-} // namespace ui::print
+}  // namespace ui::print

@@ -26,10 +26,13 @@ SpinBuddy::SpinBuddy(QWidget* parent) : QWidget(parent), up_(new QToolButton(thi
 
 void SpinBuddy::setBuddy(QLineEdit* box)
 {
-    if (buddy_) buddy_->removeEventFilter(this);
+    if (buddy_)
+        buddy_->removeEventFilter(this);
     buddy_ = box;
-    if (!box) return;
-    if (box->parentWidget() != parentWidget()) setParent(box->parentWidget());
+    if (!box)
+        return;
+    if (box->parentWidget() != parentWidget())
+        setParent(box->parentWidget());
     box->installEventFilter(this);
     place();
     setVisible(box->isVisible());
@@ -52,7 +55,8 @@ bool SpinBuddy::eventFilter(QObject* o, QEvent* e)
 
 void SpinBuddy::place()
 {
-    if (!buddy_) return;
+    if (!buddy_)
+        return;
     QRect g = buddy_->geometry();
     int w = std::max(12, g.height() * 2 / 3);
     setGeometry(g.right() + 1, g.top(), w, g.height());

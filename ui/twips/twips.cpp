@@ -33,13 +33,16 @@ QRect standing(const QWidget* w) { return w->isWindow() ? QRect(w->pos(), w->siz
 
 int twipsPerPixel()
 {
-    if (gOverride > 0) return gOverride;
+    if (gOverride > 0)
+        return gOverride;
     std::string s = plat::settings().value("Screen", "TwipsPerPixel");
     int v = static_cast<int>(vb::val(s));
-    if (v > 0 && v <= 1440) return v;
+    if (v > 0 && v <= 1440)
+        return v;
     QScreen* screen = QGuiApplication::primaryScreen();
     int dpi = screen ? static_cast<int>(screen->logicalDotsPerInch()) : 96;
-    if (dpi <= 0) dpi = 96;
+    if (dpi <= 0)
+        dpi = 96;
     return std::max(1, 1440 / dpi);
 }
 
@@ -52,14 +55,16 @@ vb::R<std::int16_t> to16(double twips) { return vb::cint(twips); }
 
 int screenWidthPixels()
 {
-    if (gScreenW > 0) return gScreenW;
+    if (gScreenW > 0)
+        return gScreenW;
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 640;
 }
 
 int screenHeightPixels()
 {
-    if (gScreenH > 0) return gScreenH;
+    if (gScreenH > 0)
+        return gScreenH;
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 480;
 }
@@ -72,7 +77,8 @@ void setScreenSizeOverride(int widthPx, int heightPx)
 
 int scrollBarExtentPixels()
 {
-    if (gScrollBar > 0) return gScrollBar;
+    if (gScrollBar > 0)
+        return gScrollBar;
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
@@ -80,7 +86,8 @@ void setScrollBarExtentOverride(int px) { gScrollBar = std::max(0, px); }
 
 int comboHeightPixels(const QFont& font)
 {
-    if (gComboHeight > 0) return gComboHeight;
+    if (gComboHeight > 0)
+        return gComboHeight;
     // A probe combo per call is costly (a layout builds dozens of combos);
     // the answer depends only on the font (resolved against the
     // application's) and the style in use.
@@ -91,7 +98,8 @@ int comboHeightPixels(const QFont& font)
         cachedFor = QApplication::style();
     }
     const QString key = font.key() + QLatin1Char('|') + QApplication::font().key();
-    if (auto it = cache.constFind(key); it != cache.constEnd()) return it.value();
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return it.value();
     VbCombo probe(nullptr, 2);
     probe.setFont(font);
     const int h = probe.sizeHint().height();
@@ -114,14 +122,16 @@ void setTextMetricsProvider(TextMetricsProvider* p) { gProvider = p; }
 
 TextMetrics textMetrics(const QFont& font)
 {
-    if (gProvider) return gProvider->metrics(font);
+    if (gProvider)
+        return gProvider->metrics(font);
     QFontMetrics fm(font);
     return {fm.height(), fm.averageCharWidth()};
 }
 
 int textWidthPixels(const QFont& font, const QString& text)
 {
-    if (gProvider) return gProvider->textWidth(font, text);
+    if (gProvider)
+        return gProvider->textWidth(font, text);
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
@@ -130,7 +140,8 @@ int charWidthTwips(const TextMetrics& m) { return m.aveCharWidth * 20; }
 
 void setTwipsRect(QWidget* w, double left, double top, double width, double height)
 {
-    if (!w) return;
+    if (!w)
+        return;
     const int x = toPixels(left), y = toPixels(top);
     int cw = std::max(0, toPixels(width)), ch = std::max(0, toPixels(height));
     if (w->isWindow()) {
@@ -149,7 +160,8 @@ void setTwipsRect(QWidget* w, double left, double top, double width, double heig
 
 TwipsRect twipsRect(const QWidget* w)
 {
-    if (!w) return {};
+    if (!w)
+        return {};
     const QVariant t = w->property(kTwips), p = w->property(kPixels);
     if (t.isValid() && p.isValid() && p.toRect() == standing(w)) {
         const QRectF r = t.toRectF();

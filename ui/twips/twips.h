@@ -26,8 +26,8 @@ vb::R<std::int16_t> to16(double twips);
 int screenWidthPixels();
 int screenHeightPixels();
 void setScreenSizeOverride(int widthPx, int heightPx);  // 0, 0: the screen again
-int scrollBarExtentPixels();  // the vertical scroll bar's width
-void setScrollBarExtentOverride(int px);  // 0: the style's value again
+int scrollBarExtentPixels();                            // the vertical scroll bar's width
+void setScrollBarExtentOverride(int px);                // 0: the style's value again
 // The height of a drop-down combo (ui::VbCombo) in that font.
 int comboHeightPixels(const QFont& font);
 void setComboHeightOverride(int px);  // 0: measured again

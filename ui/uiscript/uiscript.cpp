@@ -101,7 +101,10 @@ void UiScript::formActivated(FormHost& form)
     std::string rest;
     if (lines_.empty() || lines_.front().rfind("form " + name + " ", 0) != 0 || !next("form", rest)) {
         unexpected("form", name);
-        QTimer::singleShot(0, &form, [&form] { if (form.isLoaded()) form.unload(FormHost::CloseBox); });
+        QTimer::singleShot(0, &form, [&form] {
+            if (form.isLoaded())
+                form.unload(FormHost::CloseBox);
+        });
         return;
     }
     const QString button = QString::fromStdString(rest.substr(rest.find(' ') + 1));

@@ -12,7 +12,8 @@ VbCheckBox::VbCheckBox(QWidget* parent) : QCheckBox(parent) { setTristate(true);
 
 void VbCheckBox::setValue(int v)
 {
-    if (v < 0 || v > 2 || v == value_) return;
+    if (v < 0 || v > 2 || v == value_)
+        return;
     value_ = v;
     setCheckState(v == 0 ? Qt::Unchecked : v == 1 ? Qt::Checked : Qt::PartiallyChecked);
     emit click();
@@ -42,7 +43,8 @@ void VbCheckBox::focusInEvent(QFocusEvent* e)
 void VbCheckBox::focusOutEvent(QFocusEvent* e)
 {
     QCheckBox::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
     QTimer::singleShot(0, this, [this] { emit lostFocus(); });
 }
 

@@ -14,7 +14,8 @@ VbCombo::VbCombo(QWidget* parent, int style) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::currentIndexChanged, this, &VbCombo::syncFromQt);
     connect(this, &QComboBox::editTextChanged, this, [this] {
-        if (!internal_) emit change();
+        if (!internal_)
+            emit change();
     });
 }
 
@@ -26,15 +27,18 @@ void VbCombo::setStyle(int style)
 
 void VbCombo::syncFromQt(int qtIndex)
 {
-    if (internal_ || qtIndex == index_) return;
+    if (internal_ || qtIndex == index_)
+        return;
     index_ = qtIndex;
     emit click();
 }
 
 bool VbCombo::trySetListIndex(int index)
 {
-    if (index < -1 || index >= count()) return false;
-    if (index == index_) return true;
+    if (index < -1 || index >= count())
+        return false;
+    if (index == index_)
+        return true;
     index_ = index;
     internal_ = true;
     setCurrentIndex(index);
@@ -47,7 +51,8 @@ void VbCombo::setListIndex(int index) { trySetListIndex(index); }
 
 void VbCombo::addItemAt(const QString& text, int index)
 {
-    if (index < 0 || index > count()) index = count();
+    if (index < 0 || index > count())
+        index = count();
     QString edit = isEditable() ? currentText() : QString();
     internal_ = true;
     insertItem(index, text);
@@ -56,7 +61,8 @@ void VbCombo::addItemAt(const QString& text, int index)
     int want = index_ >= 0 && index <= index_ ? index_ + 1 : index_;
     index_ = want;
     setCurrentIndex(want);
-    if (isEditable() && want < 0) setEditText(edit);
+    if (isEditable() && want < 0)
+        setEditText(edit);
     internal_ = false;
 }
 
@@ -64,7 +70,8 @@ void VbCombo::addItemCp1252(std::string_view text, int index) { addItemAt(fromCp
 
 bool VbCombo::removeItemAt(int index)
 {
-    if (index < 0 || index >= count()) return false;
+    if (index < 0 || index >= count())
+        return false;
     internal_ = true;
     removeItem(index);
     if (index == index_)
@@ -87,7 +94,8 @@ void VbCombo::clearList()
 
 QString VbCombo::text() const
 {
-    if (isEditable()) return currentText();
+    if (isEditable())
+        return currentText();
     return index_ >= 0 ? itemText(index_) : QString();
 }
 
@@ -99,7 +107,8 @@ void VbCombo::setText(const QString& t)
     }
     // A drop-down list takes only one of its entries.
     int i = findText(t, Qt::MatchFixedString);
-    if (i >= 0) setListIndex(i);
+    if (i >= 0)
+        setListIndex(i);
 }
 
 void VbCombo::keyPressEvent(QKeyEvent* e)
@@ -122,7 +131,8 @@ void VbCombo::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
     // Opening the own list is no loss of focus.
-    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
     // The handler runs once the new control has the focus, as the runtime does.
     QTimer::singleShot(0, this, [this] { emit lostFocus(); });
 }

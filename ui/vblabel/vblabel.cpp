@@ -23,7 +23,8 @@ VbLabel::VbLabel(QWidget* parent) : QLabel(parent)
 void VbLabel::setCaption(const QString& t)
 {
     setText(t);
-    if (autoSize_) fitToText();
+    if (autoSize_)
+        fitToText();
 }
 
 void VbLabel::setCaptionCp1252(std::string_view bytes) { setCaption(fromCp1252(bytes)); }
@@ -33,7 +34,8 @@ void VbLabel::setAutoSize(bool on)
 {
     autoSize_ = on;
     setWordWrap(!on);
-    if (on) fitToText();
+    if (on)
+        fitToText();
 }
 
 void VbLabel::fitToText()
@@ -50,18 +52,21 @@ void VbLabel::fitToText()
 void VbLabel::setAlignment(int code)
 {
     static const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
-    if (code < 0 || code > 2) return;
+    if (code < 0 || code > 2)
+        return;
     align_ = code;
     QLabel::setAlignment(h[code] | Qt::AlignTop);
 }
 
 void VbLabel::setBorderStyle(int style)
 {
-    if (style != 0 && style != 1) return;
+    if (style != 0 && style != 1)
+        return;
     border_ = style;
     setFrameStyle(style == 1 ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
     setLineWidth(1);
-    if (autoSize_) fitToText();
+    if (autoSize_)
+        fitToText();
 }
 
 void VbLabel::setBackColor(const QColor& c)
@@ -85,7 +90,8 @@ void VbLabel::setForeColor(const QColor& c)
 void VbLabel::mouseReleaseEvent(QMouseEvent* e)
 {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit click();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit click();
 }
 
 void VbLabel::mouseDoubleClickEvent(QMouseEvent* e)
@@ -97,7 +103,8 @@ void VbLabel::mouseDoubleClickEvent(QMouseEvent* e)
 void VbLabel::changeEvent(QEvent* e)
 {
     QLabel::changeEvent(e);
-    if (e->type() == QEvent::FontChange && autoSize_) fitToText();
+    if (e->type() == QEvent::FontChange && autoSize_)
+        fitToText();
 }
 
 }  // namespace ui

@@ -20,10 +20,12 @@ void VbOptionButton::setValue(bool on)
         setChecked(false);
         return;
     }
-    if (isChecked()) return;
+    if (isChecked())
+        return;
     if (QWidget* p = parentWidget()) {
         for (auto* other : p->findChildren<VbOptionButton*>(QString(), Qt::FindDirectChildrenOnly))
-            if (other != this) other->setChecked(false);
+            if (other != this)
+                other->setChecked(false);
     }
     setChecked(true);
     emit click();
@@ -53,7 +55,8 @@ void VbOptionButton::focusInEvent(QFocusEvent* e)
 void VbOptionButton::focusOutEvent(QFocusEvent* e)
 {
     QRadioButton::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
     QTimer::singleShot(0, this, [this] { emit lostFocus(); });
 }
 

@@ -68,7 +68,8 @@ void VbTextBox::focusInEvent(QFocusEvent* e)
 void VbTextBox::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+        return;
     // Runs once the new control has the focus, so the handler may take it back.
     QTimer::singleShot(0, this, [this] { emit lostFocus(); });
 }

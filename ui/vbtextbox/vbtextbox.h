@@ -20,10 +20,10 @@ public:
     void setVbMaxLength(int n);  // 0: no limit
 
     int selStart() const;
-    void setSelStart(int pos);    // collapses the selection there
+    void setSelStart(int pos);  // collapses the selection there
     int selLength() const;
-    void setSelLength(int len);   // from selStart
-    void selectAllText();         // Home, Shift+End
+    void setSelLength(int len);  // from selStart
+    void selectAllText();        // Home, Shift+End
 
     std::string textCp1252() const;
     void setTextCp1252(std::string_view bytes);

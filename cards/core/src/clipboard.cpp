@@ -46,7 +46,7 @@ void readPaged(std::int32_t r)
         kavora::ReadCurrentRecord(r);
 }
 
-} // namespace
+}  // namespace
 
 RecordClipboard& recordClipboard()
 {
@@ -148,4 +148,4 @@ void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::stri
         grid.setText(grid.row(), col, kavora::trimBlanks(clip.fields[static_cast<std::size_t>(col)]));
 }
 
-} // namespace cards
+}  // namespace cards

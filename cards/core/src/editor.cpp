@@ -24,15 +24,9 @@ using kavora::globals;
 namespace {
 RecordRewriter* g_rewriter = nullptr;
 
-bool contains(std::string_view s, std::string_view p)
-{
-    return s.find(p) != std::string_view::npos;
-}
+bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
-bool pluLike(std::int32_t kind)
-{
-    return kind == 4 || kind == 5 || kind == 14 || kind == 15;
-}
+bool pluLike(std::int32_t kind) { return kind == 4 || kind == 5 || kind == 14 || kind == 15; }
 
 // The option of the field's range whose value is the stored one (relative to the range).
 std::int32_t optionIndex(std::int32_t first, std::int32_t count, double value)
@@ -51,16 +45,14 @@ std::int32_t lastColumnOfRecord()
     const auto& c = cardData();
     if (c.FieldMapCount <= 0 || c.FieldMap.empty())
         return 0;
-    const auto k = static_cast<std::size_t>(std::min<std::int32_t>(c.FieldMapCount, static_cast<std::int32_t>(c.FieldMap.size())) - 1);
+    const auto k = static_cast<std::size_t>(
+        std::min<std::int32_t>(c.FieldMapCount, static_cast<std::int32_t>(c.FieldMap.size())) - 1);
     return c.FieldMap[k].LastColumn;
 }
 
-} // namespace
+}  // namespace
 
-void setRecordRewriter(RecordRewriter* rewriter)
-{
-    g_rewriter = rewriter;
-}
+void setRecordRewriter(RecordRewriter* rewriter) { g_rewriter = rewriter; }
 
 RecordRewriter* recordRewriter()
 {
@@ -68,10 +60,7 @@ RecordRewriter* recordRewriter()
     return g_rewriter ? g_rewriter : &files;
 }
 
-std::int32_t& cardReady()
-{
-    return kavora::appState().CardReady;
-}
+std::int32_t& cardReady() { return kavora::appState().CardReady; }
 
 // ------------------------------------------------------------ helpers
 
@@ -176,8 +165,8 @@ void CardEditor::CollectRecordData()
                     kavora::StoreFieldValue(*s, f);
             } else if (k == Kind::TextNum) {
                 if (auto s = stored()) {
-                    const std::int32_t changed = stack ? kavora::IsNumberFieldChanged(*s, f)
-                                                       : kavora::IsTextFieldChanged(*s, f);
+                    const std::int32_t changed =
+                        stack ? kavora::IsNumberFieldChanged(*s, f) : kavora::IsTextFieldChanged(*s, f);
                     if (changed == 1 && IsDepartmentPriceItem(ctl->element()))
                         priceChanged = true;
                     kavora::StoreFieldValue(*s, f);
@@ -581,7 +570,8 @@ void CardEditor::ApplyControlChange(EditorControl& control)
     auto search = [&](bool plu, std::string typed, std::int32_t& record) -> std::string {
         for (std::int32_t mode : {0, 1, -1}) {
             std::string code = typed;
-            const std::int32_t r = plu ? kavora::FindPluRecord(code, mode, record) : kavora::FindRecord(code, mode, record);
+            const std::int32_t r =
+                plu ? kavora::FindPluRecord(code, mode, record) : kavora::FindRecord(code, mode, record);
             if (r == 0)
                 return code;
         }
@@ -632,8 +622,8 @@ void CardEditor::ApplyControlChange(EditorControl& control)
     if (key && control.isCombo()) {
         const double value = vb::val(control.text());
         const std::int32_t p = FindInsertPosition(control, value);
-        const std::int32_t shownIndex = (kavora::trimBlanks(c.CurrentFileCode) == "PLU" ? c.PluCurrentRecord
-                                                                                       : c.CurrentRecordIndex) - 1;
+        const std::int32_t shownIndex =
+            (kavora::trimBlanks(c.CurrentFileCode) == "PLU" ? c.PluCurrentRecord : c.CurrentRecordIndex) - 1;
         if (p >= 0 && w_.createEnabled()) {
             InputValue = value;
             InputLimit = control.listIndex() + 1;
@@ -661,7 +651,8 @@ void CardEditor::ApplyControlChange(EditorControl& control)
             return;
         }
         const std::int32_t keyItem = kavora::FindKeyDisplayItem();
-        const auto* keyField = keyItem >= 0 ? fieldAt(c.DisplayItems[static_cast<std::size_t>(keyItem)].FieldIndex) : nullptr;
+        const auto* keyField =
+            keyItem >= 0 ? fieldAt(c.DisplayItems[static_cast<std::size_t>(keyItem)].FieldIndex) : nullptr;
         const std::string formatted = padCode(value, keyField ? keyField->Width : 0);
         control.setText(formatted);
         const std::int32_t answer = askSave(control);
@@ -689,7 +680,8 @@ void CardEditor::ApplyControlChange(EditorControl& control)
             FillComboList(control, item->FieldIndex);
             cardReady() = 1;
         } else if (f && f->TypeCode == "B") {
-            c.CurrentRecordIndex = kavora::GotoRecordByKey(OptionCaptionToValue(f->FirstOption, f->OptionTotal, formatted));
+            c.CurrentRecordIndex =
+                kavora::GotoRecordByKey(OptionCaptionToValue(f->FirstOption, f->OptionTotal, formatted));
         } else {
             c.CurrentRecordIndex = kavora::GotoRecordByKey(formatted);
         }
@@ -906,8 +898,7 @@ void CardEditor::CreateRecord(EditorControl& control, double code, std::string_v
     auto& c = cardData();
     auto& s = kavora::appState();
     const std::string title = kavora::GetMessageText(1, 16);
-    if (c.LinkRecordCount >= c.LinkRecordLimit ||
-        (c.LinkDeleteMode && !kavora::CollectLinkedFiles())) {
+    if (c.LinkRecordCount >= c.LinkRecordLimit || (c.LinkDeleteMode && !kavora::CollectLinkedFiles())) {
         ui::msgBox(kavora::GetMessageText(0, 16), ui::vbOKOnly + ui::vbExclamation, title);
         return;
     }
@@ -916,8 +907,9 @@ void CardEditor::CreateRecord(EditorControl& control, double code, std::string_v
     const std::string codeText = padCode(code, width);
     const bool plu = kavora::trimBlanks(c.CurrentFileCode) == "PLU";
     if (!s.CodeEntryActive) {
-        const int r = ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
-                                 ui::vbOKCancel, title);
+        const int r =
+            ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
+                       ui::vbOKCancel, title);
         if (r != ui::vbOK) {
             if (control.isCombo() && control.listIndex() != -1)
                 setListQuietly(control, (plu ? c.PluCurrentRecord : c.CurrentRecordIndex) - 1);
@@ -985,8 +977,9 @@ void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::s
     const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
     const std::string codeText = padCode(code, width);
     if (!s.CodeEntryActive) {
-        const int r = ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
-                                 ui::vbOKCancel, title);
+        const int r =
+            ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
+                       ui::vbOKCancel, title);
         if (r != ui::vbOK) {
             if (control.isCombo() && control.listIndex() != -1)
                 setListQuietly(control, c.RecordPosition - 1);
@@ -1024,7 +1017,8 @@ void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::s
             cardReady() = 1;
         } else if (control.isCombo()) {
             control.clearList();
-            for (std::int32_t r = 1; r <= c.RecordFileCount && r < static_cast<std::int32_t>(c.RecordCodeList.size()); ++r)
+            for (std::int32_t r = 1; r <= c.RecordFileCount && r < static_cast<std::int32_t>(c.RecordCodeList.size());
+                 ++r)
                 control.addItem(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(r)])), r - 1);
             setListQuietly(control, c.RecordPosition - 1);
         } else if (c.RecordPosition < static_cast<std::int32_t>(c.RecordCodeList.size())) {
@@ -1152,4 +1146,4 @@ bool CardEditor::RemoveRecPageRecord(EditorControl& control, double p)
     return true;
 }
 
-} // namespace cards
+}  // namespace cards

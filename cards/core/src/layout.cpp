@@ -11,23 +11,26 @@ namespace cards {
 namespace {
 // Thickness of a placed line, in pixels.
 constexpr std::int32_t kLineBorderWidth = 5;
-} // namespace
+}  // namespace
 
-std::int32_t wholeTwips(double v)
-{
-    return kavora::roundToInt(v);
-}
+std::int32_t wholeTwips(double v) { return kavora::roundToInt(v); }
 
 Kind kindOf(std::string_view kind)
 {
     // Exact comparison in table order: "text" is no kind at all.
     static constexpr std::pair<std::string_view, Kind> kinds[] = {
-        {"Title", Kind::Title},       {"Line", Kind::Line},
-        {"Combo", Kind::Combo},       {"DropDownCombo", Kind::DropDownCombo},
-        {"SimpleCombo", Kind::SimpleCombo}, {"DropDownList", Kind::DropDownList},
-        {"Label", Kind::Label},       {"Text", Kind::Text},
-        {"TextNum", Kind::TextNum},   {"SpinBox", Kind::SpinBox},
-        {"DataCombo", Kind::DataCombo}, {"Bottun", Kind::Bottun},
+        {"Title", Kind::Title},
+        {"Line", Kind::Line},
+        {"Combo", Kind::Combo},
+        {"DropDownCombo", Kind::DropDownCombo},
+        {"SimpleCombo", Kind::SimpleCombo},
+        {"DropDownList", Kind::DropDownList},
+        {"Label", Kind::Label},
+        {"Text", Kind::Text},
+        {"TextNum", Kind::TextNum},
+        {"SpinBox", Kind::SpinBox},
+        {"DataCombo", Kind::DataCombo},
+        {"Bottun", Kind::Bottun},
         {"Grid", Kind::Grid},
     };
     for (const auto& [name, k] : kinds)
@@ -36,15 +39,9 @@ Kind kindOf(std::string_view kind)
     return Kind::Unknown;
 }
 
-bool isListKind(Kind k)
-{
-    return k == Kind::DropDownCombo || k == Kind::SimpleCombo || k == Kind::DropDownList;
-}
+bool isListKind(Kind k) { return k == Kind::DropDownCombo || k == Kind::SimpleCombo || k == Kind::DropDownList; }
 
-bool isTextKind(Kind k)
-{
-    return k == Kind::Text || k == Kind::TextNum || k == Kind::SpinBox;
-}
+bool isTextKind(Kind k) { return k == Kind::Text || k == Kind::TextNum || k == Kind::SpinBox; }
 
 // ------------------------------------------------------------------ table
 
@@ -76,10 +73,9 @@ const LayoutCell& LayoutTable::cell(std::int32_t row, std::int32_t column) const
                   static_cast<std::size_t>(column - 1)];
 }
 
-void LayoutTable::SetLayoutCell(std::int32_t row, std::int32_t column, std::string_view name,
-                                std::int32_t captionSide, std::int32_t /*widthChars*/, std::int32_t spaceAbove,
-                                std::int32_t spaceBefore, std::int32_t height, std::int32_t width,
-                                bool columnSwitch, bool rowSwitch)
+void LayoutTable::SetLayoutCell(std::int32_t row, std::int32_t column, std::string_view name, std::int32_t captionSide,
+                                std::int32_t /*widthChars*/, std::int32_t spaceAbove, std::int32_t spaceBefore,
+                                std::int32_t height, std::int32_t width, bool columnSwitch, bool rowSwitch)
 {
     // Also an item whose cell lies beyond the loaded maxima is passed over.
     if (!inside(row, column))
@@ -168,9 +164,9 @@ struct Builder {
         c.italic = in.cardItalic;
     }
 
-    void captionLabel(std::int32_t n, std::int32_t side, std::int32_t row, std::int32_t column,
-                      const std::string& name, std::int32_t w, std::int32_t spaceAbove, std::int32_t spaceBefore,
-                      std::int32_t rowHeight, bool columnSwitch, bool rowSwitch)
+    void captionLabel(std::int32_t n, std::int32_t side, std::int32_t row, std::int32_t column, const std::string& name,
+                      std::int32_t w, std::int32_t spaceAbove, std::int32_t spaceBefore, std::int32_t rowHeight,
+                      bool columnSwitch, bool rowSwitch)
     {
         // A side outside 0-2 counts as none.
         if (side != 1 && side != 2)
@@ -243,8 +239,8 @@ struct Builder {
     }
 
     void addFirstGridColumn(PlannedControl& g, std::int32_t n, std::int32_t row, std::int32_t column,
-                            const std::string& name, std::int32_t spaceAbove, std::int32_t spaceBefore,
-                            std::int32_t h, std::int32_t cw, bool columnSwitch)
+                            const std::string& name, std::int32_t spaceAbove, std::int32_t spaceBefore, std::int32_t h,
+                            std::int32_t cw, bool columnSwitch)
     {
         if (!plan.table.inside(row, column))
             return;
@@ -307,10 +303,10 @@ struct Builder {
         g.width = in.gridTemplateWidth;
         g.height = in.gridTemplateHeight;
         const std::int32_t gi = static_cast<std::int32_t>(plan.controls.size()) - 1;
-        addFirstGridColumn(plan.controls[static_cast<std::size_t>(gi)], n, it.CellRow, it.CellColumn,
-                           it.FieldName, spaceAbove, spaceBefore, charHeight, cw, false);
-        captionLabel(n, it.CaptionSide, it.CellRow, it.CellColumn, it.FieldName, it.WidthChars, 0,
-                     2 * charHeight, charHeight, false, false);
+        addFirstGridColumn(plan.controls[static_cast<std::size_t>(gi)], n, it.CellRow, it.CellColumn, it.FieldName,
+                           spaceAbove, spaceBefore, charHeight, cw, false);
+        captionLabel(n, it.CaptionSide, it.CellRow, it.CellColumn, it.FieldName, it.WidthChars, 0, 2 * charHeight,
+                     charHeight, false, false);
     }
 
     void item(kavora::DisplayItem& it, std::int32_t n)
@@ -364,7 +360,9 @@ struct Builder {
             std::int32_t w = it.WidthChars;
             if (kind == Kind::DropDownList)
                 w = m.listWidthChars(it.FieldName, "DropDownList", w);
-            const char* array = kind == Kind::DropDownCombo ? "DDCombo" : kind == Kind::SimpleCombo ? "SCombo" : "DLCombo";
+            const char* array = kind == Kind::DropDownCombo ? "DDCombo"
+                                : kind == Kind::SimpleCombo ? "SCombo"
+                                                            : "DLCombo";
             auto& c = create(array, n, kind, true);
             setIndex();
             if (kind == Kind::DropDownList && plan.firstListCombo == -1)
@@ -396,8 +394,10 @@ struct Builder {
         case Kind::TextNum:
         case Kind::SpinBox:
         case Kind::DataCombo: {
-            const char* array = kind == Kind::Text ? "Text1" : kind == Kind::TextNum ? "Text2"
-                              : kind == Kind::SpinBox ? "Text3" : "DLCombo";
+            const char* array = kind == Kind::Text      ? "Text1"
+                                : kind == Kind::TextNum ? "Text2"
+                                : kind == Kind::SpinBox ? "Text3"
+                                                        : "DLCombo";
             auto& c = create(array, n, kind, true);
             setIndex();
             c.tag = it.FieldName;
@@ -405,7 +405,7 @@ struct Builder {
             std::int32_t width = charWidth * it.WidthChars;
             if (kind == Kind::SpinBox) {
                 width += wholeTwips(m.spinWidth());
-                c.enabled = false;   // the template is disabled until its spin control is attached
+                c.enabled = false;  // the template is disabled until its spin control is attached
             }
             if (kind == Kind::DataCombo)
                 width += plan.vScrollWidth;
@@ -426,20 +426,17 @@ struct Builder {
             c.width = charWidth * it.WidthChars;
             c.height = wholeTwips(charHeight * 3.0 / 2.0);
             t.SetLayoutCell(it.CellRow, it.CellColumn, it.FieldName, it.CaptionSide, it.WidthChars, spaceAbove,
-                            spaceBefore, static_cast<std::int32_t>(c.height), static_cast<std::int32_t>(c.width),
-                            false, true);
+                            spaceBefore, static_cast<std::int32_t>(c.height), static_cast<std::int32_t>(c.width), false,
+                            true);
             break;
         }
-        case Kind::Grid:
-            gridItem(it, n, spaceAbove, spaceBefore);
-            break;
-        case Kind::Unknown:
-            break;   // nothing created; the element number is used up all the same
+        case Kind::Grid: gridItem(it, n, spaceAbove, spaceBefore); break;
+        case Kind::Unknown: break;  // nothing created; the element number is used up all the same
         }
     }
 };
 
-} // namespace
+}  // namespace
 
 CardLayoutPlan BuildCardLayoutPlan(std::vector<kavora::DisplayItem>& items, std::int32_t layoutMax1,
                                    std::int32_t layoutMax2, const CardLayoutInput& in, LayoutMetrics& m)
@@ -559,7 +556,7 @@ ButtonLayout PlaceCardButtons(CardLayoutPlan& plan, const std::vector<kavora::Di
         double bottom = 0, right = 0;
         if (p.array == "Line1") {
             bottom = p.y1;
-            right = static_cast<double>(p.x1) + p.x2;   // both x coordinates, as the frame has always counted
+            right = static_cast<double>(p.x1) + p.x2;  // both x coordinates, as the frame has always counted
         } else {
             if (p.array == "Grid1") {
                 if (p.width > limits.GridWidthLimit)
@@ -587,4 +584,4 @@ ButtonLayout PlaceCardButtons(CardLayoutPlan& plan, const std::vector<kavora::Di
     return b;
 }
 
-} // namespace cards
+}  // namespace cards

@@ -24,7 +24,7 @@ OpenCardResult OpenCardData(bool printRunActive)
     OpenCardResult result;
     auto fail = [&] {
         s.CardOpenState = -1;
-        c.CurrentFileCode.clear();   // the next open resets the record positions
+        c.CurrentFileCode.clear();  // the next open resets the record positions
         result.outcome = OpenCardResult::Failed;
         return result;
     };
@@ -93,4 +93,4 @@ OpenCardResult OpenCardData(bool printRunActive)
     return result;
 }
 
-} // namespace cards
+}  // namespace cards

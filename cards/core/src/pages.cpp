@@ -15,20 +15,14 @@ PageKind pageKindOf(std::int32_t dataKind)
     return dataKind == 14 || dataKind == 15 ? PageKind::Code : PageKind::Record;
 }
 
-bool hasPage(std::int32_t dataKind)
-{
-    return dataKind > 10;
-}
+bool hasPage(std::int32_t dataKind) { return dataKind > 10; }
 
 PageButtons pageButtonsFor(double recordCount, std::int32_t page)
 {
     return {recordCount > static_cast<double>(page + 1) * kPageRecords, page >= 1};
 }
 
-std::int32_t& pageNo(PageKind kind)
-{
-    return kind == PageKind::Code ? cardData().PluPageNo : cardData().RecPageNo;
-}
+std::int32_t& pageNo(PageKind kind) { return kind == PageKind::Code ? cardData().PluPageNo : cardData().RecPageNo; }
 
 double pageRecordCount(PageKind kind)
 {
@@ -127,4 +121,4 @@ std::string codeRangeLabel(PageKind kind, std::string_view word)
     return "  " + std::string(word) + " " + from + " - " + to;
 }
 
-} // namespace cards
+}  // namespace cards

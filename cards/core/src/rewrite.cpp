@@ -21,15 +21,9 @@ bool itemGroup(std::string_view name)
     return !name.empty() && (name[0] == '\\' || name[0] == '^' || name[0] == '#' || name[0] == '[');
 }
 
-std::string twoDigits(std::int32_t n)
-{
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n).substr(0, 2);
-}
+std::string twoDigits(std::int32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n).substr(0, 2); }
 
-bool present(const std::string& path)
-{
-    return !path.empty() && plat::exists(path) && !plat::isFolder(path);
-}
+bool present(const std::string& path) { return !path.empty() && plat::exists(path) && !plat::isFolder(path); }
 
 // The file the card's writer writes a group to ("" when there is none).
 std::string groupPath(const std::string& name)
@@ -50,10 +44,7 @@ std::int32_t copiesOf(const std::string& name)
     return 1;
 }
 
-bool wholeNumber(double p)
-{
-    return std::isfinite(p) && p == std::floor(p) && std::fabs(p) < 1e15;
-}
+bool wholeNumber(double p) { return std::isfinite(p) && p == std::floor(p) && std::fabs(p) < 1e15; }
 
 // The length of a record of group i written from the default row: what an
 // empty file's first record will be.
@@ -68,7 +59,7 @@ std::int64_t defaultRecordLength(std::size_t i)
     return last > before ? n + 2 : 0;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> rewriteRecordBytes(std::string_view bytes, std::int64_t length, RecordRewrite op,
                                               std::int64_t p)
@@ -126,7 +117,7 @@ bool rewriteRecordFiles(const std::vector<RewriteTarget>& targets, RecordRewrite
         auto w = plat::AtomicFileWriter::create(t.path);
         if (!w || g_fault.failWrite == k || !w->write(*bytes)) {
             kavora::logLine("record rewrite: the new copy of " + t.path + " could not be written; no file was changed");
-            return false;   // writers abandon their temporaries on the way out
+            return false;  // writers abandon their temporaries on the way out
         }
         pending.push_back({t.path, std::move(*old), std::make_unique<plat::AtomicFileWriter>(std::move(*w))});
     }
@@ -155,7 +146,7 @@ std::vector<RewriteTarget> cardRewriteTargets()
             continue;
         std::int64_t L = wholeNumber(g.RecordLength) ? static_cast<std::int64_t>(g.RecordLength) : 0;
         if (L == 0)
-            L = defaultRecordLength(i);   // an empty file gave no record to measure
+            L = defaultRecordLength(i);  // an empty file gave no record to measure
         const std::int32_t copies = copiesOf(g.Name);
         if (copies >= 2) {
             for (std::int32_t f = 1; f <= copies; ++f)
@@ -167,15 +158,13 @@ std::vector<RewriteTarget> cardRewriteTargets()
     return out;
 }
 
-void setRewriteFault(RewriteFault fault)
-{
-    g_fault = fault;
-}
+void setRewriteFault(RewriteFault fault) { g_fault = fault; }
 
 bool FileRecordRewriter::insertRecord(double p, std::int32_t count)
 {
-    (void)count;   // each file's own record count is used: a stale count must not cut a file
-    if (!wholeNumber(p) || !rewriteRecordFiles(cardRewriteTargets(), RecordRewrite::Insert, static_cast<std::int64_t>(p)))
+    (void)count;  // each file's own record count is used: a stale count must not cut a file
+    if (!wholeNumber(p) ||
+        !rewriteRecordFiles(cardRewriteTargets(), RecordRewrite::Insert, static_cast<std::int64_t>(p)))
         return false;
     // The first record of an empty file sets the length its writer expects.
     auto& c = kavora::cardData();
@@ -188,7 +177,8 @@ bool FileRecordRewriter::insertRecord(double p, std::int32_t count)
 bool FileRecordRewriter::deleteRecord(double p, std::int32_t count)
 {
     (void)count;
-    return wholeNumber(p) && rewriteRecordFiles(cardRewriteTargets(), RecordRewrite::Delete, static_cast<std::int64_t>(p));
+    return wholeNumber(p) &&
+           rewriteRecordFiles(cardRewriteTargets(), RecordRewrite::Delete, static_cast<std::int64_t>(p));
 }
 
-} // namespace cards
+}  // namespace cards

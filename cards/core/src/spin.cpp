@@ -10,10 +10,7 @@ using kavora::cardData;
 
 namespace {
 
-std::string shownCode(std::string_view code)
-{
-    return plainNumber(vb::val(code));
-}
+std::string shownCode(std::string_view code) { return plainNumber(vb::val(code)); }
 
 SpinResult beep(std::optional<std::string> text = std::nullopt)
 {
@@ -23,7 +20,7 @@ SpinResult beep(std::optional<std::string> text = std::nullopt)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 SpinResult spinStep(std::int32_t kind, std::int32_t keyFlag, std::string_view box, std::int32_t d)
 {
@@ -82,4 +79,4 @@ SpinResult spinStep(std::int32_t kind, std::int32_t keyFlag, std::string_view bo
     return r;
 }
 
-} // namespace cards
+}  // namespace cards

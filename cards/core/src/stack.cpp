@@ -28,12 +28,9 @@ void setRow(std::int32_t row, std::initializer_list<const char*> cells)
         cardData().RecordData.set(col++, row, v);
 }
 
-} // namespace
+}  // namespace
 
-void SetStackMenuState()
-{
-    cardData().SaveState = 0;
-}
+void SetStackMenuState() { cardData().SaveState = 0; }
 
 EditorControl* CardEditor::stackKeyControl()
 {
@@ -103,4 +100,4 @@ void CardEditor::DropLastStackEntry()
     c.CurrentRecordIndex = 1;
 }
 
-} // namespace cards
+}  // namespace cards

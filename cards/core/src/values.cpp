@@ -34,12 +34,9 @@ std::int32_t digitsOf(std::int32_t column)
     return a[static_cast<std::size_t>(column)];
 }
 
-bool startsWith(std::string_view s, std::string_view p)
-{
-    return s.substr(0, p.size()) == p;
-}
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-} // namespace
+}  // namespace
 
 std::string fileCodeOf(std::string_view cardName)
 {
@@ -128,13 +125,14 @@ std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t recor
             return "0" + g.DecimalPoint + std::string(static_cast<std::size_t>(std::max(d, 0)), '0');
         std::string pattern;
         if (w - d >= 1 && d >= 1)
-            pattern = std::string(static_cast<std::size_t>(w - d), '#') + "." + std::string(static_cast<std::size_t>(d), '#');
+            pattern =
+                std::string(static_cast<std::size_t>(w - d), '#') + "." + std::string(static_cast<std::size_t>(d), '#');
         std::string text = vb::format(value / std::pow(10.0, d), pattern);
         if (startsWith(text, g.DecimalPoint))
             text.insert(0, "0");
         const auto dp = text.find(g.DecimalPoint);
-        const std::int32_t have = dp == std::string::npos ? -1
-                                : static_cast<std::int32_t>(text.size() - dp - g.DecimalPoint.size());
+        const std::int32_t have =
+            dp == std::string::npos ? -1 : static_cast<std::int32_t>(text.size() - dp - g.DecimalPoint.size());
         if (d > 0) {
             if (have < 0) {
                 text += g.DecimalPoint;
@@ -257,7 +255,7 @@ std::string displayLine(std::int32_t element, bool firstFileOnly)
     return "NULL";
 }
 
-} // namespace
+}  // namespace
 
 bool IsDepartmentPriceItem(std::int32_t element)
 {
@@ -330,8 +328,7 @@ std::int32_t ListInsertPosition(const std::vector<std::string>& entries, double 
 
 namespace {
 
-template <class Find>
-std::int32_t codeInsertPosition(double code, std::int32_t width, bool& exists, Find find)
+template <class Find> std::int32_t codeInsertPosition(double code, std::int32_t width, bool& exists, Find find)
 {
     std::string typed = padCode(code, width);
     std::string c = typed;
@@ -346,7 +343,7 @@ std::int32_t codeInsertPosition(double code, std::int32_t width, bool& exists, F
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t PluInsertPosition(double code, bool& exists)
 {
@@ -368,4 +365,4 @@ bool listHoldsEveryRecord(std::int32_t dataKind)
     return dataKind == 0 || dataKind == 1 || dataKind == 2 || dataKind == 10;
 }
 
-} // namespace cards
+}  // namespace cards

@@ -44,7 +44,7 @@ public:
     // array templates, then the menu entries), generated ones appended.
     struct Entry {
         QString name;
-        int element = -1;   // -1: a single control or menu entry
+        int element = -1;  // -1: a single control or menu entry
         QObject* object = nullptr;
     };
     const std::vector<Entry>& collection() const { return entries_; }
@@ -200,4 +200,4 @@ private:
     std::unique_ptr<ui::ControlArray<ui::FlexGrid>> Grid1;
 };
 
-} // namespace kavora
+}  // namespace kavora

@@ -6,4 +6,4 @@ namespace kavora {
 // Fills the slots of forms() that these windows own.
 void installCardWindows();
 
-} // namespace kavora
+}  // namespace kavora

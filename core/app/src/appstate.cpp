@@ -12,10 +12,7 @@ AppState& appState()
     return s;
 }
 
-void SuspendExitOnUnload()
-{
-    appState().ExitOnUnload = false;
-}
+void SuspendExitOnUnload() { appState().ExitOnUnload = false; }
 
 bool ConfirmExit()
 {
@@ -25,4 +22,4 @@ bool ConfirmExit()
     return ui::msgBox(text, ui::vbYesNo, caption) == ui::vbYes;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -25,17 +25,11 @@ Binding& binding()
     return b;
 }
 
-std::string scrambleIni()
-{
-    return globals().ProgramDir + "scramble.ini";
-}
+std::string scrambleIni() { return globals().ProgramDir + "scramble.ini"; }
 
-} // namespace
+}  // namespace
 
-void ResetCipherLibrary()
-{
-    binding() = Binding{};
-}
+void ResetCipherLibrary() { binding() = Binding{}; }
 
 std::int32_t CallFile2EncDec()
 {
@@ -81,4 +75,4 @@ bool ScrambleDataFile()
     return static_cast<std::int16_t>(r & 0xFFFF) == -1 && !isMissing(result);
 }
 
-} // namespace kavora
+}  // namespace kavora

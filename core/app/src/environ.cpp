@@ -28,7 +28,7 @@ std::string readBackFolder(const std::string& file, std::string_view key, const 
     return plat::appendSlash(*v);
 }
 
-} // namespace
+}  // namespace
 
 void ChangeToProgramFolder()
 {
@@ -104,4 +104,4 @@ void EnvironCheck(std::string_view programFolder)
     DeleteTempFiles();
 }
 
-} // namespace kavora
+}  // namespace kavora

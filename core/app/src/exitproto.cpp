@@ -45,12 +45,9 @@ void runExitSteps()
         ui::endProcess(0);
 }
 
-} // namespace
+}  // namespace
 
-EndProcessFn setEndProcess(EndProcessFn fn)
-{
-    return std::exchange(endFn(), std::move(fn));
-}
+EndProcessFn setEndProcess(EndProcessFn fn) { return std::exchange(endFn(), std::move(fn)); }
 
 void EndApplication()
 {
@@ -90,7 +87,8 @@ bool SwapUnload(ui::FormHost* form)
 {
     if (!form)
         return true;
-    return ui::swapUnload(*form, [] { SuspendExitOnUnload(); }, [] { appState().ExitOnUnload = true; });
+    return ui::swapUnload(
+        *form, [] { SuspendExitOnUnload(); }, [] { appState().ExitOnUnload = true; });
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -22,7 +22,7 @@ QObject*& contextRef()
     static QObject* ctx = nullptr;
     return ctx;
 }
-} // namespace
+}  // namespace
 
 QObject* frameContext()
 {
@@ -82,10 +82,7 @@ void SetDialogMessage(std::string_view text)
     label->repaint();
 }
 
-void CharacterPadWindow::setPadTag(const std::string& tag)
-{
-    ensureLoaded()->setProperty("Tag", ui::fromCp1252(tag));
-}
+void CharacterPadWindow::setPadTag(const std::string& tag) { ensureLoaded()->setProperty("Tag", ui::fromCp1252(tag)); }
 
 std::string CharacterPadWindow::padTag() const
 {
@@ -110,7 +107,7 @@ PrintStep& printStep()
     static PrintStep step;
     return step;
 }
-} // namespace
+}  // namespace
 
 PrintStep setPrintStep(PrintStep step)
 {
@@ -125,4 +122,4 @@ void RunPrintStep(ui::FormHost& window)
         printStep()(window);
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -26,7 +26,7 @@ bool lockHeldElsewhere(const std::string& folder)
     return plat::InstanceLock::tryAcquire(name).status() == plat::InstanceLock::Status::AlreadyRunning;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<int> Main(const StartOptions& options)
 {
@@ -74,4 +74,4 @@ std::optional<int> Main(const StartOptions& options)
     return std::nullopt;
 }
 
-} // namespace kavora
+}  // namespace kavora

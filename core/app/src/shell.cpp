@@ -15,10 +15,7 @@ namespace {
 plat::Process* g_child = nullptr;
 }
 
-bool ShellRunning()
-{
-    return g_child && g_child->wait(0) == plat::kWaitTimeout;
-}
+bool ShellRunning() { return g_child && g_child->wait(0) == plat::kWaitTimeout; }
 
 void WaitForShell()
 {
@@ -40,7 +37,7 @@ void WaitForProcessEnd(plat::Process& child)
     if (child.pollFd() >= 0) {
         notifier = std::make_unique<QSocketNotifier>(child.pollFd(), QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, check);
-        timer.setInterval(1000);   // safety net only
+        timer.setInterval(1000);  // safety net only
     } else {
         timer.setInterval(20);
     }
@@ -71,4 +68,4 @@ bool ShellAndWait(std::string_view commandLine)
     return true;
 }
 
-} // namespace kavora
+}  // namespace kavora

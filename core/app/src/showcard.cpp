@@ -28,7 +28,7 @@ void createTemplates()
     f.Template2 = f.makeTemplate(2);
 }
 
-} // namespace
+}  // namespace
 
 void ShowCard(std::string_view name)
 {
@@ -66,7 +66,7 @@ void ShowCard(std::string_view name)
         hide(f.StartForm);
         return;
     }
-    show(f.Template1);   // its Load opens the current card
+    show(f.Template1);  // its Load opens the current card
     if (s.TaxFormLoaded == 1) {
         hide(f.TaxForm);
         if (s.StartFormLoaded == 1)
@@ -114,16 +114,16 @@ void ReloadTemplates(std::string_view name)
     if (wasLoaded) {
         if (!SwapUnload(target))
             return;
-        target->ensureLoaded();   // its Load finds an empty trigger and waits
+        target->ensureLoaded();  // its Load finds an empty trigger and waits
         target->setCreCommandTag(tag);
         target->pressCreCommand();
         target->raise();
     } else {
-        target->ensureLoaded();   // touching the button loads it; its Load opens the card
+        target->ensureLoaded();  // touching the button loads it; its Load opens the card
         target->setCreCommandTag(tag);
     }
     target->show();
     RestoreScreenPointer();
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -19,4 +19,4 @@ void installWindows()
     installStandins();
 }
 
-} // namespace kavora
+}  // namespace kavora

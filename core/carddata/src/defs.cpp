@@ -52,15 +52,9 @@ std::optional<std::int32_t> int16Of(std::string_view text)
     return r;
 }
 
-std::string twoDigits(std::int32_t n)
-{
-    return n < 10 && n >= 0 ? "0" + std::to_string(n) : std::to_string(n);
-}
+std::string twoDigits(std::int32_t n) { return n < 10 && n >= 0 ? "0" + std::to_string(n) : std::to_string(n); }
 
-bool startsWith(std::string_view s, std::string_view prefix)
-{
-    return s.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 std::int32_t wholeRecords(std::uint64_t length, std::uint64_t recordLength)
 {
@@ -68,11 +62,11 @@ std::int32_t wholeRecords(std::uint64_t length, std::uint64_t recordLength)
         return 0;
     std::uint64_t n = length / recordLength;
     if (length % recordLength == recordLength - 2)
-        ++n;   // a last record lacking only its CR LF
+        ++n;  // a last record lacking only its CR LF
     return n > 0x7fffffff ? 0x7fffffff : std::int32_t(n);
 }
 
-} // namespace detail
+}  // namespace detail
 
 using namespace detail;
 
@@ -84,10 +78,7 @@ CardData& cardData()
     return data;
 }
 
-void resetCardData()
-{
-    cardData() = CardData{};
-}
+void resetCardData() { cardData() = CardData{}; }
 
 void RecordTable::recreate(std::int32_t lastColumn, std::int32_t lastRow)
 {
@@ -120,16 +111,12 @@ std::string RecordTable::rtrimmed(std::int32_t column, std::int32_t row) const
     return kv::rtrimBlanks(cell(column, row));
 }
 
-std::string RecordTable::trimmed(std::int32_t column, std::int32_t row) const
-{
-    return trimBlanks(cell(column, row));
-}
+std::string RecordTable::trimmed(std::int32_t column, std::int32_t row) const { return trimBlanks(cell(column, row)); }
 
 bool RecordTable::set(std::int32_t column, std::int32_t row, std::string_view value)
 {
     if (!inside(column, row)) {
-        logLine("record table: cell (" + std::to_string(column) + "," + std::to_string(row) +
-                ") is outside the table");
+        logLine("record table: cell (" + std::to_string(column) + "," + std::to_string(row) + ") is outside the table");
         return false;
     }
     std::string& c = cells_[std::size_t(row) * std::size_t(cols_) + std::size_t(column)];
@@ -192,7 +179,7 @@ bool parseFieldLine(std::string_view line, bool fiscal, FieldDef& d)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool LoadCtrlData(std::string_view fileCode)
 {
@@ -214,7 +201,7 @@ bool LoadCtrlData(std::string_view fileCode)
             continue;
         FieldDef d;
         if (!parseFieldLine(*line, fiscal, d)) {
-            c.FieldCount = j;   // later walks must not meet empty entries
+            c.FieldCount = j;  // later walks must not meet empty entries
             definitionError(12, j + 1, false);
             return false;
         }
@@ -255,10 +242,7 @@ void InitFieldMap()
     }
 }
 
-std::int32_t GetFieldMapCount()
-{
-    return cardData().FieldMapCount;
-}
+std::int32_t GetFieldMapCount() { return cardData().FieldMapCount; }
 
 std::int32_t FindFieldIndex(std::string_view name)
 {
@@ -409,7 +393,7 @@ std::vector<std::string> csvItems(std::string_view text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void LoadCtrlDataPages()
 {
@@ -480,7 +464,7 @@ bool parseDisplayLine(std::string_view line, DisplayItem& d)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool LoadDispDefs(std::string_view cardName)
 {
@@ -523,7 +507,7 @@ bool ownCaptionKind(std::string_view kind)
     return kind == "Title" || kind == "Line" || kind == "Combo" || kind == "Label";
 }
 
-} // namespace
+}  // namespace
 
 void ApplyPgmTexts()
 {
@@ -580,9 +564,7 @@ std::int32_t FindKeyDisplayItem()
 bool IsControlFieldAvailable(std::string_view name)
 {
     const CardData& c = cardData();
-    auto fieldHasData = [&](std::int32_t f) {
-        return f < 0 || c.FieldTable[std::size_t(f)].GroupFileCount != 1;
-    };
+    auto fieldHasData = [&](std::int32_t f) { return f < 0 || c.FieldTable[std::size_t(f)].GroupFileCount != 1; };
     constexpr std::string_view kLabel = "Label";
     if (name.size() > kLabel.size() && name.substr(name.size() - kLabel.size()) == kLabel)
         return fieldHasData(FindFieldIndex(name.substr(0, name.size() - kLabel.size())));
@@ -729,7 +711,7 @@ void SortOptionsByList(std::int32_t count)
 {
     std::vector<OptionEntry>& list = cardData().OptionList;
     count = std::min<std::int32_t>(count, std::int32_t(list.size()));
-    std::vector<std::pair<std::int32_t, std::int32_t>> pending;   // grows as needed
+    std::vector<std::pair<std::int32_t, std::int32_t>> pending;  // grows as needed
     pending.emplace_back(0, count - 1);
     while (!pending.empty()) {
         auto [low, high] = pending.back();
@@ -767,7 +749,8 @@ void RefreshOptionList(std::int32_t count)
         while (end < count && list[std::size_t(end)].ListNo == list[std::size_t(start)].ListNo)
             ++end;
         for (std::int32_t i = start + 1; i < end; ++i)
-            for (std::int32_t k = i; k > start && list[std::size_t(k - 1)].ValueText > list[std::size_t(k)].ValueText; --k)
+            for (std::int32_t k = i; k > start && list[std::size_t(k - 1)].ValueText > list[std::size_t(k)].ValueText;
+                 --k)
                 std::swap(list[std::size_t(k - 1)], list[std::size_t(k)]);
         AttachFieldOptions(start, end - start, list[std::size_t(start)].Group, list[std::size_t(start)].ListNo);
         start = end;
@@ -842,7 +825,7 @@ std::string textFileOf(std::int32_t dispMode)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t GetTextKeyList(std::string_view section, std::string& list)
 {
@@ -944,8 +927,7 @@ bool GetFontMetrics(FontWindow& window)
 {
     auto attempt = [&]() {
         double size = 0;
-        if (!window.setFontSize(globals().CardFontSize) || !window.setFontStyle(true, false) ||
-            !window.fontSize(size))
+        if (!window.setFontSize(globals().CardFontSize) || !window.setFontStyle(true, false) || !window.fontSize(size))
             return false;
         globals().CardFontSize = roundToInt(size);
         return true;
@@ -994,4 +976,4 @@ void SetGridColumns(GridColumns& grid)
         w[std::size_t(i)] = grid.colWidth(i);
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -28,15 +28,9 @@ const FieldDef* fieldNamed(std::string_view name, std::int32_t* index = nullptr)
     return i < 0 ? nullptr : &cardData().FieldTable[std::size_t(i)];
 }
 
-bool two(std::string_view type, std::string_view prefix)
-{
-    return type.substr(0, 2) == prefix;
-}
+bool two(std::string_view type, std::string_view prefix) { return type.substr(0, 2) == prefix; }
 
-const std::string& dp()
-{
-    return globals().DecimalPoint;
-}
+const std::string& dp() { return globals().DecimalPoint; }
 
 std::string upper(std::string_view s)
 {
@@ -181,7 +175,7 @@ std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_
     return 10;
 }
 
-} // namespace
+}  // namespace
 
 std::string& LastFocusName()
 {
@@ -341,10 +335,7 @@ std::string KeepDigits(std::string_view text)
 
 namespace {
 
-std::string zeros(std::int32_t k)
-{
-    return std::string(std::size_t(std::max(0, k)), '0');
-}
+std::string zeros(std::int32_t k) { return std::string(std::size_t(std::max(0, k)), '0'); }
 
 // A whole number with leading zeros to at least k digits; nullopt for a text
 // that is not a number.
@@ -361,7 +352,7 @@ std::optional<std::string> signedFmt(double v, std::int32_t digits)
     return vb::format(v, "+" + z + ";-" + z);
 }
 
-} // namespace
+}  // namespace
 
 void PmTextToCode(std::string& text, std::int32_t column)
 {
@@ -467,4 +458,4 @@ std::string FormatFieldForStore(std::string_view text, std::int32_t fieldIndex)
     return formatForStore(text, fieldIndex).value_or(std::string());
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -20,17 +20,14 @@ using namespace detail;
 namespace {
 
 constexpr std::size_t kFdsRecord = 74;
-constexpr std::size_t kCountField = 42;   // field 11 at bytes 43-46 of a record
+constexpr std::size_t kCountField = 42;  // field 11 at bytes 43-46 of a record
 
 std::optional<std::string> linkValue(std::string_view section, std::string_view key, std::uint32_t size = kIniBufLong)
 {
     return iniValue(linkingIniPath(), section, key, size);
 }
 
-double hexValue(std::string_view text)
-{
-    return numericValue("&H" + trimBlanks(text));
-}
+double hexValue(std::string_view text) { return numericValue("&H" + trimBlanks(text)); }
 
 std::vector<std::string> commaSplit(std::string_view line)
 {
@@ -74,7 +71,8 @@ std::vector<std::string> fdsFields(std::string_view bytes, std::size_t record)
 // First line items of CommWorkDir & base & ".fds".
 std::optional<std::vector<std::string>> fdsDescriptor(std::string_view base)
 {
-    if (base.empty() || base.find_first_of("/\\:") != std::string_view::npos || base.find("..") != std::string_view::npos) {
+    if (base.empty() || base.find_first_of("/\\:") != std::string_view::npos ||
+        base.find("..") != std::string_view::npos) {
         logLine("descriptor name refused: " + std::string(base));
         return std::nullopt;
     }
@@ -127,12 +125,9 @@ std::int32_t linkedFileCount(const std::string& section)
     return num ? countValue(*num, "FileNum") : 0;
 }
 
-} // namespace
+}  // namespace
 
-std::string linkingIniPath()
-{
-    return globals().IniDir + "LINKING.INI";
-}
+std::string linkingIniPath() { return globals().IniDir + "LINKING.INI"; }
 
 void CheckLinkDataType(std::string_view section, LinkForm& form, LinkControl& box)
 {
@@ -304,7 +299,7 @@ bool CollectLinkedFiles()
         if (path.empty())
             return false;
         if (!plat::exists(path))
-            continue;   // no file yet: nothing fills it
+            continue;  // no file yet: nothing fills it
         auto b = plat::readFile(path);
         if (!b)
             return false;
@@ -323,7 +318,8 @@ bool RewriteLinkedFiles(double code)
         auto fileCode = linkValue(section, key);
         if (!fileCode)
             continue;
-        const std::int32_t n = linkValue(section, key + "RecNum") ? countValue(*linkValue(section, key + "RecNum"), "RecNum") : 0;
+        const std::int32_t n =
+            linkValue(section, key + "RecNum") ? countValue(*linkValue(section, key + "RecNum"), "RecNum") : 0;
         LinkDescriptor d;
         if (!ReadLinkedRecords(d, *fileCode)) {
             logLine("no descriptor for linked file " + *fileCode + "; no companion records written");
@@ -338,7 +334,8 @@ bool RewriteLinkedFiles(double code)
             digits.insert(0, width - digits.size(), '0');
         std::string companions;
         for (std::int32_t k = 1; k <= n; ++k)
-            companions += digits + "," + linkValue(section, key + "Rec" + std::to_string(k)).value_or(std::string()) + "\r\n";
+            companions +=
+                digits + "," + linkValue(section, key + "Rec" + std::to_string(k)).value_or(std::string()) + "\r\n";
         std::string out;
         bool placed = false;
         for (const std::string& line : kv::splitLines(*b)) {
@@ -396,4 +393,4 @@ void ResetLinkMode()
         cardData().LinkMode = 0;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -18,13 +18,10 @@ using namespace detail;
 
 namespace {
 
-constexpr std::int32_t kTableRecords = 300;       // rows 1..300, 301 for the terminator
-constexpr std::int32_t kFunctionTextRows = 384;   // rows 0..384, at most 383 lines
+constexpr std::int32_t kTableRecords = 300;      // rows 1..300, 301 for the terminator
+constexpr std::int32_t kFunctionTextRows = 384;  // rows 0..384, at most 383 lines
 
-CardData& C()
-{
-    return cardData();
-}
+CardData& C() { return cardData(); }
 
 std::int32_t fieldColumnOf(std::int32_t i)
 {
@@ -42,30 +39,18 @@ bool validField(std::int32_t i)
     return false;
 }
 
-bool isFunctionListOrItem(std::string_view card)
-{
-    return card == "Function List" || card == "Function Item";
-}
+bool isFunctionListOrItem(std::string_view card) { return card == "Function List" || card == "Function Item"; }
 
 bool noFileGroup(std::string_view name)
 {
     return !name.empty() && (name[0] == '\\' || name[0] == '^' || name[0] == '#' || name[0] == '[');
 }
 
-std::string ext()
-{
-    return globals().PcDataExt;
-}
+std::string ext() { return globals().PcDataExt; }
 
-bool fileThere(const std::string& path)
-{
-    return !path.empty() && plat::exists(path) && !plat::isFolder(path);
-}
+bool fileThere(const std::string& path) { return !path.empty() && plat::exists(path) && !plat::isFolder(path); }
 
-std::int32_t commaFields(std::string_view line)
-{
-    return std::int32_t(std::count(line.begin(), line.end(), ',')) + 1;
-}
+std::int32_t commaFields(std::string_view line) { return std::int32_t(std::count(line.begin(), line.end(), ',')) + 1; }
 
 // Field count and record length L of a file's first line (L includes CR LF).
 void firstLineShape(std::string_view bytes, std::int32_t& fields, std::uint64_t& length)
@@ -113,19 +98,13 @@ std::string numberedPath(std::string_view name, std::int32_t copy)
     return workPath("fl" + std::string(name) + twoDigits(copy).substr(0, 2) + ext());
 }
 
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------ counts
 
-void ResetRecordCount()
-{
-    C().LoadedRecordCount = 0;
-}
+void ResetRecordCount() { C().LoadedRecordCount = 0; }
 
-void IncRecordCount()
-{
-    ++C().LoadedRecordCount;
-}
+void IncRecordCount() { ++C().LoadedRecordCount; }
 
 void UpdateRecordCount(std::int32_t n)
 {
@@ -138,8 +117,12 @@ std::int32_t GetRecordCount()
 {
     const CardData& c = C();
     switch (c.DataKind) {
-    case 4: case 5: case 14: case 15: return std::int32_t(c.PluRecordCount);
-    case 0: case 10: return c.LoadedRecordCount;
+    case 4:
+    case 5:
+    case 14:
+    case 15: return std::int32_t(c.PluRecordCount);
+    case 0:
+    case 10: return c.LoadedRecordCount;
     default: return c.RecordFileCount;
     }
 }
@@ -150,10 +133,7 @@ std::int32_t GotoLastRecord()
     return C().CurrentRecordIndex;
 }
 
-bool IsTableFull()
-{
-    return GetRecordCount() >= C().MaxRecordCount;
-}
+bool IsTableFull() { return GetRecordCount() >= C().MaxRecordCount; }
 
 bool isFunctionCard(std::string_view cardName)
 {
@@ -170,7 +150,7 @@ bool isOwnFunctionText(std::int32_t i)
     return isFunctionCard(card) && !isFunctionListOrItem(card) && i == GetMiscidex();
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t IsTextFieldChanged(std::string_view value, std::int32_t i)
 {
@@ -279,7 +259,7 @@ std::int32_t keyItemFrom(std::int32_t from)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t LocateRecordByKey(std::string_view value)
 {
@@ -424,8 +404,7 @@ bool DataFilesExist()
         if (!name.empty() && (name[0] == '^' || name[0] == '#' || name[0] == '['))
             continue;
         any = true;
-        if (!fileThere(workPath(g.Name + ext())) &&
-            !fileThere(workPath("fl" + g.Name + C().DataBlockSuffix + ext())))
+        if (!fileThere(workPath(g.Name + ext())) && !fileThere(workPath("fl" + g.Name + C().DataBlockSuffix + ext())))
             return false;
     }
     return any;
@@ -581,20 +560,11 @@ struct PageSet {
     std::int32_t& scrollBase;
 };
 
-PageSet pluSet()
-{
-    return {true, C().PluRecordNo, C().PluRecordOffset, C().PluScrollBase};
-}
+PageSet pluSet() { return {true, C().PluRecordNo, C().PluRecordOffset, C().PluScrollBase}; }
 
-PageSet recordSet()
-{
-    return {false, C().RecordNo, C().RecordOffset, C().RecScrollBase};
-}
+PageSet recordSet() { return {false, C().RecordNo, C().RecordOffset, C().RecScrollBase}; }
 
-double setCount(const PageSet& s)
-{
-    return s.plu ? C().PluRecordCount : double(C().RecordFileCount);
-}
+double setCount(const PageSet& s) { return s.plu ? C().PluRecordCount : double(C().RecordFileCount); }
 
 void setSetCount(const PageSet& s, std::int32_t n)
 {
@@ -853,7 +823,7 @@ bool loadPaged(const PageSet& s, std::int32_t mode, std::int32_t first, std::int
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool LoadRecords(std::int32_t mode, std::int32_t first, std::int32_t second)
 {
@@ -919,7 +889,7 @@ void GotoRecordPage()
     auto code = [&](double r) {
         const std::int32_t i = std::int32_t(r);
         return i >= 0 && i < std::int32_t(c.RecordCodeList.size()) ? c.RecordCodeList[std::size_t(i)]
-                                                                     : std::string(12, ' ');
+                                                                   : std::string(12, ' ');
     };
     c.RecPageFirst = c.RecPageNo * 100.0 + 1;
     c.RecPageFromCode = code(c.RecPageFirst);
@@ -927,15 +897,9 @@ void GotoRecordPage()
     c.RecPageToCode = code(c.RecPageLast);
 }
 
-bool ReadPluRecord(std::int32_t record)
-{
-    return !LoadRecords(0, record, 1);
-}
+bool ReadPluRecord(std::int32_t record) { return !LoadRecords(0, record, 1); }
 
-bool ReadRecord(std::int32_t record)
-{
-    return !LoadRecordPage(0, record, 1);
-}
+bool ReadRecord(std::int32_t record) { return !LoadRecordPage(0, record, 1); }
 
 bool ReadCurrentPluRecord(std::int32_t record)
 {
@@ -952,8 +916,8 @@ bool ReadCurrentRecord(std::int32_t record)
 namespace {
 
 template <class SlotOf>
-std::int32_t findCode(std::string& code, std::int32_t mode, std::int32_t& record, std::int32_t count,
-                      SlotOf slotOf, bool trimSlot)
+std::int32_t findCode(std::string& code, std::int32_t mode, std::int32_t& record, std::int32_t count, SlotOf slotOf,
+                      bool trimSlot)
 {
     for (std::int32_t r = 1; r <= count; ++r) {
         const std::string slot = slotOf(r);
@@ -971,7 +935,7 @@ std::int32_t findCode(std::string& code, std::int32_t mode, std::int32_t& record
                 return 0;
             }
             if (mode == -1) {
-                const std::int32_t back = std::max(1, r - 1);   // across blocks too
+                const std::int32_t back = std::max(1, r - 1);  // across blocks too
                 code = slotOf(back);
                 record = back;
                 return 0;
@@ -986,12 +950,13 @@ std::int32_t findCode(std::string& code, std::int32_t mode, std::int32_t& record
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t FindPluRecord(std::string& code, std::int32_t mode, std::int32_t& record)
 {
     const std::int32_t count = std::min<std::int32_t>(std::int32_t(C().PluRecordCount), 5 * kRecordBlockSize);
-    return findCode(code, mode, record, count, [](std::int32_t r) { return pluCode(r); }, false);
+    return findCode(
+        code, mode, record, count, [](std::int32_t r) { return pluCode(r); }, false);
 }
 
 std::int32_t FindRecord(std::string& code, std::int32_t mode, std::int32_t& record)
@@ -999,7 +964,8 @@ std::int32_t FindRecord(std::string& code, std::int32_t mode, std::int32_t& reco
     const CardData& c = C();
     const std::int32_t count =
         std::min<std::int32_t>({c.RecordFileCount, kRecordBlockSize, std::int32_t(c.RecordCodeList.size()) - 1});
-    return findCode(code, mode, record, count, [&](std::int32_t r) { return c.RecordCodeList[std::size_t(r)]; }, true);
+    return findCode(
+        code, mode, record, count, [&](std::int32_t r) { return c.RecordCodeList[std::size_t(r)]; }, true);
 }
 
 namespace {
@@ -1012,7 +978,7 @@ void writePaged(std::string_view name, std::int32_t lastColumn, std::int32_t fir
     const CardData& c = C();
     const std::string path = writerPath(name);
     if (path.empty()) {
-        warn(5, 10);   // the table stays as it is: the edits are not lost
+        warn(5, 10);  // the table stays as it is: the edits are not lost
         return;
     }
     const std::uint64_t L = std::uint64_t(recordLength);
@@ -1028,7 +994,7 @@ void writePaged(std::string_view name, std::int32_t lastColumn, std::int32_t fir
         block += line;
     }
     if (block.empty())
-        return;   // an empty window changes nothing
+        return;  // an empty window changes nothing
     const std::uint64_t at = L * std::uint64_t(std::max(0, recordNo - 1));
     const std::int32_t n = copiesOf(name);
     for (std::int32_t f = 1; f <= n; ++f) {
@@ -1048,7 +1014,7 @@ void writePaged(std::string_view name, std::int32_t lastColumn, std::int32_t fir
     }
 }
 
-} // namespace
+}  // namespace
 
 void WritePluRecords(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength)
 {
@@ -1118,10 +1084,12 @@ void StoreCardData()
             if (!taxCard)
                 end = (j == 0 ? 0 : c.FieldMap[std::size_t(j - 1)].LastColumn) + CountStoredFields(name);
             switch (c.DataKind) {
-            case 4: case 5: case 14: case 15:
-                WritePluRecords(name, end, first, c.FieldMap[std::size_t(j)].RecordLength);
-                break;
-            case 0: case 10: WriteTextDataFile(name, end, first); break;
+            case 4:
+            case 5:
+            case 14:
+            case 15: WritePluRecords(name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
+            case 0:
+            case 10: WriteTextDataFile(name, end, first); break;
             default: WriteRecords(name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
             }
             MarkFileForTransfer(name);
@@ -1174,7 +1142,7 @@ std::string encodeStackItems()
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool LoadStackReport()
 {
@@ -1460,7 +1428,7 @@ void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int3
     const CardData& c = C();
     const std::string path = writerPath(name);
     if (path.empty()) {
-        warn(5, 10);   // nothing written; the table is kept so no edit is lost
+        warn(5, 10);  // nothing written; the table is kept so no edit is lost
         return;
     }
     std::int32_t n = GetGroupFileCount(name);
@@ -1545,7 +1513,8 @@ void WriteFunctionTextPairs()
             return;
         }
         std::string out;
-        for (std::int32_t r = 1; r <= c.FunctionTextPairs.lastRow() && c.FunctionTextPairs.trimmed(keyCol, r) != "NULL"; ++r)
+        for (std::int32_t r = 1; r <= c.FunctionTextPairs.lastRow() && c.FunctionTextPairs.trimmed(keyCol, r) != "NULL";
+             ++r)
             out += c.FunctionTextPairs.rtrimmed(keyCol, r) + "," + c.FunctionTextPairs.rtrimmed(keyCol + 1, r) + "\r\n";
         if (!plat::writeFileAtomic(path, out)) {
             warn(5, 10);
@@ -1595,7 +1564,7 @@ std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction)
     }
     const std::int32_t col = GetFieldColumn(f.ColumnName, f.Column);
     if (found == 0 || col < 0 || col > 4)
-        return 0;   // nothing to move: no row or no such column of the pairs
+        return 0;  // nothing to move: no row or no such column of the pairs
     if (direction == -1)
         c.RecordData.set(col, 1, c.FunctionTextPairs.trimmed(col, found));
     else
@@ -1604,4 +1573,4 @@ std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction)
     return 1;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -9,30 +9,15 @@
 
 namespace kavora {
 
-std::string TextBoxEdit::text() const
-{
-    return box_.textCp1252();
-}
+std::string TextBoxEdit::text() const { return box_.textCp1252(); }
 
-void TextBoxEdit::setText(std::string_view text)
-{
-    box_.setTextCp1252(text);
-}
+void TextBoxEdit::setText(std::string_view text) { box_.setTextCp1252(text); }
 
-std::string TextBoxEdit::tag() const
-{
-    return plat::toAnsi(box_.tag);
-}
+std::string TextBoxEdit::tag() const { return plat::toAnsi(box_.tag); }
 
-void TextBoxEdit::selectAll()
-{
-    box_.selectAllText();
-}
+void TextBoxEdit::selectAll() { box_.selectAllText(); }
 
-void TextBoxEdit::setFocus()
-{
-    box_.setFocus(Qt::OtherFocusReason);
-}
+void TextBoxEdit::setFocus() { box_.setFocus(Qt::OtherFocusReason); }
 
 std::string boxTypeCode(const ui::VbTextBox& box)
 {
@@ -50,7 +35,7 @@ QPointer<ui::VbTextBox>& refusedHolder()
     return box;
 }
 
-} // namespace
+}  // namespace
 
 void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> afterLeave)
 {
@@ -90,4 +75,4 @@ void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> aft
     });
 }
 
-} // namespace kavora
+}  // namespace kavora

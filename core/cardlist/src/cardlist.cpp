@@ -73,7 +73,7 @@ std::int32_t readSection(std::vector<CardEntry>& list, const std::string& file, 
     return index + multi;
 }
 
-} // namespace
+}  // namespace
 
 void LoadCardList()
 {
@@ -112,4 +112,4 @@ void LoadCardTitles()
     }
 }
 
-} // namespace kavora
+}  // namespace kavora

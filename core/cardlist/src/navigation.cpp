@@ -10,10 +10,7 @@ namespace {
 
 constexpr std::string_view kSubIndent = "    ";
 
-bool isIndented(std::string_view name)
-{
-    return name.substr(0, 4) == kSubIndent;
-}
+bool isIndented(std::string_view name) { return name.substr(0, 4) == kSubIndent; }
 
 struct Group {
     std::int32_t first = 0, count = 0;
@@ -27,10 +24,7 @@ Group groupOf(std::string_view name)
     return {c.SrvCardIndex, c.CardGroup1Count};
 }
 
-const CardEntry& entry(std::int32_t k)
-{
-    return cardLists().CardList[static_cast<std::size_t>(k)];
-}
+const CardEntry& entry(std::int32_t k) { return cardLists().CardList[static_cast<std::size_t>(k)]; }
 
 // Index within the group of the entry named `name` (leading blanks ignored), or -1.
 std::int32_t findInGroup(Group g, std::string_view name)
@@ -59,7 +53,7 @@ std::string firstWord(std::string_view s, bool* hasBlank)
     return std::string(*hasBlank ? s.substr(0, b) : s);
 }
 
-} // namespace
+}  // namespace
 
 void SetCurrentCard(std::string_view name)
 {
@@ -69,10 +63,7 @@ void SetCurrentCard(std::string_view name)
     PushPrevCard(g.CurrentCardName, g.PrevCardName);
 }
 
-void PushPrevCard(std::string_view /*current*/, std::string_view previous)
-{
-    PushCardHistory(previous);
-}
+void PushPrevCard(std::string_view /*current*/, std::string_view previous) { PushCardHistory(previous); }
 
 void PushCardHistory(std::string_view name)
 {
@@ -97,15 +88,9 @@ std::string PopCardHistory()
     return top;
 }
 
-void ClearCardHistory()
-{
-    globals().CardHistory.clear();
-}
+void ClearCardHistory() { globals().CardHistory.clear(); }
 
-std::string GetPrevCardName(std::string_view /*name*/)
-{
-    return PopCardHistory();
-}
+std::string GetPrevCardName(std::string_view /*name*/) { return PopCardHistory(); }
 
 std::int32_t IsSecondGroupCard(std::string_view name)
 {
@@ -206,8 +191,7 @@ void MatchCardEntry(std::int32_t& position)
     c.CardMatchIndex = n;
 }
 
-void FillDataTypeList(CardListBox& list, const std::vector<CardEntry>& entries, std::int32_t first,
-                      std::int32_t count)
+void FillDataTypeList(CardListBox& list, const std::vector<CardEntry>& entries, std::int32_t first, std::int32_t count)
 {
     const bool onlyMarked = globals().DataOrigin == 3;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -240,4 +224,4 @@ void RebuildCardItems(CardListBox& list)
     FillDataTypeList(list, c.SrvCardList, 0, c.CardMatchIndex);
 }
 
-} // namespace kavora
+}  // namespace kavora

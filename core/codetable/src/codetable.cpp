@@ -35,12 +35,9 @@ std::vector<std::string> splitFields(std::string_view v)
 }
 
 // "&H" value of up to two hexadecimal digits.
-std::int32_t hexCode(std::string_view digits)
-{
-    return intValue("&H" + std::string(digits));
-}
+std::int32_t hexCode(std::string_view digits) { return intValue("&H" + std::string(digits)); }
 
-} // namespace
+}  // namespace
 
 void LoadXchgCodeTable()
 {
@@ -131,4 +128,4 @@ std::string HexToText(std::string_view hex)
     return out;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -116,9 +116,10 @@ void SplitCsvLine(std::string_view text, std::int32_t& position, std::string& fi
             break;
         }
     }
-    field = position <= len ? std::string(text.substr(static_cast<std::size_t>(position - 1),
-                                                      static_cast<std::size_t>(i - position)))
-                            : std::string();
+    field =
+        position <= len
+            ? std::string(text.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(i - position)))
+            : std::string();
     position = atComma ? i + 1 : 0;
 }
 
@@ -169,4 +170,4 @@ void LoadFileInfo()
     }
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -10,12 +10,9 @@ namespace kavora {
 
 namespace {
 
-std::int32_t pluCodeValue(std::string_view code)
-{
-    return roundToInt(numericValue(code));
-}
+std::int32_t pluCodeValue(std::string_view code) { return roundToInt(numericValue(code)); }
 
-} // namespace
+}  // namespace
 
 void LoadPluFdsHeader()
 {
@@ -39,7 +36,7 @@ void SelectPluCode(std::string_view code)
 {
     std::int32_t v = pluCodeValue(code);
     if (v == 0)
-        return;   // code 0 marks a free slot in the register's own list: never chosen
+        return;  // code 0 marks a free slot in the register's own list: never chosen
     transferLists().SelectedPluCodes[v] = -1;
 }
 
@@ -114,4 +111,4 @@ bool FilterPluFile(std::string_view path)
     return true;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -11,8 +11,8 @@ namespace {
 
 struct ItemRow {
     std::string_view item;
-    std::string_view page1;   // empty: not in the page table
-    std::string_view save1;   // empty: not in the save-file table
+    std::string_view page1;  // empty: not in the page table
+    std::string_view save1;  // empty: not in the save-file table
     std::string_view save2;
 };
 
@@ -130,22 +130,13 @@ const ItemRow* findItem(std::string_view item)
     return nullptr;
 }
 
-bool modelIsProgramming()
-{
-    return globals().MachineName == kProgrammingModel;
-}
+bool modelIsProgramming() { return globals().MachineName == kProgrammingModel; }
 
-void environBox(const std::string& text)
-{
-    ui::msgBox(text, 0, "Environ Check");
-}
+void environBox(const std::string& text) { ui::msgBox(text, 0, "Environ Check"); }
 
-} // namespace
+}  // namespace
 
-std::int32_t GetFilePageKind(std::string_view item)
-{
-    return item == "Function" ? 2 : 1;
-}
+std::int32_t GetFilePageKind(std::string_view item) { return item == "Function" ? 2 : 1; }
 
 std::string GetFilePageName(std::string_view item, std::int32_t page)
 {
@@ -255,4 +246,4 @@ std::vector<std::string_view> knownItems()
     return out;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -9,7 +9,7 @@ namespace {
 struct RecordFile {
     std::string_view item;
     std::string_view fileName;
-    std::string_view header14;   // header fields 1-14
+    std::string_view header14;  // header fields 1-14
 };
 
 // clang-format off
@@ -34,7 +34,7 @@ constexpr RecordFile kRecordFiles[] = {
     {"Employee Working2", "fl600101", "60,00,000E,00,0000,01,01,05,17,00,00,00,00,00"},
 };
 // clang-format on
-constexpr int kRecordFileItems = 14;   // the first fourteen rows
+constexpr int kRecordFileItems = 14;  // the first fourteen rows
 
 const RecordFile* findRecordFile(std::string_view item)
 {
@@ -54,7 +54,7 @@ std::string fields(std::string_view field, int count)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t IsFlRecordFile(std::string_view item)
 {
@@ -121,4 +121,4 @@ std::string GetFlDefaultRecord(std::string_view item)
     return {};
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -9,7 +9,7 @@ namespace kavora {
 
 namespace {
 
-enum class Model { None, K516U, K716U };   // TW-M880V answers as RQ-K716U
+enum class Model { None, K516U, K716U };  // TW-M880V answers as RQ-K716U
 
 Model salesModel()
 {
@@ -21,14 +21,11 @@ Model salesModel()
     return Model::None;
 }
 
-void ng(std::string_view operation)
-{
-    ui::msgBox(std::string(operation) + "--is NG", 0, "Environ Check");
-}
+void ng(std::string_view operation) { ui::msgBox(std::string(operation) + "--is NG", 0, "Environ Check"); }
 
 constexpr std::string_view kKinds[] = {"XTrans", "XClerk", "XHourly", "XDept", "XPlu", "XDailyN"};
 
-} // namespace
+}  // namespace
 
 std::int32_t GetSalesFileNum()
 {
@@ -89,13 +86,9 @@ std::string GetSalesMTcutFld(std::string_view kind)
 bool IsDeleteRecord(std::string_view kind, std::string_view recordNo)
 {
     switch (salesModel()) {
-    case Model::None:
-        ng("IsDeleteRecord");
-        return false;
-    case Model::K516U:
-        return false;
-    case Model::K716U:
-        break;
+    case Model::None: ng("IsDeleteRecord"); return false;
+    case Model::K516U: return false;
+    case Model::K716U: break;
     }
     if (kind != "XTrans")
         return false;
@@ -147,4 +140,4 @@ std::string SalesTimeCaption(std::string_view t)
     return hour + ":" + minutes;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -6,10 +6,7 @@
 
 namespace kavora {
 
-bool isMissing(std::string_view value)
-{
-    return value.empty() || value.substr(0, 4) == "NULL";
-}
+bool isMissing(std::string_view value) { return value.empty() || value.substr(0, 4) == "NULL"; }
 
 std::string readIni(std::string_view file, std::string_view section, std::string_view key, std::uint32_t size)
 {
@@ -62,10 +59,9 @@ std::optional<NumberedHit> findNumbered(const std::vector<std::string>& files, s
     return std::nullopt;
 }
 
-std::optional<NumberedHit> findNumbered(DefSet set, std::string_view section, std::string_view key,
-                                        std::uint32_t size)
+std::optional<NumberedHit> findNumbered(DefSet set, std::string_view section, std::string_view key, std::uint32_t size)
 {
     return findNumbered(definitionFiles(set), section, key, size);
 }
 
-} // namespace kavora
+}  // namespace kavora

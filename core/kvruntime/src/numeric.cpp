@@ -15,7 +15,7 @@ double numericValue(std::string_view t)
     while (i < t.size() && (t[i] == ' ' || t[i] == '\t'))
         ++i;
     if (i + 1 < t.size() && t[i] == '&' && (t[i + 1] == 'H' || t[i + 1] == 'h'))
-        return vb::val(t.substr(i));   // hexadecimal digits up to the first other character
+        return vb::val(t.substr(i));  // hexadecimal digits up to the first other character
     bool neg = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
         neg = t[i] == '-';
@@ -36,7 +36,7 @@ std::int32_t roundToInt(double v)
 {
     if (std::isnan(v))
         return 0;
-    double r = std::nearbyint(v);   // default rounding mode: half to even
+    double r = std::nearbyint(v);  // default rounding mode: half to even
     if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         return std::numeric_limits<std::int32_t>::max();
     if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
@@ -44,10 +44,7 @@ std::int32_t roundToInt(double v)
     return static_cast<std::int32_t>(r);
 }
 
-std::int32_t intValue(std::string_view text)
-{
-    return roundToInt(numericValue(text));
-}
+std::int32_t intValue(std::string_view text) { return roundToInt(numericValue(text)); }
 
 std::int32_t countValue(std::string_view text, std::string_view what)
 {
@@ -62,4 +59,4 @@ std::int32_t countValue(std::string_view text, std::string_view what)
     return n;
 }
 
-} // namespace kavora
+}  // namespace kavora

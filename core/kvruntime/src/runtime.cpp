@@ -35,7 +35,7 @@ LogSink& sinkRef()
     static LogSink sink;
     return sink;
 }
-} // namespace
+}  // namespace
 
 void logLine(std::string_view line)
 {
@@ -46,9 +46,6 @@ void logLine(std::string_view line)
     std::fprintf(stderr, "kavora: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-LogSink setLogSink(LogSink sink)
-{
-    return std::exchange(sinkRef(), std::move(sink));
-}
+LogSink setLogSink(LogSink sink) { return std::exchange(sinkRef(), std::move(sink)); }
 
-} // namespace kavora
+}  // namespace kavora

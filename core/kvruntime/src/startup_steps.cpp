@@ -47,4 +47,4 @@ std::string GetWindowsDrive()
     return dir.empty() ? std::string() : dir.substr(0, 1);
 }
 
-} // namespace kavora
+}  // namespace kavora

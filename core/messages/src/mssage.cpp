@@ -7,10 +7,7 @@
 
 namespace kavora {
 
-std::string mesTextPath()
-{
-    return globals().IniDir + "Mes_Text.ini";
-}
+std::string mesTextPath() { return globals().IniDir + "Mes_Text.ini"; }
 
 std::string GetMesText(std::string_view section, std::string_view key)
 {
@@ -45,17 +42,11 @@ std::string numbered(std::string_view prefix, std::int32_t group, std::int32_t n
     std::string v = GetMesText(section, std::string(prefix) + std::to_string(number));
     return v == "NULL" ? std::string() : v;
 }
-} // namespace
+}  // namespace
 
-std::string GetMessageText(std::int32_t group, std::int32_t number)
-{
-    return numbered("mes", group, number);
-}
+std::string GetMessageText(std::int32_t group, std::int32_t number) { return numbered("mes", group, number); }
 
-std::string GetSubMessageText(std::int32_t group, std::int32_t number)
-{
-    return numbered("sub_mes", group, number);
-}
+std::string GetSubMessageText(std::int32_t group, std::int32_t number) { return numbered("sub_mes", group, number); }
 
 std::string GetPgmText(std::string_view section, std::string_view key)
 {
@@ -64,10 +55,7 @@ std::string GetPgmText(std::string_view section, std::string_view key)
     return "NULL";
 }
 
-std::string GetToolTipText(std::string_view key)
-{
-    return GetMesText("ToolTip", key);
-}
+std::string GetToolTipText(std::string_view key) { return GetMesText("ToolTip", key); }
 
 std::string GetFileFilter(std::string_view key)
 {
@@ -100,4 +88,4 @@ std::int32_t AskSaveChanges(std::string_view caption)
     return 2;
 }
 
-} // namespace kavora
+}  // namespace kavora

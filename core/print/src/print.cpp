@@ -11,10 +11,7 @@ namespace kavora {
 
 namespace {
 
-ui::print::Printer& printer()
-{
-    return ui::print::printers().current();
-}
+ui::print::Printer& printer() { return ui::print::printers().current(); }
 
 // The printer's font around a printout: size (as a 16-bit number), name,
 // bold, italic and emphasis, restored in that order.
@@ -82,7 +79,7 @@ bool endsWith(const std::string& s, std::string_view tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-} // namespace
+}  // namespace
 
 PrintState& printState()
 {
@@ -104,19 +101,13 @@ void ClearPrintFlags()
     printState().PrintLineTop = 0;
 }
 
-void ResetPrintState()
-{
-    printState().PrintLineTop = 0;
-}
+void ResetPrintState() { printState().PrintLineTop = 0; }
 
-void EndPrintDocument()
-{
-    printer().endDoc();
-}
+void EndPrintDocument() { printer().endDoc(); }
 
 std::int16_t int16(double v)
 {
-    const double r = std::nearbyint(v);   // the default rounding: halves to even
+    const double r = std::nearbyint(v);  // the default rounding: halves to even
     if (!(r >= -32768.0 && r <= 32767.0))
         throw PrintOverflow("overflow");
     return std::int16_t(r);
@@ -314,9 +305,9 @@ void PrintGridPage(PrintableWindow& w, const PrintControl& title, PrintGrid& g)
 // --- the tax table ---
 
 namespace {
-const char* const kTaxLabels[8] = {"", "TableLabel", "RateLabel", "CalcTypeLabel2", "CycleLabel2",
-                                   "InitialTaxLabel", "LowerTaxLabel", "Amount"};
-} // namespace
+const char* const kTaxLabels[8] = {
+    "", "TableLabel", "RateLabel", "CalcTypeLabel2", "CycleLabel2", "InitialTaxLabel", "LowerTaxLabel", "Amount"};
+}  // namespace
 
 void PrintTaxTable(PrintableWindow& f, const PrintControl& title)
 {
@@ -363,7 +354,7 @@ std::int16_t PrintTaxTableLabels(PrintableWindow& f, const PrintControl& title)
         else if (k == 2)
             y = float((l.top - 240) * s + y0);
         else
-            y = float(y + labels[k - 1].height * s);   // stacked under RateLabel
+            y = float(y + labels[k - 1].height * s);  // stacked under RateLabel
         p.setCurrentX(x);
         p.setCurrentY(y);
         st.TaxLabelTops[std::size_t(k)] = y;
@@ -420,4 +411,4 @@ void PrintTaxTableValues(PrintableWindow& f)
     }
 }
 
-} // namespace kavora
+}  // namespace kavora

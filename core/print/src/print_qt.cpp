@@ -62,7 +62,7 @@ std::string upper(std::string s)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 // --- the window as the printers read it ---
 
@@ -114,10 +114,7 @@ std::string WidgetPrintableWindow::caption() const
     return ui::toCp1252(tag.isEmpty() ? window_->windowTitle() : tag);
 }
 
-double WidgetPrintableWindow::height() const
-{
-    return ui::twips::twipsRect(window_).height;
-}
+double WidgetPrintableWindow::height() const { return ui::twips::twipsRect(window_).height; }
 
 std::vector<PrintControl> WidgetPrintableWindow::controls() const
 {
@@ -254,7 +251,7 @@ PrinterSetupUi& setupUi()
     return ui;
 }
 
-} // namespace
+}  // namespace
 
 PrinterSetupUi setPrinterSetupUi(PrinterSetupUi ui)
 {
@@ -282,8 +279,8 @@ std::int32_t PrinterSetupDialog(QWidget* owner, std::optional<std::int32_t> flag
     ui::print::PrinterService& service = ui::print::printers();
     std::vector<std::string> names = service.installedPrinters();
     // Without a system printer only the PDF printer is left; it needs its folder.
-    const bool onlyPdf = std::all_of(names.begin(), names.end(),
-                                     [](const std::string& n) { return n == ui::print::kPdfPrinter; });
+    const bool onlyPdf =
+        std::all_of(names.begin(), names.end(), [](const std::string& n) { return n == ui::print::kPdfPrinter; });
     if (onlyPdf && ui::print::QtPrinterDevice::pdfFolder(true).empty())
         return 4104;
     ui::print::Printer& current = service.current();
@@ -327,8 +324,9 @@ std::set<std::string>& cardsOfTheRun()
 
 void setCardWindowsEnabled(bool on)
 {
-    for (ui::FormHost* f : {static_cast<ui::FormHost*>(forms().Template1), static_cast<ui::FormHost*>(forms().Template2),
-                            static_cast<ui::FormHost*>(forms().TaxForm), static_cast<ui::FormHost*>(forms().StartForm)})
+    for (ui::FormHost* f :
+         {static_cast<ui::FormHost*>(forms().Template1), static_cast<ui::FormHost*>(forms().Template2),
+          static_cast<ui::FormHost*>(forms().TaxForm), static_cast<ui::FormHost*>(forms().StartForm)})
         if (f && f->widget())
             f->widget()->setEnabled(on);
 }
@@ -353,7 +351,7 @@ void endOfRun(ui::FormHost& w)
         forms().PrintCancel->unload();
     printState().PrintLineTop = 0;
     cardsOfTheRun().clear();
-    pressButton(w, "Command2");   // Home
+    pressButton(w, "Command2");  // Home
 }
 
 // After the card: the next card of the run, or the end of it. Next
@@ -369,7 +367,7 @@ void handOver(ui::FormHost& w)
         return;
     }
     appState().PrintRunCardActive = 0;
-    pressButton(w, "Command4");   // Next
+    pressButton(w, "Command4");  // Next
 }
 
 std::vector<QWidget*> orderedControls(QWidget* window)
@@ -382,8 +380,7 @@ std::vector<QWidget*> orderedControls(QWidget* window)
     return out;
 }
 
-template <class Body>
-void printStep(ui::FormHost& w, Body body)
+template <class Body> void printStep(ui::FormHost& w, Body body)
 {
     AppState& a = appState();
     QWidget* win = w.widget();
@@ -409,7 +406,7 @@ void printStep(ui::FormHost& w, Body body)
     handOver(w);
 }
 
-} // namespace
+}  // namespace
 
 void AbortPrintRun()
 {
@@ -482,4 +479,4 @@ void installPrintSteps()
     });
 }
 
-} // namespace kavora
+}  // namespace kavora

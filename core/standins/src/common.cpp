@@ -64,20 +64,11 @@ void captionButton(QPushButton* b, std::string_view key)
     ui::setButtonText(b, ButtonCaptionText(key, current));
 }
 
-void ComboListBox::addItem(std::string_view text)
-{
-    c_->addItemCp1252(text);
-}
+void ComboListBox::addItem(std::string_view text) { c_->addItemCp1252(text); }
 
-std::int32_t ComboListBox::style() const
-{
-    return c_->style();
-}
+std::int32_t ComboListBox::style() const { return c_->style(); }
 
-void ComboListBox::setText(std::string_view text)
-{
-    c_->setText(ui::fromCp1252(text));
-}
+void ComboListBox::setText(std::string_view text) { c_->setText(ui::fromCp1252(text)); }
 
 void MainWindowStandin::onLoad()
 {
@@ -105,5 +96,5 @@ void addOkCancel(ui::FormHost& form, QWidget* w, QVBoxLayout* l)
     }
 }
 
-} // namespace standins
-} // namespace kavora
+}  // namespace standins
+}  // namespace kavora

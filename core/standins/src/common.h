@@ -29,16 +29,12 @@ QWidget* newWindow(const char* name, QVBoxLayout** layout);
 QPushButton* button(QWidget* w, QVBoxLayout* layout, const char* name, const char* caption);
 void captionButton(QPushButton* b, std::string_view key);
 
-template <class T>
-T* child(const ui::FormHost* f, const char* name)
+template <class T> T* child(const ui::FormHost* f, const char* name)
 {
     return f && f->widget() ? f->widget()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
-inline std::string tagOf(const ui::FormHost& f)
-{
-    return f.name().toStdString();
-}
+inline std::string tagOf(const ui::FormHost& f) { return f.name().toStdString(); }
 
 // The card lists are filled into a combo box through this.
 class ComboListBox : public CardListBox {
@@ -66,8 +62,7 @@ private:
 };
 
 // Card windows: closing one goes through the card checks, unloading ends the program.
-template <class Base>
-class CardWindowStandin : public Base {
+template <class Base> class CardWindowStandin : public Base {
 public:
     using Base::Base;
 
@@ -85,8 +80,7 @@ protected:
 };
 
 // A small window that logs its Load and Unload; `build` fills it.
-template <class Base = ui::FormHost>
-class SimpleStandinOf : public Base {
+template <class Base = ui::FormHost> class SimpleStandinOf : public Base {
 public:
     using Builder = std::function<void(QWidget*, QVBoxLayout*)>;
     using Hook = std::function<void(SimpleStandinOf&)>;
@@ -134,7 +128,8 @@ void addOkCancel(ui::FormHost& form, QWidget* w, QVBoxLayout* l);
 class OkCancelStandin : public SimpleStandin {
 public:
     explicit OkCancelStandin(const char* name, Hook load = {})
-        : SimpleStandin(name, [this](QWidget* w, QVBoxLayout* l) { addOkCancel(*this, w, l); }, std::move(load))
+        : SimpleStandin(
+              name, [this](QWidget* w, QVBoxLayout* l) { addOkCancel(*this, w, l); }, std::move(load))
     {
     }
 };
@@ -143,4 +138,4 @@ public:
 void installHomeStandins(Forms& f);
 void installDialogStandins(Forms& f);
 
-} // namespace kavora::standins
+}  // namespace kavora::standins

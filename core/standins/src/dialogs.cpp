@@ -5,4 +5,4 @@ namespace kavora::standins {
 
 void installDialogStandins(Forms&) {}
 
-} // namespace kavora::standins
+}  // namespace kavora::standins

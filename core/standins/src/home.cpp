@@ -106,7 +106,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 void installHomeStandins(Forms& f)
 {
@@ -126,9 +126,9 @@ void installHomeStandins(Forms& f)
     if (!f.DilgForm)
         f.DilgForm = std::make_unique<SimpleStandin>("DilgForm", [](QWidget* w, QVBoxLayout*) {
             w->resize(320, 90);
-            auto* label = new QLabel(w);   // placed by SetDialogMessage, not by a layout
+            auto* label = new QLabel(w);  // placed by SetDialogMessage, not by a layout
             label->setObjectName(QStringLiteral("Label1"));
         });
 }
 
-} // namespace kavora::standins
+}  // namespace kavora::standins

@@ -25,10 +25,7 @@
 #include "vblabel/vblabel.h"
 #include "vbtextbox/vbtextbox.h"
 
-static void initPadResources()
-{
-    Q_INIT_RESOURCE(pad);
-}
+static void initPadResources() { Q_INIT_RESOURCE(pad); }
 
 namespace kavora::dialogs {
 
@@ -48,19 +45,18 @@ QFont padFont()
     return f;
 }
 
-template <class W>
-W* placed(W* w, const char* name, double l, double t, double width, double height)
+template <class W> W* placed(W* w, const char* name, double l, double t, double width, double height)
 {
     w->setObjectName(QString::fromLatin1(name));
     ui::twips::setTwipsRect(w, l, t, width, height);
     return w;
 }
 
-} // namespace
+}  // namespace
 
 QPixmap padPicture(const std::string& name)
 {
-    static QHash<QString, QString> names;   // upper case -> resource name
+    static QHash<QString, QString> names;  // upper case -> resource name
     if (names.isEmpty()) {
         initPadResources();
         for (const QString& n : QDir(QStringLiteral(":/pad")).entryList(QDir::Files))
@@ -170,8 +166,8 @@ void CodeInFormWindow::onLoad()
 void CodeInFormWindow::BuildPictureButtons()
 {
     QWidget* w = widget();
-    const double originX = 120;                   // Left of Grid1
-    const double originY = 1200 + 255 + 200;      // below Grid1
+    const double originX = 120;               // Left of Grid1
+    const double originY = 1200 + 255 + 200;  // below Grid1
     double nextX = originX, nextY = originY;
     double bottom = kTemplateTop + kButtonHeight;
     int placedCount = 0;
@@ -362,7 +358,7 @@ bool CodeInFormWindow::textKey(QEvent* e)
             syncCaretFromText();
             return true;
         }
-        return false;   // Left/Right: the box moves its caret, the grid follows
+        return false;  // Left/Right: the box moves its caret, the grid follows
     }
     int ascii = -1;
     const bool ctrl = (k->modifiers() & Qt::ControlModifier) && !(k->modifiers() & Qt::AltModifier);
@@ -373,7 +369,7 @@ bool CodeInFormWindow::textKey(QEvent* e)
     else if (k->key() == Qt::Key_Escape)
         ascii = 27;
     else if (ctrl && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z)
-        ascii = k->key() - Qt::Key_A + 1;   // Ctrl+V too: code 22, never a paste
+        ascii = k->key() - Qt::Key_A + 1;  // Ctrl+V too: code 22, never a paste
     if (ascii >= 0) {
         model_->KeyPress(ascii);
         render();
@@ -384,7 +380,7 @@ bool CodeInFormWindow::textKey(QEvent* e)
     bool lossy = false;
     const std::string bytes = plat::toAnsi(k->text(), &lossy);
     if (lossy) {
-        ui::beep();   // no register character stands for it
+        ui::beep();  // no register character stands for it
         return true;
     }
     for (unsigned char c : bytes)
@@ -397,8 +393,7 @@ bool CodeInFormWindow::eventFilter(QObject* o, QEvent* e)
 {
     if (o == text1_ && model_) {
         switch (e->type()) {
-        case QEvent::KeyPress:
-            return textKey(e);
+        case QEvent::KeyPress: return textKey(e);
         case QEvent::ShortcutOverride: {
             // Keys the pad takes must not turn into the box's own shortcuts
             // (Ctrl+V, Ctrl+Z, ...).
@@ -438,11 +433,10 @@ bool CodeInFormWindow::eventFilter(QObject* o, QEvent* e)
                 Qt::QueuedConnection);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return CharacterPadWindow::eventFilter(o, e);
 }
 
-} // namespace kavora::dialogs
+}  // namespace kavora::dialogs

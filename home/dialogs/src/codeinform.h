@@ -15,7 +15,7 @@
 namespace ui {
 class FlexGrid;
 class VbTextBox;
-} // namespace ui
+}  // namespace ui
 
 namespace kavora::dialogs {
 
@@ -58,4 +58,4 @@ private:
     bool rendering_ = false;
 };
 
-} // namespace kavora::dialogs
+}  // namespace kavora::dialogs

@@ -19,4 +19,4 @@ void installDialogWindows()
     installPrintSteps();
 }
 
-} // namespace kavora
+}  // namespace kavora

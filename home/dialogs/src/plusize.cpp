@@ -20,7 +20,7 @@ std::optional<std::string> read3(const std::string& file, const std::string& key
     return v;
 }
 
-} // namespace
+}  // namespace
 
 PluSizeLayout BuildSizeButtons(const std::string& kavoraIni)
 {
@@ -55,7 +55,7 @@ bool StorePluTextSize(const std::string& kavoraIni, std::int32_t index, const st
 {
     // Everything is read first and written in one commit: a layout copied
     // half, with SELECT naming another, would convert PLU texts wrongly.
-    std::vector<std::pair<std::string, std::string>> entries;   // n-th entry values
+    std::vector<std::pair<std::string, std::string>> entries;  // n-th entry values
     std::optional<std::string> sizeEntry;
     const std::string item = read3(kavoraIni, "ITEM").value_or("");
     const std::string fileKey = read3(kavoraIni, "FILE").value_or("");
@@ -81,4 +81,4 @@ bool StorePluTextSize(const std::string& kavoraIni, std::int32_t index, const st
     });
 }
 
-} // namespace kavora
+}  // namespace kavora

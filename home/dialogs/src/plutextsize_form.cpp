@@ -24,7 +24,7 @@ QFont dialogFont()
     return f;
 }
 
-} // namespace
+}  // namespace
 
 PLUTextSizeFormWindow::PLUTextSizeFormWindow() : FormHost(QStringLiteral("PLUTextSizeForm")) {}
 
@@ -114,4 +114,4 @@ void PLUTextSizeFormWindow::comOK()
     unload();
 }
 
-} // namespace kavora::dialogs
+}  // namespace kavora::dialogs

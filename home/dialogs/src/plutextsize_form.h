@@ -19,4 +19,4 @@ private:
     PluSizeLayout layout_;
 };
 
-} // namespace kavora::dialogs
+}  // namespace kavora::dialogs

@@ -56,7 +56,8 @@ void PrintCancelWindow::cancel()
     if (appState().TaxFormLoaded == 1)
         return;
     // Home of the card editor on screen.
-    for (ui::FormHost* t : {static_cast<ui::FormHost*>(forms().Template1), static_cast<ui::FormHost*>(forms().Template2)})
+    for (ui::FormHost* t :
+         {static_cast<ui::FormHost*>(forms().Template1), static_cast<ui::FormHost*>(forms().Template2)})
         if (t && t->isVisible() && t->widget())
             if (auto* home = t->widget()->findChild<QAbstractButton*>(QStringLiteral("Command2"))) {
                 home->click();
@@ -64,4 +65,4 @@ void PrintCancelWindow::cancel()
             }
 }
 
-} // namespace kavora::dialogs
+}  // namespace kavora::dialogs

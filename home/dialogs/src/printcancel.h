@@ -18,4 +18,4 @@ private:
     void cancel();
 };
 
-} // namespace kavora::dialogs
+}  // namespace kavora::dialogs

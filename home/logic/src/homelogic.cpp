@@ -9,7 +9,7 @@ namespace kavora {
 std::int32_t fitComboRows(std::int32_t rows, std::int32_t itemPx, std::int32_t comboWpx, std::int32_t comboHpx,
                           std::int32_t comboTopTwips, std::int32_t screenPx, std::int32_t tppY)
 {
-    (void)comboWpx;   // the width stays as it is
+    (void)comboWpx;  // the width stays as it is
     const double topPx = tppY > 0 ? double(comboTopTwips) / tppY : 0.0;
     for (; rows > 0; --rows) {
         const std::int64_t wanted = std::int64_t(rows) * itemPx + comboHpx + 2;
@@ -30,4 +30,4 @@ std::string waitBoxText(std::int32_t convertingFlag, std::int32_t procMode)
     return GetMessageText(30, 2);
 }
 
-} // namespace kavora
+}  // namespace kavora

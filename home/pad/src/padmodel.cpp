@@ -11,12 +11,9 @@ namespace kavora {
 
 namespace {
 
-constexpr std::int32_t kMarkLength = 3;   // "[I]" and "[S]"
+constexpr std::int32_t kMarkLength = 3;  // "[I]" and "[S]"
 
-bool isPictureToken(const std::string& token)
-{
-    return token.compare(0, 3, "[I]") == 0;
-}
+bool isPictureToken(const std::string& token) { return token.compare(0, 3, "[I]") == 0; }
 
 std::int32_t tokenLength(const std::string& token)
 {
@@ -28,12 +25,9 @@ std::string tokenRest(const std::string& token)
     return token.size() > std::size_t(kMarkLength + 1) ? token.substr(kMarkLength + 1) : std::string();
 }
 
-} // namespace
+}  // namespace
 
-PadModel::PadModel(Metrics metrics) : metrics_(std::move(metrics))
-{
-    Reset();
-}
+PadModel::PadModel(Metrics metrics) : metrics_(std::move(metrics)) { Reset(); }
 
 void PadModel::Reset()
 {
@@ -154,18 +148,14 @@ std::int32_t PadModel::InsertCode(std::int32_t code)
 void PadModel::EditGrid(int mode, const std::string& text)
 {
     switch (mode) {
-    case 0:
-        col_ = 0;
-        break;
+    case 0: col_ = 0; break;
     case 1:
     case 2:
         InsertGridColumn(col_);
         col_ += 1;
         SetGridCell(mode == 1, col_, text);
         break;
-    case 3:
-        DeleteGridColumn(col_);
-        break;
+    case 3: DeleteGridColumn(col_); break;
     case 4:
         if (col_ == 0) {
             DeleteGridColumn(1);
@@ -176,15 +166,14 @@ void PadModel::EditGrid(int mode, const std::string& text)
             col_ = keep;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void PadModel::InsertGridColumn(std::int32_t col)
 {
     if (col_ == 0 && text1_.empty() && Cols() == 2)
-        return;   // the empty pad's column 1 takes the character
+        return;  // the empty pad's column 1 takes the character
     ++gridVersion_;
     if (col_ != 0 && col_ == Cols() - 1) {
         cells_.push_back(PadCell{});
@@ -226,7 +215,8 @@ void PadModel::SetGridCell(bool picture, std::int32_t col, const std::string& te
     if (picture) {
         c.width = metrics_.pictureWidth;
     } else {
-        const double w = text.empty() || !metrics_.charWidth ? 0 : metrics_.charWidth(static_cast<unsigned char>(text[0]));
+        const double w =
+            text.empty() || !metrics_.charWidth ? 0 : metrics_.charWidth(static_cast<unsigned char>(text[0]));
         c.width = std::int32_t(std::nearbyint(4.0 * metrics_.twipsPerPixel + 1.25 * w));
     }
 }
@@ -313,7 +303,7 @@ bool PadModel::KeyPress(std::int32_t k)
     if (k == 13)
         return true;
     if (selLength_ > 0)
-        DeleteSelection();   // typing replaces the selection
+        DeleteSelection();  // typing replaces the selection
     if (IsPadFull())
         return true;
     InsertCode(k & 0xFF);
@@ -323,7 +313,7 @@ bool PadModel::KeyPress(std::int32_t k)
 bool PadModel::KeyDown(std::int32_t keyCode, std::int32_t shift)
 {
     switch (keyCode) {
-    case 46:   // Delete
+    case 46:  // Delete
         if (selLength_ > 0) {
             DeleteSelection();
         } else if (selStart_ < std::int32_t(text1_.size())) {
@@ -337,16 +327,14 @@ bool PadModel::KeyDown(std::int32_t keyCode, std::int32_t shift)
     case 38:
         if (col_ > 0)
             --col_;
-        return false;   // the text box moves its own caret
+        return false;  // the text box moves its own caret
     case 39:
     case 40:
         if (col_ < Cols() - 1 && !text1_.empty())
             ++col_;
         return false;
-    case 121:
-        return (shift & 1) != 0;   // Shift+F10 opens no menu
-    default:
-        return false;
+    case 121: return (shift & 1) != 0;  // Shift+F10 opens no menu
+    default: return false;
     }
 }
 
@@ -368,4 +356,4 @@ void PadModel::PictureButton(const std::string& tag)
     InsertPcText(b.code, b.length, b.token);
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -40,4 +40,4 @@ std::string fixedTaxFileBase(std::int32_t state, std::int32_t rate)
     return "ft" + two(state) + two(rate);
 }
 
-} // namespace kavora
+}  // namespace kavora

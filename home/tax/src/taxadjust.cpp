@@ -53,7 +53,7 @@ bool rateSixteenths(std::string_view text, std::int64_t& sixteenths)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void TaxCard::AdjustTaxTable()
 {
@@ -141,4 +141,4 @@ void TaxCard::AdjustTaxTable()
     adjustMessage("Table-ok", ui::vbInformation);
 }
 
-} // namespace kavora
+}  // namespace kavora

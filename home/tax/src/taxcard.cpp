@@ -18,7 +18,7 @@ namespace kavora {
 namespace {
 
 constexpr std::int32_t kSlots = 72;
-constexpr std::int32_t kRight = 7;   // right, vertically centred
+constexpr std::int32_t kRight = 7;  // right, vertically centred
 constexpr std::string_view kProhibited = "Prohibited";
 constexpr std::string_view kPercentTax = "% Tax";
 constexpr std::string_view kTaxTable = "Tax table";
@@ -35,8 +35,7 @@ std::int32_t fieldColumn(std::int32_t field)
 const FieldDef* fieldNamed(std::string_view name)
 {
     const std::int32_t i = FindFieldIndex(name);
-    return i >= 0 && i < std::int32_t(cardData().FieldTable.size()) ? &cardData().FieldTable[std::size_t(i)]
-                                                                     : nullptr;
+    return i >= 0 && i < std::int32_t(cardData().FieldTable.size()) ? &cardData().FieldTable[std::size_t(i)] : nullptr;
 }
 
 std::string storedCell(std::string_view name)
@@ -53,7 +52,7 @@ std::string twoDigits(double v)
 
 void inputTableData() { ui::msgBox("Input Table Data", ui::vbOKOnly, "Table Tax"); }
 
-} // namespace
+}  // namespace
 
 TaxCard::TaxCard(TaxGridModel& grid, TaxCardControls& controls, TaxCellEditor& editor)
     : grid_(grid), ui_(controls), editor_(editor)
@@ -112,9 +111,8 @@ void TaxCard::FillFieldCombo(std::int32_t field)
     const std::int32_t keep = c.CurrentRecordIndex;
     if (f.TypeCode == "B") {
         std::int32_t added = 0;
-        for (std::int32_t k = f.FirstOption; k >= 0 && k < f.FirstOption + f.OptionTotal &&
-                                             k < std::int32_t(c.OptionList.size());
-             ++k, ++added)
+        for (std::int32_t k = f.FirstOption;
+             k >= 0 && k < f.FirstOption + f.OptionTotal && k < std::int32_t(c.OptionList.size()); ++k, ++added)
             ui_.calcTypeAdd(c.OptionList[std::size_t(k)].Caption);
         if (added > 0) {
             CalcTypeLoading = true;
@@ -296,7 +294,7 @@ bool TaxCard::writeField(std::string_view name, std::string_view value)
 {
     const std::int32_t field = FindFieldIndex(name);
     if (field < 0)
-        return true;   // a card without the field has nothing to keep
+        return true;  // a card without the field has nothing to keep
     StoreFieldValue(value, field);
     return true;
 }
@@ -308,8 +306,8 @@ bool TaxCard::StoreBreakPoint(double lastBreakPoint)
     if (cycleField >= 0 && !cycleText)
         return false;
     const double cycle = cycleText ? std::round(numericValue(*cycleText)) : 0;
-    const double bp = lastBreakPoint - cycle >= double(LowerTaxAmount) ? lastBreakPoint - cycle
-                                                                        : double(LowerTaxAmount);
+    const double bp =
+        lastBreakPoint - cycle >= double(LowerTaxAmount) ? lastBreakPoint - cycle : double(LowerTaxAmount);
     EditBox& box = ui_.box(TaxBox::BreakPoint);
     box.setText(vb::cstr(bp));
     const std::int32_t bpField = FindFieldIndex("Break Point");
@@ -322,10 +320,7 @@ bool TaxCard::StoreBreakPoint(double lastBreakPoint)
     return true;
 }
 
-void TaxCard::StoreCalcTypeCode(std::int32_t kind)
-{
-    writeField("Calc Type", kind == 2 ? "03" : "02");
-}
+void TaxCard::StoreCalcTypeCode(std::int32_t kind) { writeField("Calc Type", kind == 2 ? "03" : "02"); }
 
 void TaxCard::WritePitchSlots(const std::vector<double>& d, std::int32_t firstColumn)
 {
@@ -823,8 +818,7 @@ void TaxCard::TableNoClick(std::int32_t& firstActivation, bool byEnter)
             ShowTaxRecord();
             tab();
             return;
-        default:
-            return;
+        default: return;
         }
     }
     c.CurrentRecordIndex = ui_.tableNoIndex() + 1;
@@ -836,7 +830,7 @@ void TaxCard::TableNoClick(std::int32_t& firstActivation, bool byEnter)
 void TaxCard::GridClick()
 {
     if (grid_.row() >= 2 && grid_.col() == 0)
-        return;   // the counts below row 1 follow from the amounts
+        return;  // the counts below row 1 follow from the amounts
     BeginCellEdit(false);
 }
 
@@ -916,9 +910,8 @@ bool TaxCard::EditorLostFocus()
     }
     if (EditRow < 1)
         return false;
-    if (grid_.text(EditRow, EditCol).empty() && EditRow >= 2 && grid_.text(EditRow - 1, EditCol).empty() &&
-        !t.empty())
-        return false;   // nothing is stored below a gap; the editor stays
+    if (grid_.text(EditRow, EditCol).empty() && EditRow >= 2 && grid_.text(EditRow - 1, EditCol).empty() && !t.empty())
+        return false;  // nothing is stored below a gap; the editor stays
     CommitCellEdit(EditRow, EditCol);
     editor_.setVisible(false);
     return true;
@@ -974,7 +967,7 @@ bool digitsField(std::string_view s, std::int64_t& out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<FixedTaxTable> ParseFixedTaxLine(std::string_view line, std::int32_t gridRows)
 {
@@ -994,7 +987,7 @@ std::optional<FixedTaxTable> ParseFixedTaxLine(std::string_view line, std::int32
     t.rateText = vb::cstr(double(rate) / 10000.0);
     for (std::size_t at = 32;; at += 2) {
         if (at + 2 > line.size() || at > 710)
-            return std::nullopt;   // no end mark
+            return std::nullopt;  // no end mark
         const std::string_view f = line.substr(at, 2);
         if (f == "FF")
             break;
@@ -1003,7 +996,7 @@ std::optional<FixedTaxTable> ParseFixedTaxLine(std::string_view line, std::int32
             return std::nullopt;
         t.increments.push_back(std::int32_t(inc));
         if (std::int32_t(t.increments.size()) + 1 > gridRows - 1)
-            return std::nullopt;   // more rows than the grid has
+            return std::nullopt;  // more rows than the grid has
     }
     return t;
 }
@@ -1034,4 +1027,4 @@ bool LoadTaxCardData()
     return LoadDispDefs("TAX Table");
 }
 
-} // namespace kavora
+}  // namespace kavora

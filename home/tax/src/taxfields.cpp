@@ -40,7 +40,7 @@ std::string hexField(std::string_view cell)
     return cell.size() >= 2 ? EcrHexToText(cell.substr(1, cell.size() - 2)) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatTaxAmount(double minorUnits) { return formatCurrencyAmount(minorUnits); }
 
@@ -217,4 +217,4 @@ std::string GetBitValue(std::int32_t first, std::int32_t count, std::string_view
     return "0";
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -25,7 +25,7 @@ constexpr std::array<std::size_t, kObjectCount> kMappingSizes = {800, 4, 4, 4, 4
 
 // Object indexes.
 constexpr int kManage = 0;
-constexpr int kTimerCell1 = 1;    // timers 1..3 at 1..3
+constexpr int kTimerCell1 = 1;  // timers 1..3 at 1..3
 constexpr int kLineState = 4;
 constexpr int kTimeoutCell1 = 5;  // flags 1..3 at 5..7
 constexpr int kRtsState = 8;
@@ -47,7 +47,7 @@ constexpr std::size_t kUseModemHandle = 292;
 constexpr std::size_t kModemOwnerPid = 304;
 constexpr std::size_t kEnginePid = 308;
 constexpr std::size_t kTimerPid = 312;
-constexpr std::size_t kDebugFlag = 396;  // s32
+constexpr std::size_t kDebugFlag = 396;    // s32
 constexpr std::size_t kManageCells = 200;  // 32-bit cells of the block
 
 constexpr std::uint16_t kBreakValue = 0x1000;

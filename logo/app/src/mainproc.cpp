@@ -60,7 +60,7 @@ void clearForms()
 {
     Forms& f = forms();
     for (ui::FormHost* h : std::initializer_list<ui::FormHost*>{f.ImageWindow.get(), f.ImageMsgBox.get(),
-                                                              f.AboutForm.get(), f.DilgForm.get(), f.OpenForm.get()})
+                                                                f.AboutForm.get(), f.DilgForm.get(), f.OpenForm.get()})
         if (h && h->isLoaded())
             h->unload();
     f = Forms{};
@@ -88,10 +88,7 @@ void openHelp(const std::string& helpFileName)
         (void)ui::openDocument(path);
 }
 
-bool ConfirmExit()
-{
-    return ui::msgBox(GetMessageText(0, 7), ui::vbOKCancel, GetMessageText(1, 3)) == ui::vbOK;
-}
+bool ConfirmExit() { return ui::msgBox(GetMessageText(0, 7), ui::vbOKCancel, GetMessageText(1, 3)) == ui::vbOK; }
 
 void ShowAboutForm()
 {

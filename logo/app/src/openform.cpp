@@ -91,7 +91,10 @@ QWidget* OpenFormWindow::createWidget()
     menuHelpAbout->setObjectName("menuHelpAbout");
 
     auto* client = new Background(w);
-    client->pressed = [this] { if (comOK) comOK->setFocus(); };
+    client->pressed = [this] {
+        if (comOK)
+            comOK->setFocus();
+    };
     client_ = client;
     client_->setFixedSize(ui::twips::toPixels(kClientWidth), ui::twips::toPixels(kClientHeight));
     layout->addWidget(client_);

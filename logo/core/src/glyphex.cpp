@@ -98,7 +98,7 @@ std::optional<Choice> resolveChoice(std::string_view c, const EntryTexts& t)
 std::string imageBoxCaption(int type, int logoSlot, int imageLogoNum)
 {
     const bool send = type == 10 || type == 1;
-    const char* key = logoSlot != 1      ? (send ? "SendImageFile2" : "SaveImageFileHard2")
+    const char* key = logoSlot != 1       ? (send ? "SendImageFile2" : "SaveImageFileHard2")
                       : imageLogoNum == 1 ? (send ? "SendImageFile" : "SaveImageFileHard")
                                           : (send ? "SendImageFile1" : "SaveImageFileHard1");
     std::string t = GetMesText("Load/Save", key);

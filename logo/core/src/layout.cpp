@@ -10,8 +10,7 @@ double centredTop(double formHeight, const Screen& s)
 }
 
 ImageWindowLayout LayoutImageWindow(int dataWidth, int dataHeight, const Screen& s, double buttonWidth,
-                                    double buttonHeight, double label1Width, double label1Height,
-                                    double label2Width)
+                                    double buttonHeight, double label1Width, double label1Height, double label2Width)
 {
     ImageWindowLayout l{};
     l.boxWidth = dataWidth * s.tx + 4 * s.tx;

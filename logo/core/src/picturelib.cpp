@@ -26,8 +26,7 @@ Bound& bound()
 }  // namespace
 
 std::optional<ConvertOutcome> PictConvert(std::string_view programDir, std::string_view picture,
-                                          std::string_view output, std::int32_t mode,
-                                          std::string_view machineInfo)
+                                          std::string_view output, std::int32_t mode, std::string_view machineInfo)
 {
     Bound& b = bound();
     if (!b.fn) {

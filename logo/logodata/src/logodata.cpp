@@ -19,4 +19,4 @@ std::string ToHexLines(std::string_view bytes)
     return out;
 }
 
-} // namespace logo
+}  // namespace logo

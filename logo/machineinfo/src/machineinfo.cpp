@@ -8,8 +8,8 @@
 
 namespace logo {
 
-std::optional<std::string> iniText(std::string_view file, std::string_view section,
-                                   std::string_view key, std::uint32_t bufSize)
+std::optional<std::string> iniText(std::string_view file, std::string_view section, std::string_view key,
+                                   std::uint32_t bufSize)
 {
     std::string v = plat::profileString(section, key, "NULL", bufSize, file);
     if (plat::ini::absent(v))
@@ -17,8 +17,8 @@ std::optional<std::string> iniText(std::string_view file, std::string_view secti
     return v;
 }
 
-std::optional<std::int16_t> iniInt16(std::string_view file, std::string_view section,
-                                     std::string_view key, std::uint32_t bufSize)
+std::optional<std::int16_t> iniInt16(std::string_view file, std::string_view section, std::string_view key,
+                                     std::uint32_t bufSize)
 {
     auto t = iniText(file, section, key, bufSize);
     if (!t)
@@ -29,8 +29,8 @@ std::optional<std::int16_t> iniInt16(std::string_view file, std::string_view sec
     return *n;
 }
 
-std::optional<std::int32_t> iniInt32(std::string_view file, std::string_view section,
-                                     std::string_view key, std::uint32_t bufSize)
+std::optional<std::int32_t> iniInt32(std::string_view file, std::string_view section, std::string_view key,
+                                     std::uint32_t bufSize)
 {
     auto t = iniText(file, section, key, bufSize);
     if (!t)
@@ -41,8 +41,8 @@ std::optional<std::int32_t> iniInt32(std::string_view file, std::string_view sec
     return *n;
 }
 
-std::optional<float> iniFloat(std::string_view file, std::string_view section,
-                              std::string_view key, std::uint32_t bufSize)
+std::optional<float> iniFloat(std::string_view file, std::string_view section, std::string_view key,
+                              std::uint32_t bufSize)
 {
     auto t = iniText(file, section, key, bufSize);
     if (!t)
@@ -61,10 +61,7 @@ std::int64_t rowBytes(std::int64_t totalWidth)
     return w;
 }
 
-std::int64_t DataSize(std::int64_t totalWidth, std::int64_t totalHeight)
-{
-    return rowBytes(totalWidth) * totalHeight;
-}
+std::int64_t DataSize(std::int64_t totalWidth, std::int64_t totalHeight) { return rowBytes(totalWidth) * totalHeight; }
 
 bool readMachineInfoFile(MachineInfo& info, std::string_view path)
 {

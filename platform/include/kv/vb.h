@@ -14,8 +14,7 @@
 namespace vb {
 
 enum class Error { InvalidCall = 5, Overflow = 6, TypeMismatch = 13 };
-template <class T>
-using R = kv::Expected<T, Error>;
+template <class T> using R = kv::Expected<T, Error>;
 
 inline constexpr std::size_t npos = std::string_view::npos;
 

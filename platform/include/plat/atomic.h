@@ -35,4 +35,4 @@ private:
     bool done_ = false;
 };
 
-} // namespace plat
+}  // namespace plat

@@ -32,9 +32,8 @@ Code codeFromErrno(int err);
 // 61 disk full, 52 bad file name.
 int vbErrorFor(Code c);
 
-template <class T>
-using Result = kv::Expected<T, Code>;
+template <class T> using Result = kv::Expected<T, Code>;
 
 inline kv::Unexpected<Code> fail(Code c) { return kv::Unexpected<Code>{c}; }
 
-} // namespace plat
+}  // namespace plat

@@ -47,8 +47,7 @@ public:
     Mapping() = default;
     Mapping(void* addr, std::size_t size) noexcept : addr_(addr), size_(size) {}
     ~Mapping() { reset(); }
-    Mapping(Mapping&& other) noexcept
-        : addr_(std::exchange(other.addr_, nullptr)), size_(std::exchange(other.size_, 0))
+    Mapping(Mapping&& other) noexcept : addr_(std::exchange(other.addr_, nullptr)), size_(std::exchange(other.size_, 0))
     {
     }
     Mapping& operator=(Mapping&& other) noexcept

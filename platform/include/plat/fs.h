@@ -18,11 +18,11 @@ Result<std::uint64_t> fileLength(std::string_view path);
 Result<std::int64_t> fileTime(std::string_view path);
 Result<void> deleteFile(std::string_view path);
 Result<void> copyFile(std::string_view src, std::string_view dst, bool replace);  // temp + rename; onto itself -> 32
-Result<void> moveFile(std::string_view src, std::string_view dst);  // target exists in any case -> 183
-Result<void> makeFolder(std::string_view path);  // one level; 183 exists, 3 parent missing
-Result<void> removeFolder(std::string_view path);  // empty only, else 145
-Result<std::string> readFile(std::string_view path);  // whole file, bytes
+Result<void> moveFile(std::string_view src, std::string_view dst);                // target exists in any case -> 183
+Result<void> makeFolder(std::string_view path);                               // one level; 183 exists, 3 parent missing
+Result<void> removeFolder(std::string_view path);                             // empty only, else 145
+Result<std::string> readFile(std::string_view path);                          // whole file, bytes
 Result<void> writeFileAtomic(std::string_view path, std::string_view bytes);  // via AtomicFileWriter
-Result<Fd> openRead(std::string_view path);  // O_RDONLY|O_CLOEXEC, case-insensitive
+Result<Fd> openRead(std::string_view path);                                   // O_RDONLY|O_CLOEXEC, case-insensitive
 
-} // namespace plat
+}  // namespace plat

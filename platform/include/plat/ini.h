@@ -100,7 +100,8 @@ private:
 public:
     Document() = default;
     Document(const Document& o) : lines_(o.lines_) { reindex(); }
-    Document& operator=(const Document& o) {
+    Document& operator=(const Document& o)
+    {
         if (this != &o) {
             lines_ = o.lines_;
             reindex();
@@ -147,25 +148,22 @@ void clearCache();
 // key names, null section lists the section names (each NUL-terminated, plus
 // a final NUL); on a write a null value deletes the key, a null key deletes
 // the section. A file given without a folder lies in the Windows folder.
-std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                      char* buffer, std::uint32_t size, const char* file);
-std::int32_t GetPrivateProfileInt(const char* section, const char* key, std::int32_t def,
-                                  const char* file);
-bool WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* file);
+std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
+                                      std::uint32_t size, const char* file);
+std::int32_t GetPrivateProfileInt(const char* section, const char* key, std::int32_t def, const char* file);
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 namespace ini {
 // Why the last WritePrivateProfileString of this process failed: 87 for a
 // refused name or value, 5 for a read-only file, else the file's error code.
 std::uint32_t lastWriteError();
 }  // namespace ini
 // WIN.INI in the Windows folder; [intl] keys it lacks answer as on a US system.
-std::uint32_t GetProfileString(const char* section, const char* key, const char* def,
-                               char* buffer, std::uint32_t size);
+std::uint32_t GetProfileString(const char* section, const char* key, const char* def, char* buffer, std::uint32_t size);
 std::int32_t GetProfileInt(const char* section, const char* key, std::int32_t def);
 
 // GetPrivateProfileString with a buffer of `size` bytes, returning the bytes
 // it reports. A section or key view with no data (std::string_view{}) is null.
-std::string profileString(std::string_view section, std::string_view key, std::string_view def,
-                          std::uint32_t size, std::string_view file);
+std::string profileString(std::string_view section, std::string_view key, std::string_view def, std::uint32_t size,
+                          std::string_view file);
 
 }  // namespace plat

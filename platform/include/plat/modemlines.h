@@ -46,8 +46,8 @@ public:
 
     LinesFile() = default;
 
-    bool valid() const;            // mapped and of the right shape
-    bool get(std::size_t at) const;  // digit at the offset is '1' (false when invalid)
+    bool valid() const;                 // mapped and of the right shape
+    bool get(std::size_t at) const;     // digit at the offset is '1' (false when invalid)
     void set(std::size_t at, bool on);  // no-op when invalid
     const std::string& path() const { return path_; }
 
@@ -68,4 +68,4 @@ public:
     static std::unique_ptr<ModemLines> make(const ModemLinesConfig& cfg);
 };
 
-} // namespace plat
+}  // namespace plat

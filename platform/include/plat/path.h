@@ -21,7 +21,7 @@ Result<std::string> toNative(std::string_view windowsPath, PathMode mode = PathM
 // "/x/y" -> "C:\x\y" per the drive map (longest root wins).
 std::string toWindows(std::string_view nativePath);
 
-std::string programFolder();  // Windows form, no trailing "\" except at a root
+std::string programFolder();     // Windows form, no trailing "\" except at a root
 std::string currentDirectory();  // Windows form
 Result<void> setCurrentDirectory(std::string_view windowsPath);
 Result<void> changeDrive(char letter);
@@ -39,4 +39,4 @@ std::string appendSlash(std::string_view windowsFolder);  // adds "\" when missi
 // Forget cached folder listings (tests, after changing the drive map).
 void clearPathCache();
 
-} // namespace plat
+}  // namespace plat

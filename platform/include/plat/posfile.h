@@ -29,4 +29,4 @@ private:
 // the file grows when the bytes reach past its end. Missing file -> 2.
 Result<void> writeAt(std::string_view windowsPath, std::uint64_t offset, std::string_view bytes);
 
-} // namespace plat
+}  // namespace plat

@@ -11,9 +11,9 @@
 
 namespace plat {
 
-constexpr std::uint32_t kStillActive = 259;   // exitCode() while running
-constexpr std::uint32_t kWaitObject0 = 0;     // wait(): ended
-constexpr std::uint32_t kWaitTimeout = 258;   // wait(): still running
+constexpr std::uint32_t kStillActive = 259;        // exitCode() while running
+constexpr std::uint32_t kWaitObject0 = 0;          // wait(): ended
+constexpr std::uint32_t kWaitTimeout = 258;        // wait(): still running
 constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;  // wait() on a handle that holds no process
 constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 

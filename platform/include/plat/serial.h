@@ -124,4 +124,4 @@ private:
     std::string slave_;
 };
 
-} // namespace plat
+}  // namespace plat

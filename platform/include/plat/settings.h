@@ -34,4 +34,4 @@ void reloadSettings();       // tests: re-read after changing the environment
 // symlink, owned by us, mode 0700), otherwise an error.
 Result<std::string> userRuntimeDir();
 
-} // namespace plat
+}  // namespace plat

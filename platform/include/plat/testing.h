@@ -20,7 +20,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
     const std::string& path() const { return path_; }  // native scratch folder
-    std::string winPath() const;                      // its Windows form
+    std::string winPath() const;                       // its Windows form
     // Writes the key into the scratch platform.ini and reloads the settings.
     void setSetting(std::string_view section, std::string_view key, std::string_view value);
     // Writes a file (creating folders) below the scratch folder; returns its native path.
@@ -37,4 +37,4 @@ private:
 // The whole of a file's bytes ("" when it cannot be read).
 std::string readAll(const std::string& nativePath);
 
-} // namespace plat::testing
+}  // namespace plat::testing

@@ -25,4 +25,4 @@ struct DeleteFilesResult {
 // Regular files only; goes on past failures.
 DeleteFilesResult deleteFiles(std::string_view pattern);
 
-} // namespace plat
+}  // namespace plat

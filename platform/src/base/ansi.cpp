@@ -8,25 +8,26 @@ namespace {
 
 // 0x80..0x9F; the rest of the page equals Latin-1. The undefined bytes
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls so they round-trip.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t toChar(unsigned char b) {
-    return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
-}
+char16_t toChar(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b); }
 
 // The byte for a code point, or -1 when the page has none.
-int toByte(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
+int toByte(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return int(c);
     for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == c) return 0x80 + i;
+        if (kHigh[i] == c)
+            return 0x80 + i;
     return -1;
 }
 
-void putUtf8(std::string& out, char32_t c) {
+void putUtf8(std::string& out, char32_t c)
+{
     if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
@@ -39,7 +40,8 @@ void putUtf8(std::string& out, char32_t c) {
     }
 }
 
-void put(std::string& out, char32_t c, bool& lossy) {
+void put(std::string& out, char32_t c, bool& lossy)
+{
     int b = toByte(c);
     if (b < 0) {
         lossy = true;
@@ -50,21 +52,26 @@ void put(std::string& out, char32_t c, bool& lossy) {
 
 }  // namespace
 
-std::u16string toUtf16(std::string_view in) {
+std::u16string toUtf16(std::string_view in)
+{
     std::u16string out;
     out.reserve(in.size());
-    for (unsigned char b : in) out += toChar(b);
+    for (unsigned char b : in)
+        out += toChar(b);
     return out;
 }
 
-std::string toUtf8(std::string_view in) {
+std::string toUtf8(std::string_view in)
+{
     std::string out;
     out.reserve(in.size() * 2);
-    for (unsigned char b : in) putUtf8(out, toChar(b));
+    for (unsigned char b : in)
+        putUtf8(out, toChar(b));
     return out;
 }
 
-std::string fromUtf16(std::u16string_view in, bool* lossyOut) {
+std::string fromUtf16(std::u16string_view in, bool* lossyOut)
+{
     std::string out;
     out.reserve(in.size());
     bool lossy = false;
@@ -74,11 +81,13 @@ std::string fromUtf16(std::u16string_view in, bool* lossyOut) {
             ++i;  // a pair is one character, never in the page
         put(out, (c >= 0xD800 && c <= 0xDFFF) ? char32_t(0xFFFD) : char32_t(c), lossy);
     }
-    if (lossyOut) *lossyOut = lossy;
+    if (lossyOut)
+        *lossyOut = lossy;
     return out;
 }
 
-std::string fromUtf8(std::string_view in, bool* lossyOut) {
+std::string fromUtf8(std::string_view in, bool* lossyOut)
+{
     std::string out;
     out.reserve(in.size());
     bool lossy = false;
@@ -97,11 +106,13 @@ std::string fromUtf8(std::string_view in, bool* lossyOut) {
         }
         // overlong forms, surrogates and values past U+10FFFF are malformed
         static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (c < kMin[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) ok = false;
+        if (ok && (c < kMin[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
+            ok = false;
         if (!ok) {
             // skip the lead byte and any continuation bytes after it
             ++i;
-            while (i < in.size() && (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80) ++i;
+            while (i < in.size() && (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80)
+                ++i;
             lossy = true;
             out += '?';
             continue;
@@ -109,7 +120,8 @@ std::string fromUtf8(std::string_view in, bool* lossyOut) {
         i += len;
         put(out, c, lossy);
     }
-    if (lossyOut) *lossyOut = lossy;
+    if (lossyOut)
+        *lossyOut = lossy;
     return out;
 }
 

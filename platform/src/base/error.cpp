@@ -23,9 +23,9 @@ Code codeFromErrno(int err)
     case ELOOP: return kInvalidName;
     case ENOTEMPTY: return kDirNotEmpty;
     case EMFILE:
-    case ENFILE: return 4;    // too many open files
-    case ENOMEM: return 8;    // not enough memory
-    case EXDEV: return 17;    // not the same device
+    case ENFILE: return 4;  // too many open files
+    case ENOMEM: return 8;  // not enough memory
+    case EXDEV: return 17;  // not the same device
     default: return kGenFailure;
     }
 }
@@ -46,4 +46,4 @@ int vbErrorFor(Code c)
     }
 }
 
-} // namespace plat
+}  // namespace plat

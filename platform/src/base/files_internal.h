@@ -13,16 +13,19 @@ inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 
 inline std::string upperAscii(std::string_view s)
 {
     std::string r(s);
-    for (char& c : r) c = upperAscii(c);
+    for (char& c : r)
+        c = upperAscii(c);
     return r;
 }
 
 // ASCII letters compare without case; bytes from 0x80 up compare exactly.
 inline bool iequals(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+        if (upperAscii(a[i]) != upperAscii(b[i]))
+            return false;
     return true;
 }
 
@@ -30,22 +33,26 @@ inline bool iequals(std::string_view a, std::string_view b)
 inline bool listingLess(const std::string& a, const std::string& b)
 {
     std::string ua = upperAscii(a), ub = upperAscii(b);
-    if (ua != ub) return ua < ub;
+    if (ua != ub)
+        return ua < ub;
     return a < b;
 }
 
 inline std::string_view trimBlanks(std::string_view s)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 inline std::string nativeJoin(std::string_view dir, std::string_view name)
 {
     std::string r(dir);
-    if (r.empty() || r.back() != '/') r += '/';
+    if (r.empty() || r.back() != '/')
+        r += '/';
     r += name;
     return r;
 }
@@ -54,8 +61,10 @@ inline std::string nativeJoin(std::string_view dir, std::string_view name)
 inline std::string nativeParent(std::string_view p)
 {
     auto pos = p.find_last_of('/');
-    if (pos == std::string_view::npos) return ".";
-    if (pos == 0) return "/";
+    if (pos == std::string_view::npos)
+        return ".";
+    if (pos == 0)
+        return "/";
     return std::string(p.substr(0, pos));
 }
 inline std::string nativeName(std::string_view p)
@@ -78,4 +87,4 @@ struct SplitPath {
 };
 SplitPath splitLast(std::string_view windowsPath);
 
-} // namespace plat::detail
+}  // namespace plat::detail

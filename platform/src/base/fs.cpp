@@ -20,7 +20,8 @@ namespace {
 Result<struct stat> statOf(const std::string& native)
 {
     struct stat st {};
-    if (::stat(native.c_str(), &st) != 0) return fail(codeFromErrno(errno));
+    if (::stat(native.c_str(), &st) != 0)
+        return fail(codeFromErrno(errno));
     return st;
 }
 
@@ -29,11 +30,14 @@ int renameNoReplace(const std::string& from, const std::string& to)
 {
 #ifdef SYS_renameat2
     long rc = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (rc == 0) return 0;
-    if (errno != ENOSYS && errno != EINVAL) return -1;
+    if (rc == 0)
+        return 0;
+    if (errno != ENOSYS && errno != EINVAL)
+        return -1;
 #endif
     struct stat st {};
-    if (::lstat(from.c_str(), &st) != 0) return -1;
+    if (::lstat(from.c_str(), &st) != 0)
+        return -1;
     if (S_ISDIR(st.st_mode)) {
         if (::lstat(to.c_str(), &st) == 0) {
             errno = EEXIST;
@@ -41,14 +45,16 @@ int renameNoReplace(const std::string& from, const std::string& to)
         }
         return ::rename(from.c_str(), to.c_str());
     }
-    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return -1;
     return ::unlink(from.c_str());
 }
 
 Result<void> copyNative(const std::string& src, const struct stat& sst, const std::string& dst)
 {
     int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return fail(codeFromErrno(errno));
+    if (in < 0)
+        return fail(codeFromErrno(errno));
     auto w = AtomicFileWriter::createNative(dst);
     if (!w) {
         ::close(in);
@@ -57,13 +63,15 @@ Result<void> copyNative(const std::string& src, const struct stat& sst, const st
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             Code c = codeFromErrno(errno);
             ::close(in);
             return fail(c);
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         auto r = w->write(std::string_view(buf, std::size_t(n)));
         if (!r) {
             ::close(in);
@@ -78,14 +86,15 @@ Result<void> copyNative(const std::string& src, const struct stat& sst, const st
     return w->commit();
 }
 
-} // namespace
+}  // namespace
 
 bool exists(std::string_view path) { return toNative(path, PathMode::Existing).has_value(); }
 
 bool isFolder(std::string_view path)
 {
     auto n = toNative(path, PathMode::Existing);
-    if (!n) return false;
+    if (!n)
+        return false;
     struct stat st {};
     return ::stat(n->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -93,48 +102,63 @@ bool isFolder(std::string_view path)
 Result<std::uint64_t> fileLength(std::string_view path)
 {
     auto n = toNative(path, PathMode::Existing);
-    if (!n) return fail(n.error());
+    if (!n)
+        return fail(n.error());
     auto st = statOf(*n);
-    if (!st) return fail(st.error());
-    if (S_ISDIR(st->st_mode)) return fail(kFileNotFound);
+    if (!st)
+        return fail(st.error());
+    if (S_ISDIR(st->st_mode))
+        return fail(kFileNotFound);
     return std::uint64_t(st->st_size);
 }
 
 Result<std::int64_t> fileTime(std::string_view path)
 {
     auto n = toNative(path, PathMode::Existing);
-    if (!n) return fail(n.error());
+    if (!n)
+        return fail(n.error());
     auto st = statOf(*n);
-    if (!st) return fail(st.error());
+    if (!st)
+        return fail(st.error());
     return std::int64_t(st->st_mtim.tv_sec) * 1000000000 + std::int64_t(st->st_mtim.tv_nsec);
 }
 
 Result<void> deleteFile(std::string_view path)
 {
     auto n = toNative(path, PathMode::Existing);
-    if (!n) return fail(n.error());
+    if (!n)
+        return fail(n.error());
     struct stat st {};
-    if (::lstat(n->c_str(), &st) != 0) return fail(codeFromErrno(errno));
+    if (::lstat(n->c_str(), &st) != 0)
+        return fail(codeFromErrno(errno));
     if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && detail::isReadOnlyMode(st.st_mode)))
         return fail(kAccessDenied);
-    if (::unlink(n->c_str()) != 0) return fail(codeFromErrno(errno));
+    if (::unlink(n->c_str()) != 0)
+        return fail(codeFromErrno(errno));
     return {};
 }
 
 Result<void> copyFile(std::string_view src, std::string_view dst, bool replace)
 {
     auto s = toNative(src, PathMode::Existing);
-    if (!s) return fail(s.error());
+    if (!s)
+        return fail(s.error());
     auto sst = statOf(*s);
-    if (!sst) return fail(sst.error());
-    if (!S_ISREG(sst->st_mode)) return fail(kAccessDenied);
+    if (!sst)
+        return fail(sst.error());
+    if (!S_ISREG(sst->st_mode))
+        return fail(kAccessDenied);
     auto d = toNative(dst, PathMode::ForCreate);
-    if (!d) return fail(d.error());
+    if (!d)
+        return fail(d.error());
     struct stat dst_st {};
     if (::stat(d->c_str(), &dst_st) == 0) {
-        if (dst_st.st_dev == sst->st_dev && dst_st.st_ino == sst->st_ino) return fail(kSharingViolation);
-        if (!replace) return fail(kFileExists);
-        if (S_ISDIR(dst_st.st_mode) || detail::isReadOnlyMode(dst_st.st_mode)) return fail(kAccessDenied);
+        if (dst_st.st_dev == sst->st_dev && dst_st.st_ino == sst->st_ino)
+            return fail(kSharingViolation);
+        if (!replace)
+            return fail(kFileExists);
+        if (S_ISDIR(dst_st.st_mode) || detail::isReadOnlyMode(dst_st.st_mode))
+            return fail(kAccessDenied);
     }
     return copyNative(*s, *sst, *d);
 }
@@ -142,32 +166,45 @@ Result<void> copyFile(std::string_view src, std::string_view dst, bool replace)
 Result<void> moveFile(std::string_view src, std::string_view dst)
 {
     auto s = toNative(src, PathMode::Existing);
-    if (!s) return fail(s.error());
+    if (!s)
+        return fail(s.error());
     auto d = toNative(dst, PathMode::ForCreate);
-    if (!d) return fail(d.error());
-    struct stat sst {}, dst_st {};
-    if (::lstat(s->c_str(), &sst) != 0) return fail(codeFromErrno(errno));
+    if (!d)
+        return fail(d.error());
+    struct stat sst {
+    }, dst_st{};
+    if (::lstat(s->c_str(), &sst) != 0)
+        return fail(codeFromErrno(errno));
     // Without an existing entry the resolved path keeps the name as written.
     std::string target = *d;
     if (::lstat(d->c_str(), &dst_st) == 0) {
         // The target exists in some case: only the source itself may be
         // there (a change of case).
-        if (dst_st.st_dev != sst.st_dev || dst_st.st_ino != sst.st_ino) return fail(kAlreadyExists);
+        if (dst_st.st_dev != sst.st_dev || dst_st.st_ino != sst.st_ino)
+            return fail(kAlreadyExists);
         std::string last = detail::splitLast(dst).last;
-        while (!last.empty() && (last.back() == ' ' || last.back() == '.')) last.pop_back();
-        if (last.empty()) return {};
+        while (!last.empty() && (last.back() == ' ' || last.back() == '.'))
+            last.pop_back();
+        if (last.empty())
+            return {};
         target = detail::nativeJoin(detail::nativeParent(*d), last);
-        if (target == *s) return {};
-        if (::rename(s->c_str(), target.c_str()) != 0) return fail(codeFromErrno(errno));
+        if (target == *s)
+            return {};
+        if (::rename(s->c_str(), target.c_str()) != 0)
+            return fail(codeFromErrno(errno));
         return {};
     }
-    if (renameNoReplace(*s, target) == 0) return {};
-    if (errno == EEXIST) return fail(kAlreadyExists);
+    if (renameNoReplace(*s, target) == 0)
+        return {};
+    if (errno == EEXIST)
+        return fail(kAlreadyExists);
     if (errno == EXDEV && S_ISREG(sst.st_mode)) {
         // Across file systems a file is copied, then the source removed.
         auto c = copyNative(*s, sst, target);
-        if (!c) return c;
-        if (::unlink(s->c_str()) != 0) return fail(codeFromErrno(errno));
+        if (!c)
+            return c;
+        if (::unlink(s->c_str()) != 0)
+            return fail(codeFromErrno(errno));
         return {};
     }
     return fail(codeFromErrno(errno));
@@ -176,10 +213,13 @@ Result<void> moveFile(std::string_view src, std::string_view dst)
 Result<void> makeFolder(std::string_view path)
 {
     auto n = toNative(path, PathMode::ForCreate);
-    if (!n) return fail(n.error());
+    if (!n)
+        return fail(n.error());
     if (::mkdir(n->c_str(), 0777) != 0) {
-        if (errno == EEXIST) return fail(kAlreadyExists);
-        if (errno == ENOENT) return fail(kPathNotFound);
+        if (errno == EEXIST)
+            return fail(kAlreadyExists);
+        if (errno == ENOENT)
+            return fail(kPathNotFound);
         return fail(codeFromErrno(errno));
     }
     return {};
@@ -188,36 +228,47 @@ Result<void> makeFolder(std::string_view path)
 Result<void> removeFolder(std::string_view path)
 {
     auto n = toNative(path, PathMode::Existing);
-    if (!n) return fail(n.error());
+    if (!n)
+        return fail(n.error());
     struct stat st {};
-    if (::lstat(n->c_str(), &st) != 0) return fail(codeFromErrno(errno));
-    if (!S_ISDIR(st.st_mode)) return fail(267);  // not a folder
-    if (::rmdir(n->c_str()) != 0) return fail(codeFromErrno(errno == EEXIST ? ENOTEMPTY : errno));
+    if (::lstat(n->c_str(), &st) != 0)
+        return fail(codeFromErrno(errno));
+    if (!S_ISDIR(st.st_mode))
+        return fail(267);  // not a folder
+    if (::rmdir(n->c_str()) != 0)
+        return fail(codeFromErrno(errno == EEXIST ? ENOTEMPTY : errno));
     return {};
 }
 
 Result<Fd> openRead(std::string_view path)
 {
     auto n = toNative(path, PathMode::Existing);
-    if (!n) return fail(n.error());
+    if (!n)
+        return fail(n.error());
     Fd fd(::open(n->c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return fail(codeFromErrno(errno));
+    if (!fd)
+        return fail(codeFromErrno(errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(kAccessDenied);
+    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail(kAccessDenied);
     return fd;
 }
 
 Result<std::string> readFile(std::string_view path)
 {
     auto fd = openRead(path);
-    if (!fd) return fail(fd.error());
+    if (!fd)
+        return fail(fd.error());
     std::string out;
-    if (auto size = fd->regularFileSize(); size && *size > 0) out.reserve(std::size_t(*size));
+    if (auto size = fd->regularFileSize(); size && *size > 0)
+        out.reserve(std::size_t(*size));
     char buf[65536];
     for (;;) {
         long n = fd->read(buf, sizeof buf);
-        if (n < 0) return fail(codeFromErrno(errno));
-        if (n == 0) break;
+        if (n < 0)
+            return fail(codeFromErrno(errno));
+        if (n == 0)
+            break;
         out.append(buf, std::size_t(n));
     }
     return out;
@@ -226,10 +277,12 @@ Result<std::string> readFile(std::string_view path)
 Result<void> writeFileAtomic(std::string_view path, std::string_view bytes)
 {
     auto w = AtomicFileWriter::create(path);
-    if (!w) return fail(w.error());
+    if (!w)
+        return fail(w.error());
     auto r = w->write(bytes);
-    if (!r) return r;
+    if (!r)
+        return r;
     return w->commit();
 }
 
-} // namespace plat
+}  // namespace plat

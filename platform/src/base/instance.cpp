@@ -19,30 +19,36 @@ namespace {
 
 // Locks this process holds, by name; their descriptors stay open until exit.
 std::mutex g_mutex;
-std::map<std::string, int>& held() {
+std::map<std::string, int>& held()
+{
     static auto* m = new std::map<std::string, int>;
     return *m;
 }
 
 // Lower case, no ".exe", and nothing that could leave the runtime folder.
-std::string lockName(std::string_view program) {
+std::string lockName(std::string_view program)
+{
     std::string n;
     for (char c : program) {
         c = kv::lowerAscii(c);
         bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
         n += plain ? c : '_';
     }
-    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".exe") == 0) n.resize(n.size() - 4);
-    if (n.empty() || n == "." || n == "..") n = "_" + n;
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".exe") == 0)
+        n.resize(n.size() - 4);
+    if (n.empty() || n == "." || n == "..")
+        n = "_" + n;
     return n;
 }
 
 }  // namespace
 
-InstanceLock InstanceLock::tryAcquire(std::string_view programName) {
+InstanceLock InstanceLock::tryAcquire(std::string_view programName)
+{
     const std::string name = lockName(programName);
     std::lock_guard lock(g_mutex);
-    if (held().count(name)) return InstanceLock(Status::Acquired);
+    if (held().count(name))
+        return InstanceLock(Status::Acquired);
 
     auto dir = userRuntimeDir();
     if (!dir) {
@@ -54,8 +60,8 @@ InstanceLock InstanceLock::tryAcquire(std::string_view programName) {
     const std::string path = *dir + "/instance-" + name + ".lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "%.*s: cannot open %s (%s); not checking for another copy\n",
-                     int(programName.size()), programName.data(), path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%.*s: cannot open %s (%s); not checking for another copy\n", int(programName.size()),
+                     programName.data(), path.c_str(), std::strerror(errno));
         return InstanceLock(Status::Acquired);
     }
     int r;
@@ -65,9 +71,10 @@ InstanceLock InstanceLock::tryAcquire(std::string_view programName) {
     if (r < 0) {
         int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK) return InstanceLock(Status::AlreadyRunning);
-        std::fprintf(stderr, "%.*s: cannot lock %s (%s); not checking for another copy\n",
-                     int(programName.size()), programName.data(), path.c_str(), std::strerror(err));
+        if (err == EWOULDBLOCK)
+            return InstanceLock(Status::AlreadyRunning);
+        std::fprintf(stderr, "%.*s: cannot lock %s (%s); not checking for another copy\n", int(programName.size()),
+                     programName.data(), path.c_str(), std::strerror(err));
         return InstanceLock(Status::Acquired);
     }
     held()[name] = fd;

@@ -13,8 +13,8 @@ bool isAbsolute(std::string_view p)
 {
     if (!p.empty() && (p[0] == '/' || p[0] == '\\'))
         return true;
-    return p.size() >= 3 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) &&
-           p[1] == ':' && (p[2] == '\\' || p[2] == '/');
+    return p.size() >= 3 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':' &&
+           (p[2] == '\\' || p[2] == '/');
 }
 }  // namespace
 

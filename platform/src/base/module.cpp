@@ -9,7 +9,7 @@ namespace plat {
 
 std::string moduleFolderOf(const void* address)
 {
-    Dl_info info {};
+    Dl_info info{};
     if (!::dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
         return {};
     char buf[PATH_MAX];

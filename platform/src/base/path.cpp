@@ -21,7 +21,7 @@
 namespace plat {
 namespace {
 
-constexpr Code kDirectoryName = 267;   // a file where a folder was expected
+constexpr Code kDirectoryName = 267;  // a file where a folder was expected
 constexpr Code kInvalidParameter = 87;
 
 // ---- folder cache: name lookups without case --------------------------------
@@ -30,7 +30,7 @@ struct Listing {
     dev_t dev = 0;
     ino_t ino = 0;
     std::int64_t mtimeNs = 0;
-    std::int64_t ctimeNs = 0;  // moves on every change, and cannot be set back
+    std::int64_t ctimeNs = 0;                              // moves on every change, and cannot be set back
     std::unordered_map<std::string, std::string> byUpper;  // upper-cased -> first name in listing order
 };
 
@@ -57,10 +57,12 @@ constexpr std::int64_t kTrustMarginNs = 3'000'000'000;
 bool scanFolder(const std::string& dir, Listing& out)
 {
     DIR* d = ::opendir(dir.c_str());  // opendir uses O_CLOEXEC
-    if (!d) return false;
+    if (!d)
+        return false;
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         std::string up = detail::upperAscii(name);
         auto it = out.byUpper.find(up);
         if (it == out.byUpper.end())
@@ -92,10 +94,12 @@ std::vector<std::string> nativeComponents(std::string_view p)
     std::size_t i = 0;
     while (i < p.size()) {
         std::size_t j = p.find('/', i);
-        if (j == std::string_view::npos) j = p.size();
+        if (j == std::string_view::npos)
+            j = p.size();
         std::string_view c = p.substr(i, j - i);
         if (c == "..") {
-            if (!out.empty()) out.pop_back();
+            if (!out.empty())
+                out.pop_back();
         } else if (!c.empty() && c != ".") {
             out.emplace_back(c);
         }
@@ -107,7 +111,8 @@ std::vector<std::string> nativeComponents(std::string_view p)
 std::string nativeCwd()
 {
     char buf[PATH_MAX];
-    if (::getcwd(buf, sizeof buf)) return buf;
+    if (::getcwd(buf, sizeof buf))
+        return buf;
     return "/";
 }
 
@@ -115,22 +120,28 @@ std::string nativeCwd()
 bool windowsParts(std::string_view native, char& drive, std::vector<std::string>& rest)
 {
     std::string abs(native);
-    if (abs.empty() || abs.front() != '/') abs = detail::nativeJoin(nativeCwd(), abs);
+    if (abs.empty() || abs.front() != '/')
+        abs = detail::nativeJoin(nativeCwd(), abs);
     auto comps = nativeComponents(abs);
     bool found = false;
     std::size_t best = 0;
     for (const auto& [letter, root] : settings().drives) {
         auto rc = nativeComponents(root);
-        if (rc.size() > comps.size()) continue;
-        if (found && rc.size() <= best) continue;
+        if (rc.size() > comps.size())
+            continue;
+        if (found && rc.size() <= best)
+            continue;
         bool prefix = true;
-        for (std::size_t i = 0; i < rc.size() && prefix; ++i) prefix = rc[i] == comps[i];
-        if (!prefix) continue;
+        for (std::size_t i = 0; i < rc.size() && prefix; ++i)
+            prefix = rc[i] == comps[i];
+        if (!prefix)
+            continue;
         found = true;
         best = rc.size();
         drive = letter;
     }
-    if (!found) return false;
+    if (!found)
+        return false;
     rest.assign(comps.begin() + std::ptrdiff_t(best), comps.end());
     return true;
 }
@@ -153,7 +164,8 @@ std::string windowsForm(char drive, const std::vector<std::string>& comps)
 {
     std::string r{drive, ':', '\\'};
     for (std::size_t i = 0; i < comps.size(); ++i) {
-        if (i) r += '\\';
+        if (i)
+            r += '\\';
         r += comps[i];
     }
     return r;
@@ -161,10 +173,7 @@ std::string windowsForm(char drive, const std::vector<std::string>& comps)
 
 // ---- Windows path parsing ---------------------------------------------------
 
-bool invalidNameChar(unsigned char c)
-{
-    return c < 0x20 || std::strchr("<>:\"|?*", c) != nullptr;
-}
+bool invalidNameChar(unsigned char c) { return c < 0x20 || std::strchr("<>:\"|?*", c) != nullptr; }
 
 struct Parsed {
     char drive = 'C';
@@ -173,19 +182,22 @@ struct Parsed {
 
 Result<Parsed> parseWindows(std::string_view p)
 {
-    if (p.empty()) return fail(kPathNotFound);
+    if (p.empty())
+        return fail(kPathNotFound);
     std::string s(p);
     for (char& c : s)
-        if (c == '/') c = '\\';
-    if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') return fail(kBadNetPath);
+        if (c == '/')
+            c = '\\';
+    if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\')
+        return fail(kBadNetPath);
 
     Parsed out;
     const Current& cur = knownCurrent();
     std::string_view rest = s;
-    bool hasDrive = s.size() >= 2 && s[1] == ':' &&
-                    ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+    bool hasDrive = s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
     out.drive = hasDrive ? detail::upperAscii(s[0]) : cur.drive;
-    if (hasDrive) rest.remove_prefix(2);
+    if (hasDrive)
+        rest.remove_prefix(2);
     if (!rest.empty() && rest.front() == '\\') {
         // from the drive's root
     } else if (out.drive == cur.drive) {
@@ -194,22 +206,30 @@ Result<Parsed> parseWindows(std::string_view p)
     std::size_t i = 0;
     while (i <= rest.size()) {
         std::size_t j = rest.find('\\', i);
-        if (j == std::string_view::npos) j = rest.size();
+        if (j == std::string_view::npos)
+            j = rest.size();
         std::string c(rest.substr(i, j - i));
         i = j + 1;
-        while (!c.empty() && c.back() == ' ') c.pop_back();
-        if (c.empty() || c == ".") continue;
+        while (!c.empty() && c.back() == ' ')
+            c.pop_back();
+        if (c.empty() || c == ".")
+            continue;
         if (c == "..") {
-            if (!out.comps.empty()) out.comps.pop_back();  // stops at the root
+            if (!out.comps.empty())
+                out.comps.pop_back();  // stops at the root
             continue;
         }
-        while (!c.empty() && (c.back() == '.' || c.back() == ' ')) c.pop_back();
-        if (c.empty()) continue;
+        while (!c.empty() && (c.back() == '.' || c.back() == ' '))
+            c.pop_back();
+        if (c.empty())
+            continue;
         for (unsigned char ch : c)
-            if (invalidNameChar(ch)) return fail(kInvalidName);
+            if (invalidNameChar(ch))
+                return fail(kInvalidName);
         out.comps.push_back(std::move(c));
     }
-    if (!settings().drives.count(out.drive)) return fail(kPathNotFound);
+    if (!settings().drives.count(out.drive))
+        return fail(kPathNotFound);
     return out;
 }
 
@@ -224,7 +244,8 @@ Result<Resolved> resolve(const Parsed& p, PathMode mode)
     r.native = settings().drives.at(p.drive);
     struct stat st {};
     bool folderOk = ::stat(r.native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (!folderOk && mode != PathMode::Lexical) return fail(kPathNotFound);
+    if (!folderOk && mode != PathMode::Lexical)
+        return fail(kPathNotFound);
     for (std::size_t i = 0; i < p.comps.size(); ++i) {
         const std::string& comp = p.comps[i];
         bool last = i + 1 == p.comps.size();
@@ -244,16 +265,21 @@ Result<Resolved> resolve(const Parsed& p, PathMode mode)
                 cand = detail::nativeJoin(r.native, name);
                 rc = ::stat(cand.c_str(), &st);
                 err = rc == 0 ? 0 : errno;
-                if (rc != 0 && mode == PathMode::ForCreate && last) err = 0;  // e.g. a dangling link: reuse the name
+                if (rc != 0 && mode == PathMode::ForCreate && last)
+                    err = 0;  // e.g. a dangling link: reuse the name
             }
         }
         if (rc != 0 && err != 0) {
-            if (err != ENOENT && err != ENOTDIR && mode != PathMode::Lexical) return fail(codeFromErrno(err));
-            if (mode == PathMode::Existing) return fail(last ? kFileNotFound : kPathNotFound);
-            if (mode == PathMode::ForCreate && !last) return fail(kPathNotFound);
+            if (err != ENOENT && err != ENOTDIR && mode != PathMode::Lexical)
+                return fail(codeFromErrno(err));
+            if (mode == PathMode::Existing)
+                return fail(last ? kFileNotFound : kPathNotFound);
+            if (mode == PathMode::ForCreate && !last)
+                return fail(kPathNotFound);
             folderOk = false;
         } else if (!last && rc == 0 && !S_ISDIR(st.st_mode)) {
-            if (mode != PathMode::Lexical) return fail(kPathNotFound);
+            if (mode != PathMode::Lexical)
+                return fail(kPathNotFound);
             folderOk = false;
         }
         r.native = detail::nativeJoin(r.native, name);
@@ -262,7 +288,7 @@ Result<Resolved> resolve(const Parsed& p, PathMode mode)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 namespace detail {
 
@@ -271,7 +297,8 @@ bool isReadOnlyMode(unsigned mode) { return (mode & S_IWUSR) == 0; }
 std::string findEntry(const std::string& dir, std::string_view name)
 {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
     auto& cache = folderCache();
     std::string up = upperAscii(name);
     auto it = cache.find(dir);
@@ -286,12 +313,15 @@ std::string findEntry(const std::string& dir, std::string_view name)
     l.ino = st.st_ino;
     l.mtimeNs = nsOf(st.st_mtim);
     l.ctimeNs = nsOf(st.st_ctim);
-    if (!scanFolder(dir, l)) return {};
+    if (!scanFolder(dir, l))
+        return {};
     auto f = l.byUpper.find(up);
     std::string found = f == l.byUpper.end() ? std::string() : f->second;
-    if (it != cache.end()) cache.erase(it);
+    if (it != cache.end())
+        cache.erase(it);
     if (std::max(l.mtimeNs, l.ctimeNs) + kTrustMarginNs < started) {
-        if (cache.size() >= 512) cache.clear();
+        if (cache.size() >= 512)
+            cache.clear();
         cache.emplace(dir, std::move(l));
     }
     return found;
@@ -315,7 +345,7 @@ SplitPath splitLast(std::string_view p)
     return s;
 }
 
-} // namespace detail
+}  // namespace detail
 
 void clearPathCache()
 {
@@ -326,9 +356,11 @@ void clearPathCache()
 Result<std::string> toNative(std::string_view windowsPath, PathMode mode)
 {
     auto parsed = parseWindows(windowsPath);
-    if (!parsed) return fail(parsed.error());
+    if (!parsed)
+        return fail(parsed.error());
     auto r = resolve(*parsed, mode);
-    if (!r) return fail(r.error());
+    if (!r)
+        return fail(r.error());
     return std::move(r->native);
 }
 
@@ -336,11 +368,13 @@ std::string toWindows(std::string_view nativePath)
 {
     char drive = 'C';
     std::vector<std::string> rest;
-    if (windowsParts(nativePath, drive, rest)) return windowsForm(drive, rest);
+    if (windowsParts(nativePath, drive, rest))
+        return windowsForm(drive, rest);
     // Outside every mapped drive: keep the native path, Windows separators.
     std::string r(nativePath);
     for (char& c : r)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     return r;
 }
 
@@ -348,7 +382,8 @@ std::string programFolder()
 {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return currentDirectory();
+    if (n <= 0)
+        return currentDirectory();
     return toWindows(detail::nativeParent(std::string_view(buf, std::size_t(n))));
 }
 
@@ -361,13 +396,18 @@ std::string currentDirectory()
 Result<void> setCurrentDirectory(std::string_view windowsPath)
 {
     auto parsed = parseWindows(windowsPath);
-    if (!parsed) return fail(parsed.error());
+    if (!parsed)
+        return fail(parsed.error());
     auto r = resolve(*parsed, PathMode::Existing);
-    if (!r) return fail(r.error());
+    if (!r)
+        return fail(r.error());
     struct stat st {};
-    if (::stat(r->native.c_str(), &st) != 0) return fail(codeFromErrno(errno));
-    if (!S_ISDIR(st.st_mode)) return fail(kDirectoryName);
-    if (::chdir(r->native.c_str()) != 0) return fail(codeFromErrno(errno));
+    if (::stat(r->native.c_str(), &st) != 0)
+        return fail(codeFromErrno(errno));
+    if (!S_ISDIR(st.st_mode))
+        return fail(kDirectoryName);
+    if (::chdir(r->native.c_str()) != 0)
+        return fail(codeFromErrno(errno));
     Current& c = current();
     c.known = true;
     c.drive = parsed->drive;
@@ -378,8 +418,10 @@ Result<void> setCurrentDirectory(std::string_view windowsPath)
 Result<void> changeDrive(char letter)
 {
     letter = detail::upperAscii(letter);
-    if (letter == knownCurrent().drive) return {};
-    if (!settings().drives.count(letter)) return fail(kPathNotFound);
+    if (letter == knownCurrent().drive)
+        return {};
+    if (!settings().drives.count(letter))
+        return fail(kPathNotFound);
     return setCurrentDirectory(std::string{letter, ':', '\\'});
 }
 
@@ -394,7 +436,8 @@ char GetWindowsDrive()
 std::uint32_t GetShortPathName(const char* longPath, char* buffer, std::uint32_t size, Code* err)
 {
     auto setErr = [&](Code c) {
-        if (err) *err = c;
+        if (err)
+            *err = c;
     };
     setErr(0);
     if (!longPath) {
@@ -408,7 +451,8 @@ std::uint32_t GetShortPathName(const char* longPath, char* buffer, std::uint32_t
     }
     // No 8.3 names: the short name is the long one.
     std::size_t len = std::strlen(longPath);
-    if (!buffer || size <= len) return std::uint32_t(len + 1);  // size needed, nothing copied
+    if (!buffer || size <= len)
+        return std::uint32_t(len + 1);  // size needed, nothing copied
     std::memmove(buffer, longPath, len + 1);
     return std::uint32_t(len);
 }
@@ -420,11 +464,13 @@ Result<std::string> joinContained(std::string_view folder, std::string_view name
     std::size_t i = 0;
     while (i <= name.size()) {
         std::size_t j = name.find_first_of("\\/", i);
-        if (j == std::string_view::npos) j = name.size();
+        if (j == std::string_view::npos)
+            j = name.size();
         std::string_view c = name.substr(i, j - i);
         i = j + 1;
         for (unsigned char ch : c)
-            if (invalidNameChar(ch)) return fail(kInvalidName);
+            if (invalidNameChar(ch))
+                return fail(kInvalidName);
         // "..", and anything Windows would trim down to it, climbs out.
         if (c != "." && !c.empty() && c.find_first_not_of(". ") == std::string_view::npos)
             return fail(kInvalidName);
@@ -435,8 +481,9 @@ Result<std::string> joinContained(std::string_view folder, std::string_view name
 std::string appendSlash(std::string_view windowsFolder)
 {
     std::string r(windowsFolder);
-    if (!r.empty() && r.back() != '\\' && r.back() != '/') r += '\\';
+    if (!r.empty() && r.back() != '\\' && r.back() != '/')
+        r += '\\';
     return r;
 }
 
-} // namespace plat
+}  // namespace plat

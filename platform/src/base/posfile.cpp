@@ -12,9 +12,11 @@ namespace plat {
 Result<PosFile> PosFile::openRead(std::string_view windowsPath)
 {
     auto fd = plat::openRead(windowsPath);
-    if (!fd) return kv::unexpected(fd.error());
+    if (!fd)
+        return kv::unexpected(fd.error());
     struct stat st {};
-    if (::fstat(fd->get(), &st) != 0) return kv::unexpected(codeFromErrno(errno));
+    if (::fstat(fd->get(), &st) != 0)
+        return kv::unexpected(codeFromErrno(errno));
     return PosFile(std::move(*fd), st.st_size > 0 ? std::uint64_t(st.st_size) : 0);
 }
 
@@ -24,9 +26,12 @@ Result<std::string> PosFile::readAt(std::uint64_t offset, std::size_t n) const
     std::size_t got = 0;
     while (got < n) {
         ssize_t r = ::pread(fd_.get(), out.data() + got, n - got, off_t(offset + got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return kv::unexpected(codeFromErrno(errno));
-        if (r == 0) break;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return kv::unexpected(codeFromErrno(errno));
+        if (r == 0)
+            break;
         got += std::size_t(r);
     }
     out.resize(got);
@@ -36,11 +41,13 @@ Result<std::string> PosFile::readAt(std::uint64_t offset, std::size_t n) const
 Result<void> writeAt(std::string_view windowsPath, std::uint64_t offset, std::string_view bytes)
 {
     auto old = readFile(windowsPath);
-    if (!old) return kv::unexpected(old.error());
+    if (!old)
+        return kv::unexpected(old.error());
     std::string data = std::move(*old);
-    if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size(), ' ');
+    if (data.size() < offset + bytes.size())
+        data.resize(offset + bytes.size(), ' ');
     data.replace(offset, bytes.size(), bytes);
     return writeFileAtomic(windowsPath, data);
 }
 
-} // namespace plat
+}  // namespace plat

@@ -37,13 +37,16 @@ struct Process::State {
     std::uint32_t code = kStillActive;
     std::uint32_t termCode = 0;
 
-    ~State() {
-        if (pidfd >= 0) ::close(pidfd);
+    ~State()
+    {
+        if (pidfd >= 0)
+            ::close(pidfd);
     }
 };
 
 struct ProcessAccess {
-    static Process make(std::shared_ptr<Process::State> s) {
+    static Process make(std::shared_ptr<Process::State> s)
+    {
         Process p;
         p.s_ = std::move(s);
         return p;
@@ -67,25 +70,27 @@ struct Registry {
     std::vector<std::shared_ptr<State>> orphans;
 };
 
-Registry& registry() {
+Registry& registry()
+{
     static Registry* r = new Registry;  // outlives static destructors
     return *r;
 }
 
-int pidfdOpen(pid_t pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
+int pidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
 // Collects the end of the process when it has ended; true when it has.
-bool reap(State& s) {
-    if (s.ended) return true;
+bool reap(State& s)
+{
+    if (s.ended)
+        return true;
     if (s.child) {
         int status = 0;
         pid_t r;
         do {
             r = ::waitpid(s.pid, &status, WNOHANG);
         } while (r < 0 && errno == EINTR);
-        if (r == 0) return false;
+        if (r == 0)
+            return false;
         s.ended = true;
         if (s.terminated)
             s.code = s.termCode;
@@ -106,13 +111,15 @@ bool reap(State& s) {
     } else {
         gone = ::kill(s.pid, 0) < 0 && errno == ESRCH;
     }
-    if (!gone) return false;
+    if (!gone)
+        return false;
     s.ended = true;
     s.code = s.terminated ? s.termCode : 0;
     return true;
 }
 
-void sweep() {
+void sweep()
+{
     Registry& r = registry();
     std::lock_guard lock(r.m);
     std::erase_if(r.orphans, [](const std::shared_ptr<State>& s) { return reap(*s); });
@@ -120,21 +127,25 @@ void sweep() {
 }
 
 // Blocks until the process ends or `ms` pass; true when it ended.
-bool waitFor(State& s, std::uint32_t ms) {
+bool waitFor(State& s, std::uint32_t ms)
+{
     using Clock = std::chrono::steady_clock;
     const bool forever = ms == kInfinite;
     const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : ms);
     for (;;) {
-        if (reap(s)) return true;
+        if (reap(s))
+            return true;
         int left = -1;
         if (!forever) {
             auto d = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (d <= 0) return false;
+            if (d <= 0)
+                return false;
             left = static_cast<int>(std::min<long long>(d, 1 << 30));
         }
         if (s.pidfd >= 0) {
             pollfd p{s.pidfd, POLLIN, 0};
-            if (::poll(&p, 1, left) < 0 && errno != EINTR) return reap(s);
+            if (::poll(&p, 1, left) < 0 && errno != EINTR)
+                return reap(s);
         } else {
             // no pidfd (old kernel): look again every few milliseconds
             int step = left < 0 ? 5 : std::min(left, 5);
@@ -146,28 +157,34 @@ bool waitFor(State& s, std::uint32_t ms) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool iEndsWith(std::string_view s, std::string_view suffix) {
-    if (s.size() < suffix.size()) return false;
+bool iEndsWith(std::string_view s, std::string_view suffix)
+{
+    if (s.size() < suffix.size())
+        return false;
     for (std::size_t i = 0; i < suffix.size(); ++i) {
         char a = s[s.size() - suffix.size() + i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != suffix[i]) return false;
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (a != suffix[i])
+            return false;
     }
     return true;
 }
 
 // The native path of the executable a program token names.
-Result<std::string> resolveProgram(std::string_view token) {
-    if (token.empty()) return fail(kFileNotFound);
+Result<std::string> resolveProgram(std::string_view token)
+{
+    if (token.empty())
+        return fail(kFileNotFound);
     std::string path(token);
     // A bare name comes only from our own folder: never PATH, never the
     // current folder, so a planted file elsewhere cannot run instead.
-    if (token.find_first_of("\\/:") == std::string_view::npos) path = appendSlash(programFolder()) + path;
+    if (token.find_first_of("\\/:") == std::string_view::npos)
+        path = appendSlash(programFolder()) + path;
 
     std::vector<std::string> names;
-    std::string_view last = token.substr(token.find_last_of("\\/:") == std::string_view::npos
-                                             ? 0
-                                             : token.find_last_of("\\/:") + 1);
+    std::string_view last =
+        token.substr(token.find_last_of("\\/:") == std::string_view::npos ? 0 : token.find_last_of("\\/:") + 1);
     if (iEndsWith(path, ".exe")) {
         names = {path, path.substr(0, path.size() - 4)};
     } else if (last.find('.') == std::string_view::npos) {
@@ -181,17 +198,20 @@ Result<std::string> resolveProgram(std::string_view token) {
     for (const std::string& name : names) {
         auto native = toNative(name, PathMode::Existing);
         if (!native) {
-            if (first && native.error() != kInvalidName) err = native.error();
+            if (first && native.error() != kInvalidName)
+                err = native.error();
             first = false;
             continue;
         }
         struct stat st;
         if (::stat(native->c_str(), &st) != 0) {
-            if (first) err = kFileNotFound;
+            if (first)
+                err = kFileNotFound;
             first = false;
             continue;
         }
-        if (S_ISREG(st.st_mode) && ::access(native->c_str(), X_OK) == 0) return *native;
+        if (S_ISREG(st.st_mode) && ::access(native->c_str(), X_OK) == 0)
+            return *native;
         err = kAccessDenied;  // there, but not something we may run
         first = false;
     }
@@ -204,15 +224,19 @@ struct Parsed {
 };
 
 // Windows rules for the program token; the tail starts after exactly one blank.
-Result<Parsed> parseCommandLine(std::string_view line) {
+Result<Parsed> parseCommandLine(std::string_view line)
+{
     std::size_t start = 0;
-    while (start < line.size() && isBlank(line[start])) ++start;
+    while (start < line.size() && isBlank(line[start]))
+        ++start;
     line.remove_prefix(start);
-    if (line.empty()) return fail(kFileNotFound);
+    if (line.empty())
+        return fail(kFileNotFound);
 
     auto tailFrom = [&](std::size_t pos) {
         std::string_view rest = pos < line.size() ? line.substr(pos) : std::string_view{};
-        if (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+        if (!rest.empty() && isBlank(rest.front()))
+            rest.remove_prefix(1);
         return std::string(rest);
     };
 
@@ -220,7 +244,8 @@ Result<Parsed> parseCommandLine(std::string_view line) {
         std::size_t close = line.find('"', 1);
         std::string_view token = line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
         auto prog = resolveProgram(token);
-        if (!prog) return fail(prog.error());
+        if (!prog)
+            return fail(prog.error());
         return Parsed{*prog, close == std::string_view::npos ? std::string() : tailFrom(close + 1)};
     }
 
@@ -231,9 +256,11 @@ Result<Parsed> parseCommandLine(std::string_view line) {
     Code other = 0;
     for (std::size_t i = 0; i <= line.size(); ++i) {
         bool end = i == line.size();
-        if (!end && !(isBlank(line[i]) && i > 0 && !isBlank(line[i - 1]))) continue;
+        if (!end && !(isBlank(line[i]) && i > 0 && !isBlank(line[i - 1])))
+            continue;
         auto prog = resolveProgram(line.substr(0, i));
-        if (prog) return Parsed{*prog, end ? std::string() : std::string(line.substr(i + 1))};
+        if (prog)
+            return Parsed{*prog, end ? std::string() : std::string(line.substr(i + 1))};
         if (prog.error() == kAccessDenied)
             denied = true;
         else if (prog.error() == kFileNotFound)
@@ -244,13 +271,14 @@ Result<Parsed> parseCommandLine(std::string_view line) {
     return fail(denied ? kAccessDenied : notFound || !other ? kFileNotFound : other);
 }
 
-Code spawnError(int err) {
+Code spawnError(int err)
+{
     switch (err) {
-        case ENOENT: return kFileNotFound;
-        case EACCES:
-        case EPERM: return kAccessDenied;
-        case ENOEXEC: return kBadExeFormat;
-        default: return codeFromErrno(err);
+    case ENOENT: return kFileNotFound;
+    case EACCES:
+    case EPERM: return kAccessDenied;
+    case ENOEXEC: return kBadExeFormat;
+    default: return codeFromErrno(err);
     }
 }
 
@@ -258,11 +286,13 @@ Code spawnError(int err) {
 struct SpawnSetup {
     posix_spawn_file_actions_t fa;
     posix_spawnattr_t attr;
-    SpawnSetup() {
+    SpawnSetup()
+    {
         posix_spawn_file_actions_init(&fa);
         posix_spawnattr_init(&attr);
     }
-    ~SpawnSetup() {
+    ~SpawnSetup()
+    {
         posix_spawn_file_actions_destroy(&fa);
         posix_spawnattr_destroy(&attr);
     }
@@ -272,7 +302,8 @@ struct SpawnSetup {
 
 Process::Process() = default;
 Process::Process(Process&& o) noexcept : s_(std::move(o.s_)) {}
-Process& Process::operator=(Process&& o) noexcept {
+Process& Process::operator=(Process&& o) noexcept
+{
     if (this != &o) {
         close();
         s_ = std::move(o.s_);
@@ -283,36 +314,47 @@ Process::~Process() { close(); }
 
 std::uint32_t Process::pid() const { return s_ ? static_cast<std::uint32_t>(s_->pid) : 0; }
 
-std::uint32_t Process::exitCode() {
-    if (!s_) return 0;
+std::uint32_t Process::exitCode()
+{
+    if (!s_)
+        return 0;
     sweep();
     return reap(*s_) ? s_->code : kStillActive;
 }
 
-std::uint32_t Process::wait(std::uint32_t ms) {
-    if (!s_) return kWaitFailed;
+std::uint32_t Process::wait(std::uint32_t ms)
+{
+    if (!s_)
+        return kWaitFailed;
     sweep();
     return waitFor(*s_, ms) ? kWaitObject0 : kWaitTimeout;
 }
 
-bool Process::terminate(std::uint32_t code) {
-    if (!s_ || !s_->child || reap(*s_)) return false;
-    if (::kill(s_->pid, SIGKILL) != 0) return false;
+bool Process::terminate(std::uint32_t code)
+{
+    if (!s_ || !s_->child || reap(*s_))
+        return false;
+    if (::kill(s_->pid, SIGKILL) != 0)
+        return false;
     s_->terminated = true;
     s_->termCode = code;
     waitFor(*s_, 2000);  // SIGKILL is quick; collect it so exitCode() answers at once
     return true;
 }
 
-bool Process::requestClose() {
-    if (!s_ || !s_->child || reap(*s_)) return false;
+bool Process::requestClose()
+{
+    if (!s_ || !s_->child || reap(*s_))
+        return false;
     return ::kill(s_->pid, SIGTERM) == 0;
 }
 
 int Process::pollFd() const { return s_ ? s_->pidfd : -1; }
 
-void Process::close() {
-    if (!s_) return;
+void Process::close()
+{
+    if (!s_)
+        return;
     std::shared_ptr<State> s = std::move(s_);
     s_.reset();
     if (s->child && !reap(*s) && s.use_count() == 1) {
@@ -325,7 +367,8 @@ void Process::close() {
 
 void reapClosedChildren() { sweep(); }
 
-StartResult startProcess(std::string_view commandLine, Show show, std::string_view cwd) {
+StartResult startProcess(std::string_view commandLine, Show show, std::string_view cwd)
+{
     StartResult res;
     sweep();
     auto parsed = parseCommandLine(commandLine);
@@ -349,28 +392,33 @@ StartResult startProcess(std::string_view commandLine, Show show, std::string_vi
     }
 
     SpawnSetup sp;
-    if (!nativeCwd.empty()) posix_spawn_file_actions_addchdir_np(&sp.fa, nativeCwd.c_str());
+    if (!nativeCwd.empty())
+        posix_spawn_file_actions_addchdir_np(&sp.fa, nativeCwd.c_str());
     // Nothing but stdin/stdout/stderr crosses: ports and locks stay ours.
     posix_spawn_file_actions_addclosefrom_np(&sp.fa, 3);
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
     for (int sig = 1; sig < 32; ++sig)
-        if (sig != SIGKILL && sig != SIGSTOP) sigaddset(&defaults, sig);
+        if (sig != SIGKILL && sig != SIGSTOP)
+            sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&sp.attr, &none);
     posix_spawnattr_setsigdefault(&sp.attr, &defaults);
     posix_spawnattr_setflags(&sp.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> envStore;
     for (char** e = environ; e && *e; ++e)
-        if (std::string_view(*e).substr(0, 12) != "KAVORA_SHOW=") envStore.emplace_back(*e);
+        if (std::string_view(*e).substr(0, 12) != "KAVORA_SHOW=")
+            envStore.emplace_back(*e);
     envStore.push_back(show == Show::Hide ? "KAVORA_SHOW=hide" : "KAVORA_SHOW=show");
     std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
+    for (auto& e : envStore)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     std::vector<char*> argv{parsed->program.data()};
-    if (!parsed->tail.empty()) argv.push_back(parsed->tail.data());
+    if (!parsed->tail.empty())
+        argv.push_back(parsed->tail.data());
     argv.push_back(nullptr);
 
     pid_t pid = 0;
@@ -392,22 +440,29 @@ StartResult startProcess(std::string_view commandLine, Show show, std::string_vi
     return res;
 }
 
-Result<Process> openProcess(std::uint32_t pid) {
+Result<Process> openProcess(std::uint32_t pid)
+{
     sweep();
-    if (pid == 0 || pid > 0x7FFFFFFF) return fail(kInvalidParameter);
+    if (pid == 0 || pid > 0x7FFFFFFF)
+        return fail(kInvalidParameter);
     {
         Registry& r = registry();
         std::lock_guard lock(r.m);
         auto it = r.children.find(static_cast<pid_t>(pid));
         if (it != r.children.end())
-            if (auto s = it->second.lock()) return ProcessAccess::make(std::move(s));
+            if (auto s = it->second.lock())
+                return ProcessAccess::make(std::move(s));
     }
     int fd = pidfdOpen(static_cast<pid_t>(pid));
     if (fd < 0) {
-        if (errno == ESRCH) return fail(kInvalidParameter);
-        if (errno == EPERM || errno == EACCES) return fail(kAccessDenied);
-        if (errno != ENOSYS) return fail(codeFromErrno(errno));
-        if (::kill(static_cast<pid_t>(pid), 0) < 0 && errno == ESRCH) return fail(kInvalidParameter);
+        if (errno == ESRCH)
+            return fail(kInvalidParameter);
+        if (errno == EPERM || errno == EACCES)
+            return fail(kAccessDenied);
+        if (errno != ENOSYS)
+            return fail(codeFromErrno(errno));
+        if (::kill(static_cast<pid_t>(pid), 0) < 0 && errno == ESRCH)
+            return fail(kInvalidParameter);
     }
     auto s = std::make_shared<State>();
     s->pid = static_cast<pid_t>(pid);

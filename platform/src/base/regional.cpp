@@ -9,18 +9,21 @@
 namespace plat {
 
 namespace {
-std::string text(const char* key, const char* def) {
+std::string text(const char* key, const char* def)
+{
     char buf[150];
     std::uint32_t n = GetProfileString("intl", key, def, buf, sizeof buf);
     return std::string(buf, n);
 }
 }  // namespace
 
-const Regional& regional() {
+const Regional& regional()
+{
     static Regional r;
     static std::string known;  // identity of the WIN.INI r was read from
     std::string id = ini_internal::fileIdentity("WIN.INI");
-    if (!id.empty() && id == known) return r;
+    if (!id.empty() && id == known)
+        return r;
     Regional n;
     // Windows allows 0 to 9 digits; a wild value must not blow up divisors.
     n.currDigits = std::clamp(GetProfileInt("intl", "iCurrDigits", 2), 0, 9);

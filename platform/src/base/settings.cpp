@@ -19,26 +19,32 @@ namespace {
 
 std::string homeFolder()
 {
-    if (const char* h = std::getenv("HOME"); h && *h) return h;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
     return "/";
 }
 
 std::string configFolder()
 {
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return x;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+        return x;
     return homeFolder() + "/.config";
 }
 
 bool readWhole(const std::string& native, std::string& out)
 {
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         out.append(buf, std::size_t(n));
     }
     ::close(fd);
@@ -47,7 +53,8 @@ bool readWhole(const std::string& native, std::string& out)
 
 void parseInto(std::string_view text, Settings& s)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     std::string section;
     bool inSection = false;
     while (!text.empty()) {
@@ -55,7 +62,8 @@ void parseInto(std::string_view text, Settings& s)
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         line = detail::trimBlanks(line);
-        if (line.empty() || line.front() == ';') continue;
+        if (line.empty() || line.front() == ';')
+            continue;
         if (line.front() == '[') {
             auto close = line.find_last_of(']');
             if (close != std::string_view::npos) {
@@ -65,9 +73,11 @@ void parseInto(std::string_view text, Settings& s)
             }
         }
         auto eq = line.find('=');
-        if (!inSection || eq == std::string_view::npos) continue;
+        if (!inSection || eq == std::string_view::npos)
+            continue;
         std::string key = detail::upperAscii(detail::trimBlanks(line.substr(0, eq)));
-        if (key.empty()) continue;
+        if (key.empty())
+            continue;
         std::string_view value = detail::trimBlanks(line.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
@@ -79,14 +89,17 @@ void parseInto(std::string_view text, Settings& s)
 // Relative folders in the file are taken from the file's own folder.
 std::string anchored(std::string v, const std::string& baseDir)
 {
-    if (v.empty() || v.front() == '/') return v;
-    if (v == "~" || v.rfind("~/", 0) == 0) return homeFolder() + v.substr(1);
+    if (v.empty() || v.front() == '/')
+        return v;
+    if (v == "~" || v.rfind("~/", 0) == 0)
+        return homeFolder() + v.substr(1);
     return detail::nativeJoin(baseDir, v);
 }
 
 std::string stripSlash(std::string v)
 {
-    while (v.size() > 1 && v.back() == '/') v.pop_back();
+    while (v.size() > 1 && v.back() == '/')
+        v.pop_back();
     return v;
 }
 
@@ -109,7 +122,8 @@ void load(Settings& s)
         for (auto& [k, v] : it->second) {
             if (k.size() == 1 || (k.size() == 2 && k[1] == ':')) {
                 char letter = k[0];
-                if (letter < 'A' || letter > 'Z') continue;
+                if (letter < 'A' || letter > 'Z')
+                    continue;
                 if (v.empty())
                     s.drives.erase(letter);  // "C=" unmaps a drive
                 else
@@ -134,14 +148,16 @@ Settings& store()
     return s;
 }
 
-} // namespace
+}  // namespace
 
 std::string Settings::value(std::string_view section, std::string_view key, std::string_view def) const
 {
     auto sit = raw.find(detail::upperAscii(detail::trimBlanks(section)));
-    if (sit == raw.end()) return std::string(def);
+    if (sit == raw.end())
+        return std::string(def);
     auto kit = sit->second.find(detail::upperAscii(detail::trimBlanks(key)));
-    if (kit == sit->second.end()) return std::string(def);
+    if (kit == sit->second.end())
+        return std::string(def);
     return kit->second;
 }
 
@@ -170,18 +186,21 @@ Result<std::string> userRuntimeDir()
     // is ours and must be private.
     for (std::size_t pos = 1; (pos = dir.find('/', pos)) != std::string::npos; ++pos) {
         std::string part = dir.substr(0, pos);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return fail(codeFromErrno(errno));
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return fail(codeFromErrno(errno));
     }
     if (::mkdir(dir.c_str(), 0700) == 0) {
-        if (::chmod(dir.c_str(), 0700) != 0) return fail(codeFromErrno(errno));
+        if (::chmod(dir.c_str(), 0700) != 0)
+            return fail(codeFromErrno(errno));
     } else if (errno != EEXIST) {
         return fail(codeFromErrno(errno));
     }
     struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return fail(codeFromErrno(errno));
+    if (::lstat(dir.c_str(), &st) != 0)
+        return fail(codeFromErrno(errno));
     if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
         return fail(kAccessDenied);
     return dir;
 }
 
-} // namespace plat
+}  // namespace plat

@@ -5,7 +5,8 @@ namespace kv {
 std::string_view trimBlanksView(std::string_view s)
 {
     const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
+    if (b == std::string_view::npos)
+        return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
@@ -28,7 +29,8 @@ char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 std::string lowerAscii(std::string_view s)
 {
     std::string out(s);
-    for (char& c : out) c = lowerAscii(c);
+    for (char& c : out)
+        c = lowerAscii(c);
     return out;
 }
 
@@ -44,7 +46,8 @@ std::vector<std::string> splitLines(std::string_view bytes)
         }
         out.emplace_back(bytes.substr(from, end - from));
         from = end + 1;
-        if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n') ++from;
+        if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n')
+            ++from;
     }
     return out;
 }

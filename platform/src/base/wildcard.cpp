@@ -33,25 +33,30 @@ bool glob(std::string_view p, std::string_view n)
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == '*') ++pi;
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
     return pi == p.size();
 }
 
-} // namespace
+}  // namespace
 
 bool wildcardMatch(std::string_view pattern, std::string_view name)
 {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == "..")
+        return false;
     // Names starting with "." are hidden: only their exact name finds them.
-    if (name.front() == '.') return !hasWild(pattern) && detail::iequals(pattern, name);
-    if (pattern == "*" || pattern == "*.*") return true;
+    if (name.front() == '.')
+        return !hasWild(pattern) && detail::iequals(pattern, name);
+    if (pattern == "*" || pattern == "*.*")
+        return true;
     // "name.*" also finds "name".
     if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
         glob(pattern.substr(0, pattern.size() - 2), name))
         return true;
     // A trailing "." asks for names without an extension.
     if (!pattern.empty() && pattern.back() == '.') {
-        while (!pattern.empty() && pattern.back() == '.') pattern.remove_suffix(1);
+        while (!pattern.empty() && pattern.back() == '.')
+            pattern.remove_suffix(1);
         return name.find('.') == std::string_view::npos && glob(pattern, name);
     }
     return glob(pattern, name);
@@ -61,20 +66,27 @@ Result<std::vector<std::string>> findFiles(std::string_view pattern, bool includ
 {
     detail::SplitPath sp = detail::splitLast(pattern);
     for (unsigned char c : sp.last)
-        if (c < 0x20 || std::strchr("<>:\"|", c)) return fail(kInvalidName);
+        if (c < 0x20 || std::strchr("<>:\"|", c))
+            return fail(kInvalidName);
     std::string folderWin = sp.folderWin.empty() ? currentDirectory() : sp.folderWin;
     auto dir = toNative(folderWin, PathMode::Existing);
-    if (!dir) return fail(dir.error() == kFileNotFound ? kPathNotFound : dir.error());
+    if (!dir)
+        return fail(dir.error() == kFileNotFound ? kPathNotFound : dir.error());
     std::vector<std::string> out;
-    if (sp.last.empty()) return out;
+    if (sp.last.empty())
+        return out;
     DIR* d = ::opendir(dir->c_str());
-    if (!d) return fail(errno == ENOTDIR || errno == ENOENT ? kPathNotFound : codeFromErrno(errno));
+    if (!d)
+        return fail(errno == ENOTDIR || errno == ENOENT ? kPathNotFound : codeFromErrno(errno));
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
-        if (!wildcardMatch(sp.last, name)) continue;
+        if (!wildcardMatch(sp.last, name))
+            continue;
         struct stat st {};
-        if (::fstatat(::dirfd(d), name.c_str(), &st, 0) != 0) continue;
-        if (S_ISREG(st.st_mode) || (includeFolders && S_ISDIR(st.st_mode))) out.push_back(std::move(name));
+        if (::fstatat(::dirfd(d), name.c_str(), &st, 0) != 0)
+            continue;
+        if (S_ISREG(st.st_mode) || (includeFolders && S_ISDIR(st.st_mode)))
+            out.push_back(std::move(name));
     }
     ::closedir(d);
     std::sort(out.begin(), out.end(), detail::listingLess);
@@ -108,7 +120,8 @@ DeleteFilesResult deleteFiles(std::string_view pattern)
         else if (::unlink(p.c_str()) != 0)
             err = codeFromErrno(errno);
         if (err) {
-            if (!r.firstError) r.firstError = err;
+            if (!r.firstError)
+                r.firstError = err;
         } else {
             ++r.deleted;
         }
@@ -116,4 +129,4 @@ DeleteFilesResult deleteFiles(std::string_view pattern)
     return r;
 }
 
-} // namespace plat
+}  // namespace plat

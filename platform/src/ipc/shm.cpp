@@ -19,7 +19,10 @@ Result<NamedMapping> NamedMapping::createOrOpen(std::string_view name, std::size
     return adopt(ipc_detail::createObject(name, size, [](int) { return true; }), kGenFailure);
 }
 
-Result<NamedMapping> NamedMapping::open(std::string_view name) { return adopt(ipc_detail::openObject(name), kFileNotFound); }
+Result<NamedMapping> NamedMapping::open(std::string_view name)
+{
+    return adopt(ipc_detail::openObject(name), kFileNotFound);
+}
 
 Result<NamedMapping> NamedMapping::adopt(Result<int> opened, Code emptyError)
 {

@@ -73,7 +73,7 @@ Record decode(const unsigned char* p)
 // through /proc/self/fd of the folder.
 int withAddress(int fd, const std::string& folder, const std::string& name, bool bindIt)
 {
-    sockaddr_un a {};
+    sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::string path = folder + "/" + name;
     int dirfd = -1;
@@ -245,7 +245,7 @@ bool ensureListening(State& s)
         return false;
     }
     ep = ipc_detail::moveAboveStdio(ep);
-    epoll_event ev {};
+    epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = fd;
     ::epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
@@ -283,7 +283,7 @@ void acceptAll(State& s)
         if (fd < 0)
             return;
         fd = ipc_detail::moveAboveStdio(fd);
-        ucred cred {};
+        ucred cred{};
         socklen_t len = sizeof cred;
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != s.expectedUid) {
             std::fprintf(stderr, "winmsg: refused a connection from uid %u\n", unsigned(cred.uid));
@@ -291,7 +291,7 @@ void acceptAll(State& s)
             continue;
         }
         s.conns[fd].pid = static_cast<std::uint32_t>(cred.pid);
-        epoll_event ev {};
+        epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.fd = fd;
         ::epoll_ctl(s.epfd, EPOLL_CTL_ADD, fd, &ev);
@@ -304,8 +304,8 @@ void readConn(State& s, int fd)
     for (;;) {
         unsigned char data[4096];
         alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int) * 16)];
-        iovec iov {data, sizeof data};
-        msghdr mh {};
+        iovec iov{data, sizeof data};
+        msghdr mh{};
         mh.msg_iov = &iov;
         mh.msg_iovlen = 1;
         mh.msg_control = ctl;
@@ -376,7 +376,7 @@ int connectionTo(State& s, const std::string& folder, std::uint32_t pid, bool fr
         ::close(fd);
         return -1;
     }
-    ucred cred {};
+    ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
         ::close(fd);
@@ -403,8 +403,8 @@ bool sendRecord(WindowId id, const Record& r, int passFd)
         int fd = connectionTo(s, *folder, windowPid(id), attempt > 0);
         if (fd < 0)
             return false;
-        iovec iov {buf, sizeof buf};
-        msghdr mh {};
+        iovec iov{buf, sizeof buf};
+        msghdr mh{};
         mh.msg_iov = &iov;
         mh.msg_iovlen = 1;
         alignas(cmsghdr) char ctl[CMSG_SPACE(sizeof(int))];
@@ -567,7 +567,7 @@ int pump(int timeoutMs)
         if (!ensureListening(s))
             return 0;
         if (s.queue.empty()) {
-            pollfd p {s.epfd, POLLIN, 0};
+            pollfd p{s.epfd, POLLIN, 0};
             ::poll(&p, 1, timeoutMs);
         }
         drainLocked(s);

@@ -38,8 +38,7 @@ void onTerminationRequest(QObject* context, std::function<void()> handler)
     auto* note = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, context);
     QObject::connect(note, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
         char buf[16];
-        while (::read(g_pipe[0], buf, sizeof buf) > 0) {
-        }
+        while (::read(g_pipe[0], buf, sizeof buf) > 0) {}
         handler();
     });
 }

@@ -48,7 +48,7 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 ModemLinesConfig parseModemLines(std::string_view value)
 {
@@ -200,19 +200,16 @@ private:
     bool warned_ = false;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ModemLines> ModemLines::make(const ModemLinesConfig& cfg)
 {
     switch (cfg.kind) {
-    case ModemLinesKind::Fixed:
-        return std::make_unique<FixedLines>();
-    case ModemLinesKind::File:
-        return std::make_unique<FileLines>(cfg.path);
-    case ModemLinesKind::Ioctl:
-        break;
+    case ModemLinesKind::Fixed: return std::make_unique<FixedLines>();
+    case ModemLinesKind::File: return std::make_unique<FileLines>(cfg.path);
+    case ModemLinesKind::Ioctl: break;
     }
     return std::make_unique<IoctlLines>();
 }
 
-} // namespace plat
+}  // namespace plat

@@ -146,15 +146,15 @@ bool ptyKeptTheRest(int fd, const termios& asked)
 {
     if (!isPtySlave(fd))
         return false;
-    termios now {};
+    termios now{};
     if (::tcgetattr(fd, &now) != 0)
         return false;
     const tcflag_t adjusted = CSIZE | PARENB;
-    return (now.c_cflag & CSIZE) == CS8 && (now.c_cflag & PARENB) == 0
-        && (now.c_cflag & ~adjusted) == (asked.c_cflag & ~adjusted)
-        && now.c_iflag == asked.c_iflag && now.c_oflag == asked.c_oflag && now.c_lflag == asked.c_lflag
-        && now.c_cc[VMIN] == asked.c_cc[VMIN] && now.c_cc[VTIME] == asked.c_cc[VTIME]
-        && ::cfgetispeed(&now) == ::cfgetispeed(&asked) && ::cfgetospeed(&now) == ::cfgetospeed(&asked);
+    return (now.c_cflag & CSIZE) == CS8 && (now.c_cflag & PARENB) == 0 &&
+           (now.c_cflag & ~adjusted) == (asked.c_cflag & ~adjusted) && now.c_iflag == asked.c_iflag &&
+           now.c_oflag == asked.c_oflag && now.c_lflag == asked.c_lflag && now.c_cc[VMIN] == asked.c_cc[VMIN] &&
+           now.c_cc[VTIME] == asked.c_cc[VTIME] && ::cfgetispeed(&now) == ::cfgetispeed(&asked) &&
+           ::cfgetospeed(&now) == ::cfgetospeed(&asked);
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ Result<void> SerialPort::configure(std::uint32_t rate)
         return fail(kInvalidParameter);
     if (serialSpeedFor(rate) == 0)
         return fail(kInvalidParameter);
-    termios t {};
+    termios t{};
     if (::tcgetattr(fd_.get(), &t) != 0)
         return fail(codeFromErrno(errno));
     if (!makeLineSettings(rate, t))
@@ -182,7 +182,7 @@ Result<void> SerialPort::setHangupOnClose(bool on)
 {
     if (!fd_)
         return fail(kInvalidParameter);
-    termios t {};
+    termios t{};
     if (::tcgetattr(fd_.get(), &t) != 0)
         return fail(codeFromErrno(errno));
     if (on)
@@ -221,7 +221,7 @@ bool SerialPort::waitReadable(int ms)
         return true;
     if (!fd_)
         return true;
-    pollfd p {fd_.get(), POLLIN, 0};
+    pollfd p{fd_.get(), POLLIN, 0};
     int r = ::poll(&p, 1, ms < 0 ? 0 : ms);
     return r > 0;
 }
@@ -257,7 +257,7 @@ SerialPort::DrainResult SerialPort::drain(const std::function<bool()>& keepGoing
             return DrainResult::Empty;
         if (keepGoing && !keepGoing())
             return DrainResult::Stopped;
-        timespec ts {0, 1000000};
+        timespec ts{0, 1000000};
         ::nanosleep(&ts, nullptr);
     }
 }
@@ -286,10 +286,7 @@ void SerialPort::setRts(bool on)
         lines_->setRts(fd_.get(), on);
 }
 
-std::uint32_t SerialPort::modemStatus()
-{
-    return lines_ ? lines_->status(fd_.get(), half_) : 0;
-}
+std::uint32_t SerialPort::modemStatus() { return lines_ ? lines_->status(fd_.get(), half_) : 0; }
 
 // ---- Pty ----
 
@@ -313,7 +310,7 @@ Result<Pty> Pty::create()
         ::close(m);
         return fail(codeFromErrno(e));
     }
-    termios t {};
+    termios t{};
     if (::tcgetattr(s, &t) == 0) {
         ::cfmakeraw(&t);
         (void)::tcsetattr(s, TCSANOW, &t);
@@ -346,4 +343,4 @@ void Pty::close()
     master_ = -1;
 }
 
-} // namespace plat
+}  // namespace plat

@@ -24,7 +24,8 @@ const char* const kVars[] = {"KAVORA_PLATFORM_INI"};
 void makeFolders(const std::string& p, mode_t mode = 0755)
 {
     for (std::size_t pos = 1; pos <= p.size(); ++pos) {
-        if (pos == p.size() || p[pos] == '/') ::mkdir(p.substr(0, pos).c_str(), mode);
+        if (pos == p.size() || p[pos] == '/')
+            ::mkdir(p.substr(0, pos).c_str(), mode);
     }
 }
 
@@ -39,7 +40,7 @@ void writeNative(const std::string& native, std::string_view bytes)
     }
 }
 
-} // namespace
+}  // namespace
 
 ScopedEnv::ScopedEnv()
 {
@@ -48,7 +49,8 @@ ScopedEnv::ScopedEnv()
         savedEnv_.emplace_back(v, std::make_pair(old != nullptr, old ? std::string(old) : std::string()));
     }
     char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd)) savedCwd_ = cwd;
+    if (::getcwd(cwd, sizeof cwd))
+        savedCwd_ = cwd;
 
     std::string base;
     if (const char* t = std::getenv("KV_TEST_TMP"); t && *t) {
@@ -78,7 +80,8 @@ ScopedEnv::ScopedEnv()
 
 ScopedEnv::~ScopedEnv()
 {
-    if (!savedCwd_.empty() && ::chdir(savedCwd_.c_str()) != 0) { /* the folder may be gone */ }
+    if (!savedCwd_.empty() && ::chdir(savedCwd_.c_str()) != 0) { /* the folder may be gone */
+    }
     for (auto& [name, val] : savedEnv_) {
         if (val.first)
             ::setenv(name.c_str(), val.second.c_str(), 1);
@@ -88,10 +91,14 @@ ScopedEnv::~ScopedEnv()
     reloadSettings();
     if (!std::getenv("KV_KEEP_TMP")) {
         // Make read-only leftovers removable first.
-        ::nftw(path_.c_str(), [](const char* p, const struct stat* st, int type, FTW*) {
-            if (type == FTW_D || type == FTW_DP) ::chmod(p, (st->st_mode & 07777) | S_IRWXU);
-            return 0;
-        }, 32, FTW_PHYS);
+        ::nftw(
+            path_.c_str(),
+            [](const char* p, const struct stat* st, int type, FTW*) {
+                if (type == FTW_D || type == FTW_DP)
+                    ::chmod(p, (st->st_mode & 07777) | S_IRWXU);
+                return 0;
+            },
+            32, FTW_PHYS);
         ::nftw(path_.c_str(), removeEntry, 32, FTW_DEPTH | FTW_PHYS);
     }
 }
@@ -102,14 +109,16 @@ void ScopedEnv::setSetting(std::string_view section, std::string_view key, std::
 {
     auto sec = sections_.begin();
     for (; sec != sections_.end(); ++sec)
-        if (ini::sameName(sec->first, section)) break;
+        if (ini::sameName(sec->first, section))
+            break;
     if (sec == sections_.end()) {
         sections_.emplace_back(std::string(section), std::vector<std::pair<std::string, std::string>>{});
         sec = sections_.end() - 1;
     }
     auto k = sec->second.begin();
     for (; k != sec->second.end(); ++k)
-        if (ini::sameName(k->first, key)) break;
+        if (ini::sameName(k->first, key))
+            break;
     if (k == sec->second.end())
         sec->second.emplace_back(std::string(key), std::string(value));
     else
@@ -132,7 +141,8 @@ void ScopedEnv::saveIni()
     std::string text;
     for (auto& [sec, keys] : sections_) {
         text += "[" + sec + "]\r\n";
-        for (auto& [k, v] : keys) text += k + "=" + v + "\r\n";
+        for (auto& [k, v] : keys)
+            text += k + "=" + v + "\r\n";
         text += "\r\n";
     }
     writeNative(ini_, text);
@@ -144,4 +154,4 @@ std::string readAll(const std::string& nativePath)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace plat::testing
+}  // namespace plat::testing

@@ -21,7 +21,8 @@ struct Decimal {
 Decimal toDecimal(double a)
 {
     Decimal d;
-    if (a == 0) return d;
+    if (a == 0)
+        return d;
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(a));  // d.dddddddddddddde+XX
     std::string s = buf;
@@ -80,7 +81,8 @@ std::vector<std::string_view> splitSections(std::string_view p)
     bool quoted = false;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (quoted) {
-            if (p[i] == '"') quoted = false;
+            if (p[i] == '"')
+                quoted = false;
         } else if (p[i] == '"') {
             quoted = true;
         } else if (p[i] == '\\') {
@@ -108,11 +110,13 @@ std::vector<Token> tokenize(std::string_view s)
         char c = s[i];
         if (c == '"') {
             auto end = s.find('"', i + 1);
-            if (end == std::string_view::npos) end = s.size();
+            if (end == std::string_view::npos)
+                end = s.size();
             literal(s.substr(i + 1, end - i - 1));
             i = end;
         } else if (c == '\\') {
-            if (i + 1 < s.size()) literal(s.substr(++i, 1));
+            if (i + 1 < s.size())
+                literal(s.substr(++i, 1));
         } else if (c == '0') {
             out.push_back({Tok::Digit0, {}});
         } else if (c == '#') {
@@ -143,7 +147,8 @@ Rendered render(std::string_view section, double a)
     std::vector<Token> toks = tokenize(section);
     std::size_t pointAt = toks.size();
     for (std::size_t i = 0; i < toks.size(); ++i)
-        if (toks[i].kind == Tok::Point) pointAt = i;
+        if (toks[i].kind == Tok::Point)
+            pointAt = i;
 
     // Commas: right after the last integer digit they scale by 1000 each,
     // between integer digits they ask for grouping, elsewhere they are text.
@@ -151,8 +156,10 @@ Rendered render(std::string_view section, double a)
     bool grouping = false;
     std::size_t firstDigit = toks.size(), lastIntDigit = toks.size();
     for (std::size_t i = 0; i < pointAt; ++i) {
-        if (!isDigitTok(toks[i])) continue;
-        if (firstDigit == toks.size()) firstDigit = i;
+        if (!isDigitTok(toks[i]))
+            continue;
+        if (firstDigit == toks.size())
+            firstDigit = i;
         lastIntDigit = i;
     }
     for (std::size_t i = 0; i < toks.size(); ++i) {
@@ -175,19 +182,23 @@ Rendered render(std::string_view section, double a)
 
     int nInt = 0, nFrac = 0, firstZero = -1, lastFracZero = -1;
     for (std::size_t i = 0; i < toks.size(); ++i) {
-        if (!isDigitTok(toks[i])) continue;
+        if (!isDigitTok(toks[i]))
+            continue;
         if (i < pointAt) {
-            if (toks[i].kind == Tok::Digit0 && firstZero < 0) firstZero = nInt;
+            if (toks[i].kind == Tok::Digit0 && firstZero < 0)
+                firstZero = nInt;
             ++nInt;
         } else {
-            if (toks[i].kind == Tok::Digit0) lastFracZero = nFrac;
+            if (toks[i].kind == Tok::Digit0)
+                lastFracZero = nFrac;
             ++nFrac;
         }
     }
 
     // Scale in the decimal domain so that x100 and /1000 add no noise.
     Decimal d = toDecimal(a);
-    if (!d.digits.empty()) d.point += shift;
+    if (!d.digits.empty())
+        d.point += shift;
     std::string intDigits, fracDigits;
     roundDecimal(d, nFrac, intDigits, fracDigits);
     Rendered r;
@@ -202,19 +213,22 @@ Rendered render(std::string_view section, double a)
     std::string rev;
     std::size_t left = intDigits.size(), emitted = 0;
     auto emitDigit = [&] {
-        if (grouping && emitted > 0 && emitted % 3 == 0) rev += ',';
+        if (grouping && emitted > 0 && emitted % 3 == 0)
+            rev += ',';
         rev += intDigits[--left];
         ++emitted;
     };
     int seen = 0;
     if (nInt == 0)
-        while (left > 0) emitDigit();
+        while (left > 0)
+            emitDigit();
     for (std::size_t i = pointAt; i-- > 0;) {
         const Token& t = toks[i];
         if (isDigitTok(t)) {
             ++seen;
             if (seen == nInt) {
-                while (left > 0) emitDigit();
+                while (left > 0)
+                    emitDigit();
             } else if (left > 0) {
                 emitDigit();
             }
@@ -228,12 +242,14 @@ Rendered render(std::string_view section, double a)
         r.text += '.';
         int lastNonZero = -1;
         for (int i = 0; i < nFrac; ++i)
-            if (fracDigits[i] != '0') lastNonZero = i;
+            if (fracDigits[i] != '0')
+                lastNonZero = i;
         int shown = std::max(lastNonZero, lastFracZero);
         int k = 0;
         for (std::size_t i = pointAt + 1; i < toks.size(); ++i) {
             if (isDigitTok(toks[i])) {
-                if (k <= shown) r.text += fracDigits[k];
+                if (k <= shown)
+                    r.text += fracDigits[k];
                 ++k;
             } else {
                 r.text += toks[i].text;
@@ -245,12 +261,16 @@ Rendered render(std::string_view section, double a)
 
 bool namedIs(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -259,23 +279,31 @@ bool namedIs(std::string_view a, std::string_view b)
 
 std::string cstr(double v)
 {
-    if (v == 0) return "0";
+    if (v == 0)
+        return "0";
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", v);
     std::string s = buf;
     for (char& c : s)
-        if (c == 'e') c = 'E';
+        if (c == 'e')
+            c = 'E';
     return s;
 }
 
 std::string format(double value, std::string_view pattern)
 {
-    if (!std::isfinite(value)) return cstr(value);
-    if (pattern.empty() || namedIs(pattern, "General Number")) return cstr(value);
-    if (namedIs(pattern, "Currency")) return formatCurrency(value, regionalCurrency());
-    if (namedIs(pattern, "Fixed")) pattern = "0.00";
-    else if (namedIs(pattern, "Standard")) pattern = "#,##0.00";
-    else if (namedIs(pattern, "Percent")) pattern = "0.00%";
+    if (!std::isfinite(value))
+        return cstr(value);
+    if (pattern.empty() || namedIs(pattern, "General Number"))
+        return cstr(value);
+    if (namedIs(pattern, "Currency"))
+        return formatCurrency(value, regionalCurrency());
+    if (namedIs(pattern, "Fixed"))
+        pattern = "0.00";
+    else if (namedIs(pattern, "Standard"))
+        pattern = "#,##0.00";
+    else if (namedIs(pattern, "Percent"))
+        pattern = "0.00%";
 
     auto sections = splitSections(pattern);
     auto has = [&](std::size_t i) { return i < sections.size() && !sections[i].empty(); };
@@ -284,10 +312,12 @@ std::string format(double value, std::string_view pattern)
         bool own = has(1);
         Rendered r = render(own ? sections[1] : sections[0], a);
         // A negative that rounds to zero is shown as zero, without a sign.
-        if (!r.zero) return own ? r.text : "-" + r.text;
+        if (!r.zero)
+            return own ? r.text : "-" + r.text;
     } else if (value > 0) {
         Rendered r = render(sections[0], a);
-        if (!r.zero || !has(2)) return r.text;
+        if (!r.zero || !has(2))
+            return r.text;
     }
     return has(2) ? render(sections[2], 0).text : render(sections[0], 0).text;
 }
@@ -295,7 +325,8 @@ std::string format(double value, std::string_view pattern)
 std::string format(std::string_view text, std::string_view pattern)
 {
     auto d = cdbl(text);
-    if (!d) return std::string(text);
+    if (!d)
+        return std::string(text);
     return format(*d, pattern);
 }
 
@@ -314,18 +345,22 @@ CurrencyStyle regionalCurrency()
 
 std::string formatCurrency(double value, const CurrencyStyle& style)
 {
-    if (!std::isfinite(value)) return cstr(value);
+    if (!std::isfinite(value))
+        return cstr(value);
     int digits = std::clamp(style.digits, 0, 15);
     std::string intDigits, fracDigits;
     roundDecimal(toDecimal(value), digits, intDigits, fracDigits);
     bool negative = value < 0 && !(intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos);
-    if (intDigits.empty()) intDigits = "0";
+    if (intDigits.empty())
+        intDigits = "0";
     std::string n;
     for (std::size_t i = 0; i < intDigits.size(); ++i) {
-        if (i > 0 && (intDigits.size() - i) % 3 == 0) n += style.thousandSep;
+        if (i > 0 && (intDigits.size() - i) % 3 == 0)
+            n += style.thousandSep;
         n += intDigits[i];
     }
-    if (digits > 0) n += style.decimalSep + fracDigits;
+    if (digits > 0)
+        n += style.decimalSep + fracDigits;
     const std::string& c = style.symbol;
     if (!negative) {
         switch (style.positive) {

@@ -33,22 +33,33 @@ void RangeGroup::selectAll()
 
 int* SalesChoice::box(std::string_view name)
 {
-    if (name == "chkX1Transaction") return &x1Trans;
-    if (name == "chkX1Clerk") return &x1Clerk;
-    if (name == "chkX1Hourly") return &x1Hourly;
-    if (name == "chkX2Transaction") return &x2Trans;
-    if (name == "chkX2Clerk") return &x2Clerk;
-    if (name == "chkX2DailyNet") return &x2DailyN;
-    if (RangeGroup* g = group(name)) return &g->value;
+    if (name == "chkX1Transaction")
+        return &x1Trans;
+    if (name == "chkX1Clerk")
+        return &x1Clerk;
+    if (name == "chkX1Hourly")
+        return &x1Hourly;
+    if (name == "chkX2Transaction")
+        return &x2Trans;
+    if (name == "chkX2Clerk")
+        return &x2Clerk;
+    if (name == "chkX2DailyNet")
+        return &x2DailyN;
+    if (RangeGroup* g = group(name))
+        return &g->value;
     return nullptr;
 }
 
 RangeGroup* SalesChoice::group(std::string_view name)
 {
-    if (name == "chkX1Dept" || name == "X1Dept") return &x1Dept;
-    if (name == "chkX2Dept" || name == "X2Dept") return &x2Dept;
-    if (name == "chkX1PLU" || name == "X1PLU" || name == "X1Plu") return &x1Plu;
-    if (name == "chkX2PLU" || name == "X2PLU" || name == "X2Plu") return &x2Plu;
+    if (name == "chkX1Dept" || name == "X1Dept")
+        return &x1Dept;
+    if (name == "chkX2Dept" || name == "X2Dept")
+        return &x2Dept;
+    if (name == "chkX1PLU" || name == "X1PLU" || name == "X1Plu")
+        return &x1Plu;
+    if (name == "chkX2PLU" || name == "X2PLU" || name == "X2Plu")
+        return &x2Plu;
     return nullptr;
 }
 
@@ -71,8 +82,8 @@ std::vector<std::string_view> modelCheckBoxes(std::string_view machineName)
     if (machineName == "RQ-K716U" || machineName == "TW-M880V")
         return {kSalesCheckBoxes.begin(), kSalesCheckBoxes.end()};
     if (machineName == "RQ-K516U")
-        return {"chkX1Transaction", "chkX1Clerk", "chkX1Hourly", "chkX1Dept", "chkX1PLU",
-                "chkX2Transaction", "chkX2Dept"};
+        return {"chkX1Transaction", "chkX1Clerk",       "chkX1Hourly", "chkX1Dept",
+                "chkX1PLU",         "chkX2Transaction", "chkX2Dept"};
     return {};
 }
 
@@ -102,7 +113,10 @@ InputCheckResult checkInputData(SalesChoice& choice, std::string_view machineNam
         any = any || choice.ticked(name);
     if (!any)
         return {InputCheck::NothingTicked, {}};
-    struct G { const char* name; RangeGroup* g; };
+    struct G {
+        const char* name;
+        RangeGroup* g;
+    };
     std::vector<G> groups = {{"X1Dept", &choice.x1Dept}, {"X2Dept", &choice.x2Dept}, {"X1PLU", &choice.x1Plu}};
     if (machineName != "RQ-K516U")
         groups.push_back({"X2PLU", &choice.x2Plu});
@@ -120,33 +134,33 @@ InputCheckResult checkInputData(SalesChoice& choice, std::string_view machineNam
 
 namespace {
 
-bool isRangeKey(std::string_view key)
-{
-    return key == "X1Dept" || key == "X1Plu" || key == "X2Dept" || key == "X2Plu";
-}
+bool isRangeKey(std::string_view key) { return key == "X1Dept" || key == "X1Plu" || key == "X2Dept" || key == "X2Plu"; }
 
 int* boxOfKey(SalesChoice& c, std::string_view key)
 {
-    if (key == "X1Trans") return &c.x1Trans;
-    if (key == "X1Clerk") return &c.x1Clerk;
-    if (key == "X1Hourly") return &c.x1Hourly;
-    if (key == "X2Trans") return &c.x2Trans;
-    if (key == "X2Clerk") return &c.x2Clerk;
-    if (key == "X2DailyN") return &c.x2DailyN;
+    if (key == "X1Trans")
+        return &c.x1Trans;
+    if (key == "X1Clerk")
+        return &c.x1Clerk;
+    if (key == "X1Hourly")
+        return &c.x1Hourly;
+    if (key == "X2Trans")
+        return &c.x2Trans;
+    if (key == "X2Clerk")
+        return &c.x2Clerk;
+    if (key == "X2DailyN")
+        return &c.x2DailyN;
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::int16_t normalAmountDivisor(long v)
 {
     return (v == 1 || v == 10 || v == 100 || v == 1000) ? static_cast<std::int16_t>(v) : 1;
 }
 
-std::int16_t normalQtyDivisor(long v)
-{
-    return v == 1000 ? 1000 : 1;
-}
+std::int16_t normalQtyDivisor(long v) { return v == 1000 ? 1000 : 1; }
 
 bool applySalesSetting(SalesChoice& choice, SalesDivisors& divisors, std::string_view key, std::string_view value)
 {
@@ -205,4 +219,4 @@ std::string salesSettingValue(const SalesChoice& choice, const SalesDivisors& di
     return {};
 }
 
-} // namespace sales
+}  // namespace sales

@@ -45,7 +45,7 @@ std::string negotiate(std::string_view kind, const RangeGroup& x1, const RangeGr
     return joinRange(kind, x2.from, x2.to);
 }
 
-} // namespace
+}  // namespace
 
 std::string SalesRangeNego(std::string_view item, const SalesChoice& choice)
 {
@@ -147,13 +147,12 @@ bool SetUploadItems(std::vector<kavora::TransferFileItem>& list, SalesChoice& ch
     bool both = m == "RQ-K716U" || m == "TW-M880V";
     if (!both && m != "RQ-K516U")
         return false;
-    const bool wanted[6] = {
-        choice.ticked("chkX1Transaction") || choice.ticked("chkX2Transaction"),
-        choice.ticked("chkX1Clerk") || (both && choice.ticked("chkX2Clerk")),
-        choice.ticked("chkX1Hourly"),
-        choice.ticked("chkX1Dept") || choice.ticked("chkX2Dept"),
-        choice.ticked("chkX1PLU") || (both && choice.ticked("chkX2PLU")),
-        both && choice.ticked("chkX2DailyNet")};
+    const bool wanted[6] = {choice.ticked("chkX1Transaction") || choice.ticked("chkX2Transaction"),
+                            choice.ticked("chkX1Clerk") || (both && choice.ticked("chkX2Clerk")),
+                            choice.ticked("chkX1Hourly"),
+                            choice.ticked("chkX1Dept") || choice.ticked("chkX2Dept"),
+                            choice.ticked("chkX1PLU") || (both && choice.ticked("chkX2PLU")),
+                            both && choice.ticked("chkX2DailyNet")};
     bool any = false;
     for (std::size_t i = 0; i < list.size() && i < 6; ++i) {
         if (wanted[i] && !list[i].Name.empty()) {
@@ -164,8 +163,8 @@ bool SetUploadItems(std::vector<kavora::TransferFileItem>& list, SalesChoice& ch
     return any;
 }
 
-bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::TransferFileItem>& list,
-                        int procMode, const SalesChoice& choice)
+bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::TransferFileItem>& list, int procMode,
+                        const SalesChoice& choice)
 {
     const std::string& cw = kavora::globals().CommWorkDir;
     (void)plat::deleteFiles(cw + "*.CMD");
@@ -176,4 +175,4 @@ bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::T
     return writeLines(cw + "COMMAND1.CMD", lines).has_value();
 }
 
-} // namespace sales
+}  // namespace sales

@@ -43,7 +43,7 @@ std::string stripSlash(std::string_view folder)
     return f;
 }
 
-} // namespace
+}  // namespace
 
 bool makeFolders(std::string_view folder)
 {
@@ -339,13 +339,13 @@ void SalesConversion::CreateX1X2File(std::string_view base, const std::string& f
         if (k516) {
             plain("chkX1Clerk", "X1", "3,6,8,10,12");
         } else {
-            plain("chkX1Clerk", "X1", "3,5,6,8,9,10,12,13,14,16,17,18,20,21,22,24,25,26,28,29,30,32,33,34,36,37,38,40,41,42");
-            plain("chkX2Clerk", "X2", "3,4,5,7,8,10,11,12,14,15,16,18,19,20,22,23,24,26,27,28,30,31,32,34,35,36,38,39,40,42");
+            plain("chkX1Clerk", "X1",
+                  "3,5,6,8,9,10,12,13,14,16,17,18,20,21,22,24,25,26,28,29,30,32,33,34,36,37,38,40,41,42");
+            plain("chkX2Clerk", "X2",
+                  "3,4,5,7,8,10,11,12,14,15,16,18,19,20,22,23,24,26,27,28,30,31,32,34,35,36,38,39,40,42");
         }
         break;
-    case 2:
-        plain("chkX1Hourly", "X1", "");
-        break;
+    case 2: plain("chkX1Hourly", "X1", ""); break;
     case 3: {
         ReportRanges r = GetDeptRange();
         ranged("chkX1Dept", "X1", "5,6", r.x1);
@@ -361,11 +361,8 @@ void SalesConversion::CreateX1X2File(std::string_view base, const std::string& f
             ranged("chkX2PLU", "X2", "4,5", r.x2);
         }
         break;
-    case 5:
-        plain("chkX2DailyNet", "X2", "");
-        break;
-    default:
-        break;
+    case 5: plain("chkX2DailyNet", "X2", ""); break;
+    default: break;
     }
     KillIfExists(csv);
 }
@@ -400,4 +397,4 @@ bool SalesConversion::SplitX1X2File(std::string_view base, const std::string& fo
     return true;
 }
 
-} // namespace sales
+}  // namespace sales

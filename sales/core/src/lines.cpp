@@ -84,7 +84,8 @@ std::set<long> parseCutList(std::string_view cutList)
     std::size_t start = 0;
     while (start <= cutList.size()) {
         std::size_t comma = cutList.find(',', start);
-        std::string_view piece = cutList.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view piece =
+            cutList.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         long n = static_cast<long>(vb::val(piece));
         if (n > 0)
             cut.insert(n);
@@ -99,7 +100,7 @@ constexpr std::size_t kMaxFields = 998;
 
 bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-} // namespace
+}  // namespace
 
 void CutFields(std::string_view line, std::string& output, std::string_view cutList)
 {
@@ -280,4 +281,4 @@ bool InputReader::readRecord(std::size_t n, std::vector<std::string>& values)
     return true;
 }
 
-} // namespace sales
+}  // namespace sales

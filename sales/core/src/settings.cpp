@@ -6,7 +6,7 @@ namespace sales {
 
 namespace {
 std::string kavoraIni() { return kavora::globals().ProgramDir + "kavora.ini"; }
-} // namespace
+}  // namespace
 
 void LoadSalesSetting(SalesChoice& choice, SalesDivisors& divisors)
 {
@@ -27,4 +27,4 @@ bool KeepLastTimeSetting(const SalesChoice& choice, const SalesDivisors& divisor
     return ok;
 }
 
-} // namespace sales
+}  // namespace sales

@@ -22,10 +22,7 @@ void installSalesViews()
     v.ChoiceMachine = std::make_unique<ChoiceMachineWindow>();
 }
 
-ResultULSalesWindow* resultULSales()
-{
-    return dynamic_cast<ResultULSalesWindow*>(salesWindows().ResultULSales.get());
-}
+ResultULSalesWindow* resultULSales() { return dynamic_cast<ResultULSalesWindow*>(salesWindows().ResultULSales.get()); }
 
 SalesSelEcrDateWindow* salesSelEcrDate()
 {
@@ -55,4 +52,4 @@ void SalesCheckOff(std::string_view kind)
             box->setValue(0);
 }
 
-} // namespace kavora
+}  // namespace kavora

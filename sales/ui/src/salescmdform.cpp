@@ -197,7 +197,8 @@ private:
                     [&](const std::string& t) { ui::setButtonText(baud_[i], t); });
         frame("frameTAB", "fraTAB");
         for (int i = 0; i < 4; ++i)
-            caption(("optTAB" + std::to_string(i)).c_str(), [&](const std::string& t) { ui::setButtonText(tab_[i], t); });
+            caption(("optTAB" + std::to_string(i)).c_str(),
+                    [&](const std::string& t) { ui::setButtonText(tab_[i], t); });
         frame("frameFractional", "fraFraQty");
         for (int i = 0; i < 2; ++i)
             caption(("optFractional" + std::to_string(i)).c_str(),
@@ -226,8 +227,7 @@ private:
         fraQty_[appState().QtyDivisor == 1000 ? 1 : 0]->setChecked(true);
     }
 
-    template <std::size_t N>
-    static std::optional<int> firstChecked(QRadioButton* const (&group)[N])
+    template <std::size_t N> static std::optional<int> firstChecked(QRadioButton* const (&group)[N])
     {
         for (std::size_t i = 0; i < N; ++i)
             if (group[i]->isChecked())
@@ -266,11 +266,8 @@ private:
     bool autoOkDone_ = false;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<SalesCmdDialog> makeSalesCreateCMDForm()
-{
-    return std::make_unique<SalesCreateCMDFormWindow>();
-}
+std::unique_ptr<SalesCmdDialog> makeSalesCreateCMDForm() { return std::make_unique<SalesCreateCMDFormWindow>(); }
 
-} // namespace kavora
+}  // namespace kavora

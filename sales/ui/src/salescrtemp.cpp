@@ -105,11 +105,8 @@ private:
     }
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<ui::FormHost> makeSalesCrTempForm()
-{
-    return std::make_unique<SalesCrTempFormWindow>();
-}
+std::unique_ptr<ui::FormHost> makeSalesCrTempForm() { return std::make_unique<SalesCrTempFormWindow>(); }
 
-} // namespace kavora
+}  // namespace kavora

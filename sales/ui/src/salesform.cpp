@@ -33,8 +33,7 @@ namespace {
 
 constexpr const char* kStayHere = "I am stay here";
 
-template <class W>
-W* place(QWidget* parent, const QString& name, int left, int top, int width, int height)
+template <class W> W* place(QWidget* parent, const QString& name, int left, int top, int width, int height)
 {
     auto* w = new W(parent);
     w->setObjectName(name);
@@ -76,7 +75,7 @@ QPixmap chartPicture(int side)
     return p;
 }
 
-} // namespace
+}  // namespace
 
 // One range group: its check box, the two options and the range boxes.
 struct SalesForm::Group {
@@ -158,11 +157,11 @@ QWidget* SalesForm::createWidget()
         QGroupBox* parent;
         int top;
     };
-    const BoxPlace places[10] = {
-        {"..Transaction Report", fraX1, 360}, {"..Clerk Report", fraX1, 720},       {"..Hourly Report", fraX1, 1080},
-        {"..Department Report", fraX1, 1440}, {"..PLU Report", fraX1, 2640},        {"..Transaction Report", fraX2, 360},
-        {"..Clerk Report", fraX2, 720},       {"..Daily Net Report", fraX2, 1080}, {"..Department Report", fraX2, 1440},
-        {"..PLU Report", fraX2, 2640}};
+    const BoxPlace places[10] = {{"..Transaction Report", fraX1, 360}, {"..Clerk Report", fraX1, 720},
+                                 {"..Hourly Report", fraX1, 1080},     {"..Department Report", fraX1, 1440},
+                                 {"..PLU Report", fraX1, 2640},        {"..Transaction Report", fraX2, 360},
+                                 {"..Clerk Report", fraX2, 720},       {"..Daily Net Report", fraX2, 1080},
+                                 {"..Department Report", fraX2, 1440}, {"..PLU Report", fraX2, 2640}};
     for (std::size_t i = 0; i < 10; ++i)
         c_->boxes[i] = check(places[i].parent, sales::kSalesCheckBoxes[i], places[i].caption, places[i].top);
 
@@ -329,8 +328,10 @@ void SalesForm::onLoad()
     QWidget* w = widget();
     ui::setCaption(w, WindowTitleText());
     ui::setPlainText(c_->lblMachine, GetMesText("SECTION", "MachienName"));
-    const std::pair<const char*, const char*> buttons[4] = {
-        {"cmdULFromEcr", "SalesFromECR"}, {"cmdULFromPC", "SalesFromPC"}, {"CmdSetCom", "Set_COM2"}, {"CmdBack", "Prev"}};
+    const std::pair<const char*, const char*> buttons[4] = {{"cmdULFromEcr", "SalesFromECR"},
+                                                            {"cmdULFromPC", "SalesFromPC"},
+                                                            {"CmdSetCom", "Set_COM2"},
+                                                            {"CmdBack", "Prev"}};
     for (auto [name, key] : buttons) {
         auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
         ui::setButtonText(b, ButtonCaptionText(key, ui::toCp1252(b->text())));
@@ -441,14 +442,12 @@ bool SalesForm::CheckInputData()
     case sales::InputCheck::NotSalesModel:
         ui::msgBox("CheckInputData--is NG", ui::vbOKOnly, "Environ Check");
         return true;
-    case sales::InputCheck::Ok:
-        return true;
+    case sales::InputCheck::Ok: return true;
     case sales::InputCheck::FromAboveTo:
         if (Group* g = group(r.group))
             g->to->setFocus();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -625,10 +624,7 @@ void SalesForm::onUnload()
     EndApplication();
 }
 
-SalesForm* salesForm()
-{
-    return dynamic_cast<SalesForm*>(forms().SalesForm.get());
-}
+SalesForm* salesForm() { return dynamic_cast<SalesForm*>(forms().SalesForm.get()); }
 
 SalesWindows& salesWindows()
 {
@@ -636,4 +632,4 @@ SalesWindows& salesWindows()
     return windows;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -84,8 +84,8 @@ public:
     // Every regular file that matches folder-relative `pattern` (a Windows
     // path whose last component holds wildcards), in listing order, from
     // sourceFolder & name to destinationFolder & name. True when something matched.
-    bool CipherMatchingFiles(const std::string& pattern, std::string_view switchText,
-                             const std::string& sourceFolder, const std::string& destinationFolder);
+    bool CipherMatchingFiles(const std::string& pattern, std::string_view switchText, const std::string& sourceFolder,
+                             const std::string& destinationFolder);
 
     CipherMode mode() const { return mode_; }
 

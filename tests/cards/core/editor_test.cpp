@@ -135,10 +135,11 @@ TEST_F(Editor, ApplyingTheKeyList)
 TEST_F(Editor, NewCodeWithoutCreateIsRefused)
 {
     // The time presets with an editable key list and no Create/Delete.
-    put("DispPgm1.ini", file("DispPgm1.ini") + "\r\n[Time_Preset Edit]\r\nnum=4\r\n"
-                                               "key1=Time_Preset,0,0,Title,1,1,0,0,20\r\n"
-                                               "key2=Preset No.,1,1,DropDownCombo,2,2,0,0,4\r\n"
-                                               "key3=Start,0,1,TextNum,2,3,0,0,6\r\nkey4=End,0,1,TextNum,2,4,0,0,6\r\n");
+    put("DispPgm1.ini", file("DispPgm1.ini") +
+                            "\r\n[Time_Preset Edit]\r\nnum=4\r\n"
+                            "key1=Time_Preset,0,0,Title,1,1,0,0,20\r\n"
+                            "key2=Preset No.,1,1,DropDownCombo,2,2,0,0,4\r\n"
+                            "key3=Start,0,1,TextNum,2,3,0,0,6\r\nkey4=End,0,1,TextNum,2,4,0,0,6\r\n");
     plat::ini::clearCache();
     ASSERT_TRUE(open("Time_Preset Edit", 1));
     auto& key = tagged("Preset No.");
@@ -221,7 +222,7 @@ TEST_F(Editor, InsertListRecordShiftsRowsAndKeepsTheShownRecord)
 {
     ASSERT_TRUE(open("Time_Preset", 3));
     auto& c = cardData();
-    c.LinkRecordCount = 2;   // a descriptor count below the loaded rows
+    c.LinkRecordCount = 2;  // a descriptor count below the loaded rows
     auto& key = tagged("Preset No.");
     editor->InputLimit = 3;
     editor->InsertListRecord(key, 2, "4");
@@ -233,4 +234,4 @@ TEST_F(Editor, InsertListRecordShiftsRowsAndKeepsTheShownRecord)
     EXPECT_EQ(c.LinkMode, 1);
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ struct FakeControl : cards::EditorControl {
     std::string array;
     std::int32_t el = -1;
     std::string tagText, value;
-    std::int32_t comboStyle = -1;   // -1: not a combo
+    std::int32_t comboStyle = -1;  // -1: not a combo
     std::vector<std::string> items;
     std::int32_t index = -1;
     std::int32_t maxLength = 0;
@@ -48,7 +48,12 @@ struct FakeControl : cards::EditorControl {
     void setText(std::string_view t) override { value = std::string(t); }
     bool isCombo() const override { return comboStyle >= 0; }
     std::int32_t style() const override { return comboStyle; }
-    void clearList() override { items.clear(); index = -1; value.clear(); }
+    void clearList() override
+    {
+        items.clear();
+        index = -1;
+        value.clear();
+    }
     void addItem(std::string_view t, std::int32_t at) override
     {
         if (at < 0 || at > static_cast<std::int32_t>(items.size()))
@@ -90,7 +95,7 @@ public:
     std::vector<std::unique_ptr<FakeControl>> controls;
     std::map<std::int32_t, std::vector<std::vector<std::string>>> grids;
     bool create = false;
-    std::vector<std::string> opened;   // "card@record"
+    std::vector<std::string> opened;  // "card@record"
     std::string name;
 
     std::int32_t controlCount() const override { return static_cast<std::int32_t>(controls.size()); }
@@ -214,10 +219,7 @@ protected:
         auto b = plat::readFile(kavora::globals().ProgramDir + rel);
         return b ? *b : std::string("<missing>");
     }
-    void put(const std::string& rel, const std::string& bytes)
-    {
-        env.write(rel, bytes);
-    }
+    void put(const std::string& rel, const std::string& bytes) { env.write(rel, bytes); }
     FakeControl& tagged(std::string_view tag)
     {
         FakeControl* c = window->byTag(tag);

@@ -99,14 +99,15 @@ TEST_F(LayoutTest, TitleLineAndCaptionedFieldsAndButtonColumn)
     EXPECT_EQ(start.tabIndex, 1);
     const auto& endLabel = ctl(p, "Label1", 4);
     EXPECT_EQ(endLabel.tag, "EndLabel");
-    EXPECT_EQ((std::vector<double>{endLabel.left, endLabel.top, endLabel.width}), (std::vector<double>{260, 1118, 315}));
+    EXPECT_EQ((std::vector<double>{endLabel.left, endLabel.top, endLabel.width}),
+              (std::vector<double>{260, 1118, 315}));
     const auto& end = ctl(p, "Text2", 4);
     EXPECT_EQ((std::vector<double>{end.left, end.top, end.width, end.height}),
               (std::vector<double>{785, 1118, 1120, 370}));
     EXPECT_EQ(end.tabIndex, 2);
     // Control indices: the designed controls first, each generated one appended.
     EXPECT_EQ(items[0].ControlIndex, 10);
-    EXPECT_EQ(items[2].ControlIndex, 12);   // Text1(3); its caption label is 13
+    EXPECT_EQ(items[2].ControlIndex, 12);  // Text1(3); its caption label is 13
     EXPECT_EQ(items[3].ControlIndex, 14);
 
     auto limits = cards::MeasureButtonArea(p, items, 15, 975);
@@ -131,7 +132,7 @@ TEST_F(LayoutTest, RuleUnderTheTitleClearsIt)
     auto p = build();
     const auto& title = ctl(p, "Label1", 1);
     const auto& line = ctl(p, "Line1", 2);
-    const int halfPixels = line.borderWidth / 2 + 1;   // pixel rows of the thickness above Y1, and one free
+    const int halfPixels = line.borderWidth / 2 + 1;  // pixel rows of the thickness above Y1, and one free
     EXPECT_GE(line.y1 - halfPixels * 15, title.top + title.height);
     EXPECT_EQ(line.y1, 120 + 240 + 45);
     // The row under the rule starts after the rule's own row.
@@ -248,4 +249,4 @@ TEST(LayoutKinds, ExactComparison)
     EXPECT_EQ(cards::kindOf("Button"), cards::Kind::Unknown);
 }
 
-} // namespace
+}  // namespace

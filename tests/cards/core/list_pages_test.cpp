@@ -42,8 +42,8 @@ TEST(PageButtons, NextOnlyWhenRecordsLieBeyond)
         double count;
         int page;
         bool next, previous;
-    } cases[] = {{0, 0, false, false},  {99, 0, false, false},  {100, 0, false, false}, {101, 0, true, false},
-                 {101, 1, false, true}, {250, 1, true, true},   {250, 2, false, true},  {200, 1, false, true},
+    } cases[] = {{0, 0, false, false},     {99, 0, false, false},  {100, 0, false, false}, {101, 0, true, false},
+                 {101, 1, false, true},    {250, 1, true, true},   {250, 2, false, true},  {200, 1, false, true},
                  {10000, 99, false, true}, {50000, 0, true, false}};
     for (const auto& k : cases) {
         const auto b = cards::pageButtonsFor(k.count, k.page);
@@ -137,9 +137,9 @@ TEST_F(ListCard, CodePagesOfAPluFile)
 
 TEST_F(ListCard, CodeBoxFindsTheNextLargerCode)
 {
-    plus(upTo(250, 2));   // even codes 0002-0500
+    plus(upTo(250, 2));  // even codes 0002-0500
     ASSERT_TRUE(open("PLU List"));
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, "7"), 4);   // 0008
+    EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, "7"), 4);  // 0008
     EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, "8"), 4);
 }
 
@@ -172,7 +172,7 @@ TEST_F(ListCard, RecordPageLabelAndBounds)
         c.RecordCodeList[static_cast<std::size_t>(r)] = code4(r) + std::string(8, ' ');
     c.RecPageNo = 2;
     cards::initPage(PageKind::Record);
-    EXPECT_EQ(c.RecPageNo, 0);   // the record page always opens on its first page
+    EXPECT_EQ(c.RecPageNo, 0);  // the record page always opens on its first page
     EXPECT_EQ(cards::codeBoxRecord(PageKind::Record, "0"), 0);
     EXPECT_EQ(cards::codeBoxRecord(PageKind::Record, "251"), 0);
     const auto n = cards::codeBoxRecord(PageKind::Record, "250");
@@ -213,9 +213,9 @@ TEST_F(ListCard, PasteRefusals)
     cards::recordClipboard() = {};
     Grid g = gridOfPage(PageKind::Code);
     g.current = 5;
-    EXPECT_FALSE(cards::CanPasteListRecord(g, 0));   // before any Copy
+    EXPECT_FALSE(cards::CanPasteListRecord(g, 0));  // before any Copy
     g.current = 0;
-    EXPECT_EQ(cards::CopyListRecord(g), 0);           // the header row
+    EXPECT_EQ(cards::CopyListRecord(g), 0);  // the header row
     g.current = 2;
     ASSERT_EQ(cards::CopyListRecord(g), 2);
     g.current = 0;
@@ -231,7 +231,7 @@ TEST_F(ListCard, PasteRefusals)
     EXPECT_FALSE(cards::CanPasteListRecord(g, 2));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -244,9 +244,9 @@ TEST_F(ListCard, SpinThroughAPluReference)
         int d;
         std::optional<std::string> text;
         bool beep;
-    } cases[] = {{"5", 1, "9", false},  {"5", -1, "1", false}, {"0", 1, "1", false},
-                 {"1", -1, "0", true},  {"9", 1, std::nullopt, true},
-                 {"6", -1, "5", false}, {"6", 1, "9", false}};   // 6 is no code: its neighbours
+    } cases[] = {
+        {"5", 1, "9", false},         {"5", -1, "1", false}, {"0", 1, "1", false}, {"1", -1, "0", true},
+        {"9", 1, std::nullopt, true}, {"6", -1, "5", false}, {"6", 1, "9", false}};  // 6 is no code: its neighbours
     for (const auto& k : cases) {
         const auto r = cards::spinStep(2, 0, k.box, k.d);
         EXPECT_EQ(r.text, k.text) << k.box << " " << k.d;
@@ -277,4 +277,4 @@ TEST_F(ListCard, SpinThroughTheRecordKey)
     EXPECT_EQ(cards::spinStep(1, 1, "12", -1).text, std::optional<std::string>("3"));
 }
 
-} // namespace
+}  // namespace

@@ -33,7 +33,7 @@ TEST(RecordBytes, InsertAndDeleteTable)
         {RecordRewrite::Insert, 1, "ABCDE", recs("AABCDE")},
         {RecordRewrite::Insert, 3, "ABCDE", recs("ABCCDE")},
         {RecordRewrite::Insert, 5, "ABCDE", recs("ABCDEE")},
-        {RecordRewrite::Insert, 6, "ABCDE", recs("ABCDEE")},   // appended: a copy of the last
+        {RecordRewrite::Insert, 6, "ABCDE", recs("ABCDEE")},    // appended: a copy of the last
         {RecordRewrite::Insert, 1, "", std::string("  \r\n")},  // empty file: blanks and CR LF
         {RecordRewrite::Insert, 7, "ABCDE", std::nullopt},      // past the end
         {RecordRewrite::Insert, 0, "ABCDE", std::nullopt},
@@ -118,10 +118,9 @@ protected:
     PluCreation()
     {
         cards::setRecordRewriter(nullptr);
-        write("Mes_Text.ini",
-              "[Warning Message]\nmes8=Save the changes?\nmes16=FULL\nmes17=is created.\nmes19=PLU\n"
-              "mes210=NOREWRITE\n[Warning Title]\nmes8=Save Changes\nmes10=Data File\nmes16=NEWREC\n"
-              "[Window Title]\nTitle=Kavora\n");
+        write("Mes_Text.ini", "[Warning Message]\nmes8=Save the changes?\nmes16=FULL\nmes17=is created.\nmes19=PLU\n"
+                              "mes210=NOREWRITE\n[Warning Title]\nmes8=Save Changes\nmes10=Data File\nmes16=NEWREC\n"
+                              "[Window Title]\nTitle=Kavora\n");
         const std::string src = std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/fixtures/records/pludata.lnk";
         std::ifstream in(src, std::ios::binary);
         record = std::string(std::istreambuf_iterator<char>(in), {});
@@ -169,7 +168,7 @@ TEST_F(PluCreation, ANewCodeIsInsertedInOrder)
 {
     start({"0010", "0020", "0030"});
     boxes.answer(ui::vbOK);
-    boxes.answer(ui::vbNo);   // the double's controls differ from the record: the save question follows
+    boxes.answer(ui::vbNo);  // the double's controls differ from the record: the save question follows
     type("25");
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, "PLU [25] is created.");
@@ -229,4 +228,4 @@ TEST_F(PluCreation, CancelAndFailureLeaveTheFile)
     EXPECT_EQ(cardData().LinkRecordCount, count);
 }
 
-} // namespace
+}  // namespace

@@ -105,4 +105,4 @@ TEST_F(StackEntries, DropLastEntry)
     EXPECT_EQ(cardData().CurrentRecordIndex, 1);
 }
 
-} // namespace
+}  // namespace

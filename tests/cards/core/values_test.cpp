@@ -55,12 +55,22 @@ TEST_F(Values, DisplayTextByTypeCode)
         const char* stored;
         const char* shown;
     } cases[] = {
-        {1, "P", "0012", "12"},           {1, "P", "-5", " "},              {1, "P", "0000", "0"},
-        {2, "PSC", "-00001500", "-$15.00"}, {2, "PSC", "+00001500", "$15.00"},
-        {3, "PC", "00001250", "$12.50"},  {4, "PD", "000510", "5.10"},      {4, "PD", "0012", "12.00"},
-        {5, "PF", "00825", "8.25"},       {5, "PF", "10825", "-8.25"},      {5, "PF", "00000", "0.00"},
-        {5, "PF", "00050", "0.50"},       {6, "H", "00FF", "255"},          {7, "X", "\"41422020\"", "AB  "},
-        {8, "B", "1", "Open price"},      {8, "B", "7", "NULL"},
+        {1, "P", "0012", "12"},
+        {1, "P", "-5", " "},
+        {1, "P", "0000", "0"},
+        {2, "PSC", "-00001500", "-$15.00"},
+        {2, "PSC", "+00001500", "$15.00"},
+        {3, "PC", "00001250", "$12.50"},
+        {4, "PD", "000510", "5.10"},
+        {4, "PD", "0012", "12.00"},
+        {5, "PF", "00825", "8.25"},
+        {5, "PF", "10825", "-8.25"},
+        {5, "PF", "00000", "0.00"},
+        {5, "PF", "00050", "0.50"},
+        {6, "H", "00FF", "255"},
+        {7, "X", "\"41422020\"", "AB  "},
+        {8, "B", "1", "Open price"},
+        {8, "B", "7", "NULL"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shown(c.column, c.stored, c.field), c.shown) << c.field << " " << c.stored;
@@ -71,20 +81,20 @@ TEST_F(Values, WidthsAndMaxLengths)
     auto& c = cardData();
     c.RecordData.set(7, 1, "\"4142434445\"");
     c.RecordData.set(1, 1, "0012");
-    EXPECT_EQ(cards::GetFieldTextWidth("PC", 1), 11);     // $999,999.99
-    EXPECT_EQ(cards::GetFieldTextWidth("PSC", 1), 1 + 13);   // + and $9,999,999.99 (nine digits)
+    EXPECT_EQ(cards::GetFieldTextWidth("PC", 1), 11);       // $999,999.99
+    EXPECT_EQ(cards::GetFieldTextWidth("PSC", 1), 1 + 13);  // + and $9,999,999.99 (nine digits)
     EXPECT_EQ(cards::GetFieldTextWidth("PD", 1), 7);
     EXPECT_EQ(cards::GetFieldTextWidth("X", 1), 10);
     EXPECT_EQ(cards::GetFieldTextWidth("H", 1), 4);
     EXPECT_EQ(cards::GetFieldTextWidth("P", 1), 4);
-    EXPECT_EQ(cards::FieldMaxLength(5), 8);                  // H: twice
-    EXPECT_EQ(cards::FieldMaxLength(6), 5);                  // X: 10 / 2
+    EXPECT_EQ(cards::FieldMaxLength(5), 8);  // H: twice
+    EXPECT_EQ(cards::FieldMaxLength(6), 5);  // X: 10 / 2
     c.RecordData.set(7, 1, "\"414243444\"");
-    EXPECT_EQ(cards::FieldMaxLength(6), 4);                  // 9 / 2 = 4.5 -> 4
+    EXPECT_EQ(cards::FieldMaxLength(6), 4);  // 9 / 2 = 4.5 -> 4
     c.RecordData.set(7, 1, "\"41424344454\"");
-    EXPECT_EQ(cards::FieldMaxLength(6), 6);                  // 11 / 2 = 5.5 -> 6
-    EXPECT_EQ(cards::FieldMaxLength(7), std::nullopt);       // B
-    EXPECT_EQ(cards::FieldMaxLength(4), std::nullopt);       // PF
+    EXPECT_EQ(cards::FieldMaxLength(6), 6);             // 11 / 2 = 5.5 -> 6
+    EXPECT_EQ(cards::FieldMaxLength(7), std::nullopt);  // B
+    EXPECT_EQ(cards::FieldMaxLength(4), std::nullopt);  // PF
 }
 
 TEST_F(Values, ComboComparison)
@@ -96,10 +106,9 @@ TEST_F(Values, ComboComparison)
         const char* text;
         int changed;
     } cases[] = {
-        {0, 1, "5", "05", 0},   {0, 1, "5", "6", 1},   {0, 1, "abc", "0", 0},   // two texts of value 0
-        {0, 1, "abc", "abd", 0}, {0, 1, "12", "12", 0},
-        {7, 8, "1", "Open price", 0}, {7, 8, "1", "Inhibit", 1}, {7, 8, "NULL", "Inhibit", 0},
-        {7, 8, "1", "No such", 1},
+        {0, 1, "5", "05", 0},      {0, 1, "5", "6", 1},          {0, 1, "abc", "0", 0},  // two texts of value 0
+        {0, 1, "abc", "abd", 0},   {0, 1, "12", "12", 0},        {7, 8, "1", "Open price", 0},
+        {7, 8, "1", "Inhibit", 1}, {7, 8, "NULL", "Inhibit", 0}, {7, 8, "1", "No such", 1},
     };
     for (const auto& k : cases) {
         c.RecordData.set(k.column, 1, k.cell);
@@ -110,7 +119,7 @@ TEST_F(Values, ComboComparison)
 TEST_F(Values, ControllingField)
 {
     auto& c = cardData();
-    EXPECT_EQ(cards::IsControllingFieldOff(0), 1);   // none
+    EXPECT_EQ(cards::IsControllingFieldOff(0), 1);  // none
     c.FieldTable[8].ControlField = "Ctl";
     c.RecordData.set(10, 1, "0");
     EXPECT_EQ(cards::IsControllingFieldOff(8), 1);
@@ -159,4 +168,4 @@ TEST(CardNames, FileCodeAndFirstWord)
     EXPECT_EQ(cards::firstWordOf("Function List"), "Function");
 }
 
-} // namespace
+}  // namespace

@@ -161,7 +161,7 @@ struct FailingRewriter : cards::RecordRewriter {
     int calls = 0;
 };
 
-} // namespace
+}  // namespace
 
 // The real road: the opening window's Cancel to the home card, then Go on
 // "Time presets" (chosen as a receive leaves it).
@@ -200,8 +200,8 @@ private slots:
         QVERIFY(!AppFixture::shown(kavora::forms().StartForm));
         QCOMPARE(w->widget()->windowTitle(), QString::fromStdString(kavora::GetMesText("Window Title", "Title")));
         QCOMPARE(w->widget()->property("Tag").toString(), QString("Time_Preset"));
-        for (auto [button, key] : {std::pair{"Command1", "Apply"}, {"Command4", "Next"}, {"Command3", "Prev"},
-                                   {"Command2", "Home"}})
+        for (auto [button, key] :
+             {std::pair{"Command1", "Apply"}, {"Command4", "Next"}, {"Command3", "Prev"}, {"Command2", "Home"}})
             QCOMPARE(qobject_cast<QPushButton*>(w->widgetNamed(button))->text(),
                      QString::fromStdString(kavora::GetMesText("Command Button", key)));
         QVERIFY(w->widgetNamed("DLCombo", 0)->isHidden());
@@ -282,7 +282,7 @@ private slots:
             g->setRow(0);
             for (int c = 0; c < 3; ++c) {
                 g->setCol(c);
-                QCOMPARE(g->cellAlignment(), 1);   // left, centred vertically
+                QCOMPARE(g->cellAlignment(), 1);  // left, centred vertically
             }
             for (int r = 1; r <= 25; ++r)
                 QCOMPARE(g->textMatrix(r, 0), QString::number(r));
@@ -316,8 +316,8 @@ private slots:
 
         auto* w = open("Function List");
         QVERIFY(w);
-        for (const char* e : {"menuEditCut", "menuEditCopy", "menuEditPast", "S7", "menuEditCreate",
-                              "menuEditDelete", "S3", "menuEditStackAdd", "menuEditStackDelete"})
+        for (const char* e : {"menuEditCut", "menuEditCopy", "menuEditPast", "S7", "menuEditCreate", "menuEditDelete",
+                              "S3", "menuEditStackAdd", "menuEditStackDelete"})
             QVERIFY2(!w->menuEntry(e)->isVisible(), e);
         QVERIFY(w->menuEntry("menuEditCharacter")->isVisible());
         QVERIFY(!w->menuEntry("menuEditCharacter")->isEnabled());
@@ -438,8 +438,7 @@ private slots:
                 QCOMPARE(shownWindow(), w);
             } else {
                 QCOMPARE(f.boxes->boxes().size(), std::size_t(0));
-                QCOMPARE(f.read("DATA/mexchg.lnk"),
-                         std::string("000") + k.a + ",000" + k.b + ",000" + k.c + "\r\n");
+                QCOMPARE(f.read("DATA/mexchg.lnk"), std::string("000") + k.a + ",000" + k.b + ",000" + k.c + "\r\n");
             }
         }
     }
@@ -569,7 +568,7 @@ private slots:
             const auto mode = c.LinkMode;
             auto* key = qobject_cast<ui::VbCombo*>(tagged(w, "PLU Code"));
             key->setText("25");
-            f.boxes->answerRestWith(ui::vbOK);   // the creation question, then the failure
+            f.boxes->answerRestWith(ui::vbOK);  // the creation question, then the failure
             w->editor().ApplyControlChange(ctl(w, key));
             cards::setRecordRewriter(nullptr);
             QCOMPARE(f.boxes->boxes().size(), std::size_t(2));

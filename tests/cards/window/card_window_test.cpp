@@ -87,7 +87,7 @@ private:
     FixedText text_;
 };
 
-} // namespace
+}  // namespace
 
 class CardWindowTest : public QObject {
     Q_OBJECT
@@ -130,7 +130,8 @@ private slots:
         Window win(f);
         QVERIFY(!f.start());
         // A card whose field definitions do not load.
-        f.write("Ctrldata1.ini", AppFixture::readSource("data/Ctrldata1.ini") + "\r\n[Nowhere]\r\nnum=1\r\nkey1=Broken\r\n");
+        f.write("Ctrldata1.ini",
+                AppFixture::readSource("data/Ctrldata1.ini") + "\r\n[Nowhere]\r\nnum=1\r\nkey1=Broken\r\n");
         f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
                                     "\r\n[Nowhere Item]\r\nnum=1\r\nkey1=Nowhere,0,0,Title,1,1,0,0,20\r\n");
         win.open("Nowhere Item");
@@ -191,7 +192,8 @@ private slots:
             const char* size;
             const char* hidemode;
             bool pluText, settings, option;
-        } cases[] = {{"16,24", "on", true, false, true}, {nullptr, "ON", false, true, false}, {"", nullptr, false, true, true}};
+        } cases[] = {
+            {"16,24", "on", true, false, true}, {nullptr, "ON", false, true, false}, {"", nullptr, false, true, true}};
         for (const auto& k : cases) {
             AppFixture f;
             Window win(f);

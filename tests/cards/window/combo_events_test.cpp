@@ -38,8 +38,7 @@ kavora::CardWindow* shown()
     return nullptr;
 }
 
-template <class T>
-T* tagged(kavora::CardWindow* w, const QString& tag)
+template <class T> T* tagged(kavora::CardWindow* w, const QString& tag)
 {
     for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
         if (auto* t = qobject_cast<T*>(w->widgetAt(i)); t && t->property("Tag").toString() == tag)
@@ -60,7 +59,7 @@ void enter(QWidget* w)
     settle();
 }
 
-} // namespace
+}  // namespace
 
 class ComboEventsTest : public QObject {
     Q_OBJECT

@@ -59,7 +59,7 @@ void focus(QWidget* w)
     settle();
 }
 
-} // namespace
+}  // namespace
 
 class EntryCheckTest : public QObject {
     Q_OBJECT

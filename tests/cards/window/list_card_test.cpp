@@ -138,7 +138,7 @@ QStringList numbers(int from, int to)
     return l;
 }
 
-} // namespace
+}  // namespace
 
 class ListCardTest : public QObject {
     Q_OBJECT
@@ -311,13 +311,14 @@ private slots:
         f.write("Ctrldata1.ini", AppFixture::readSource("data/Ctrldata1.ini") +
                                      "\r\n[Recs]\r\nReadWrite=1\r\nnum=2\r\nkey1=Rec No.,recdata,1,0,P,4,1,9999\r\n"
                                      "key2=Amount,recdata,2,0,P,4,0,9999\r\n");
-        f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
-                                    "\r\n[Recs List]\r\nGrid1-3=2,12\r\nnum=4\r\nkey1=Recs List,0,0,Title,1,1,0,0,20\r\n"
-                                    "key2=Line1,0,0,Line,1,2,0,0,40\r\nkey3=Rec No.,1,0,Grid,1,3,0,0,6\r\n"
-                                    "key4=Amount,0,0,Grid,1,3,0,0,6\r\n"
-                                    "\r\n[Recs Item]\r\nnum=4\r\nkey1=Recs Item,0,0,Title,1,1,0,0,20\r\n"
-                                    "key2=Line1,0,0,Line,1,2,0,0,40\r\nkey3=Rec No.,1,1,DropDownList,2,3,2,4,4\r\n"
-                                    "key4=Amount,0,1,TextNum,2,4,2,4,6\r\n");
+        f.write("DispPgm1.ini",
+                AppFixture::readSource("data/DispPgm1.ini") +
+                    "\r\n[Recs List]\r\nGrid1-3=2,12\r\nnum=4\r\nkey1=Recs List,0,0,Title,1,1,0,0,20\r\n"
+                    "key2=Line1,0,0,Line,1,2,0,0,40\r\nkey3=Rec No.,1,0,Grid,1,3,0,0,6\r\n"
+                    "key4=Amount,0,0,Grid,1,3,0,0,6\r\n"
+                    "\r\n[Recs Item]\r\nnum=4\r\nkey1=Recs Item,0,0,Title,1,1,0,0,20\r\n"
+                    "key2=Line1,0,0,Line,1,2,0,0,40\r\nkey3=Rec No.,1,1,DropDownList,2,3,2,4,4\r\n"
+                    "key4=Amount,0,1,TextNum,2,4,2,4,6\r\n");
         plat::ini::clearCache();
         std::string recs;
         for (int i = 1; i <= 250; ++i)
@@ -445,8 +446,8 @@ private slots:
             if (!first)
                 return;
             first = false;
-            seen = {g->backColor(), g->backColorFixed(), g->backColorSel(), g->foreColor(), g->foreColorFixed(),
-                    g->foreColorSel(), g->gridColor(), g->gridColorFixed()};
+            seen = {g->backColor(),      g->backColorFixed(), g->backColorSel(), g->foreColor(),
+                    g->foreColorFixed(), g->foreColorSel(),   g->gridColor(),    g->gridColorFixed()};
             linesFixed = g->gridLinesFixed();
         });
         QTest::mouseClick(Window::page(w, 0), Qt::LeftButton);

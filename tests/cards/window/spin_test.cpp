@@ -56,7 +56,7 @@ void plus(AppFixture& f, std::initializer_list<const char*> codes)
     f.write("DATA/pludata.lnk", b);
 }
 
-} // namespace
+}  // namespace
 
 class SpinTest : public QObject {
     Q_OBJECT
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(w->editor().SpinTextEditing);
         w->spinClick(i, +1);
         QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0005"));
-        w->editor().SpinTextEditing = false;   // as the window's Enter handling leaves it
+        w->editor().SpinTextEditing = false;  // as the window's Enter handling leaves it
         key->setText("5");
         w->spinClick(i, +1);
         settle();

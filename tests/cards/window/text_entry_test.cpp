@@ -64,16 +64,17 @@ void typesCard(AppFixture& f)
                                  "key2=Count,typedata,2,0,P,4,0,9999\r\nkey3=Delta,typedata,3,0,PS,4,-999,999\r\n"
                                  "key4=Rate,typedata,4,0,PD2,6,0,9999\r\nkey5=Mask,typedata,5,0,H,2,0,255\r\n"
                                  "key6=Name,typedata,6,0,X,8,0,0\r\n");
-    f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
-                                "\r\n[Types]\r\nnum=7\r\nkey1=Types,0,0,Title,1,1,0,0,20\r\nkey2=No.,1,1,DropDownList,2,2,0,0,4\r\n"
-                                "key3=Count,0,1,TextNum,2,3,0,0,6\r\nkey4=Delta,0,1,TextNum,2,4,0,0,6\r\n"
-                                "key5=Rate,0,1,TextNum,2,5,0,0,8\r\nkey6=Mask,0,1,TextNum,2,6,0,0,4\r\n"
-                                "key7=Name,0,1,Text,2,7,0,0,10\r\n");
+    f.write("DispPgm1.ini",
+            AppFixture::readSource("data/DispPgm1.ini") +
+                "\r\n[Types]\r\nnum=7\r\nkey1=Types,0,0,Title,1,1,0,0,20\r\nkey2=No.,1,1,DropDownList,2,2,0,0,4\r\n"
+                "key3=Count,0,1,TextNum,2,3,0,0,6\r\nkey4=Delta,0,1,TextNum,2,4,0,0,6\r\n"
+                "key5=Rate,0,1,TextNum,2,5,0,0,8\r\nkey6=Mask,0,1,TextNum,2,6,0,0,4\r\n"
+                "key7=Name,0,1,Text,2,7,0,0,10\r\n");
     f.write("DATA/typedata.lnk", "01,0012,-005,000150,0F,\"41422020\"\r\n");
     plat::ini::clearCache();
 }
 
-} // namespace
+}  // namespace
 
 class TextEntryTest : public QObject {
     Q_OBJECT

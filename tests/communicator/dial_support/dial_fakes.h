@@ -20,33 +20,44 @@ class MemProfile : public Profile {
 public:
     explicit MemProfile(std::string text = {}) : doc(plat::ini::Document::parse(text)) {}
     std::string read(std::string_view section, std::string_view key, std::string_view def, std::uint32_t size,
-                     bool* got) override {
+                     bool* got) override
+    {
         auto v = doc.get(section, key);
         std::string s(v ? *v : def);
-        if (size && s.size() > size - 1) s.resize(size - 1);
-        if (got) *got = !s.empty();
+        if (size && s.size() > size - 1)
+            s.resize(size - 1);
+        if (got)
+            *got = !s.empty();
         const auto nul = s.find('\0');
-        if (nul != std::string::npos) s.resize(nul);
+        if (nul != std::string::npos)
+            s.resize(nul);
         return s;
     }
-    bool write(std::string_view section, std::string_view key, std::string_view value) override {
+    bool write(std::string_view section, std::string_view key, std::string_view value) override
+    {
         writes.push_back(std::string(key) + "=" + std::string(value));
-        if (failFromWrite >= 0 && static_cast<int>(writes.size()) > failFromWrite) return false;
+        if (failFromWrite >= 0 && static_cast<int>(writes.size()) > failFromWrite)
+            return false;
         doc.set(section, key, value);
         return true;
     }
     // The value as the line holds it (blanks kept); the key must be unique in the file.
-    std::optional<std::string> raw(std::string_view section, std::string_view key) const {
-        if (!doc.get(section, key)) return std::nullopt;
+    std::optional<std::string> raw(std::string_view section, std::string_view key) const
+    {
+        if (!doc.get(section, key))
+            return std::nullopt;
         const std::string text = doc.serialize();
         const std::string k = std::string(key) + "=";
         std::size_t pos = 0;
         while (pos < text.size()) {
             std::size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
+            if (end == std::string::npos)
+                end = text.size();
             std::string line = text.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.rfind(k, 0) == 0) return line.substr(k.size());
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind(k, 0) == 0)
+                return line.substr(k.size());
             pos = end + 1;
         }
         return std::nullopt;
@@ -64,12 +75,15 @@ struct Box {
 
 class RecordMessages : public Messages {
 public:
-    void show(int number, std::string_view title, std::string_view extra) override {
+    void show(int number, std::string_view title, std::string_view extra) override
+    {
         boxes.push_back({number, std::string(title), std::string(extra)});
     }
-    std::vector<int> numbers() const {
+    std::vector<int> numbers() const
+    {
         std::vector<int> out;
-        for (auto& b : boxes) out.push_back(b.number);
+        for (auto& b : boxes)
+            out.push_back(b.number);
         return out;
     }
     std::vector<Box> boxes;
@@ -84,7 +98,8 @@ public:
 class FakeSleeper : public Sleeper {
 public:
     explicit FakeSleeper(FakeClock& c, std::vector<std::string>& log) : clock(c), log_(log) {}
-    void sleep(int ms) override {
+    void sleep(int ms) override
+    {
         log_.push_back("sleep " + std::to_string(ms));
         clock.now += ms;
     }
@@ -99,28 +114,34 @@ private:
 class FakeLink : public ModemLink {
 public:
     FakeLink(FakeClock& c, std::vector<std::string>& log) : clock(c), calls(log) {}
-    std::int32_t OpenComm(const std::string& p) override {
+    std::int32_t OpenComm(const std::string& p) override
+    {
         calls.push_back("OpenComm " + p);
         return openResult;
     }
-    std::int32_t SendModem(const std::string& t) override {
+    std::int32_t SendModem(const std::string& t) override
+    {
         calls.push_back("SendModem " + t);
         return next(sendResults);
     }
-    std::int32_t ChkConnect() override {
+    std::int32_t ChkConnect() override
+    {
         calls.push_back("ChkConnect");
         clock.now += 200;
         return chkResults.empty() ? -1 : next(chkResults);
     }
-    std::int32_t CloseComm() override {
+    std::int32_t CloseComm() override
+    {
         calls.push_back("CloseComm");
         return 0;
     }
-    std::int32_t SetHcomShm() override {
+    std::int32_t SetHcomShm() override
+    {
         calls.push_back("SetHcomShm");
         return 0;
     }
-    std::int32_t SetMMPidShm(std::int32_t pid) override {
+    std::int32_t SetMMPidShm(std::int32_t pid) override
+    {
         calls.push_back("SetMMPidShm " + std::to_string(pid));
         return 0;
     }
@@ -130,8 +151,10 @@ public:
     std::deque<std::int32_t> sendResults, chkResults;
 
 private:
-    static std::int32_t next(std::deque<std::int32_t>& q) {
-        if (q.empty()) return 0;
+    static std::int32_t next(std::deque<std::int32_t>& q)
+    {
+        if (q.empty())
+            return 0;
         auto v = q.front();
         q.pop_front();
         return v;

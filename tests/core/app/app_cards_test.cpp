@@ -28,10 +28,7 @@ void toHomeCard()
     QTest::mouseClick(w->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
 }
 
-ui::VbCombo* combo2()
-{
-    return kavora::forms().StartForm->widget()->findChild<ui::VbCombo*>("Combo2");
-}
+ui::VbCombo* combo2() { return kavora::forms().StartForm->widget()->findChild<ui::VbCombo*>("Combo2"); }
 
 QStringList comboItems(ui::VbCombo* c)
 {
@@ -49,13 +46,9 @@ void click(ui::FormHost* f, const char* name)
 }
 
 // The card a window shows: its Tag, which the real windows keep too.
-QString card(ui::FormHost* f)
-{
-    return f->widget()->property("Tag").toString();
-}
+QString card(ui::FormHost* f) { return f->widget()->property("Tag").toString(); }
 
-
-} // namespace
+}  // namespace
 
 class AppCardsTest : public QObject {
     Q_OBJECT
@@ -77,25 +70,25 @@ private slots:
         QCOMPARE(card(fm.Template1), QString("PLU List"));
         QVERIFY(!fm.StartForm->isVisible());
 
-        click(fm.Template1, "Command4");   // Next
+        click(fm.Template1, "Command4");  // Next
         QVERIFY(AppFixture::shown(fm.Template2));
         QCOMPARE(card(fm.Template2), QString("PLU Item"));
         QVERIFY(!fm.Template1->isVisible());
 
-        click(fm.Template2, "Command3");   // Prev
+        click(fm.Template2, "Command3");  // Prev
         QCOMPARE(fm.Template1->loadCount(), 2);
         QVERIFY(AppFixture::shown(fm.Template1));
         QCOMPARE(card(fm.Template1), QString("PLU List"));
         QVERIFY(!fm.Template2->isVisible());
 
-        click(fm.Template1, "Command2");   // Home
+        click(fm.Template1, "Command2");  // Home
         QVERIFY(AppFixture::shown(fm.StartForm));
         QCOMPARE(fm.StartForm->loadCount(), 1);
         QCOMPARE(combo2()->listIndex(), 0);
         QVERIFY(!fm.Template1->isVisible());
         QVERIFY(!fm.Template2->isVisible());
 
-        QTest::qWait(20);   // a posted check would have run by now
+        QTest::qWait(20);  // a posted check would have run by now
         QVERIFY(!f.endCode);
         for (const auto& l : f.stubCalls())
             QVERIFY(l.find("|/s|") == std::string::npos);

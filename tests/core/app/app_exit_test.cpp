@@ -26,7 +26,7 @@ void toHomeCard()
     QCoreApplication::processEvents();
 }
 
-} // namespace
+}  // namespace
 
 class AppExitTest : public QObject {
     Q_OBJECT
@@ -58,7 +58,7 @@ private slots:
         AppFixture f;
         QVERIFY(!f.start());
         toHomeCard();
-        QVERIFY(!f.endCode);   // the swap did not end the program
+        QVERIFY(!f.endCode);  // the swap did not end the program
         setenv("KV_STUB_SCRAMBLE_RETURN", "-1", 1);
         setenv("KV_STUB_SCRAMBLE_WRITE_RESULT", writesResult ? "1" : "0", 1);
         f.boxes->answer(ui::vbYes).answer(ui::vbYes).answer(ui::vbNo);
@@ -105,7 +105,7 @@ private slots:
     {
         AppFixture f;
         QVERIFY(!f.start("/s"));
-        f.boxes->clear();   // the shipped model has no sales reports: the window's load says so
+        f.boxes->clear();  // the shipped model has no sales reports: the window's load says so
         f.boxes->answer(ui::vbNo).answer(ui::vbYes);
         QVERIFY(!kavora::forms().SalesForm->unload(ui::FormHost::FromCode));
         QVERIFY(!f.endCode);
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(kavora::ShellAndWait(tool + " sleep=400"));
         QVERIFY(clock.elapsed() >= 350);
         QVERIFY(fs::exists(out));
-        QVERIFY(ticks >= 3);   // events ran while it waited
+        QVERIFY(ticks >= 3);  // events ran while it waited
         QVERIFY(!kavora::ShellRunning());
 
         clock.restart();
@@ -209,7 +209,7 @@ private slots:
         QTimer::singleShot(30, [] { AppFixture::closeBox(kavora::forms().OpenForm); });
         kavora::ShellAndWait(tool + " sleep=400");
         QCOMPARE(f.endCode, std::optional<int>(0));
-        QVERIFY(fs::exists(out));   // the converter finished before the exit steps
+        QVERIFY(fs::exists(out));  // the converter finished before the exit steps
         unsetenv("TAILECHO_OUT");
     }
 };

@@ -20,7 +20,7 @@ struct Stamp {
     timespec mtime{};
 };
 
-} // namespace
+}  // namespace
 
 class AppStartTest : public QObject {
     Q_OBJECT
@@ -28,11 +28,12 @@ private slots:
     void iniRewriteKeepsOtherLines()
     {
         AppFixture f;
-        const std::string kavrsys = "; folders\r\n[SYSTEM INFO]\r\nINIDIR=C:\\OLD\\\r\nVCDIR=C:\\OLD\\KAVORA01\r\n"
-                                    "WORKDIR=C:\\OLD\\DATA\r\nMTWORKDIR=C:\\OLD\\TEMP\r\nOther=keep me\r\n\r\n[X]\r\na=1\r\n";
+        const std::string kavrsys =
+            "; folders\r\n[SYSTEM INFO]\r\nINIDIR=C:\\OLD\\\r\nVCDIR=C:\\OLD\\KAVORA01\r\n"
+            "WORKDIR=C:\\OLD\\DATA\r\nMTWORKDIR=C:\\OLD\\TEMP\r\nOther=keep me\r\n\r\n[X]\r\na=1\r\n";
         f.write("Kavrsys.ini", kavrsys);
-        const std::string meltsys = replaceLine(f.read("Meltsys.ini"), "dirname=C:\\KAVORA\\Communicator",
-                                                "dirname=C:\\OLD\\Communicator");
+        const std::string meltsys =
+            replaceLine(f.read("Meltsys.ini"), "dirname=C:\\KAVORA\\Communicator", "dirname=C:\\OLD\\Communicator");
         f.write("Meltsys.ini", meltsys);
         QVERIFY(!f.start());
 
@@ -94,11 +95,16 @@ private slots:
         QTest::addColumn<bool>("titles");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("sales") << " /S " << true << "SalesForm" << "T-SALES";
-        QTest::newRow("more than /s") << "/s x" << true << "OpenForm" << "T-PROG";
-        QTest::newRow("dash") << "-s" << true << "OpenForm" << "T-PROG";
-        QTest::newRow("no titles") << "" << false << "OpenForm" << "Setwright";
-        QTest::newRow("no titles, sales") << "/s" << false << "SalesForm" << "Setwright";
+        QTest::newRow("sales") << " /S " << true << "SalesForm"
+                               << "T-SALES";
+        QTest::newRow("more than /s") << "/s x" << true << "OpenForm"
+                                      << "T-PROG";
+        QTest::newRow("dash") << "-s" << true << "OpenForm"
+                              << "T-PROG";
+        QTest::newRow("no titles") << "" << false << "OpenForm"
+                                   << "Setwright";
+        QTest::newRow("no titles, sales") << "/s" << false << "SalesForm"
+                                          << "Setwright";
     }
     void routingAndTitles()
     {
@@ -120,7 +126,7 @@ private slots:
         QVERIFY(AppFixture::shown(shown));
         QVERIFY(!other->isLoaded());
         QCOMPARE(shown->widget()->windowTitle(), caption);
-        f.boxes->clear();   // the shipped model has no sales reports: the sales window's load says so
+        f.boxes->clear();  // the shipped model has no sales reports: the sales window's load says so
 
         // The exit question depends on whether there was a command line at all.
         f.boxes->answer(ui::vbNo);

@@ -18,9 +18,9 @@
 namespace {
 
 // The record positions live only in cardData().
-template <class S>
-constexpr bool hasRecordPositions = requires(S s) { s.CurrentRecordIndex; } ||
-                                    requires(S s) { s.PluCurrentRecord; } || requires(S s) { s.PluRecordNo; };
+template <class S> constexpr bool hasRecordPositions = requires(S s) { s.CurrentRecordIndex; }
+|| requires(S s) { s.PluCurrentRecord; }
+|| requires(S s) { s.PluRecordNo; };
 static_assert(!hasRecordPositions<kavora::AppState>);
 static_assert(hasRecordPositions<kavora::CardData>);
 
@@ -55,7 +55,7 @@ void goOnPlus(AppFixture& f)
     QTest::mouseClick(buttonOf(kavora::forms().StartForm, "Command4"), Qt::LeftButton);
 }
 
-} // namespace
+}  // namespace
 
 class AppWindowsTest : public QObject {
     Q_OBJECT
@@ -112,7 +112,7 @@ private slots:
     {
         AppFixture f;
         ui::FormHost* about = kavora::forms().AboutForm;
-        kavora::RunPrintStep(*about);   // nothing installed: nothing happens
+        kavora::RunPrintStep(*about);  // nothing installed: nothing happens
         int runs = 0;
         ui::FormHost* seen = nullptr;
         kavora::setPrintStep([&](ui::FormHost& w) {
@@ -129,15 +129,16 @@ private slots:
     {
         AppFixture f;
         kavora::Forms& fm = kavora::forms();
-        for (ui::FormHost* h : {static_cast<ui::FormHost*>(fm.OpenForm), static_cast<ui::FormHost*>(fm.SalesForm),
-                                static_cast<ui::FormHost*>(fm.StartForm), static_cast<ui::FormHost*>(fm.TaxForm),
-                                static_cast<ui::FormHost*>(fm.Template1), static_cast<ui::FormHost*>(fm.Template2),
-                                static_cast<ui::FormHost*>(fm.MeltrinWaitForm), static_cast<ui::FormHost*>(fm.AboutForm),
-                                static_cast<ui::FormHost*>(fm.DilgForm), static_cast<ui::FormHost*>(fm.CodeInForm),
-                                static_cast<ui::FormHost*>(fm.CrTempForm), static_cast<ui::FormHost*>(fm.SelectFileForm),
-                                static_cast<ui::FormHost*>(fm.CreateCMDForm), static_cast<ui::FormHost*>(fm.SettingsForm),
-                                static_cast<ui::FormHost*>(fm.PLUTextSizeForm), static_cast<ui::FormHost*>(fm.MakeLOGOdata),
-                                static_cast<ui::FormHost*>(fm.PrintCancel)})
+        for (ui::FormHost* h :
+             {static_cast<ui::FormHost*>(fm.OpenForm), static_cast<ui::FormHost*>(fm.SalesForm),
+              static_cast<ui::FormHost*>(fm.StartForm), static_cast<ui::FormHost*>(fm.TaxForm),
+              static_cast<ui::FormHost*>(fm.Template1), static_cast<ui::FormHost*>(fm.Template2),
+              static_cast<ui::FormHost*>(fm.MeltrinWaitForm), static_cast<ui::FormHost*>(fm.AboutForm),
+              static_cast<ui::FormHost*>(fm.DilgForm), static_cast<ui::FormHost*>(fm.CodeInForm),
+              static_cast<ui::FormHost*>(fm.CrTempForm), static_cast<ui::FormHost*>(fm.SelectFileForm),
+              static_cast<ui::FormHost*>(fm.CreateCMDForm), static_cast<ui::FormHost*>(fm.SettingsForm),
+              static_cast<ui::FormHost*>(fm.PLUTextSizeForm), static_cast<ui::FormHost*>(fm.MakeLOGOdata),
+              static_cast<ui::FormHost*>(fm.PrintCancel)})
             QVERIFY(h);
         QVERIFY(fm.makeTemplate);
     }
@@ -212,14 +213,12 @@ private slots:
         kavora::installStandins();
         kavora::forms().AboutForm->ensureLoaded();
         QVERIFY(lines.empty());
-        QCOMPARE(count("AboutForm Load"), 1);   // the in-memory log is kept
+        QCOMPARE(count("AboutForm Load"), 1);  // the in-memory log is kept
 
         // [Debug] Standins in the platform settings; the environment overrides it.
-        for (auto [setting, env, expected] : {std::tuple{"1", (const char*)nullptr, true},
-                                              std::tuple{"0", (const char*)nullptr, false},
-                                              std::tuple{"", (const char*)nullptr, false},
-                                              std::tuple{"1", "0", false},
-                                              std::tuple{"0", "2", true}}) {
+        for (auto [setting, env, expected] :
+             {std::tuple{"1", (const char*)nullptr, true}, std::tuple{"0", (const char*)nullptr, false},
+              std::tuple{"", (const char*)nullptr, false}, std::tuple{"1", "0", false}, std::tuple{"0", "2", true}}) {
             f.env->setSetting("Debug", "Standins", setting);
             plat::reloadSettings();
             if (env)

@@ -41,7 +41,7 @@ TEST_F(Startup, ScrambleDataFileNeedsMinusOneAndResult)
         const char* ret;
         bool writes, preset, want;
     } cases[] = {
-        {"-1", true, false, true},   {"-1", false, false, false}, {"0", false, true, false},
+        {"-1", true, false, true},    {"-1", false, false, false}, {"0", false, true, false},
         {"65535", false, true, true}, {"1", true, false, false},
     };
     for (const Case& c : cases) {
@@ -82,4 +82,4 @@ TEST_F(Startup, CurrencyDigitsAndMissingModel)
     EXPECT_EQ(boxes.boxes()[0].caption, "Environ Check");
 }
 
-} // namespace
+}  // namespace

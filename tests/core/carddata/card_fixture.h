@@ -11,10 +11,9 @@ protected:
     CardFixture()
     {
         kavora::resetCardData();
-        write("Mes_Text.ini",
-              "[Warning Message]\nmes4=READ\nmes5=WRITE\nmes10=LINE\nmes11=NG\nmes12=DEF\nmes13=DISP\n"
-              "mes29=BIG\nmes31=RANGE\nmes38=NUM\nmes200=MANY\nmes201=LENGTH\n"
-              "[Warning Title]\nmes10=SAVE\nmes11=ERR\nmes21=CHECK\n");
+        write("Mes_Text.ini", "[Warning Message]\nmes4=READ\nmes5=WRITE\nmes10=LINE\nmes11=NG\nmes12=DEF\nmes13=DISP\n"
+                              "mes29=BIG\nmes31=RANGE\nmes38=NUM\nmes200=MANY\nmes201=LENGTH\n"
+                              "[Warning Title]\nmes10=SAVE\nmes11=ERR\nmes21=CHECK\n");
     }
     // Opens a card the way the editor does up to its data: definitions and field map.
     void openDefs(std::string_view fileCode, std::string_view cardName)

@@ -16,7 +16,7 @@ TEST_F(Defs, FaultyFieldLineRaisesTheDefinitionBoxAndKeepsOnlyStoredEntries)
     EXPECT_EQ(boxes.boxes()[0].text, "DEF\r\n LINE 2 NG");
     EXPECT_EQ(boxes.boxes()[0].caption, "ERR");
     EXPECT_EQ(boxes.boxes()[0].style, ui::vbOKOnly);
-    EXPECT_EQ(cardData().FieldCount, 1);   // no empty entries for later walks
+    EXPECT_EQ(cardData().FieldCount, 1);  // no empty entries for later walks
 }
 
 TEST_F(Defs, FaultyDisplayLineUsesTheDisplayTextAndTheMessageTitle)
@@ -62,7 +62,7 @@ TEST_F(Defs, FieldLinesSplitAsWritten)
                           "[B]\nnum=1\nkey1=Qty,PLU,3,,P,2,0,99\n");
     ASSERT_TRUE(LoadCtrlData("A"));
     const auto& t = cardData().FieldTable;
-    ASSERT_EQ(cardData().FieldCount, 4);   // key3 missing: skipped
+    ASSERT_EQ(cardData().FieldCount, 4);  // key3 missing: skipped
     EXPECT_EQ(t[0].LinkKey, "0");
     EXPECT_EQ(t[0].ControlField, "Lim");
     EXPECT_EQ(t[0].TypeCode, "P");
@@ -77,7 +77,7 @@ TEST_F(Defs, FieldLinesSplitAsWritten)
     EXPECT_EQ(cardData().FieldMapNames, "PLU,PLU2,LU,");
     EXPECT_EQ(cardData().FieldMapCount, 3);
 
-    ASSERT_TRUE(LoadCtrlData("B"));   // no "Fiscal": eight fields
+    ASSERT_TRUE(LoadCtrlData("B"));  // no "Fiscal": eight fields
     EXPECT_EQ(cardData().FieldTable[0].ControlField, "");
     EXPECT_EQ(cardData().FieldTable[0].TypeCode, "P");
     EXPECT_EQ(cardData().FieldTable[0].Maximum, 99);
@@ -98,7 +98,7 @@ TEST_F(Defs, KeysComeFromTheFirstFileThatHasThemButLinesFromTheFileOfNum)
     EXPECT_EQ(GetCtrlBlockNumber("C"), 5);
     EXPECT_EQ(GetCtrlBlock("none"), "01");
     EXPECT_EQ(GetCtrlBlockNumber("none"), 1);
-    EXPECT_TRUE(IsCtrlModeNotFile("C"));   // "file" in Ctrldata1 wins and is not "File"
+    EXPECT_TRUE(IsCtrlModeNotFile("C"));  // "file" in Ctrldata1 wins and is not "File"
     EXPECT_TRUE(IsPluCodeCheckOn("C"));
 }
 
@@ -133,12 +133,18 @@ TEST_F(Defs, PrefixLettersAndStackRanges)
     EXPECT_EQ(p[1].Letter, "B");
     EXPECT_EQ(p[1].Maximum, 0);
 
-    struct Case { const char* key; const char* from; const char* to; const char* type; const char* wantFrom; const char* wantTo; };
-    for (const Case& k : {Case{"02", "12345F", "F0F099", "02", "345000", "990000"},
-                          Case{"01", "123456", "123456", "01", "FFFFFF", "456000"},
-                          Case{"00", "1", "2", "00", "FFFFFF", "FFFFFF"},
-                          Case{"09", "12", "123456", "03", "000000", "123456"},
-                          Case{"zz", "12", "34", "FF", "12", "34"}}) {
+    struct Case {
+        const char* key;
+        const char* from;
+        const char* to;
+        const char* type;
+        const char* wantFrom;
+        const char* wantTo;
+    };
+    for (const Case& k :
+         {Case{"02", "12345F", "F0F099", "02", "345000", "990000"},
+          Case{"01", "123456", "123456", "01", "FFFFFF", "456000"}, Case{"00", "1", "2", "00", "FFFFFF", "FFFFFF"},
+          Case{"09", "12", "123456", "03", "000000", "123456"}, Case{"zz", "12", "34", "FF", "12", "34"}}) {
         std::string from = k.from, to = k.to;
         EXPECT_EQ(GetStackRangeDefs(k.key, 6, from, to), k.type) << k.key;
         EXPECT_EQ(from, k.wantFrom) << k.key;
@@ -169,7 +175,7 @@ TEST_F(Defs, DisplayItemsFromTheFirstNumberedFileWithNum)
 
     write("DispPgm1.ini", "[Big]\nnum=1\nkey1=A,0,0,Text,1,1,0,0,40000\n");
     boxes.answer(ui::vbOK);
-    EXPECT_FALSE(LoadDispDefs("Big"));   // outside 16 bits
+    EXPECT_FALSE(LoadDispDefs("Big"));  // outside 16 bits
 }
 
 TEST_F(Defs, CardSwitches)
@@ -217,14 +223,13 @@ TEST_F(Defs, FindOptionIndexIsRelativeToTheFirstEntry)
     struct Case {
         std::int32_t first, count, value, expected;
     } cases[] = {
-        {4, 3, 1, 1},      // entries 4-6 "00", "01", "02": "01" reads as 1
-        {4, 3, 7, -1},     // "07" lies before the range
-        {4, 0, 0, -1},     // no entries
-        {4, -2, 0, -1},
-        {4, 4, 1, 1},      // the first equal one
-        {5, 4, 7, 3},      // " 7": Val skips the blank
-        {7, 10, 9, -1},    // past the end of the list
-        {-2, 4, 8, 3},     // entries before the list are passed over
+        {4, 3, 1, 1},                  // entries 4-6 "00", "01", "02": "01" reads as 1
+        {4, 3, 7, -1},                 // "07" lies before the range
+        {4, 0, 0, -1},                 // no entries
+        {4, -2, 0, -1}, {4, 4, 1, 1},  // the first equal one
+        {5, 4, 7, 3},                  // " 7": Val skips the blank
+        {7, 10, 9, -1},                // past the end of the list
+        {-2, 4, 8, 3},                 // entries before the list are passed over
         {0, 1, 9, 0},
     };
     for (const Case& c : cases)
@@ -274,7 +279,7 @@ TEST_F(Defs, CardTextsRenameItemsFieldsAndOptions)
     EXPECT_EQ(c.DisplayItems[0].FieldName, "Card title");
     EXPECT_EQ(c.DisplayItems[1].FieldName, "Unit Price");
     EXPECT_EQ(c.FieldTable[0].Name, "Unit Price");
-    EXPECT_EQ(c.OptionList[2].Caption, "Open");   // no display range: *key3 is entry 2
+    EXPECT_EQ(c.OptionList[2].Caption, "Open");  // no display range: *key3 is entry 2
     EXPECT_EQ(FindFieldIndex("Unit Price"), 0);
 }
 
@@ -287,7 +292,7 @@ TEST_F(Defs, ControlFieldAvailability)
     ASSERT_TRUE(LoadDispDefs("G"));
     MarkGroupFileMissing("g");
     EXPECT_FALSE(IsControlFieldAvailable("PriceLabel"));
-    EXPECT_FALSE(IsControlFieldAvailable("Cap"));   // neighbour to the right is Price
+    EXPECT_FALSE(IsControlFieldAvailable("Cap"));  // neighbour to the right is Price
     EXPECT_TRUE(IsControlFieldAvailable("T"));
     EXPECT_TRUE(IsControlFieldAvailable("Qty"));
 }
@@ -298,7 +303,7 @@ TEST_F(Defs, GridCellNamesAndFontUnits)
     AddGridCellName(1, "a");
     AddGridCellName(1, "b");
     AddGridCellName(2, "c");
-    AddGridCellName(3, "d");   // no free entry left but the last: nothing happens
+    AddGridCellName(3, "d");  // no free entry left but the last: nothing happens
     const auto& g = cardData().GridCellInfo;
     EXPECT_EQ(g[0].GridName, "Grida");
     EXPECT_EQ(g[0].GridNames, "a,b");
@@ -308,11 +313,24 @@ TEST_F(Defs, GridCellNamesAndFontUnits)
     struct Window : FontWindow {
         bool failFirst = true;
         std::string name;
-        bool setFontName(std::string_view n) override { name = n; return true; }
+        bool setFontName(std::string_view n) override
+        {
+            name = n;
+            return true;
+        }
         bool setFontSize(double) override { return !(failFirst && name.empty()); }
         bool setFontStyle(bool b, bool i) override { return b && !i; }
-        bool fontSize(double& p) const override { p = 8.25; return true; }
-        bool textMetrics(std::int32_t& h, std::int32_t& w) const override { h = 16; w = 7; return true; }
+        bool fontSize(double& p) const override
+        {
+            p = 8.25;
+            return true;
+        }
+        bool textMetrics(std::int32_t& h, std::int32_t& w) const override
+        {
+            h = 16;
+            w = 7;
+            return true;
+        }
     } w;
     globals().CardFontSize = 9;
     ASSERT_TRUE(GetFontMetrics(w));
@@ -322,4 +340,4 @@ TEST_F(Defs, GridCellNamesAndFontUnits)
     EXPECT_EQ(cardData().CharWidth, 140);
 }
 
-} // namespace
+}  // namespace

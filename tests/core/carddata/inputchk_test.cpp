@@ -52,18 +52,24 @@ protected:
 
 TEST_F(Inputchk, LeavingABox)
 {
-    struct Case { const char* tag; const char* text; std::int32_t result; const char* after; const char* box; };
-    for (Case k : {Case{"P", "", 10, "0", nullptr}, Case{"H", "", 0, "", "NUM"}, Case{"PD", "5.123", 0, "5.123", "RANGE"},
-                   Case{"PD", "5", 10, "5.00", nullptr}, Case{"PD", "5.1", 10, "5.10", nullptr},
-                   Case{"PF", "-.5", 10, "-0.5", nullptr}, Case{"PSC", "-1250", 10, "-$12.50", nullptr},
-                   Case{"PSC", "$12.50", 10, "$12.50", nullptr}, Case{"PM", "a12", 10, "a12", nullptr},
-                   Case{"PM", "A5000", 0, "A5000", "RANGE"}, Case{"PM", "A1B", 0, "A1B", "RANGE"},
-                   Case{"P", "12345", 0, "12345", "RANGE"}, Case{"X", "abc", -1, "abc", nullptr},
-                   // an amount box left as shown (regional currency form) passes as its number
-                   Case{"PC", "$3.00", 10, "$3.00", nullptr}, Case{"PC", "$1,234.00", 10, "$1,234.00", nullptr},
-                   Case{"PC", "($3.00)", 10, "($3.00)", nullptr}, Case{"PC", "$3.0x", 0, "$3.0x", "NUM"},
-                   Case{"PC", "$", 0, "$", "NUM"}, Case{"PC", "(-$3.00)", 0, "(-$3.00)", "NUM"},
-                   Case{"PC", "", 0, "", "NUM"}}) {
+    struct Case {
+        const char* tag;
+        const char* text;
+        std::int32_t result;
+        const char* after;
+        const char* box;
+    };
+    for (Case k :
+         {Case{"P", "", 10, "0", nullptr}, Case{"H", "", 0, "", "NUM"}, Case{"PD", "5.123", 0, "5.123", "RANGE"},
+          Case{"PD", "5", 10, "5.00", nullptr}, Case{"PD", "5.1", 10, "5.10", nullptr},
+          Case{"PF", "-.5", 10, "-0.5", nullptr}, Case{"PSC", "-1250", 10, "-$12.50", nullptr},
+          Case{"PSC", "$12.50", 10, "$12.50", nullptr}, Case{"PM", "a12", 10, "a12", nullptr},
+          Case{"PM", "A5000", 0, "A5000", "RANGE"}, Case{"PM", "A1B", 0, "A1B", "RANGE"},
+          Case{"P", "12345", 0, "12345", "RANGE"}, Case{"X", "abc", -1, "abc", nullptr},
+          // an amount box left as shown (regional currency form) passes as its number
+          Case{"PC", "$3.00", 10, "$3.00", nullptr}, Case{"PC", "$1,234.00", 10, "$1,234.00", nullptr},
+          Case{"PC", "($3.00)", 10, "($3.00)", nullptr}, Case{"PC", "$3.0x", 0, "$3.0x", "NUM"},
+          Case{"PC", "$", 0, "$", "NUM"}, Case{"PC", "(-$3.00)", 0, "(-$3.00)", "NUM"}, Case{"PC", "", 0, "", "NUM"}}) {
         boxes.clear();
         if (k.box)
             boxes.answer(ui::vbOK);
@@ -80,7 +86,11 @@ TEST_F(Inputchk, LeavingABox)
 
 TEST_F(Inputchk, KeyFilterAndEnter)
 {
-    struct Case { const char* type; char key; bool passes; };
+    struct Case {
+        const char* type;
+        char key;
+        bool passes;
+    };
     for (Case k : {Case{"P", 'a', false}, Case{"P", '7', true}, Case{"PS", '-', true}, Case{"PC", '.', false},
                    Case{"PD2", '.', true}, Case{"PD2", '-', false}, Case{"PF1", '+', true}, Case{"PM", 'a', true},
                    Case{"PM", 'b', false}, Case{"B", 'z', true}}) {
@@ -99,7 +109,7 @@ TEST_F(Inputchk, KeyFilterAndEnter)
     EXPECT_EQ(b.selected, 1);
     b.value = "x";
     key = 13;
-    EXPECT_EQ(ValidateEditText2(b, "PD2", true, key), 0);   // silent: no box
+    EXPECT_EQ(ValidateEditText2(b, "PD2", true, key), 0);  // silent: no box
     EXPECT_EQ(key, 0);
     EXPECT_EQ(b.focused, 2);
 }
@@ -118,12 +128,17 @@ TEST_F(Inputchk, EscapeSwapsEntryAndTypedText)
 
 TEST_F(Inputchk, StoredForms)
 {
-    struct Case { const char* field; const char* text; const char* stored; };
-    for (Case k : {Case{"P", "12", "0012"}, Case{"P", "", "0000"}, Case{"PS", "-5", "-005"}, Case{"PS", "5", "+005"},
-                   Case{"PSC", "$12.50", "+0001250"}, Case{"PSC", "-$12.50", "-0001250"}, Case{"PSC", "1250", "+0001250"},
-                   Case{"PD", "5.1", "000510"}, Case{"PD", "", "000000"}, Case{"PF", "-2.5", "1025"},
-                   Case{"H", "255", "00FF"}, Case{"X", "AB", "\"41422020\""}, Case{"X", "ABCDE", "\"41424344\""},
-                   Case{"PM", "A123", "100123"}, Case{"B", "On", "On"}, Case{"Q", "1", ""}}) {
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* stored;
+    };
+    for (Case k :
+         {Case{"P", "12", "0012"}, Case{"P", "", "0000"}, Case{"PS", "-5", "-005"}, Case{"PS", "5", "+005"},
+          Case{"PSC", "$12.50", "+0001250"}, Case{"PSC", "-$12.50", "-0001250"}, Case{"PSC", "1250", "+0001250"},
+          Case{"PD", "5.1", "000510"}, Case{"PD", "", "000000"}, Case{"PF", "-2.5", "1025"}, Case{"H", "255", "00FF"},
+          Case{"X", "AB", "\"41422020\""}, Case{"X", "ABCDE", "\"41424344\""}, Case{"PM", "A123", "100123"},
+          Case{"B", "On", "On"}, Case{"Q", "1", ""}}) {
         auto v = formatForStore(k.text, FindFieldIndex(k.field));
         ASSERT_TRUE(v.has_value()) << k.field << " " << k.text;
         EXPECT_EQ(*v, k.stored) << k.field << " " << k.text;
@@ -150,11 +165,12 @@ TEST_F(Inputchk, CheckedTextsStoreAtTheirWidth)
         ASSERT_EQ(r, 10) << tag;
         auto stored = formatForStore(shown, FindFieldIndex(tag));
         ASSERT_TRUE(stored) << tag;
-        EXPECT_EQ(stored->size(), std::size_t(cardData().ColumnAttributes[std::size_t(FindFieldIndex(tag) + 1)])) << tag;
+        EXPECT_EQ(stored->size(), std::size_t(cardData().ColumnAttributes[std::size_t(FindFieldIndex(tag) + 1)]))
+            << tag;
     }
     EXPECT_EQ(*formatForStore(leave("PC", "300").second, FindFieldIndex("PC")), "000300");
     EXPECT_TRUE(ValidateFieldValue("X", "ABCDEFGHIJK"));
     EXPECT_FALSE(ValidateFieldValue("nofield", "1"));
 }
 
-} // namespace
+}  // namespace

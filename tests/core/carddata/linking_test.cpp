@@ -21,7 +21,8 @@ protected:
         write("Ctrldata1.ini", "[PLU]\nnum=3\nkey1=Code,pludata,1,0,P,4,0,9999\nkey2=Price,pludata,2,0,PC,6,0,9\n"
                                "key3=Mode,pludata,3,0,B,1,0,1\n");
         openDefs("PLU", "PLU Item");
-        writeRaw("FDS.lnk", fdsRecord("0011", "02", "0064", "0000", "0003") + fdsRecord("0012", "02", "0064", "0011", "0004") +
+        writeRaw("FDS.lnk", fdsRecord("0011", "02", "0064", "0000", "0003") +
+                                fdsRecord("0012", "02", "0064", "0011", "0004") +
                                 fdsRecord("0013", "02", "0064", "0000", "0005"));
     }
 };
@@ -108,7 +109,7 @@ TEST_F(Linking, ListLinkMovesTheChangedList)
         LinkControl* control(std::int32_t i) override { return controls[std::size_t(i)]; }
     };
     Control zero{}, price{}, mode{}, code{};
-    zero.t = "Price";   // index 0 is never looked at
+    zero.t = "Price";  // index 0 is never looked at
     price.t = "Price";
     mode.t = "Mode";
     code.t = "Code";
@@ -117,12 +118,12 @@ TEST_F(Linking, ListLinkMovesTheChangedList)
     form.controls = {&zero, &code, &price, &mode};
     CheckLinkDataType("PLU", form, price);
     EXPECT_EQ(mode.index, 0);
-    mode.index = 2;   // no key "3": left alone
+    mode.index = 2;  // no key "3": left alone
     CheckLinkDataType("PLU", form, price);
     EXPECT_EQ(mode.index, 2);
     mode.index = 1;
-    CheckLinkDataType("PLU", form, code);   // another box
+    CheckLinkDataType("PLU", form, code);  // another box
     EXPECT_EQ(mode.index, 1);
 }
 
-} // namespace
+}  // namespace

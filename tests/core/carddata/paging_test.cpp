@@ -65,7 +65,9 @@ TEST_F(Paging, ScrollMovesOneRecordWithinTheFile)
 
 TEST_F(Paging, BlocksAndPages)
 {
-    struct Case { int record, slot, block; };
+    struct Case {
+        int record, slot, block;
+    };
     for (Case k : {Case{1, 1, 1}, Case{10000, 10000, 1}, Case{10001, 1, 2}, Case{50000, 10000, 5}}) {
         std::int32_t s = 0, b = 0;
         RecordToPageRow(k.record, s, b);
@@ -85,7 +87,13 @@ TEST_F(Paging, SearchModes)
 {
     pluFile(3, 10);
     ASSERT_TRUE(LoadRecords(0, 1, 100));
-    struct Case { const char* code; int mode; int result; int record; const char* out; };
+    struct Case {
+        const char* code;
+        int mode;
+        int result;
+        int record;
+        const char* out;
+    };
     for (Case k : {Case{"0020", 0, 0, 2, "0020"}, Case{"0025", 0, -1, 0, "0025"}, Case{"0025", 1, 0, 3, "0030"},
                    Case{"0025", -1, 0, 2, "0020"}, Case{"0005", -1, 0, 1, "0010"}, Case{"0040", 1, 0, 3, "0030"},
                    Case{"0040", -1, -1, 0, "0040"}}) {
@@ -117,8 +125,8 @@ TEST_F(Paging, PreviousCodeAcrossABlockEdge)
 TEST_F(Paging, OddLengthFileIsNotOpened)
 {
     // the second: two bytes short, yet its CR LF shows no record lacks only its line end
-    for (const char* bytes : {"0001,000001\r\n0002,00002\r\n0003,000003\r\n",
-                              "0001,000001\r\n0002,0002\r\n0003,000003\r\n"}) {
+    for (const char* bytes :
+         {"0001,000001\r\n0002,00002\r\n0003,000003\r\n", "0001,000001\r\n0002,0002\r\n0003,000003\r\n"}) {
         pluFile(3);
         writeRaw("pludata.lnk", bytes);
         boxes.clear();
@@ -189,4 +197,4 @@ TEST_F(Paging, RecordSetKeepsTwelveCharacterCodes)
     EXPECT_EQ(code, "CD          ");
 }
 
-} // namespace
+}  // namespace

@@ -7,9 +7,8 @@ using namespace kavora;
 
 namespace {
 
-constexpr const char* kTimePreset =
-    "[Time_Preset]\nReadWrite=0\nnum=3\nkey1=Preset No.,^mtimtbl,1,0,P,2,1,99\n"
-    "key2=Start,mtimtbl,1,0,P,4,0,2359\nkey3=End,mtimtbl,2,0,P,4,0,2359\n";
+constexpr const char* kTimePreset = "[Time_Preset]\nReadWrite=0\nnum=3\nkey1=Preset No.,^mtimtbl,1,0,P,2,1,99\n"
+                                    "key2=Start,mtimtbl,1,0,P,4,0,2359\nkey3=End,mtimtbl,2,0,P,4,0,2359\n";
 
 class Records : public CardFixture {
 protected:
@@ -43,7 +42,7 @@ TEST_F(Records, CountsByKind)
     UpdateRecordCount(5);
     UpdateRecordCount(3);
     EXPECT_EQ(c.LoadedRecordCount, 5);
-    c.PluRecordCount = 40000;   // beyond 16 bits
+    c.PluRecordCount = 40000;  // beyond 16 bits
     c.RecordFileCount = 7;
     c.DataKind = 10;
     EXPECT_EQ(GetRecordCount(), 5);
@@ -143,7 +142,7 @@ TEST_F(Records, FirstLineShapeAndDefaults)
     openDefs("E", "E");
     ASSERT_TRUE(LoadCardData());
     EXPECT_EQ(cardData().RecordsLoaded, 1);
-    EXPECT_EQ(cardData().ColumnAttributes[2], 26);   // 2 x 12 + 2, not 12
+    EXPECT_EQ(cardData().ColumnAttributes[2], 26);  // 2 x 12 + 2, not 12
     EXPECT_EQ(cardData().ColumnAttributes[1], 2);
 }
 
@@ -174,7 +173,7 @@ TEST_F(Records, KeySearches)
     EXPECT_EQ(MatchKeyInColumn("7", 2, "P"), 1);
     EXPECT_EQ(MatchKeyInColumn("7", 2, "X"), 0);
     EXPECT_EQ(FindTableRecordByKey("FF"), 2);
-    EXPECT_EQ(GotoRecordByKey("10"), 0);   // compares texts and decimal values only
+    EXPECT_EQ(GotoRecordByKey("10"), 0);  // compares texts and decimal values only
     EXPECT_EQ(LocateRecordByKey("10"), 1);
     cardData().RecordData.set(2, 3, "NULL");
     EXPECT_EQ(GetFieldByDefName(1, 3), "-1");
@@ -225,14 +224,14 @@ TEST_F(Records, FunctionTextsMoveOnlyToRowsThatExist)
     c.FunctionTextPairs.set(3, 6, "NULL");
     c.FieldMap[0].LastColumn = 2;
     c.RecordData.set(2, 1, " text ");
-    i = 2;   // LinkKey 5, column 2 of FuncText
+    i = 2;  // LinkKey 5, column 2 of FuncText
     EXPECT_EQ(FindFunctionItem(i, dir), 1);
     EXPECT_EQ(c.FunctionTextPairs.rtrimmed(2, 5), "text");
     EXPECT_EQ(c.CurrentRecordIndex, 1);
-    c.FunctionTextPairs.set(3, 5, "6");   // key absent: nothing moves
+    c.FunctionTextPairs.set(3, 5, "6");  // key absent: nothing moves
     c.CurrentRecordIndex = 3;
     EXPECT_EQ(FindFunctionItem(i, dir), 0);
     EXPECT_EQ(c.CurrentRecordIndex, 3);
 }
 
-} // namespace
+}  // namespace

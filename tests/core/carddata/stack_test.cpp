@@ -36,7 +36,7 @@ TEST_F(Stack, BlockWrittenInPlaceAndReadBack)
     item(1, "01", "000000", "000000");
     item(2, "07", "5", "120");
     cardData().RecordData.set(1, 3, "NULL");
-    EXPECT_TRUE(StackBlockHasRoom() == false);   // 12 + 32 >= 20
+    EXPECT_TRUE(StackBlockHasRoom() == false);  // 12 + 32 >= 20
     SaveStackReport();
     EXPECT_EQ(read("stk.lnk"), other.substr(0, 18) + "\r\n" + "01F307005120FFFFFF\r\n" + other.substr(0, 18) + "\r\n");
 
@@ -55,14 +55,14 @@ TEST_F(Stack, OverflowIsRefusedAndTheFileKept)
     const std::string file = kEmpty20 + kEmpty20;
     blockCard(file);
     ASSERT_TRUE(LoadStackReport());
-    item(1, "07", "5", "120");   // 10 characters
+    item(1, "07", "5", "120");  // 10 characters
     item(2, "01", "0", "0");
     item(3, "02", "0", "0");
-    item(4, "03", "0", "0");     // 16: fits with no filler
+    item(4, "03", "0", "0");  // 16: fits with no filler
     cardData().RecordData.set(1, 5, "NULL");
     SaveStackReport();
     EXPECT_EQ(read("stk.lnk").substr(20, 20), "F307005120010203FF\r\n");
-    item(5, "04", "0", "0");     // 18 > 16
+    item(5, "04", "0", "0");  // 18 > 16
     cardData().RecordData.set(1, 6, "NULL");
     const std::string before = read("stk.lnk");
     boxes.answer(ui::vbOK);
@@ -82,7 +82,7 @@ TEST_F(Stack, RoomNeedsThirtyTwoSpare)
     for (int r = 1; r <= 15; ++r)
         item(r, "01", "0", "0");
     cardData().RecordData.set(1, 16, "NULL");
-    EXPECT_TRUE(StackBlockHasRoom());   // 30 + 32 < 64
+    EXPECT_TRUE(StackBlockHasRoom());  // 30 + 32 < 64
     item(16, "01", "0", "0");
     cardData().RecordData.set(1, 17, "NULL");
     EXPECT_FALSE(StackBlockHasRoom());  // 32 + 32 >= 64
@@ -131,4 +131,4 @@ TEST_F(Stack, FileModeWritesFiveFieldLinesOrTheEmptyLine)
     EXPECT_EQ(read("sr.lnk"), "01,02,07,345000,990000\r\n");
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@ class TextBoxChecksTest : public QObject {
     std::unique_ptr<ui::ScriptedMessageBoxes> boxes_;
     std::unique_ptr<QWidget> window_;
     std::map<QString, ui::VbTextBox*> box_;
-    ui::VbTextBox* next_ = nullptr;   // the control the focus moves to
+    ui::VbTextBox* next_ = nullptr;  // the control the focus moves to
     std::vector<std::pair<QString, std::int32_t>> results_;
 
     void write(const std::string& name, const std::string& text)
@@ -81,7 +81,8 @@ private slots:
               "key7=PM,g,7,0,PM,6,0,999\nPM=A\nPM-A=10,1,500\n");
         std::string winIni = plat::appendSlash(plat::GetWindowsDirectory());
         winIni.append("WIN.INI");
-        QVERIFY(plat::writeFileAtomic(winIni, "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\n"));
+        QVERIFY(
+            plat::writeFileAtomic(winIni, "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\n"));
         plat::ini::clearCache();
 
         resetCardData();
@@ -136,7 +137,7 @@ private slots:
         pd->setText("1.234");
         ui::VbTextBox* h = focusBox("H");
         QVERIFY(h);
-        QCoreApplication::processEvents();   // the check of the box left for H
+        QCoreApplication::processEvents();  // the check of the box left for H
         results_.clear();
         h->setText("");
         boxes_->answerRestWith(ui::vbOK);
@@ -164,21 +165,43 @@ private slots:
     void leavingABox_data()
     {
         QTest::addColumn<QString>("tag");
-        QTest::addColumn<QString>("typed");   // typed key by key into the emptied box
+        QTest::addColumn<QString>("typed");  // typed key by key into the emptied box
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("after");
-        QTest::addColumn<QString>("box");      // message of the refusal, "" for none
-        QTest::newRow("P emptied") << "P" << "" << 10 << "0" << "";
-        QTest::newRow("P letters filtered") << "P" << "1a2" << 10 << "12" << "";
-        QTest::newRow("H emptied") << "H" << "" << 0 << "" << "NUM";
-        QTest::newRow("PD2 three decimals") << "PD" << "5.123" << 0 << "5.123" << "RANGE";
-        QTest::newRow("PD2 whole") << "PD" << "5" << 10 << "5.00" << "";
-        QTest::newRow("PF1 leading point") << "PF" << "-.5" << 10 << "-0.5" << "";
-        QTest::newRow("PSC minor units") << "PSC" << "-1250" << 10 << "-$12.50" << "";
-        QTest::newRow("PM prefix letter") << "PM" << "a12" << 10 << "a12" << "";
-        QTest::newRow("PM above the letter's range") << "PM" << "A5000" << 0 << "A5000" << "RANGE";
-        QTest::newRow("PM other letters filtered") << "PM" << "b7" << 10 << "7" << "";
-        QTest::newRow("X unchecked") << "X" << "a,b" << -1 << "a,b" << "";
+        QTest::addColumn<QString>("box");  // message of the refusal, "" for none
+        QTest::newRow("P emptied") << "P"
+                                   << "" << 10 << "0"
+                                   << "";
+        QTest::newRow("P letters filtered") << "P"
+                                            << "1a2" << 10 << "12"
+                                            << "";
+        QTest::newRow("H emptied") << "H"
+                                   << "" << 0 << ""
+                                   << "NUM";
+        QTest::newRow("PD2 three decimals") << "PD"
+                                            << "5.123" << 0 << "5.123"
+                                            << "RANGE";
+        QTest::newRow("PD2 whole") << "PD"
+                                   << "5" << 10 << "5.00"
+                                   << "";
+        QTest::newRow("PF1 leading point") << "PF"
+                                           << "-.5" << 10 << "-0.5"
+                                           << "";
+        QTest::newRow("PSC minor units") << "PSC"
+                                         << "-1250" << 10 << "-$12.50"
+                                         << "";
+        QTest::newRow("PM prefix letter") << "PM"
+                                          << "a12" << 10 << "a12"
+                                          << "";
+        QTest::newRow("PM above the letter's range") << "PM"
+                                                     << "A5000" << 0 << "A5000"
+                                                     << "RANGE";
+        QTest::newRow("PM other letters filtered") << "PM"
+                                                   << "b7" << 10 << "7"
+                                                   << "";
+        QTest::newRow("X unchecked") << "X"
+                                     << "a,b" << -1 << "a,b"
+                                     << "";
     }
 
     void leavingABox()
@@ -205,7 +228,7 @@ private slots:
             QCOMPARE(boxes_->boxes().size(), std::size_t(1));
             QCOMPARE(QString::fromStdString(boxes_->boxes()[0].text), box);
             QCOMPARE(QString::fromStdString(boxes_->boxes()[0].caption), QString("CHECK"));
-            QTRY_COMPARE(QApplication::focusWidget(), b);   // a refused box keeps the focus
+            QTRY_COMPARE(QApplication::focusWidget(), b);  // a refused box keeps the focus
         }
     }
 
@@ -231,9 +254,9 @@ private slots:
         QCOMPARE(b->text(), QString("5.00"));
         QCOMPARE(b->selectedText(), QString("5.00"));
         QCOMPARE(QApplication::focusWidget(), b);
-        QVERIFY(results_.empty());   // the box was not left
+        QVERIFY(results_.empty());  // the box was not left
 
-        QTest::keyClicks(b, "1.234");   // replaces the selection
+        QTest::keyClicks(b, "1.234");  // replaces the selection
         boxes_->answer(ui::vbOK);
         QTest::keyClick(b, Qt::Key_Return);
         QCOMPARE(boxes_->boxes().size(), std::size_t(1));

@@ -33,7 +33,7 @@ std::vector<std::string> dump()
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class CardListTest : public CoreFixture {
 protected:
@@ -82,7 +82,7 @@ TEST_F(CardListTest, ParseGroupsHeadingsAndSubCards)
     EXPECT_EQ(c.CardListCount, 5);
     EXPECT_EQ(c.CardGroup2Count, 6);
     EXPECT_EQ(c.CardTotal, 11);
-    EXPECT_EQ(c.CardList.size(), 20u);   // 2 x (4 + 6)
+    EXPECT_EQ(c.CardList.size(), 20u);  // 2 x (4 + 6)
 }
 
 TEST_F(CardListTest, MissingSectionsGiveNoEntries)
@@ -132,9 +132,9 @@ TEST_F(CardListTest, NextCard)
         {"Function Item", "Function Item", "Function CASH"},
         {"Function List", "Function List", "Function Item"},
         {"PLU List", "PLU List", "PLU Item"},
-        {"PLU Item", "PLU Item", ""},           // next card is of another group
-        {"Function CASH", "Function CASH", ""}, // "TAX Table": other first word
-        {"TAX Table", "TAX Table", ""},         // last of the group
+        {"PLU Item", "PLU Item", ""},            // next card is of another group
+        {"Function CASH", "Function CASH", ""},  // "TAX Table": other first word
+        {"TAX Table", "TAX Table", ""},          // last of the group
         {"PLU List", "Nowhere", ""},
     };
     for (const Case& c : cases) {
@@ -146,7 +146,7 @@ TEST_F(CardListTest, NextCard)
     EXPECT_EQ(IsSecondGroupCard("Nowhere"), 0);
 
     // transfer mark 0 on the next card: none
-    cardLists().CardList[6].TransferMark = 0;   // "    PLU Item"
+    cardLists().CardList[6].TransferMark = 0;  // "    PLU Item"
     globals().CurrentCardName = "PLU List";
     EXPECT_EQ(GetNextCardName("PLU List"), "");
 }
@@ -210,6 +210,6 @@ TEST_F(CardListTest, HomeListOffersSavedCardsOfMarkedItems)
     EXPECT_EQ(items2.text, "unchanged");
     std::int32_t position = -1;
     MatchCardEntry(position);
-    EXPECT_EQ(position, 4);   // Time_Preset, PLU heading, PLU List, PLU Item
+    EXPECT_EQ(position, 4);  // Time_Preset, PLU heading, PLU List, PLU Item
     EXPECT_EQ(c.CardMatchIndex, 5);
 }

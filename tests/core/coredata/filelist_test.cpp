@@ -13,7 +13,7 @@ TEST_F(FileListTest, BuildSelectFileList)
 {
     write("Meltsys.ini", "[FILE]\nfilenum=4\nfile1=PLU\nfile2=Function\nfile3=Clerk\n");
     write("Mes_Text.ini", "[Select File Dialog]\nfile1=PLUs\n");
-    boxes.answer(ui::vbOK);   // file4 is missing: its name "NULL" goes through the tables
+    boxes.answer(ui::vbOK);  // file4 is missing: its name "NULL" goes through the tables
     BuildSelectFileList();
     const auto& m = transferLists().ModelFileList;
     ASSERT_EQ(m.size(), 4u);
@@ -40,14 +40,14 @@ TEST_F(FileListTest, MarkTransferCardsTakesTheRunOfSubCards)
 {
     auto& c = cardLists();
     c.CardList = {
-        {"sec1001", "Dept", "", 0, 1, ""},    {"sec1", "    Dept A", "", 1, 1, ""},
-        {"sec2", "    Dept B", "", 1, 0, ""}, {"sec3", "Other", "", 0, 1, ""},
-        {"sec4", " PLU", "", 0, 0, ""},       {"sec5", "PLU", "", 0, 0, ""},
+        {"sec1001", "Dept", "", 0, 1, ""}, {"sec1", "    Dept A", "", 1, 1, ""}, {"sec2", "    Dept B", "", 1, 0, ""},
+        {"sec3", "Other", "", 0, 1, ""},   {"sec4", " PLU", "", 0, 0, ""},       {"sec5", "PLU", "", 0, 0, ""},
     };
     c.CardTotal = 6;
     c.CardGroup2Count = 6;
     auto& m = transferLists().ModelFileList;
-    m = {{"Dept", "", 1, "Dept\t", 1, 1, 0, ""}, {"PLU", "", 1, "PLU\t", 1, 1, 0, ""},
+    m = {{"Dept", "", 1, "Dept\t", 1, 1, 0, ""},
+         {"PLU", "", 1, "PLU\t", 1, 1, 0, ""},
          {"Clerk", "", 1, "Other\t", 1, 0, 0, ""}};
     MarkTransferCards();
     std::vector<int> marks;
@@ -55,7 +55,7 @@ TEST_F(FileListTest, MarkTransferCardsTakesTheRunOfSubCards)
         marks.push_back(e.TransferMark);
     EXPECT_EQ(marks, (std::vector<int>{1, 1, 1, 0, 0, 1}));
     EXPECT_EQ(c.CardList[2].TransferItem, "Dept");
-    EXPECT_EQ(c.CardList[5].TransferItem, "PLU");   // exact, untrimmed match
+    EXPECT_EQ(c.CardList[5].TransferItem, "PLU");  // exact, untrimmed match
 }
 
 TEST_F(FileListTest, SplitCsvLine)
@@ -78,7 +78,7 @@ TEST_F(FileListTest, SplitCsvLine)
     EXPECT_EQ(field, "");
     EXPECT_EQ(pos, 0);
     pos = 3;
-    SplitCsvLine("a,", pos, field);   // a trailing comma: one empty last field
+    SplitCsvLine("a,", pos, field);  // a trailing comma: one empty last field
     EXPECT_EQ(field, "");
     EXPECT_EQ(pos, 0);
 }
@@ -168,7 +168,7 @@ TEST_F(PluFilterTest, WhenNothingIsToBeFiltered)
     EXPECT_TRUE(MakePluSendFile());
     EXPECT_EQ(read("pludata.dat"), kLines);
     transferLists().TransferFileList.pop_back();
-    EXPECT_FALSE(MakePluSendFile());   // no "PLU" item at all
+    EXPECT_FALSE(MakePluSendFile());  // no "PLU" item at all
     EXPECT_EQ(read("pludata.dat"), kLines);
 }
 

@@ -15,7 +15,7 @@ int fieldCount(const std::string& s)
         n += c == ',';
     return n;
 }
-} // namespace
+}  // namespace
 
 TEST_F(KavorainiTest, HeaderRecords)
 {
@@ -46,12 +46,13 @@ TEST_F(KavorainiTest, DefaultBodies)
 {
     struct Case {
         const char* item;
-        int fields;   // fields after the code
+        int fields;  // fields after the code
         std::size_t length;
     } cases[] = {
-        {"Department", 32, 0}, {"PLU", 54, 0},       {"Link PLU", 5, 35},  {"COMBO MEAL", 28, 0},
-        {"Condiment", 53, 0},  {"PLU Menu", 30, 210}, {"Recipe", 40, 280}, {"Server", 58, 0},
-        {"Employee Sales", 1, 31}, {"Employee Working1", 1, 47},
+        {"Department", 32, 0},        {"PLU", 54, 0},       {"Link PLU", 5, 35},
+        {"COMBO MEAL", 28, 0},        {"Condiment", 53, 0}, {"PLU Menu", 30, 210},
+        {"Recipe", 40, 280},          {"Server", 58, 0},    {"Employee Sales", 1, 31},
+        {"Employee Working1", 1, 47},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -219,7 +220,7 @@ TEST_F(KavorainiTest, OptionMenuStates)
             write("KAVORA.INI", size ? std::string("[FILE3 INFO]\nSIZE=") + size + "\n" : "[FILE3 INFO]\n");
             write("Meltsys.ini", mode ? std::string("[MELTRIN]\nhidemode=") + mode + "\n" : "[MELTRIN]\n");
             const bool pluText = size && std::string(size) == "16,24";
-            const bool on = mode && std::string(mode) != "off";   // any case of "ON"
+            const bool on = mode && std::string(mode) != "off";  // any case of "ON"
             const Expect e{pluText, !(on && pluText), !(on && !pluText)};
             const OptionMenuStates s = ReadOptionMenuStates();
             const std::string where = std::string(size ? size : "-") + " / " + (mode ? mode : "-");

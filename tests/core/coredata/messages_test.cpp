@@ -9,15 +9,15 @@ class MessagesTest : public CoreFixture {
 protected:
     MessagesTest()
     {
-        write("Mes_Text.ini",
-              "[Warning Message]\nmes6=Running\nmes-5=Minus\nmes8=Save?\nsub_mes6=Second line\n"
-              "mes9=NULL and more\n"
-              "[Warning Title]\nmes3=Exit\n"
-              "[Communication Wait Dialog]\nmes8=Waiting\n"
-              "[Window Title]\nTitle=T-PROG\nSalesTitle=T-SALES\n"
-              "[Command Button]\nApply=Apply!\n"
-              "[ToolTip]\nGo=Open the card\n"
-              "[Filter]\nlong=" + std::string(1200, 'f') + "\n");
+        write("Mes_Text.ini", "[Warning Message]\nmes6=Running\nmes-5=Minus\nmes8=Save?\nsub_mes6=Second line\n"
+                              "mes9=NULL and more\n"
+                              "[Warning Title]\nmes3=Exit\n"
+                              "[Communication Wait Dialog]\nmes8=Waiting\n"
+                              "[Window Title]\nTitle=T-PROG\nSalesTitle=T-SALES\n"
+                              "[Command Button]\nApply=Apply!\n"
+                              "[ToolTip]\nGo=Open the card\n"
+                              "[Filter]\nlong=" +
+                                  std::string(1200, 'f') + "\n");
     }
 };
 
@@ -27,9 +27,8 @@ TEST_F(MessagesTest, NumberedMessagesByGroup)
         int group, number;
         const char* text;
     } cases[] = {
-        {0, 6, "Running"},  {0, -5, "Minus"}, {1, 3, "Exit"}, {90, 8, "Waiting"},
-        {5, 6, ""},         {-1, 6, ""},      {0, 7, ""},     {0, 9, ""},
-        {2, 3, ""},
+        {0, 6, "Running"}, {0, -5, "Minus"}, {1, 3, "Exit"}, {90, 8, "Waiting"}, {5, 6, ""},
+        {-1, 6, ""},       {0, 7, ""},       {0, 9, ""},     {2, 3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.group) + "," + std::to_string(c.number));

@@ -67,8 +67,8 @@ TEST(RuntimeNumbers, NumericValueOfTexts)
         const char* text;
         double value;
     } cases[] = {
-        {"12", 12}, {"  -3.5x", -3.5}, {"0012", 12}, {"&H1F", 31}, {"&hff,", 255}, {"abc", 0},
-        {"", 0},    {"+7,8,", 7},      {"1e3", 1},   {".5", 0.5},
+        {"12", 12}, {"  -3.5x", -3.5}, {"0012", 12}, {"&H1F", 31}, {"&hff,", 255},
+        {"abc", 0}, {"", 0},           {"+7,8,", 7}, {"1e3", 1},   {".5", 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,7 +111,7 @@ TEST_F(RuntimeTest, DeleteTempFilesClearsOnlyTheWorkFiles)
             std::fclose(fp);
         }
     EXPECT_EQ(left, (std::vector<std::string>{"DATA/keep.txt", "DATA/x.data", "TEMP/z.rec"}));
-    DeleteTempFiles();   // nothing left to delete: no failure
+    DeleteTempFiles();  // nothing left to delete: no failure
 }
 
 TEST(RuntimeNumbers, CountsStayWithinTheRegisterRange)

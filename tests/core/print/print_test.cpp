@@ -20,7 +20,7 @@ using ui::print::RecordingPrinter;
 
 class FakeGrid : public kavora::PrintGrid {
 public:
-    std::vector<std::vector<std::string>> cells;   // [row][col]
+    std::vector<std::vector<std::string>> cells;  // [row][col]
     std::vector<int> widths;
     int r = 1, c = 1, hl = 1;
     int cols() const override { return int(widths.size()); }
@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         ui::print::setPrinterService(&service);
-        kavora::globals() = kavora::Globals{};   // print font Arial 9 bold, card font 8
+        kavora::globals() = kavora::Globals{};  // print font Arial 9 bold, card font 8
         kavora::appState() = kavora::AppState{};
         kavora::printState() = kavora::PrintState{};
         kavora::appState().FirstListComboIndex = 0;
@@ -210,10 +210,10 @@ TEST_F(Print, CardsOfARunStackAndFit)
     kavora::printHooks().focusCancel = [&] { ++focus; };
     kavora::printHooks().processEvents = [&] { ++events; };
     FakeWindow w = card();
-    w.h = 5000;   // 6750 on paper
+    w.h = 5000;  // 6750 on paper
     for (auto [top, newDocument] : {std::pair{8370, false}, std::pair{8371, true}}) {
         rec().clear();
-        rec().printText("first card");   // the document the run has open
+        rec().printText("first card");  // the document the run has open
         kavora::printState().PrintLineTop = top;
         kavora::PrintCardPage(w, w.list[0]);
         const auto t = rec().texts();
@@ -222,7 +222,7 @@ TEST_F(Print, CardsOfARunStackAndFit)
         EXPECT_EQ(rec().documentsEnded(), newDocument ? 1 : 0) << top;
     }
     EXPECT_GT(focus, 0);
-    EXPECT_EQ(events, 4);   // once per printed control
+    EXPECT_EQ(events, 4);  // once per printed control
     kavora::printHooks() = kavora::PrintHooks{};
     // An "Item" card prints nothing in a run.
     w.cap = "PLU Item";
@@ -281,7 +281,7 @@ protected:
 
 TEST_F(GridPrint, ColumnsPagesAndSections)
 {
-    FakeGrid g = makeGrid(3, 101);   // the header and 100 rows
+    FakeGrid g = makeGrid(3, 101);  // the header and 100 rows
     kavora::PrintGridPage(w, w.list[0], g);
     const auto t = rec().texts();
     // title on line 4, header on line 7, columns at 5, 17 and 29 characters
@@ -300,7 +300,7 @@ TEST_F(GridPrint, ColumnsPagesAndSections)
     for (const auto& e : rec().log())
         if (e.op == "line")
             lines.push_back(e);
-    ASSERT_EQ(lines.size(), 3u);   // one rule a page
+    ASSERT_EQ(lines.size(), 3u);  // one rule a page
     EXPECT_EQ(lines[0].x, 5 * 120);
     EXPECT_EQ(lines[0].x2, 41 * 120);
     EXPECT_EQ(lines[0].y, 8 * 240);
@@ -324,10 +324,13 @@ TEST_F(GridPrint, SectionsRepeatTheFirstColumn)
     struct Case {
         const char* what;
         FakeGrid g;
-        std::vector<std::vector<int>> sections;   // columns of the header row, per page
+        std::vector<std::vector<int>> sections;  // columns of the header row, per page
         int pageCount;
     } cases[] = {
-        {"20 columns", makeGrid(20, 101), {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {0, 13, 14, 15, 16, 17, 18, 19}}, 6},
+        {"20 columns",
+         makeGrid(20, 101),
+         {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {0, 13, 14, 15, 16, 17, 18, 19}},
+         6},
         {"a first column wider than the page", makeGrid(3, 3), {{0, 1}, {0, 2}}, 2},
         {"a column of width 0", makeGrid(3, 3, 0), {{0, 1, 2}}, 1},
     };
@@ -355,7 +358,7 @@ TEST_F(GridPrint, SectionsRepeatTheFirstColumn)
 
 TEST_F(GridPrint, ShortPagesStillTakeARow)
 {
-    rec().pageHeightTwips = 4000;   // no room for a data row
+    rec().pageHeightTwips = 4000;  // no room for a data row
     FakeGrid g = makeGrid(2, 4);
     kavora::PrintGridPage(w, w.list[0], g);
     const auto p = pages();
@@ -411,8 +414,8 @@ protected:
 
 TEST_F(TaxPrint, LabelsStackAndValuesFollow)
 {
-    grid.cells[5][1] = "00";   // no end
-    grid.cells[9][1] = "0";    // the end
+    grid.cells[5][1] = "00";  // no end
+    grid.cells[9][1] = "0";   // the end
     kavora::PrintTaxTable(f, f.list[0]);
     kavora::PrintTaxTableValues(f);
     const auto t = rec().texts();
@@ -421,7 +424,7 @@ TEST_F(TaxPrint, LabelsStackAndValuesFollow)
     EXPECT_EQ(t[0].x, 324);
     EXPECT_TRUE(t[0].bold && t[0].italic && t[0].underline);
     EXPECT_EQ(t[0].size, 13.5);
-    const double y0 = -345;   // the list's height, unscaled
+    const double y0 = -345;  // the list's height, unscaled
     std::vector<double> tops = {float(1440 * s + y0), float((1920 - 240) * s + y0)};
     for (int k = 2; k < 7; ++k)
         tops.push_back(float(tops.back() + 225 * s));
@@ -432,8 +435,8 @@ TEST_F(TaxPrint, LabelsStackAndValuesFollow)
     }
     // Values 240 twips right of the widest label (Calc Type: 1200 wide).
     const double x = kavora::int16(324 + 1200 * s + 240);
-    const std::vector<std::string> values = {"1", "7.2500", "Tax table", "$4.00", "1", "$0.07",
-                                             "$2", "$3", "$4", "00", "$6", "$7", "$8"};
+    const std::vector<std::string> values = {"1",  "7.2500", "Tax table", "$4.00", "1",  "$0.07", "$2",
+                                             "$3", "$4",     "00",        "$6",    "$7", "$8"};
     ASSERT_EQ(t.size(), 8 + values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(t[8 + i].text, values[i]);
@@ -461,4 +464,4 @@ TEST_F(TaxPrint, AmountsStopAtRow73AndSkippedLabelsSkipTheValues)
     EXPECT_TRUE(rec().log().empty());
 }
 
-} // namespace
+}  // namespace

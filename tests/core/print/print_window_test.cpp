@@ -45,7 +45,10 @@ struct Session {
         ui::print::setPrinterService(nullptr);
         ui::twips::resetOverrides();
     }
-    QStringList pdfs() const { return QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
+    QStringList pdfs() const
+    {
+        return QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    }
     AppFixture f;
     std::string pdfDir;
     std::unique_ptr<ui::print::QtPrinterService> service;
@@ -84,19 +87,19 @@ std::string dump(const std::vector<kvtest::PdfWord>& words)
 void runTaxCard(Session& s)
 {
     plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                  "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
+                          "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
     plat::ini::clearCache();
     QVERIFY(!s.f.start());
     // ft0402.dat as a record: its 29 increments, FF, and zeros.
     std::string table = "00072500,02,000400,0001,000007,000007,"
-                "14,14,14,14,13,14,14,14,14,13,14,14,14,13,14,14,14,14,13,14,14,14,14,13,14,14,14,14,13";
+                        "14,14,14,14,13,14,14,14,14,13,14,14,14,13,14,14,14,14,13,14,14,14,14,13,14,14,14,14,13";
     table += ",FF";
     for (int i = 0; i < 42; ++i)
         table += ",00";
     s.f.write("DATA/mtaxtbl.lnk", table + "\r\n");
     for (auto& item : kavora::transferLists().ModelFileList)
         if (item.Name == "TAX")
-        item.Selected = 1;
+            item.Selected = 1;
     kavora::MarkTransferCards();
     kavora::globals().DataOrigin = 3;
     QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
@@ -105,7 +108,7 @@ void runTaxCard(Session& s)
     QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
 }
 
-} // namespace
+}  // namespace
 
 class PrintWindowTest : public QObject {
     Q_OBJECT
@@ -287,17 +290,16 @@ private slots:
         QCOMPARE(t[0].y, 0.0);
         QCOMPARE(t[0].size, 13.5);
         QVERIFY(t[0].underline);
-        const std::pair<const char*, double> labels[] = {{"Table No.:", 1113},  {"Rate:", 1437},
-                                                         {"Calc Type:", 1740.75}, {"Cycle:", 2044.5},
-                                                         {"Initial Tax:", 2348.25}, {"Lower Tax:", 2652},
-                                                         {"Amount:", 2955.75}};
+        const std::pair<const char*, double> labels[] = {
+            {"Table No.:", 1113},      {"Rate:", 1437},      {"Calc Type:", 1740.75}, {"Cycle:", 2044.5},
+            {"Initial Tax:", 2348.25}, {"Lower Tax:", 2652}, {"Amount:", 2955.75}};
         for (auto [l, y] : labels) {
             QVERIFY2(at.count(l), l);
             QCOMPARE(at[l].first, 324.0);
             QCOMPARE(float(at[l].second), float(y));
         }
         const std::pair<const char*, double> values[] = {{"7.2500", 1437}, {"Tax table", 1741}, {"$4.00", 2044},
-                                                         {"$0.07", 2652}, {"$0.21", 2956}, {"$0.35", 3280},
+                                                         {"$0.07", 2652},  {"$0.21", 2956},     {"$0.35", 3280},
                                                          {"$4.07", 12028}};
         for (auto [v, y] : values) {
             QVERIFY2(at.count(v), v);
@@ -317,9 +319,9 @@ private slots:
         QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
         const auto words = kvtest::pdfWords(s.pdfDir + "/print-0001.pdf");
         const std::tuple<const char*, double, double> expected[] = {
-            {"Tax", 324, 0},       {"Table", 324, 1113},   {"Rate:", 324, 1437},   {"Cycle:", 324, 2044.5},
+            {"Tax", 324, 0},           {"Table", 324, 1113},   {"Rate:", 324, 1437},  {"Cycle:", 324, 2044.5},
             {"Amount:", 324, 2955.75}, {"7.2500", 2042, 1437}, {"$4.00", 2042, 2044}, {"$0.21", 2042, 2956},
-            {"$0.35", 2042, 3280}, {"$4.07", 2042, 12028}};
+            {"$0.35", 2042, 3280},     {"$4.07", 2042, 12028}};
         for (auto [w, x, y] : expected)
             QVERIFY2(hasWord(words, w, x, y), (std::string(w) + " in " + dump(words)).c_str());
     }

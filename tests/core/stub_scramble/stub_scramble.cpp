@@ -53,7 +53,7 @@ std::string value(const std::string& text, const char* section, const char* key)
     return "";
 }
 
-} // namespace
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) std::int32_t file2enc_dec()
 {

@@ -22,9 +22,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: meltrn_run --start <folder> [--tick-ms n] [--break-at ms] [--line-state-at ms=value]"
-                 " [--line-watch ticks] <command file>\n");
+    std::fprintf(stderr, "usage: meltrn_run --start <folder> [--tick-ms n] [--break-at ms] [--line-state-at ms=value]"
+                         " [--line-watch ticks] <command file>\n");
     return 2;
 }
 

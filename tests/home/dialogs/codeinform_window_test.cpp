@@ -42,20 +42,11 @@ CodeInFormWindow* pad()
     return static_cast<CodeInFormWindow*>(static_cast<kavora::CharacterPadWindow*>(kavora::forms().CodeInForm));
 }
 
-ui::VbTextBox* text1()
-{
-    return pad()->widget()->findChild<ui::VbTextBox*>("Text1");
-}
+ui::VbTextBox* text1() { return pad()->widget()->findChild<ui::VbTextBox*>("Text1"); }
 
-ui::FlexGrid* grid1()
-{
-    return pad()->widget()->findChild<ui::FlexGrid*>("Grid1");
-}
+ui::FlexGrid* grid1() { return pad()->widget()->findChild<ui::FlexGrid*>("Grid1"); }
 
-QPushButton* button(const char* name)
-{
-    return pad()->widget()->findChild<QPushButton*>(name);
-}
+QPushButton* button(const char* name) { return pad()->widget()->findChild<QPushButton*>(name); }
 
 // The picture buttons, by element index.
 std::map<int, QPushButton*> pictureButtons()
@@ -150,7 +141,7 @@ struct Session {
     AppFixture f;
 };
 
-} // namespace
+}  // namespace
 
 class CodeInFormWindowTest : public QObject {
     Q_OBJECT
@@ -208,7 +199,7 @@ private slots:
         Session s;
         ui::VbTextBox box;
         s.open(&box, hexPad("", 10), [] {
-            typeChar(text1(), QChar(0x20AC));   // the euro sign: cp1252 128
+            typeChar(text1(), QChar(0x20AC));  // the euro sign: cp1252 128
             QCOMPARE(ui::toCp1252(text1()->text()), std::string("\xC7"));
             QCOMPARE(grid1()->textMatrix(1, 1), QString::fromUtf8("Ç"));
             QCOMPARE(pad()->model()->EcrText(), std::string("\x80"));
@@ -233,7 +224,7 @@ private slots:
         // An entry of length 2 is no special character.
         setCodeIni(s.f, "C1=128,1,0,,199\r\nC2=129,1,0,,252\r\nC3=130,2,0,,233\r\nC4=240,1,1,SP0F0.BMP,129\r\n", 4);
         s.open(&box, hexPad("", 10), [] {
-            typeChar(text1(), QChar(0x201A));   // cp1252 130
+            typeChar(text1(), QChar(0x201A));  // cp1252 130
             QCOMPARE(ui::toCp1252(text1()->text()), std::string("\x82"));
             QCOMPARE(pad()->model()->EcrText(), std::string("\x82"));
             QCOMPARE(grid1()->textMatrix(1, 1), QString(QChar(0x201A)));
@@ -280,7 +271,7 @@ private slots:
             t->selectAll();
             QTest::keyClick(t, Qt::Key_Delete);
             checkViews("", 0);
-            QTest::keyClick(t, Qt::Key_Return);   // Enter inserts nothing and closes nothing
+            QTest::keyClick(t, Qt::Key_Return);  // Enter inserts nothing and closes nothing
             checkViews("", 0);
             QVERIFY(pad()->isVisible());
             QTest::mouseClick(button("Command2"), Qt::LeftButton);
@@ -329,7 +320,7 @@ private slots:
         // No picture entry: the template's place gives the height.
         setCodeIni(s.f, "C1=128,1,0,,199\r\n", 1);
         s.open(&box, hexPad("", 4), [] {
-            QVERIFY(pictureButtons().size() == 1);   // the invisible template only
+            QVERIFY(pictureButtons().size() == 1);  // the invisible template only
             QCOMPARE(ui::twips::twipsRect(pad()->widget()).height, 2870.0);
             QCOMPARE(ui::twips::twipsRect(pad()->widget()).width, 9870.0);
             QTest::mouseClick(button("Command2"), Qt::LeftButton);
@@ -365,15 +356,15 @@ private slots:
                    5);
         s.open(&box, hexPad("", 4), [] {
             auto b = pictureButtons();
-            QCOMPARE(int(b.size()), 4);   // template, C1, C2, C3
+            QCOMPARE(int(b.size()), 4);  // template, C1, C2, C3
             QCOMPARE(b[1]->property("Tag").toString(), QString("[I]1SP0F0.BMP  240"));
             QVERIFY(b[1]->isVisible());
             QVERIFY(!b[2]->isVisible());
             QCOMPARE(ui::twips::twipsRect(b[2]).left, 505.0);
-            QVERIFY(b[3]->isVisible());   // names match without case
+            QVERIFY(b[3]->isVisible());  // names match without case
             QCOMPARE(ui::twips::twipsRect(b[3]).left, 890.0);
             QVERIFY(!b[3]->icon().isNull());
-            QTest::keyClick(text1(), Qt::Key_E, Qt::ControlModifier);   // code 5
+            QTest::keyClick(text1(), Qt::Key_E, Qt::ControlModifier);  // code 5
             QVERIFY(!grid1()->cellPictureAt(1, 1).isNull());
             QCOMPARE(ui::toCp1252(text1()->text()), std::string("\x84"));
             QTest::mouseClick(button("Command2"), Qt::LeftButton);
@@ -399,8 +390,9 @@ private slots:
             distinct.insert(f.readAll());
         }
         QCOMPARE(distinct.size(), 262);
-        for (const char* n : {"SP001.BMP", "SP031.BMP", "SP126.BMP", "SP165.BMP", "SP176.BMP", "SP178.BMP", "SP180.BMP",
-                              "SP219.BMP", "SP224.BMP", "SP239.BMP", "SP253.BMP", "SP05C.BMP", "SP07E.BMP", "SP0FF.BMP"})
+        for (const char* n :
+             {"SP001.BMP", "SP031.BMP", "SP126.BMP", "SP165.BMP", "SP176.BMP", "SP178.BMP", "SP180.BMP", "SP219.BMP",
+              "SP224.BMP", "SP239.BMP", "SP253.BMP", "SP05C.BMP", "SP07E.BMP", "SP0FF.BMP"})
             QVERIFY2(names.contains(n), n);
     }
 

@@ -40,14 +40,14 @@ TEST_F(PluSize, LayoutFromSizeAndSelect)
         {"SIZE=16,24,32\r\nSELECT=7\r\n", {"16", "24", "32"}, 0, {240, 535, 830}},
         {"SIZE=16,24,32\r\nSELECT=x\r\n", {"16", "24", "32"}, 0, {240, 535, 830}},
         {"SIZE=16,24,32\r\nSELECT=-1\r\n", {"16", "24", "32"}, 0, {240, 535, 830}},
-        {"SIZE=16,24,32\r\nSELECT=1.5\r\n", {"16", "24", "32"}, 2, {240, 535, 830}},   // halves to even
+        {"SIZE=16,24,32\r\nSELECT=1.5\r\n", {"16", "24", "32"}, 2, {240, 535, 830}},  // halves to even
         {"SIZE=16,24,32\r\nSELECT=0.5\r\n", {"16", "24", "32"}, 0, {240, 535, 830}},
         {"SIZE=16,24,32\r\nSELECT=2abc\r\n", {"16", "24", "32"}, 2, {240, 535, 830}},
         {"SIZE=16,24,32\r\n", {"16", "24", "32"}, 0, {240, 535, 830}},
         {"SIZE=12,16,\r\nSELECT=2\r\n", {"12", "16", ""}, 2, {240, 535, 830}},
         {"SIZE=\"12,16\",8\r\n", {"\"12,16\"", "8"}, 0, {240, 535}},
         {"SIZE=12\r\nSELECT=0\r\n", {"12"}, 0, {240}},
-        {"SELECT=1\r\n", {}, 0, {240}},   // no layout: the designed button alone
+        {"SELECT=1\r\n", {}, 0, {240}},  // no layout: the designed button alone
         {"SIZE=NULL\r\n", {}, 0, {240}},
     };
     for (const Case& c : cases) {
@@ -70,8 +70,9 @@ TEST_F(PluSize, LayoutFromSizeAndSelect)
     EXPECT_EQ(l.OuterHeight, 2025);
 }
 
-const std::string kHead = "; layouts\r\n[FILE INFO]\r\nNUM=2\r\nI1=old,0,0,12,\r\nI2=x\r\n"
-                          "[FILE2 INFO]\r\nold=1,12,12,\r\nI1-1=old,0,0,12,\r\nI1-2=old2\r\nI1-3=keep\r\npludata=1,12,12,\r\n";
+const std::string kHead =
+    "; layouts\r\n[FILE INFO]\r\nNUM=2\r\nI1=old,0,0,12,\r\nI2=x\r\n"
+    "[FILE2 INFO]\r\nold=1,12,12,\r\nI1-1=old,0,0,12,\r\nI1-2=old2\r\nI1-3=keep\r\npludata=1,12,12,\r\n";
 
 TEST_F(PluSize, OkCopiesTheLayoutInOneCommit)
 {
@@ -80,7 +81,7 @@ TEST_F(PluSize, OkCopiesTheLayoutInOneCommit)
         std::string file3;
         int index;
         std::optional<std::string> name;
-        std::string expectedHead;   // the file before [FILE3 INFO] after OK
+        std::string expectedHead;  // the file before [FILE3 INFO] after OK
         std::string expectedSelect;
     } cases[] = {
         {"entries 1, 2 and 4: only 1 and 2 copied; the third keeps its old value",
@@ -95,8 +96,8 @@ TEST_F(PluSize, OkCopiesTheLayoutInOneCommit)
          "; layouts\r\n[FILE INFO]\r\nNUM=2\r\nI1=n1\r\nI2=x\r\n"
          "[FILE2 INFO]\r\nold=1,12,12,\r\nI1-1=n1\r\nI1-2=old2\r\nI1-3=keep\r\npludata=1,12,12,\r\n",
          "1"},
-        {"no I<name>-1 and no I<name>-SIZE: SELECT alone",
-         "SIZE=12,16\r\nFILE=pludata\r\nITEM=1\r\nI16-2=n2\r\n", 1, "16", kHead, "1"},
+        {"no I<name>-1 and no I<name>-SIZE: SELECT alone", "SIZE=12,16\r\nFILE=pludata\r\nITEM=1\r\nI16-2=n2\r\n", 1,
+         "16", kHead, "1"},
         {"no layout offered: SELECT=0 alone", "FILE=pludata\r\nITEM=1\r\nI-1=n\r\n", 0, std::nullopt, kHead, "0"},
         {"quoted name: keys built by plain concatenation",
          "SIZE=\"12,16\",8\r\nFILE=pludata\r\nITEM=2\r\nI\"12,16\"-1=q\r\n", 0, "\"12,16\"",
@@ -127,4 +128,4 @@ TEST_F(PluSize, UnwritableFileStaysWhole)
     ::chmod(native_.c_str(), 0644);
 }
 
-} // namespace
+}  // namespace

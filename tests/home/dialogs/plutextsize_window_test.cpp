@@ -19,8 +19,7 @@ QList<ui::VbOptionButton*> sizeButtons(ui::FormHost* f)
     return f->widget()->findChildren<ui::VbOptionButton*>(QStringLiteral("TextSizeOptBtn"));
 }
 
-template <class T>
-T* child(ui::FormHost* f, const char* name)
+template <class T> T* child(ui::FormHost* f, const char* name)
 {
     return f->widget() ? f->widget()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
@@ -71,7 +70,7 @@ struct Session {
     AppFixture f;
 };
 
-} // namespace
+}  // namespace
 
 class PluTextSizeWindowTest : public QObject {
     Q_OBJECT
@@ -188,11 +187,10 @@ private slots:
             QCOMPARE(sizeButtons(d)[0]->text(), QString("12"));
             QVERIFY(sizeButtons(d)[0]->value());
             QApplication::setActiveWindow(d->widget());
-            QTest::keyClick(sizeButtons(d)[0], Qt::Key_Return);   // OK is the default button
+            QTest::keyClick(sizeButtons(d)[0], Qt::Key_Return);  // OK is the default button
         });
-        QCOMPARE(s.f.read("kavora.ini"),
-                 replaced(replaced(one, "I1=x", "I1=pludata,0,0,12,"), "deptdata=1,12,12,\r\n",
-                          "deptdata=1,12,12,\r\nI1-1=pludata,0,0,12,\r\n"));
+        QCOMPARE(s.f.read("kavora.ini"), replaced(replaced(one, "I1=x", "I1=pludata,0,0,12,"), "deptdata=1,12,12,\r\n",
+                                                  "deptdata=1,12,12,\r\nI1-1=pludata,0,0,12,\r\n"));
 
         // No FILE: the size entry has nowhere to go and nothing else changes.
         const std::string noFile = replaced(shipped, "FILE=pludata\r\n", "");

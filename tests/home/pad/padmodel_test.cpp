@@ -116,12 +116,12 @@ TEST_F(Pad, LoadsTheFieldText)
         std::string text;
         int limit;
     } cases[] = {
-        {"\"414200430000\"", "AB", 6},                 // code 0 ends the text; the limit counts all
-        {hexPad("A", 5), "A", 5},                      // one character: carets after it
-        {hexPad("", 4), "", 4},                        // blanks only
-        {"\"\"", "", 0},                               // nothing: every key beeps
-        {"\"41G2\"", "A", 2},                          // a pair that is no number reads as code 0
-        {"\"412\"", "A\x02", 2},                       // a last single digit read alone
+        {"\"414200430000\"", "AB", 6},  // code 0 ends the text; the limit counts all
+        {hexPad("A", 5), "A", 5},       // one character: carets after it
+        {hexPad("", 4), "", 4},         // blanks only
+        {"\"\"", "", 0},                // nothing: every key beeps
+        {"\"41G2\"", "A", 2},           // a pair that is no number reads as code 0
+        {"\"412\"", "A\x02", 2},        // a last single digit read alone
     };
     for (const Case& c : cases) {
         pad.Reset();
@@ -140,13 +140,13 @@ TEST_F(Pad, LoadsTheFieldText)
 TEST_F(Pad, SpecialPictureAndPlainCharacters)
 {
     pad.LoadPadText(hexPad("", 10));
-    type("\x80");   // the euro sign's key: register code 128, a special character
+    type("\x80");  // the euro sign's key: register code 128, a special character
     EXPECT_EQ(pad.Text1(), "\xC7");
     EXPECT_EQ(gridRow(pad), "\xC7");
     EXPECT_FALSE(pad.Cell(1).picture);
     EXPECT_EQ(pad.EcrText(), "\x80");
     EXPECT_EQ(pad.LengthDigits(), "1");
-    EXPECT_EQ(pad.Cell(1).width, 4 * 15 + 125);   // 1.25 x the character's 100 twips
+    EXPECT_EQ(pad.Cell(1).width, 4 * 15 + 125);  // 1.25 x the character's 100 twips
 
     pad.PictureButton("[I]1SP0F0.BMP  240");
     EXPECT_EQ(pad.Text1(), "\xC7\x81");
@@ -195,11 +195,13 @@ TEST_F(Pad, InsertingInsideShiftsTheLaterCells)
     EXPECT_EQ(pad.Col(), 1);
     pad.PictureButton("[I]1SP0F0.BMP  240");
     EXPECT_EQ(gridRow(pad), "A[SP0F0.BMP]C");
-    EXPECT_EQ(pad.Text1(), "A\x81" "C");
-    EXPECT_EQ(pad.EcrText(), "A\xF0" "C");
+    EXPECT_EQ(pad.Text1(), "A\x81"
+                           "C");
+    EXPECT_EQ(pad.EcrText(), "A\xF0"
+                             "C");
     EXPECT_EQ(pad.Col(), 2);
     EXPECT_EQ(pad.SelStart(), 2);
-    EXPECT_EQ(pad.Cell(3).width, 4 * 15 + 125);   // C's width moved with it
+    EXPECT_EQ(pad.Cell(3).width, 4 * 15 + 125);  // C's width moved with it
     pad.SetTextCaret(0, 0);
     type("W");
     EXPECT_EQ(gridRow(pad), "WA[SP0F0.BMP]C");
@@ -216,8 +218,8 @@ TEST_F(Pad, EditingKeepsEveryViewInStep)
         const char* what;
         std::string text;
         int selStart, selLength;
-        int keyDown;     // 0: none
-        int keyPress;    // 0: none
+        int keyDown;   // 0: none
+        int keyPress;  // 0: none
         std::string after;
         int caret;
     } cases[] = {
@@ -264,7 +266,7 @@ TEST_F(Pad, CaretKeysAndClicks)
     EXPECT_EQ(pad.Col(), 2);
     EXPECT_FALSE(pad.KeyDown(39, 0));
     EXPECT_FALSE(pad.KeyDown(39, 0));
-    EXPECT_EQ(pad.Col(), 3);   // not beyond the last character
+    EXPECT_EQ(pad.Col(), 3);  // not beyond the last character
     pad.SetTextCaret(0, 0);
     EXPECT_FALSE(pad.KeyDown(38, 0));
     EXPECT_EQ(pad.Col(), 0);
@@ -296,4 +298,4 @@ TEST_F(Pad, ButtonTags)
     EXPECT_EQ(PadModel::CodeToPadText(240), "[I]1SP0F0.BMP");
 }
 
-} // namespace
+}  // namespace

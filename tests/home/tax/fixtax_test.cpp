@@ -43,8 +43,8 @@ TEST(FixedTaxLists, MatchTheirSourceAndTheStagedFiles)
     EXPECT_EQ(fixedTaxRateCount(), 351);
     EXPECT_EQ(fixedTaxStates().size(), 48u);
     EXPECT_EQ(fixedTaxStates()[39], "TENNESSE");
-    EXPECT_EQ(fixedTaxRates(1), (std::vector<std::string>{"0.02", "0.03", "0.03", "0.04", "0.04", "0.05", "0.05",
-                                                          "0.055", "0.06"}));
+    EXPECT_EQ(fixedTaxRates(1),
+              (std::vector<std::string>{"0.02", "0.03", "0.03", "0.04", "0.04", "0.05", "0.05", "0.055", "0.06"}));
     EXPECT_EQ(fixedTaxRates(4).size(), 11u);
     EXPECT_EQ(fixedTaxRateLine("7.000%"), "     7.000%");
     EXPECT_TRUE(fixedTaxRates(48).empty());
@@ -89,7 +89,7 @@ std::string prepared(const std::string& increments, const std::string& position 
 
 TEST_F(FixedTaxApply, ShortTableClearsTheRowsBelow)
 {
-    open(taxFile(), 2);   // rows 1-3 filled
+    open(taxFile(), 2);  // rows 1-3 filled
     const auto t = ParseFixedTaxLine(prepared("FF"));
     ASSERT_TRUE(t);
     card.ApplyFixedTaxTable(*t);
@@ -97,7 +97,8 @@ TEST_F(FixedTaxApply, ShortTableClearsTheRowsBelow)
     EXPECT_EQ(grid.text(1, 0), "1");
     EXPECT_EQ(grid.text(2, 0), "");
     EXPECT_EQ(grid.text(3, 1), "");
-    const auto u = ParseFixedTaxLine(prepared("05 0" "15FF\r\n"));
+    const auto u = ParseFixedTaxLine(prepared("05 0"
+                                              "15FF\r\n"));
     ASSERT_TRUE(u);
     card.ApplyFixedTaxTable(*u);
     EXPECT_EQ(grid.text(2, 1), "$0.13");
@@ -130,4 +131,4 @@ TEST(FixedTaxLine, RefusesWhatItCannotReadWhole)
         EXPECT_EQ(ParseFixedTaxLine(k.line).has_value(), k.ok) << k.name;
 }
 
-} // namespace
+}  // namespace

@@ -36,7 +36,7 @@ TEST_F(TaxHandlers, ChangeOfTable)
     setText(TaxBox::Rate, "5");
     const std::string file = read("DATA/mtaxtbl.lnk");
 
-    boxes.answer(2);   // Cancel: list back on 1, edits kept, no second question
+    boxes.answer(2);  // Cancel: list back on 1, edits kept, no second question
     pick(3);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "Change Record No");
@@ -46,14 +46,14 @@ TEST_F(TaxHandlers, ChangeOfTable)
     EXPECT_EQ(text(TaxBox::Rate), "5");
     EXPECT_EQ(ui.tabs, 2);
 
-    boxes.answer(ui::vbYes).answer(ui::vbOK);   // Yes with an incomplete table: refused, list back
+    boxes.answer(ui::vbYes).answer(ui::vbOK);  // Yes with an incomplete table: refused, list back
     pick(3, true);
     ASSERT_EQ(boxes.boxes().size(), 3u);
     EXPECT_EQ(boxes.boxes()[2].text, "Input Table Data");
     EXPECT_EQ(ui.tableIndex, 0);
     EXPECT_EQ(card.calcTypeCaption(), "Tax table");
     EXPECT_EQ(read("DATA/mtaxtbl.lnk"), file);
-    EXPECT_EQ(ui.tabs, 2);   // Enter sends no Tab
+    EXPECT_EQ(ui.tabs, 2);  // Enter sends no Tab
 
     boxes.answer(ui::vbNo);
     pick(3);
@@ -87,7 +87,7 @@ TEST_F(TaxHandlers, GridClickAndEditorKeys)
     card.InitGridEditState(255, 255);
     grid.setRow(3);
     grid.setCol(0);
-    card.GridClick();   // counts below row 1 are not edited
+    card.GridClick();  // counts below row 1 are not edited
     EXPECT_FALSE(editor.visible());
     grid.setRow(1);
     card.GridClick();
@@ -121,7 +121,7 @@ TEST_F(TaxHandlers, GridClickAndEditorKeys)
         EXPECT_EQ(enter, 0);
         EXPECT_EQ(grid.text(filled3 ? 4 : 5, 1), "$1.30") << filled3;
         EXPECT_EQ(card.EditorClosedByKey, 1);
-        EXPECT_TRUE(card.EditorLostFocus());   // consumed, nothing more
+        EXPECT_TRUE(card.EditorLostFocus());  // consumed, nothing more
         EXPECT_EQ(card.EditorClosedByKey, 0);
     }
 
@@ -162,7 +162,7 @@ TEST_F(TaxHandlers, EditorLeave)
 
     grid.setRow(4);
     card.BeginCellEdit(false);
-    editor.text_ = "12a";   // pasted
+    editor.text_ = "12a";  // pasted
     boxes.answer(ui::vbOK);
     EXPECT_FALSE(card.EditorLostFocus());
     ASSERT_EQ(boxes.boxes().size(), 1u);
@@ -182,10 +182,10 @@ TEST_F(TaxHandlers, ScrollAndTimer)
     grid.setCol(1);
     card.BeginCellEdit(false);
     editor.text_ = "118";
-    card.TimerTick();   // nothing scrolled: nothing happens
+    card.TimerTick();  // nothing scrolled: nothing happens
     EXPECT_EQ(grid.text(3, 1), "$1.15");
     grid.setTopRow(2);
-    card.TimerTick();   // scrolled: the entry is written and the editor follows its cell
+    card.TimerTick();  // scrolled: the entry is written and the editor follows its cell
     EXPECT_EQ(grid.text(3, 1), "$1.18");
     EXPECT_TRUE(editor.visible());
     EXPECT_EQ(editor.rect[1], 200 + 15 + 240 + 240);
@@ -194,4 +194,4 @@ TEST_F(TaxHandlers, ScrollAndTimer)
     EXPECT_EQ(grid.focused, 1);
 }
 
-} // namespace
+}  // namespace

@@ -34,7 +34,7 @@ struct AdjustCase {
     const char* calc;
     const char* rate;
     std::vector<double> amounts;
-    const char* key;   // Mes_Text [TaxTable]
+    const char* key;  // Mes_Text [TaxTable]
     bool changes;
 };
 
@@ -42,9 +42,9 @@ TEST_F(TaxAdjust, Cases)
 {
     std::vector<double> sixteenthsShort{100}, sixteenthsFew{100};
     for (int i = 1; i < 20; ++i)
-        sixteenthsShort.push_back(100 + 50 * i);   // last amount below 1600
+        sixteenthsShort.push_back(100 + 50 * i);  // last amount below 1600
     for (int i = 1; i < 90; ++i)
-        sixteenthsFew.push_back(100 + 50 * i);     // above 1600 but fewer than 97 rows
+        sixteenthsFew.push_back(100 + 50 * i);  // above 1600 but fewer than 97 rows
     const std::vector<AdjustCase> cases = {
         {"run found", "Tax table", "1", {50, 150, 250, 350}, "Table-ok", true},
         {"already adjusted", "Tax table", "1", {50, 150}, "Already-adj", true},
@@ -104,7 +104,7 @@ TEST_F(TaxAdjust, TrimsAfterTheFirstCycle)
     grid.setTopRow(5);
     boxes.answer(ui::vbOK);
     card.AdjustTaxTable();
-    EXPECT_EQ(grid.topRow(), 1);   // the offending row right under the one above it
+    EXPECT_EQ(grid.topRow(), 1);  // the offending row right under the one above it
 }
 
 TEST_F(TaxAdjust, MissingTextShowsNull)
@@ -117,4 +117,4 @@ TEST_F(TaxAdjust, MissingTextShowsNull)
     EXPECT_EQ(boxes.boxes().back().text, "NULL");
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,7 @@ TEST_F(TaxCardTest, ShowsStoredTables)
     EXPECT_EQ(grid.row(), 1);
     EXPECT_EQ(grid.col(), 0);
 
-    show(3);   // code "03": two slots a pitch, shown as "Tax table"
+    show(3);  // code "03": two slots a pitch, shown as "Tax table"
     EXPECT_EQ(ui.calcIndex, 2);
     EXPECT_EQ(grid.text(2, 0), "2");
     EXPECT_EQ(grid.text(2, 1), "$2.05");
@@ -35,7 +35,7 @@ TEST_F(TaxCardTest, ShowsStoredTables)
     EXPECT_EQ(grid.text(3, 1), "$2.25");
     EXPECT_EQ(grid.text(4, 1), "");
 
-    show(1);   // "Prohibited": rate 0, cycle 0, empty grid
+    show(1);  // "Prohibited": rate 0, cycle 0, empty grid
     EXPECT_EQ(text(TaxBox::Rate), "0.0000");
     EXPECT_EQ(text(TaxBox::Cycle), "$0.00");
     EXPECT_EQ(grid.text(1, 0), "");
@@ -54,7 +54,7 @@ TEST_F(TaxCardTest, UnchangedTablesCompareEqual)
     typeCell(3, 1, "116");
     EXPECT_EQ(card.IsTaxRecordChanged(), 1);
     show(1);
-    setText(TaxBox::Rate, "5");   // a rate alone is not compared while "Prohibited"
+    setText(TaxBox::Rate, "5");  // a rate alone is not compared while "Prohibited"
     EXPECT_EQ(card.IsTaxRecordChanged(), 0);
     calcType("Tax table");
     EXPECT_EQ(card.IsTaxRecordChanged(), 1);
@@ -118,7 +118,7 @@ TEST_F(TaxCardTest, TwoSlotsAPitchAndResets)
 
 TEST_F(TaxCardTest, CancellingProhibitedGoesBackToTheStoredType)
 {
-    open(taxFile(), 4);   // stored "% Tax"
+    open(taxFile(), 4);  // stored "% Tax"
     calcType("Tax table");
     boxes.answer(ui::vbCancel);
     calcType("Prohibited");
@@ -126,7 +126,7 @@ TEST_F(TaxCardTest, CancellingProhibitedGoesBackToTheStoredType)
     EXPECT_EQ(card.PrevCalcType, "% Tax");
     EXPECT_EQ(boxes.boxes().size(), 1u);
     boxes.answer(ui::vbCancel);
-    calcType("Prohibited");   // asked again: the type shown is not "Prohibited"
+    calcType("Prohibited");  // asked again: the type shown is not "Prohibited"
     EXPECT_EQ(boxes.boxes().size(), 2u);
 }
 
@@ -147,10 +147,10 @@ TEST_F(TaxCardTest, IncompleteTaxTableIsRefusedUntouched)
 // amount) and checks the stored slots, or that the record stayed as it was.
 struct SlotCase {
     const char* name;
-    std::vector<double> amounts;   // rows 1..
-    const char* code;              // "" when refused
-    std::vector<std::string> slots;   // first slots expected
-    std::int32_t changedAfter = 0;    // the change test right after the store
+    std::vector<double> amounts;     // rows 1..
+    const char* code;                // "" when refused
+    std::vector<std::string> slots;  // first slots expected
+    std::int32_t changedAfter = 0;   // the change test right after the store
 };
 
 TEST_F(TaxCardTest, GridToSlots)
@@ -220,9 +220,9 @@ TEST_F(TaxCardTest, CompareBySlotValue)
     open(taxFile(), 2);
     const std::int32_t first = GetFieldColumn("mtaxtbl", 7);
     auto& c = cardData();
-    c.RecordData.set(first, 2, "5");   // "5" equals 5
+    c.RecordData.set(first, 2, "5");  // "5" equals 5
     EXPECT_EQ(card.CompareGridWithSlots(first), 0);
-    grid.setText(4, 1, "$1.20");   // one more pitch than the slots hold before "FF"
+    grid.setText(4, 1, "$1.20");  // one more pitch than the slots hold before "FF"
     EXPECT_EQ(card.CompareGridWithSlots(first), 1);
 }
 
@@ -244,19 +244,19 @@ TEST_F(TaxCardTest, CommitCellEdit)
     open(taxFile(), 1);
     grid.setRow(5);
     grid.setCol(0);
-    typeCell(2, 1, "150");   // empty row-1 label: row 1 becomes 1, row 2 gets 2
+    typeCell(2, 1, "150");  // empty row-1 label: row 1 becomes 1, row 2 gets 2
     EXPECT_EQ(grid.text(1, 0), "1");
     EXPECT_EQ(grid.text(2, 0), "2");
     EXPECT_EQ(grid.text(2, 1), "$1.50");
     EXPECT_EQ(grid.alignment(2, 1), 7);
-    EXPECT_EQ(grid.row(), 5);   // the current cell comes back
+    EXPECT_EQ(grid.row(), 5);  // the current cell comes back
     EXPECT_EQ(grid.col(), 0);
     typeCell(3, 1, "250");
-    typeCell(3, 1, "0");   // zero empties the amount and the label
+    typeCell(3, 1, "0");  // zero empties the amount and the label
     EXPECT_EQ(grid.text(3, 1), "");
     EXPECT_EQ(grid.text(3, 0), "");
     typeCell(1, 1, "100");
-    typeCell(1, 1, "0");   // in row 1 only the amount
+    typeCell(1, 1, "0");  // in row 1 only the amount
     EXPECT_EQ(grid.text(1, 1), "");
     EXPECT_EQ(grid.text(1, 0), "1");
 }
@@ -311,7 +311,7 @@ TEST_F(TaxCardTest, EditorGeometry)
     grid.setTopRow(1);
     EXPECT_EQ(card.IsGridScrolled(), 1);
     grid.setRow(10);
-    card.BeginCellEdit(true);   // only when visible: no scroll, no editor
+    card.BeginCellEdit(true);  // only when visible: no scroll, no editor
     EXPECT_EQ(grid.topRow(), 1);
     EXPECT_FALSE(editor.visible());
 
@@ -319,7 +319,7 @@ TEST_F(TaxCardTest, EditorGeometry)
     grid.setCol(1);
     card.BeginCellEdit(false);
     EXPECT_EQ(editor.text(), "115");
-    grid.setTopRow(5);   // scrolled past the cell: the timer's realign commits and hides
+    grid.setTopRow(5);  // scrolled past the cell: the timer's realign commits and hides
     editor.text_ = "120";
     card.RealignCellEditor(card.EditRow, card.EditCol);
     EXPECT_EQ(grid.text(3, 1), "$1.20");
@@ -327,4 +327,4 @@ TEST_F(TaxCardTest, EditorGeometry)
     EXPECT_EQ(grid.focused, 1);
 }
 
-} // namespace
+}  // namespace

@@ -45,35 +45,35 @@ TEST_F(TaxFields, FormatTaxFieldText)
 TEST_F(TaxFields, ShownAndStoredForms)
 {
     auto& c = cardData();
-    c.RecordData.set(3, 1, "1000650");   // PD4 stored without a sign
+    c.RecordData.set(3, 1, "1000650");  // PD4 stored without a sign
     c.RecordData.set(6, 1, "1650");
     c.RecordData.set(2, 1, "01250");
     EXPECT_EQ(GetFieldShowText("PC5", 1), "$12.50");
-    EXPECT_EQ(GetRateShowText("PD2", 1), "-6.5");   // sign "1": negative
+    EXPECT_EQ(GetRateShowText("PD2", 1), "-6.5");  // sign "1": negative
     c.RecordData.set(6, 1, "0650");
     EXPECT_EQ(GetRateShowText("PD2", 1), "6.5");
     c.RecordData.set(2, 1, "NULL");
-    EXPECT_EQ(GetFieldShowText("PC5", 1), "-$0.01");   // "NULL" reads as -1
+    EXPECT_EQ(GetFieldShowText("PC5", 1), "-$0.01");  // "NULL" reads as -1
 
     struct Amount {
         const char* text;
         double value;
     };
-    for (const Amount& a : std::vector<Amount>{{"$0.05", 5}, {"", 0}, {"($1.00)", 100}, {"-1.00", 100},
-                                               {"$1,600.00", 160000}})
+    for (const Amount& a :
+         std::vector<Amount>{{"$0.05", 5}, {"", 0}, {"($1.00)", 100}, {"-1.00", 100}, {"$1,600.00", 160000}})
         EXPECT_EQ(AmountTextToNumber(a.text), a.value) << a.text;
 
     const std::int32_t pd2 = FindFieldIndex("PD2");
     struct Rate {
         const char *in, *out;
     };
-    for (const Rate& r : std::vector<Rate>{{"-1.5", "100150"}, {"+1.5", "000150"}, {"1.5", "000150"},
-                                           {"0", "000000"}, {"12.345", "012345"}})
+    for (const Rate& r : std::vector<Rate>{
+             {"-1.5", "100150"}, {"+1.5", "000150"}, {"1.5", "000150"}, {"0", "000000"}, {"12.345", "012345"}})
         EXPECT_EQ(RateTextToStored(r.in, pd2), r.out) << r.in;
 
-    EXPECT_EQ(GetFieldMaxLength("PC5", 1), 7);    // $999.99
-    EXPECT_EQ(GetFieldMaxLength("PD4", 1), 9);    // 9999.9999
-    EXPECT_EQ(GetFieldMaxLength("PSC", 1), 10);   // +$9,999.99
+    EXPECT_EQ(GetFieldMaxLength("PC5", 1), 7);   // $999.99
+    EXPECT_EQ(GetFieldMaxLength("PD4", 1), 9);   // 9999.9999
+    EXPECT_EQ(GetFieldMaxLength("PSC", 1), 10);  // +$9,999.99
     EXPECT_EQ(MaxLengthByType(FindFieldIndex("P0")), -1);
 }
 
@@ -87,4 +87,4 @@ TEST_F(TaxFields, BitValueByExactCaption)
     EXPECT_EQ(GetBitValue(1, 2, "Prohibited"), "0");
 }
 
-} // namespace
+}  // namespace

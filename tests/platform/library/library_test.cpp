@@ -24,9 +24,9 @@ TEST(Library, RefusesBareNamesAndMissingFiles)
 {
     plat::testing::ScopedEnv env;
     const std::string cases[] = {
-        "libc.so.6",                          // a bare name would use the search path
-        "sub/libprobe.so",                    // relative
-        env.path() + "/missing.so",           // no such file
+        "libc.so.6",                            // a bare name would use the search path
+        "sub/libprobe.so",                      // relative
+        env.path() + "/missing.so",             // no such file
         env.write("junk.so", "not a library"),  // not loadable
         "",
     };

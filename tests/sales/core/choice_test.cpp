@@ -8,12 +8,14 @@ using namespace sales;
 
 TEST(SalesChoice, RangeCodesAreOneToFiveDigitsUpTo32767)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
-        {"5", "5"}, {" 7 ", "7"}, {"0100", "0100"}, {"32767", "32767"}, {"0", "0"},
-        {"", nullptr}, {"  ", nullptr}, {"abc", nullptr}, {"5.4", nullptr}, {"&H10", nullptr},
-        {"1e3", nullptr}, {"-5", nullptr}, {"+5", nullptr}, {"40000", nullptr}, {"32768", nullptr},
-        {"000001", nullptr}, {"1 2", nullptr},
+        {"5", "5"},      {" 7 ", "7"},       {"0100", "0100"},   {"32767", "32767"},  {"0", "0"},       {"", nullptr},
+        {"  ", nullptr}, {"abc", nullptr},   {"5.4", nullptr},   {"&H10", nullptr},   {"1e3", nullptr}, {"-5", nullptr},
+        {"+5", nullptr}, {"40000", nullptr}, {"32768", nullptr}, {"000001", nullptr}, {"1 2", nullptr},
     };
     for (const Case& c : cases) {
         auto r = rangeCode(c.in);
@@ -48,7 +50,12 @@ TEST(SalesChoice, InputCheck)
         c.x1Dept.to = to;
         return c;
     };
-    struct Case { SalesChoice choice; const char* model; InputCheck result; const char* group; };
+    struct Case {
+        SalesChoice choice;
+        const char* model;
+        InputCheck result;
+        const char* group;
+    };
     SalesChoice none;
     SalesChoice x2ClerkOnly;
     x2ClerkOnly.x2Clerk = 1;
@@ -70,7 +77,7 @@ TEST(SalesChoice, InputCheck)
         {none, "RQ-K716U", InputCheck::NothingTicked, ""},
         {grey, "RQ-K716U", InputCheck::NothingTicked, ""},
         {x2ClerkOnly, "RQ-K716U", InputCheck::Ok, ""},
-        {x2ClerkOnly, "RQ-K516U", InputCheck::NothingTicked, ""},   // hidden there
+        {x2ClerkOnly, "RQ-K516U", InputCheck::NothingTicked, ""},  // hidden there
         {x2PluBad, "RQ-K716U", InputCheck::FromAboveTo, "X2PLU"},
     };
     for (Case c : cases) {
@@ -97,13 +104,17 @@ TEST(SalesChoice, SettingsLoad)
     EXPECT_EQ(c.x1Dept.to, "20");
     applySalesSetting(c, d, "X2Dept", "all");
     EXPECT_EQ(c.x2Dept.option, RangeOption::All);
-    applySalesSetting(c, d, "X1Plu", "ALL");   // compared with case
+    applySalesSetting(c, d, "X1Plu", "ALL");  // compared with case
     EXPECT_FALSE(c.x1Plu.ticked());
     applySalesSetting(c, d, "X2Plu", "false");
     EXPECT_FALSE(c.x2Plu.ticked());
 
-    struct Div { const char* key; const char* value; int amount, qty; };
-    const Div divs[] = {{"TAB", "100", 100, 1}, {"TAB", "0", 1, 1}, {"TAB", "5", 1, 1},
+    struct Div {
+        const char* key;
+        const char* value;
+        int amount, qty;
+    };
+    const Div divs[] = {{"TAB", "100", 100, 1},      {"TAB", "0", 1, 1},    {"TAB", "5", 1, 1},
                         {"FraQty", "1000", 1, 1000}, {"FraQty", "5", 1, 1}, {"FraQty", "0", 1, 1}};
     for (const Div& v : divs) {
         SalesDivisors dv;
@@ -131,8 +142,8 @@ TEST(SalesChoice, SettingsStore)
     std::vector<std::string> values;
     for (auto key : kSalesSettingKeys)
         values.push_back(salesSettingValue(c, d, key));
-    EXPECT_EQ(values, (std::vector<std::string>{"1", "0", "0", "10-20", "false", "0", "0", "0", "all", "false",
-                                                 "10", "1000"}));
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"1", "0", "0", "10-20", "false", "0", "0", "0", "all", "false", "10", "1000"}));
     // what was stored loads back to the same choice
     SalesChoice back;
     SalesDivisors bd;

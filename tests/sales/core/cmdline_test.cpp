@@ -27,13 +27,18 @@ RangeGroup all()
     return g;
 }
 
-} // namespace
+}  // namespace
 
 class SalesCmdLine : public SalesFixture {};
 
 TEST_F(SalesCmdLine, RangeNegotiation)
 {
-    struct Case { const char* model; const char* item; RangeGroup x1, x2; const char* out; };
+    struct Case {
+        const char* model;
+        const char* item;
+        RangeGroup x1, x2;
+        const char* out;
+    };
     const Case cases[] = {
         {"RQ-K716U", "XDept", range("5", "20"), range("1", "10"), "01-20"},
         {"RQ-K716U", "XDept", range("5", "20"), all(), "/"},
@@ -41,10 +46,10 @@ TEST_F(SalesCmdLine, RangeNegotiation)
         {"RQ-K716U", "XDept", range("5", "20"), {}, "05-20"},
         {"RQ-K716U", "XDept", {}, range("3", "4"), "03-04"},
         {"RQ-K716U", "XDept", {}, all(), "/"},
-        {"RQ-K716U", "XDept", range("1", "10"), range("1", "010"), "01-010"},   // equal To: X2's text
+        {"RQ-K716U", "XDept", range("1", "10"), range("1", "010"), "01-010"},          // equal To: X2's text
         {"RQ-K716U", "XPlu", range("0100", "200"), range("100", "200"), "0100-0200"},  // equal From: X1's text
         {"RQ-K716U", "XPlu", range("100", "200"), range("0100", "200"), "0100-0200"},
-        {"RQ-K716U", "XDept", range(" 7 ", "9"), {}, "07-09"},                   // typed blanks do not go out
+        {"RQ-K716U", "XDept", range(" 7 ", "9"), {}, "07-09"},  // typed blanks do not go out
         {"TW-M880V", "XPlu", range("100", "200"), range("150", "300"), "0100-0300"},
         {"RQ-K516U", "XPlu", range("7", "12"), all(), "0007-0012"},
         {"RQ-K516U", "XPlu", all(), range("7", "12"), "/"},
@@ -97,7 +102,7 @@ void selectAll(std::vector<kavora::TransferFileItem>& list)
             e.Selected = 1;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(SalesCmdLine, UploadOfEveryKind)
 {
@@ -210,12 +215,13 @@ TEST_F(SalesSettings, StoredChoiceComesBack)
     EXPECT_EQ(c.x1Plu.option, RangeOption::All);
     EXPECT_EQ(d.AmountDivisor, 100);
     EXPECT_EQ(d.QtyDivisor, 1);
-    c.x1Dept.from = "0";   // not a stored range any more
+    c.x1Dept.from = "0";  // not a stored range any more
     ASSERT_TRUE(KeepLastTimeSetting(c, d));
     plat::ini::clearCache();
     std::string all;
     for (auto key : kSalesSettingKeys)
-        all += std::string(key) + "=" + kavora::readIni(kavora::globals().ProgramDir + "kavora.ini", "SalesSetting", key) + " ";
+        all += std::string(key) + "=" +
+               kavora::readIni(kavora::globals().ProgramDir + "kavora.ini", "SalesSetting", key) + " ";
     EXPECT_EQ(all, "X1Trans=1 X1Clerk=0 X1Hourly=1 X1Dept=false X1Plu=all X2Trans=0 X2Clerk=1 X2DailyN=0 "
                    "X2Dept=false X2Plu=100-200 TAB=100 FraQty=1 ");
 }

@@ -79,7 +79,7 @@ RangeGroup range(const char* from, const char* to)
     return g;
 }
 
-} // namespace
+}  // namespace
 
 class SalesConvert : public SalesFixture {
 protected:
@@ -212,7 +212,10 @@ TEST_F(SalesConvert, EveryModelGivesItsGoldenFolder)
 
 TEST_F(SalesConvert, ClockValuesShapeTheFolderOrRefuseIt)
 {
-    struct Case { const char* clock; const char* folder; };
+    struct Case {
+        const char* clock;
+        const char* folder;
+    };
     const Case cases[] = {
         {"03,07,15,09,05,00", "07_15_2003_09_05"},
         {"03,7,15,9,5", "07_15_2003_09_05"},
@@ -301,8 +304,7 @@ TEST_F(SalesConvert, MergeEdges)
          "3,-000000100,+00001,-000000300,+00003|102,+000001000,+00004,+000002000,+00008",
          "ClerkX1.csv ClerkX2.csv Trans.csv"},
         {"FuncText of 2 lines",
-         [](auto& f) { f["FuncText.dat"] = f["FuncText.dat"].substr(0, f["FuncText.dat"].find("03,")); },
-         "TransX1.csv",
+         [](auto& f) { f["FuncText.dat"] = f["FuncText.dat"].substr(0, f["FuncText.dat"].find("03,")); }, "TransX1.csv",
          "1,GROSS SALES ,+00010,+000012345|2,NET SALES   ,+00001,+000000500|3,\"********\",+00001,-000000100|"
          "102,GROSS SALES ,+00004,+000001000",
          "ClerkX1.csv ClerkX2.csv TransX1.csv TransX2.csv"},
@@ -386,8 +388,9 @@ TEST_F(SalesConvert, OnlyX2PluTakesEveryDeliveredLine)
     SalesConversion conv(choice);
     ASSERT_TRUE(conv.SaveUploadedSales());
     EXPECT_EQ(listing(report()), "PluX2.csv");
-    EXPECT_EQ(lines(report() + "PluX2.csv"), "0100,05,STEAK       ,+00006,+000009000|0150,12,SALMON      ,+00002,+000002400|"
-                                             "0250,25,BAGUETTE    ,+00004,+000000600");
+    EXPECT_EQ(lines(report() + "PluX2.csv"),
+              "0100,05,STEAK       ,+00006,+000009000|0150,12,SALMON      ,+00002,+000002400|"
+              "0250,25,BAGUETTE    ,+00004,+000000600");
 }
 
 TEST_F(SalesConvert, OverwriteAsksFirst)

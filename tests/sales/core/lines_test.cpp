@@ -8,7 +8,11 @@ using namespace sales;
 
 TEST(SalesLines, CutFieldsKeepsTheUnlistedFields)
 {
-    struct Case { const char* line; const char* cut; const char* out; };
+    struct Case {
+        const char* line;
+        const char* cut;
+        const char* out;
+    };
     const Case cases[] = {
         {"a,b,c,d", "2,3", "a,d"},
         {"a,b,c,d", "", "a,b,c,d"},
@@ -59,18 +63,21 @@ class SalesQuotedText : public SalesFixture {};
 
 TEST_F(SalesQuotedText, ConvertsOnlyAWholeQuotedRunOfHexPairs)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"0001,\"4A4F484E\"", "0001,JOHN"},
-        {"0001,\"4A4F484E\",\"4D\"", "0001,JOHN,\"4D\""},       // the first only
-        {"0001,\"4A4F", "0001,\"4A4F"},                          // one quote
-        {",\"********\"", ",\"********\""},                      // the filler stays
-        {"5,\"4A4\"", "5,\"4A4\""},                               // odd length
-        {"5,\"4G\"", "5,\"4G\""},                                 // not hex
-        {"05,\"4D454154000000000000\",+1", "05,MEAT,+1"},        // cut at NUL
+        {"0001,\"4A4F484E\",\"4D\"", "0001,JOHN,\"4D\""},  // the first only
+        {"0001,\"4A4F", "0001,\"4A4F"},                    // one quote
+        {",\"********\"", ",\"********\""},                // the filler stays
+        {"5,\"4A4\"", "5,\"4A4\""},                        // odd length
+        {"5,\"4G\"", "5,\"4G\""},                          // not hex
+        {"05,\"4D454154000000000000\",+1", "05,MEAT,+1"},  // cut at NUL
         {"12,\"464953482C4348495053\",+1", "12,\"FISH,CHIPS\",+1"},
-        {"1,\"41224220\"", "1,\"A\"\"B \""},                      // a quote doubled
-        {"1,\"\"\"41\"", "1,\"\"\"41\""},                         // already converted text
+        {"1,\"41224220\"", "1,\"A\"\"B \""},  // a quote doubled
+        {"1,\"\"\"41\"", "1,\"\"\"41\""},     // already converted text
         {"no quotes", "no quotes"},
     };
     for (const Case& c : cases)
@@ -79,7 +86,10 @@ TEST_F(SalesQuotedText, ConvertsOnlyAWholeQuotedRunOfHexPairs)
 
 TEST(SalesLines, ReorderMovesOneField)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"1", "1"},
         {"1,2", "1,2"},
@@ -89,7 +99,7 @@ TEST(SalesLines, ReorderMovesOneField)
         {"1,2,3,4,5,6,7,8", "1,2,3,4,5,6,8,7"},
         {"1,2,3,4,5,6,7,8,9", "1,2,3,4,5,6,8,9,7"},
         {"12,\"FISH,CHIPS\",+1,+2", "12,\"FISH,CHIPS\",+2,+1"},
-        {",a,b", ",a,b"},   // the search starts at the second character
+        {",a,b", ",a,b"},  // the search starts at the second character
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReorderSalesFields(c.in), c.out) << c.in;

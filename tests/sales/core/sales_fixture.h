@@ -38,11 +38,12 @@ protected:
         g.MachineName = std::string(model);
         env.write("TEMP/.keep", "");
         env.write("DATA/.keep", "");
-        crlf("Mes_Text.ini",
-             "[SaveSales]\nOWmsg=Overwrite?\nOWtitle=Overwrite\n"
-             "[ResultULSales]\nTrans=Transaction\nClerk=Clerk\nHourly=Hourly\nDept=Department\nPlu=PLU\nDailyN=Daily Net\n"
-             "[Warning Message]\nmes4=(no data)\n[Warning Title]\nmes11=Warning\n"
-             "[Sales]\nViewExistFile=The report is switched off.\n");
+        crlf(
+            "Mes_Text.ini",
+            "[SaveSales]\nOWmsg=Overwrite?\nOWtitle=Overwrite\n"
+            "[ResultULSales]\nTrans=Transaction\nClerk=Clerk\nHourly=Hourly\nDept=Department\nPlu=PLU\nDailyN=Daily Net\n"
+            "[Warning Message]\nmes4=(no data)\n[Warning Title]\nmes11=Warning\n"
+            "[Sales]\nViewExistFile=The report is switched off.\n");
         plat::ini::clearCache();
         plat::clearPathCache();
         kavora::LoadXchgCodeTable();

@@ -46,7 +46,7 @@ std::vector<std::string> logSummary(const SalesApp& s)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class SalesChainTest : public QObject {
     Q_OBJECT

@@ -21,15 +21,14 @@
 
 // Vectors of texts show their items when a comparison fails.
 namespace QTest {
-template <>
-inline char* toString(const std::vector<std::string>& v)
+template <> inline char* toString(const std::vector<std::string>& v)
 {
     std::string s = "{";
     for (const auto& e : v)
         s += "[" + e + "]";
     return qstrdup((s + "}").c_str());
 }
-} // namespace QTest
+}  // namespace QTest
 
 namespace salestest {
 
@@ -172,4 +171,4 @@ struct SalesApp {
 inline const std::string kHeader = "1,1,1,1,C:\\KAVTEST\\TEMP\\MELTRIN.LOG";
 inline std::string cw(const std::string& base) { return "C:\\KAVTEST\\TEMP\\" + base; }
 
-} // namespace salestest
+}  // namespace salestest

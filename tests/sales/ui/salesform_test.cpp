@@ -36,10 +36,7 @@ std::string setting(const SalesApp& s, const std::string& key)
 }
 
 // A click on the box's square, where the user clicks.
-void clickBox(QWidget* box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
+void clickBox(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 void closeWith(SalesApp& s, int answer)
 {
@@ -60,7 +57,7 @@ struct DialogAnswer {
     ~DialogAnswer() { ui::setModalActivationHook(nullptr); }
 };
 
-} // namespace
+}  // namespace
 
 class SalesFormTest : public QObject {
     Q_OBJECT
@@ -69,13 +66,14 @@ private slots:
     {
         SalesApp s;
         s.start();
-        QCOMPARE(s.startBoxes, std::size_t(7));   // the start-up's page names, before the window
+        QCOMPARE(s.startBoxes, std::size_t(7));  // the start-up's page names, before the window
         QCOMPARE(s.boxTexts(), std::vector<std::string>());
         QCOMPARE(s.lines("TEMP/COMMAND1.CMD"), (std::vector<std::string>{kHeader, "/99-00/;" + cw("status")}));
         QCOMPARE(s.commRuns(), 1);
         QVERIFY(kavora::appState().InitialStatusDone);
         QVERIFY(!AppFixture::shown(kavora::forms().StartForm));
-        QCOMPARE(form()->widget()->windowTitle(), QString::fromStdString(kavora::GetMesText("Window Title", "SalesTitle")));
+        QCOMPARE(form()->widget()->windowTitle(),
+                 QString::fromStdString(kavora::GetMesText("Window Title", "SalesTitle")));
         QCOMPARE(int(kavora::transferLists().SalesFileList.size()), 7);
         QCOMPARE(kavora::transferLists().SalesFileList[3].Name, std::string("XDept"));
         QCOMPARE(kavora::transferLists().SalesFileList[3].Title, std::string("chkX1Dept.Caption"));
@@ -283,15 +281,33 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("lastLine");  // "" = no upload
-        QTest::newRow("empty") << "" << "9" << "";
-        QTest::newRow("letters") << "abc" << "9" << "";
-        QTest::newRow("decimal") << "5.4" << "9" << "";
-        QTest::newRow("hex") << "&H10" << "20" << "";
-        QTest::newRow("exponent") << "1e3" << "2000" << "";
-        QTest::newRow("negative") << "-5" << "9" << "";
-        QTest::newRow("beyond 16 bits") << "40000" << "40001" << "";
-        QTest::newRow("blanks trimmed") << " 7 " << "9" << "/20-00/01//07-09/;C:\\KAVTEST\\TEMP\\Dept";
-        QTest::newRow("equal") << "12" << "12" << "/20-00/01//12-12/;C:\\KAVTEST\\TEMP\\Dept";
+        QTest::newRow("empty") << ""
+                               << "9"
+                               << "";
+        QTest::newRow("letters") << "abc"
+                                 << "9"
+                                 << "";
+        QTest::newRow("decimal") << "5.4"
+                                 << "9"
+                                 << "";
+        QTest::newRow("hex") << "&H10"
+                             << "20"
+                             << "";
+        QTest::newRow("exponent") << "1e3"
+                                  << "2000"
+                                  << "";
+        QTest::newRow("negative") << "-5"
+                                  << "9"
+                                  << "";
+        QTest::newRow("beyond 16 bits") << "40000"
+                                        << "40001"
+                                        << "";
+        QTest::newRow("blanks trimmed") << " 7 "
+                                        << "9"
+                                        << "/20-00/01//07-09/;C:\\KAVTEST\\TEMP\\Dept";
+        QTest::newRow("equal") << "12"
+                               << "12"
+                               << "/20-00/01//12-12/;C:\\KAVTEST\\TEMP\\Dept";
     }
     void inputCheck()
     {
@@ -345,7 +361,8 @@ private slots:
         s.f.boxes->answer(ui::vbYes);
         QTest::mouseClick(SalesApp::button("CmdBack"), Qt::LeftButton);
         QCOMPARE(s.f.endCode, std::optional<int>(0));
-        QCOMPARE(s.boxTexts(), (std::vector<std::string>{kavora::GetMessageText(0, 107), kavora::GetMessageText(0, 107)}));
+        QCOMPARE(s.boxTexts(),
+                 (std::vector<std::string>{kavora::GetMessageText(0, 107), kavora::GetMessageText(0, 107)}));
     }
 
     void helpOpensTheSalesPage()
@@ -368,8 +385,8 @@ private slots:
                 continue;
             QVERIFY2(c->parentWidget()->rect().contains(c->geometry()), qPrintable(c->objectName()));
         }
-        QStringList top = {"lblTitle", "lblMachine", "lblCaptureFrom", "cmdULFromEcr", "cmdULFromPC", "CmdSetCom",
-                           "lblSelectItem", "fraX1", "fraX2", "CmdBack", "cmdHelp", "Image2"};
+        QStringList top = {"lblTitle",      "lblMachine", "lblCaptureFrom", "cmdULFromEcr", "cmdULFromPC", "CmdSetCom",
+                           "lblSelectItem", "fraX1",      "fraX2",          "CmdBack",      "cmdHelp",     "Image2"};
         for (int i = 0; i < top.size(); ++i)
             for (int j = i + 1; j < top.size(); ++j) {
                 QRect a = w->findChild<QWidget*>(top[i])->geometry(), b = w->findChild<QWidget*>(top[j])->geometry();

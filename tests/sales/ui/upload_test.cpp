@@ -51,7 +51,7 @@ std::string stripSlash(std::string s)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 class SalesUploadTest : public QObject {
     Q_OBJECT
@@ -60,10 +60,10 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QStringList>("commands");
-        const QStringList common = {"/99-00/;C:\\KAVTEST\\TEMP\\status",   "/21-00/DF/;C:\\KAVTEST\\TEMP\\mtimtbl",
-                                    "/21-00/21/;C:\\KAVTEST\\TEMP\\Trans",    "/21-00/A4/;C:\\KAVTEST\\TEMP\\FuncText",
-                                    "/21-00/51/;C:\\KAVTEST\\TEMP\\Clerk",    "/21-00/52/;C:\\KAVTEST\\TEMP\\CsrSal",
-                                    "/21-00/61/;C:\\KAVTEST\\TEMP\\Hourly",   "/21-00/01/;C:\\KAVTEST\\TEMP\\Dept"};
+        const QStringList common = {"/99-00/;C:\\KAVTEST\\TEMP\\status",    "/21-00/DF/;C:\\KAVTEST\\TEMP\\mtimtbl",
+                                    "/21-00/21/;C:\\KAVTEST\\TEMP\\Trans",  "/21-00/A4/;C:\\KAVTEST\\TEMP\\FuncText",
+                                    "/21-00/51/;C:\\KAVTEST\\TEMP\\Clerk",  "/21-00/52/;C:\\KAVTEST\\TEMP\\CsrSal",
+                                    "/21-00/61/;C:\\KAVTEST\\TEMP\\Hourly", "/21-00/01/;C:\\KAVTEST\\TEMP\\Dept"};
         QTest::newRow("RQ-K716U") << "RQ-K716U"
                                   << common + QStringList{"/21-00/11/;C:\\KAVTEST\\TEMP\\Plu",
                                                           "/20-00/71/;C:\\KAVTEST\\TEMP\\DailyN"};
@@ -108,7 +108,8 @@ private slots:
         for (const auto& n : names)
             QVERIFY2(s.f.read(std::string(kSet) + "/" + n) == AppFixture::readSource(golden + "/" + n), n.c_str());
 
-        QCOMPARE(stripSlash(plat::currentDirectory()), std::string("C:\\KAVTEST\\DATA\\Sales-Report\\07_15_2003\\09_05"));
+        QCOMPARE(stripSlash(plat::currentDirectory()),
+                 std::string("C:\\KAVTEST\\DATA\\Sales-Report\\07_15_2003\\09_05"));
         QCOMPARE(form()->strSalesDate, std::string("07_15_2003"));
         QCOMPARE(form()->strSalesTime, std::string("09_05"));
         QCOMPARE(form()->Tag, std::string("I am stay here"));
@@ -127,7 +128,8 @@ private slots:
             QVERIFY2(form()->checkBox(n)->value() == 1, std::string(n).c_str());
 
         if (const char* out = std::getenv("KV_SALES_GRAB"))
-            kavora::salesWindows().ResultULSales->widget()->grab().save(QString::fromLatin1(out) + "/ResultULSales.png");
+            kavora::salesWindows().ResultULSales->widget()->grab().save(QString::fromLatin1(out) +
+                                                                        "/ResultULSales.png");
         // Back from the result list shows the sales window again.
         back(kavora::salesWindows().ResultULSales);
         QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
@@ -162,8 +164,10 @@ private slots:
         QTest::newRow("only X2 PLU") << "RQ-K716U" << function<void()>([] {
             SalesApp::tick({"chkX2PLU"});
             SalesApp::range("X2PLU", "100", "200");
-        }) << QStringList{"/99-00/;C:\\KAVTEST\\TEMP\\status", "/21-00/DF/;C:\\KAVTEST\\TEMP\\mtimtbl",
-                          "/20-00/11//0100-0200/;C:\\KAVTEST\\TEMP\\Plu"};
+        })
+                                     << QStringList{"/99-00/;C:\\KAVTEST\\TEMP\\status",
+                                                    "/21-00/DF/;C:\\KAVTEST\\TEMP\\mtimtbl",
+                                                    "/20-00/11//0100-0200/;C:\\KAVTEST\\TEMP\\Plu"};
     }
     void commandLines()
     {
@@ -315,7 +319,7 @@ private slots:
         s.f.boxes->answer(ui::vbNo);
         SalesApp::uploadClick();
         QCOMPARE(s.boxTexts(), (std::vector<std::string>{kavora::GetMesText("SaveSales", "OWmsg"),
-                                                          kavora::GetMesText("SaveSales", "MV-NGmsg")}));
+                                                         kavora::GetMesText("SaveSales", "MV-NGmsg")}));
         QCOMPARE(s.f.box(0).caption, kavora::GetMesText("SaveSales", "OWtitle"));
         QCOMPARE(s.f.box(0).style, 36);
         for (const auto& [n, b] : bytes) {
@@ -342,8 +346,8 @@ private slots:
         s.f.boxes->answer(ui::vbYes).answer(ui::vbOK);
         SalesApp::uploadClick();
         QCOMPARE(s.boxTexts(), (std::vector<std::string>{kavora::GetMesText("SaveSales", "OWmsg"),
-                                                          "Hourly (no data)\r\nThe report is switched off.",
-                                                          kavora::GetMesText("SaveSales", "MV-NGmsg")}));
+                                                         "Hourly (no data)\r\nThe report is switched off.",
+                                                         kavora::GetMesText("SaveSales", "MV-NGmsg")}));
         QCOMPARE(int(s.files(set).size()), 10);
         QCOMPARE(s.f.read(set + "/HourlyX1.csv"), bytes["HourlyX1.csv"]);
     }
@@ -409,7 +413,7 @@ private slots:
             QVERIFY(!kavora::appState().FilesFromPC);
             QCOMPARE(stripSlash(plat::currentDirectory()), std::string("C:\\KAVTEST\\DATA\\Sales-Report"));
             QCOMPARE(s.commRuns(), 1);
-            AppFixture::closeBox(kavora::salesWindows().SalesSelEcrDate.get());   // as its Back
+            AppFixture::closeBox(kavora::salesWindows().SalesSelEcrDate.get());  // as its Back
             QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
         }
         // A report folder that cannot be entered: the box, and the window stays.

@@ -39,10 +39,9 @@ namespace fs = std::filesystem;
 class AppFixture {
 public:
     // Every INI file the programs read from the installation folder.
-    static constexpr const char* kIniFiles[] = {"kavora.ini",   "Kavrsys.ini",  "Meltsys.ini",   "Mes_Text.ini",
-                                                "Code.ini",     "DispPgm1.ini", "DispSrv1.ini",  "scramble.ini",
-                                                "Ctrldata1.ini", "BitTbl.ini",  "PGM_Text1.ini", "SRV_Text.ini",
-                                                "LINKING.INI"};
+    static constexpr const char* kIniFiles[] = {
+        "kavora.ini",   "Kavrsys.ini",   "Meltsys.ini", "Mes_Text.ini",  "Code.ini",     "DispPgm1.ini", "DispSrv1.ini",
+        "scramble.ini", "Ctrldata1.ini", "BitTbl.ini",  "PGM_Text1.ini", "SRV_Text.ini", "LINKING.INI"};
 
     AppFixture()
     {
@@ -162,9 +161,9 @@ public:
     const ui::ScriptedMessageBoxes::Box& box(std::size_t i) const { return boxes->boxes().at(i); }
 
     std::unique_ptr<plat::testing::ScopedEnv> env;
-    std::string dir;   // native folder of C:\KAVTEST
+    std::string dir;  // native folder of C:\KAVTEST
     std::string stubLog;
-    std::string commLog;   // one line per run of the communication program
+    std::string commLog;  // one line per run of the communication program
     std::optional<int> endCode;
     std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
     // Documents the windows open are recorded, never shown; file dialogs

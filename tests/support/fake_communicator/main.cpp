@@ -38,7 +38,7 @@ void append(const std::string& native, const std::string& text)
     std::ofstream(native, std::ios::binary | std::ios::app) << text;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -76,35 +76,36 @@ int main(int argc, char** argv)
         return 1;
     }
     bool quit = false;
-    plat::WindowId wnd = plat::WindowPort::create("Mt_rsView", "Mt_rs", [&](std::uint32_t msg, std::uint32_t, std::int32_t) {
-        if (msg == WM_DESTROY && mode != "ignore-destroy")
-            quit = true;
-        if (msg == UM_RUNCMDFILE) {
-            objects.SetReturnCell(1, 0);
-            if (mode == "dies")
-                std::_Exit(0);
-            logLine("run path=%s modem=%d owner=%d", cmdFilePath(objects).c_str(), objects.GetManageFlag(1),
-                    objects.readS32(kManage, kModemOwnerPid));
-            // The run's time passes in short steps, watching for a break.
-            std::int32_t code = static_cast<std::int32_t>(R);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(D);
-            for (;;) {
-                if (objects.GetManageFlag(0) != 0) {
-                    code = 36;
-                    break;
+    plat::WindowId wnd =
+        plat::WindowPort::create("Mt_rsView", "Mt_rs", [&](std::uint32_t msg, std::uint32_t, std::int32_t) {
+            if (msg == WM_DESTROY && mode != "ignore-destroy")
+                quit = true;
+            if (msg == UM_RUNCMDFILE) {
+                objects.SetReturnCell(1, 0);
+                if (mode == "dies")
+                    std::_Exit(0);
+                logLine("run path=%s modem=%d owner=%d", cmdFilePath(objects).c_str(), objects.GetManageFlag(1),
+                        objects.readS32(kManage, kModemOwnerPid));
+                // The run's time passes in short steps, watching for a break.
+                std::int32_t code = static_cast<std::int32_t>(R);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(D);
+                for (;;) {
+                    if (objects.GetManageFlag(0) != 0) {
+                        code = 36;
+                        break;
+                    }
+                    if (std::chrono::steady_clock::now() >= until)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
-                if (std::chrono::steady_clock::now() >= until)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                logLine("end code=%d break=0x%04x", code, unsigned(objects.GetManageFlag(0)));
+                objects.SetReturnCell(0, code);
             }
-            logLine("end code=%d break=0x%04x", code, unsigned(objects.GetManageFlag(0)));
-            objects.SetReturnCell(0, code);
-        }
-        if (msg == UM_CNVDATALOAD) {
-            objects.SetReturnCell(-1, 0);
-            objects.SetReturnCell(0, static_cast<std::int32_t>(L));
-        }
-    });
+            if (msg == UM_CNVDATALOAD) {
+                objects.SetReturnCell(-1, 0);
+                objects.SetReturnCell(0, static_cast<std::int32_t>(L));
+            }
+        });
     if (late > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(late));
     if (mode != "never")
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
         if (mode == "never" && timerPid > 0 && ::kill(timerPid, 0) != 0)
             break;
     }
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     logLine("exit ns=%lld", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     return 0;

@@ -38,37 +38,38 @@ int main(int argc, char** argv)
         }
     };
     bool quit = false;
-    plat::WindowId wnd = plat::WindowPort::create("Mt_rsView", "Mt_rs", [&](std::uint32_t msg, std::uint32_t, std::int32_t) {
-        if (msg == WM_DESTROY)
-            quit = true;
-        if (msg == UM_CNVDATALOAD)
-            objects.SetReturnCell(0, 0);
-        if (msg != UM_RUNCMDFILE)
-            return;
-        objects.SetReturnCell(1, 0);
-        const std::int32_t use = objects.readS32(kManage, kUseModemHandle);
-        const std::int32_t owner = objects.readS32(kManage, kModemOwnerPid);
-        const std::int32_t handle = objects.readS32(kManage, kModemPortHandle);
-        std::string got = "none";
-        if (use == 1) {
-            int fd = plat::takeHandedOver(static_cast<std::uint32_t>(owner), static_cast<std::uint32_t>(handle));
-            struct stat st {};
-            if (fd >= 0 && ::fstat(fd, &st) == 0)
-                got = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        // Anything else handed with another label is a leak of the sender's.
-        int extra = 0;
-        for (std::uint32_t h = 0; h < 1024; ++h)
-            if (int fd = plat::takeHandedOver(static_cast<std::uint32_t>(owner), h); fd >= 0) {
-                ++extra;
-                ::close(fd);
+    plat::WindowId wnd =
+        plat::WindowPort::create("Mt_rsView", "Mt_rs", [&](std::uint32_t msg, std::uint32_t, std::int32_t) {
+            if (msg == WM_DESTROY)
+                quit = true;
+            if (msg == UM_CNVDATALOAD)
+                objects.SetReturnCell(0, 0);
+            if (msg != UM_RUNCMDFILE)
+                return;
+            objects.SetReturnCell(1, 0);
+            const std::int32_t use = objects.readS32(kManage, kUseModemHandle);
+            const std::int32_t owner = objects.readS32(kManage, kModemOwnerPid);
+            const std::int32_t handle = objects.readS32(kManage, kModemPortHandle);
+            std::string got = "none";
+            if (use == 1) {
+                int fd = plat::takeHandedOver(static_cast<std::uint32_t>(owner), static_cast<std::uint32_t>(handle));
+                struct stat st {};
+                if (fd >= 0 && ::fstat(fd, &st) == 0)
+                    got = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+                if (fd >= 0)
+                    ::close(fd);
             }
-        log("run use=" + std::to_string(use) + " owner=" + std::to_string(owner) + " handle=" +
-            std::to_string(handle) + " fd=" + got + " extra=" + std::to_string(extra));
-        objects.SetReturnCell(0, 0);
-    });
+            // Anything else handed with another label is a leak of the sender's.
+            int extra = 0;
+            for (std::uint32_t h = 0; h < 1024; ++h)
+                if (int fd = plat::takeHandedOver(static_cast<std::uint32_t>(owner), h); fd >= 0) {
+                    ++extra;
+                    ::close(fd);
+                }
+            log("run use=" + std::to_string(use) + " owner=" + std::to_string(owner) +
+                " handle=" + std::to_string(handle) + " fd=" + got + " extra=" + std::to_string(extra));
+            objects.SetReturnCell(0, 0);
+        });
     objects.writeS32(kManage, kEngineWnd, static_cast<std::int32_t>(wnd));
     while (!quit)
         plat::pump(50);

@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     const std::string own = plat::appendSlash(plat::programFolder());
     if (const char* log = std::getenv("FAKE_GLYPHEX_LOG"))
         std::ofstream(log, std::ios::binary | std::ios::app)
-            << "tail=[" << plat::commandTail() << "] show="
-            << (plat::startShowState() == plat::Show::Hide ? "hide" : "show") << "\n";
+            << "tail=[" << plat::commandTail()
+            << "] show=" << (plat::startShowState() == plat::Show::Hide ? "hide" : "show") << "\n";
     if (const char* result = std::getenv("FAKE_GLYPHEX_RESULT")) {
         const std::string ini = own + "glyphex.ini";
         const std::string v = result;

@@ -20,8 +20,7 @@ extern "C" __attribute__((visibility("default"))) float PictConvert(const char* 
         std::snprintf(num, sizeof num, "%g", static_cast<double>(reserved));
         std::string line = std::string(picture ? picture : "(null)") + "|" + (output ? output : "(null)") + "|" +
                            std::to_string(mode) + "|" + num + "|" + (machineInfo ? machineInfo : "(null)") + "|" +
-                           (r1 ? std::to_string(*r1) : "(null)") + "|" + (r2 ? std::to_string(*r2) : "(null)") +
-                           "\n";
+                           (r1 ? std::to_string(*r1) : "(null)") + "|" + (r2 ? std::to_string(*r2) : "(null)") + "\n";
         if (FILE* f = std::fopen(log, "ab")) {
             std::fwrite(line.data(), 1, line.size(), f);
             std::fclose(f);

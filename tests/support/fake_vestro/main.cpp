@@ -15,8 +15,8 @@ int main(int argc, char** argv)
     plat::init(argc, argv);
     const std::string p = plat::appendSlash(plat::programFolder());
     if (const char* log = std::getenv("FAKE_VESTRO_LOG")) {
-        std::string text = "tail=[" + plat::commandTail() + "]\r\ncwd=" + plat::currentDirectory() + "\r\nshow=" +
-                           (plat::startShowState() == plat::Show::Hide ? "hide" : "show") + "\r\n";
+        std::string text = "tail=[" + plat::commandTail() + "]\r\ncwd=" + plat::currentDirectory() +
+                           "\r\nshow=" + (plat::startShowState() == plat::Show::Hide ? "hide" : "show") + "\r\n";
         if (FILE* f = std::fopen(log, "wb")) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);

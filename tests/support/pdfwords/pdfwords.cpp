@@ -43,4 +43,4 @@ std::vector<PdfWord> pdfWords(const std::string& pdfPath)
     return out;
 }
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -9,7 +9,7 @@
 namespace kvtest {
 
 struct PdfWord {
-    std::string word;   // UTF-8
+    std::string word;  // UTF-8
     double xMin = 0, yMin = 0;
     int page = 0;
 };
@@ -17,4 +17,4 @@ struct PdfWord {
 // Empty when the file cannot be read (a test then fails on its words).
 std::vector<PdfWord> pdfWords(const std::string& pdfPath);
 
-} // namespace kvtest
+}  // namespace kvtest

@@ -72,8 +72,7 @@ inline RunResult runProgram(const std::vector<std::string>& args, const std::vec
         std::perror("chdir");
     if (rc == 0) {
         int st = 0;
-        while (::waitpid(pid, &st, 0) < 0) {
-        }
+        while (::waitpid(pid, &st, 0) < 0) {}
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
     ::close(outFd);

@@ -10,13 +10,15 @@
 
 #include "plat/init.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     plat::init(argc, argv);
     const std::string tail = plat::commandTail();
     if (const char* out = std::getenv("TAILECHO_OUT")) {
-        std::string text = "tail=[" + tail + "]\r\nshow=" +
-                           (plat::startShowState() == plat::Show::Hide ? "hide" : "show") + "\r\n";
-        if (std::getenv("TAILECHO_ARGS")) text += "args=" + std::to_string(argc - 1) + "\r\n";
+        std::string text =
+            "tail=[" + tail + "]\r\nshow=" + (plat::startShowState() == plat::Show::Hide ? "hide" : "show") + "\r\n";
+        if (std::getenv("TAILECHO_ARGS"))
+            text += "args=" + std::to_string(argc - 1) + "\r\n";
         if (FILE* f = std::fopen(out, "wb")) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);
@@ -26,8 +28,10 @@ int main(int argc, char** argv) {
     std::istringstream words(tail);
     std::string w;
     while (words >> w) {
-        if (w.rfind("sleep=", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(w.c_str() + 6)));
-        if (w.rfind("exit=", 0) == 0) code = std::atoi(w.c_str() + 5);
+        if (w.rfind("sleep=", 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(w.c_str() + 6)));
+        if (w.rfind("exit=", 0) == 0)
+            code = std::atoi(w.c_str() + 5);
     }
     return code;
 }

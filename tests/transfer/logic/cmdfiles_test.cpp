@@ -21,7 +21,7 @@ TEST_F(CmdFiles, FileLineByModeBaseAndItem)
         const char* code;
         std::string expected;
     };
-    boxes.answerRestWith(ui::vbOK);   // the unknown base's environment box
+    boxes.answerRestWith(ui::vbOK);  // the unknown base's environment box
     const std::string cw = globals().CommWorkDir;
     const Case cases[] = {
         {50, "Department", "/21-00/", "/21-00/01///B000/;" + cw + "deptdata"},
@@ -32,8 +32,7 @@ TEST_F(CmdFiles, FileLineByModeBaseAndItem)
         {0, "Department", "/10-00/", "/10-00/;" + cw + "deptdata"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MakeFileCmdLine(c.item, c.code, 1, c.proc), c.expected)
-            << c.proc << " " << c.item;
+        EXPECT_EQ(MakeFileCmdLine(c.item, c.code, 1, c.proc), c.expected) << c.proc << " " << c.item;
     EXPECT_EQ(MakeDelRecCmdLine("PLU"), "/10-02/;" + cw + "fl110101del");
     EXPECT_EQ(MakeDelRecCmdLine("Department"), "/10-02/;" + cw + "Deptdatadel");
 }
@@ -99,7 +98,7 @@ TEST_F(CmdFiles, DeleteListMerge)
 {
     struct Case {
         const char* name;
-        const char* rec;   // nullptr: no record list
+        const char* rec;  // nullptr: no record list
         const char* pc;
         std::vector<std::string> deleted;
         bool result;
@@ -133,7 +132,7 @@ TEST_F(CmdFiles, DeleteListMerge)
             EXPECT_EQ(read("TEMP\\Deptdatadel.dat"), expected);
             EXPECT_EQ(read("TEMP\\Deptdatadel.fds"), GetFlHeaderRecord("Department") + "\r\n");
         } else {
-            EXPECT_FALSE(has("TEMP\\Deptdatadel.dat"));   // the stale list is gone either way
+            EXPECT_FALSE(has("TEMP\\Deptdatadel.dat"));  // the stale list is gone either way
             EXPECT_FALSE(has("TEMP\\Deptdatadel.fds"));
         }
     }
@@ -149,9 +148,9 @@ TEST_F(CmdFiles, SendPutsDeleteLinesBeforeTheFileLines)
     int count = 0;
     ASSERT_TRUE(MakeSendCmdFile(kHeader, 6, count));
     const std::string t = P() + "TEMP\\";
-    EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), kHeader + "\r\n/99-00/;" + t + "status\r\n/10-00/;" + t + "mtimtbl\r\n/10-00/;" +
-                                              t + "deptdata\r\n/10-02/;" + t + "fl110101del\r\n/10-00/;" + t +
-                                              "pludata\r\n");
+    EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), kHeader + "\r\n/99-00/;" + t + "status\r\n/10-00/;" + t +
+                                              "mtimtbl\r\n/10-00/;" + t + "deptdata\r\n/10-02/;" + t +
+                                              "fl110101del\r\n/10-00/;" + t + "pludata\r\n");
     EXPECT_EQ(read("TEMP\\fl110101del.dat"), "0002" + GetFlDefaultRecord("PLU") + "\r\n");
     EXPECT_EQ(read("TEMP\\fl110101del.fds"), GetFlHeaderRecord("PLU") + "\r\n");
     EXPECT_EQ(read("TEMP\\Deptdatadel.dat"), "");
@@ -184,7 +183,7 @@ TEST_F(CmdFiles, CashierAndClerkSendOneFileAndSubNamesFollow)
 TEST_F(CmdFiles, LogoFileTakesImageDatOfTheChosenSlot)
 {
     int count = 0;
-    EXPECT_FALSE(MakeLogoCmdFile(kHeader, 6, count));   // no Image.dat: the send cannot start
+    EXPECT_FALSE(MakeLogoCmdFile(kHeader, 6, count));  // no Image.dat: the send cannot start
     env.write("Image.dat", "00FF\r\n");
     ASSERT_TRUE(MakeLogoCmdFile(kHeader, 6, count));
     const std::string t = P() + "TEMP\\";
@@ -196,7 +195,7 @@ TEST_F(CmdFiles, LogoFileTakesImageDatOfTheChosenSlot)
     EXPECT_EQ(read("TEMP\\mlgi2tbl.dat"), "01\r\n");
 }
 
-} // namespace
+}  // namespace
 
 #include "transfer/logobridge.h"
 
@@ -229,4 +228,4 @@ TEST_F(CmdFiles, LogoWorkFileBecomesImageDat)
     EXPECT_FALSE(MakeLogoImageData(6));
 }
 
-} // namespace
+}  // namespace

@@ -39,7 +39,7 @@ TEST_F(CommSettingsTest, SavedSettingsComeFromLineOne)
 TEST_F(CommSettingsTest, UseBpsRange)
 {
     struct Case {
-        const char* value;   // nullptr: no key
+        const char* value;  // nullptr: no key
         int low, high;
     };
     const Case cases[] = {{"05", 0, 5}, {"24", 2, 4}, {nullptr, 0, 0}, {"x", 0, 0}, {"3", 3, 3}};
@@ -55,9 +55,9 @@ TEST_F(CommSettingsTest, TerminalValueOfTheHeaderLine)
 {
     struct Case {
         const char* text;
-        const char* terminal;   // nullptr: OK acts as Cancel
+        const char* terminal;  // nullptr: OK acts as Cancel
     };
-    const Case cases[] = {{"007", "7"}, {"+7", "7"}, {"-3", "-3"}, {"12AB", "12"}, {"1 2", "1"},
+    const Case cases[] = {{"007", "7"},     {"+7", "7"},   {"-3", "-3"},   {"12AB", "12"},     {"1 2", "1"},
                           {"ABC", nullptr}, {"", nullptr}, {"0", nullptr}, {"40000", nullptr}, {"-40000", nullptr}};
     const std::string log = globals().CommWorkDir + "MELTRIN.LOG";
     for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST_F(CommSettingsTest, WorkFolderThatTheCommandFileCannotCarry)
     EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST_F(CommSettingsTest, OkWritesTheFileForTheMode)
     const std::string header = "7,2,3,0," + P() + "TEMP\\MELTRIN.LOG\r\n";
     env.write("TEMP/COMMAND2.CMD", "x");
     ASSERT_TRUE(WriteCommandFile(choice, {0, false, true, 2, 6}, count));
-    EXPECT_EQ(count, 0);   // settings only leaves the count
+    EXPECT_EQ(count, 0);  // settings only leaves the count
     EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), header);
     EXPECT_FALSE(has("TEMP\\COMMAND2.CMD"));
 
@@ -107,9 +107,9 @@ TEST_F(CommSettingsTest, OkWritesTheFileForTheMode)
     EXPECT_EQ(count, 1);
     EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), header + "/99-00/;" + P() + "TEMP\\status\r\n");
 
-    EXPECT_FALSE(WriteCommandFile(choice, {51, true, true, 2, 6}, count));   // no Image.dat
+    EXPECT_FALSE(WriteCommandFile(choice, {51, true, true, 2, 6}, count));  // no Image.dat
     EXPECT_FALSE(WriteCommandFile({"ABC", 1, 3, 0}, {0, false, true, 2, 6}, count));
-    EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), "<missing>");   // the logo writer had cleared it
+    EXPECT_EQ(read("TEMP\\COMMAND1.CMD"), "<missing>");  // the logo writer had cleared it
 }
 
-} // namespace
+}  // namespace

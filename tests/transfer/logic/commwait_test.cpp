@@ -25,15 +25,15 @@ protected:
 TEST_F(CommWait, ErrorTxtTable)
 {
     struct Case {
-        const char* content;   // nullptr: no error.txt
+        const char* content;  // nullptr: no error.txt
         bool ok, failed;
-        const char* box;       // nullptr: none
+        const char* box;  // nullptr: none
     };
     const Case cases[] = {
-        {"151\r\n", true, false, nullptr}, {"113\r\n", false, true, nullptr}, {"23\r\n", false, true, "m8"},
-        {"35\r\n", false, true, "m3"},     {"37\r\n", false, true, "m4"},     {"39\r\n", false, true, "m6"},
+        {"151\r\n", true, false, nullptr}, {"113\r\n", false, true, nullptr},   {"23\r\n", false, true, "m8"},
+        {"35\r\n", false, true, "m3"},     {"37\r\n", false, true, "m4"},       {"39\r\n", false, true, "m6"},
         {"40\r\n", false, true, "m7"},     {"38\r\n", false, true, "m5\r\ns5"}, {"108\r\n", false, true, "m2"},
-        {"abc\r\n", false, true, "m2"},    {"99999\r\n", false, true, "m2"}, {"151,7\r\n", true, false, nullptr},
+        {"abc\r\n", false, true, "m2"},    {"99999\r\n", false, true, "m2"},    {"151,7\r\n", true, false, nullptr},
         {nullptr, false, true, "m8"},
     };
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST_F(CommWait, ProgramFolderNameAndHandOver)
 
     plat::deleteFile(P() + "Communicator\\MELTRIN.INI");
     LoadCommProgramSettings();
-    EXPECT_FALSE(has("Communicator\\MELTRIN.INI"));   // never created
+    EXPECT_FALSE(has("Communicator\\MELTRIN.INI"));  // never created
 
     write("Meltsys.ini", "[MELTRIN]\n");
     EXPECT_EQ(LoadCommProgramSettings().folder, P());
@@ -107,7 +107,7 @@ TEST_F(CommWait, ProgramPathSettings)
     EXPECT_EQ(SplitPath("PROG").name, "PROG");
 
     write("Meltsys.ini", "[MELTRIN]\ndirname=C:\\COMM\nusebps=05\n");
-    EXPECT_EQ(LoadProgramPath(), "");   // no exename: the box starts empty
+    EXPECT_EQ(LoadProgramPath(), "");  // no exename: the box starts empty
     SaveProgramPath("C:\\COMM\\PROG");
     EXPECT_EQ(read("Meltsys.ini"), "[MELTRIN]\r\ndirname=C:\\COMM\\\r\nusebps=05\r\nexename=PROG\r\n");
     EXPECT_EQ(LoadProgramPath(), "C:\\COMM\\PROG");
@@ -116,14 +116,14 @@ TEST_F(CommWait, ProgramPathSettings)
     EXPECT_EQ(LoadProgramPath(), "PROG");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // error.txt written by each "run" of the double, one script line per run.
 struct FakeRun : CommWaitLogic::Process {
     plat::testing::ScopedEnv* env = nullptr;
-    std::string folder;   // relative to the scratch folder
+    std::string folder;  // relative to the scratch folder
     std::deque<std::string> script;
     std::vector<std::string> lines;
     int ticksRunning = 0, left = 0;
@@ -178,7 +178,7 @@ TEST_F(CommWaitRun, OneRunPerCommandFileWhileTheyGoThrough)
     run.lines.clear();
     run.script = {"38\r\n", "151\r\n"};
     boxes.answer(ui::vbOK);
-    EXPECT_EQ(runWindow(2), 1);   // a failed run ends the sequence
+    EXPECT_EQ(runWindow(2), 1);  // a failed run ends the sequence
     EXPECT_FALSE(ok);
     EXPECT_TRUE(failed);
     EXPECT_EQ(boxes.boxes().size(), 1u);
@@ -204,9 +204,9 @@ TEST_F(CommWaitRun, NoProgramNameStartsNothing)
     EXPECT_EQ(runWindow(1), 1);
     EXPECT_TRUE(run.lines.empty());
     EXPECT_TRUE(failed);
-    EXPECT_TRUE(ok);   // left as it was: the drivers clear it before
+    EXPECT_TRUE(ok);  // left as it was: the drivers clear it before
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "cannot start: " + P() + "Communicator\\");
 }
 
-} // namespace
+}  // namespace

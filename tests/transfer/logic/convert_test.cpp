@@ -36,8 +36,8 @@ TEST_F(Convert, ConverterRunsPerTableWithNumberedProgressLines)
     const std::string pre = P() + "KAVORA01\\QUASTRAN /r " + P() + "Kavrsys.ini ";
     EXPECT_EQ(runs, (std::vector<std::string>{pre + "Time_Preset", pre + "Employee", pre + "Employee Sales",
                                               pre + "\"A,B\"", pre + "C", pre + "PLU"}));
-    EXPECT_EQ(progress, (std::vector<std::string>{"1   Converting", "2   Converting", "3   Converting", "4   Converting",
-                                                  "5   Converting", "6   Converting"}));
+    EXPECT_EQ(progress, (std::vector<std::string>{"1   Converting", "2   Converting", "3   Converting",
+                                                  "4   Converting", "5   Converting", "6   Converting"}));
 
     runs.clear();
     ASSERT_TRUE(ConvertSendFiles(run, nullptr));
@@ -97,8 +97,8 @@ TEST_F(Convert, DropMissingFilesUnselectsOnly)
 
 TEST_F(Convert, DeleteWorkFilesKeepsOtherExtensionsAndFolders)
 {
-    for (const char* f : {"a.dat", "b.DAT", "c.001", "d.255", "e.000", "f.256", "g.FDS", "h.rec", "COMMAND1.CMD",
-                          "sub/x.dat"})
+    for (const char* f :
+         {"a.dat", "b.DAT", "c.001", "d.255", "e.000", "f.256", "g.FDS", "h.rec", "COMMAND1.CMD", "sub/x.dat"})
         env.write(std::string("TEMP/") + f, "x");
     DeleteWorkFiles();
     auto left = plat::findFiles(P() + "TEMP\\*", true);
@@ -146,7 +146,7 @@ TEST_F(Convert, ClearWorkDirRefusesTheProgramFolder)
     EXPECT_TRUE(ClearWorkDir());
     EXPECT_FALSE(has("DATA\\Deptdata.lnk"));
     EXPECT_TRUE(has("DATA\\sub\\keep.lnk"));
-    EXPECT_TRUE(boxes.boxes().empty());   // the caller shows the box
+    EXPECT_TRUE(boxes.boxes().empty());  // the caller shows the box
 }
 
 TEST_F(Convert, KillTempDatFileAndProgramFolder)
@@ -154,7 +154,7 @@ TEST_F(Convert, KillTempDatFileAndProgramFolder)
     env.write("TEMP/all.dat", "x");
     KillTempDatFile();
     EXPECT_FALSE(has("TEMP\\all.dat"));
-    KillTempDatFile();   // nothing to delete
+    KillTempDatFile();  // nothing to delete
 
     ChDirProgramDir();
     EXPECT_EQ(plat::currentDirectory() + "\\", P());
@@ -175,11 +175,11 @@ TEST_F(Convert, DecipherRequests)
     setenv("KV_STUB_SCRAMBLE_WRITE_RESULT", "1", 1);
     EXPECT_TRUE(RunScrambleCUR());
     setenv("KV_STUB_SCRAMBLE_RETURN", "0", 1);
-    EXPECT_FALSE(RunScrambleCUR());   // the library said no, whatever the file holds
+    EXPECT_FALSE(RunScrambleCUR());  // the library said no, whatever the file holds
     unsetenv("KV_STUB_SCRAMBLE_RETURN");
     unsetenv("KV_STUB_SCRAMBLE_WRITE_RESULT");
     env.write("scramble.ini", "[option]\r\nswitch=/s\r\n");
-    EXPECT_FALSE(RunScrambleCUR());   // no [result] entry
+    EXPECT_FALSE(RunScrambleCUR());  // no [result] entry
     RunScrambleMRS();
 
     auto text = plat::readFile(plat::toWindows(log));
@@ -190,4 +190,4 @@ TEST_F(Convert, DecipherRequests)
     ResetCipherLibrary();
 }
 
-} // namespace
+}  // namespace

@@ -22,13 +22,13 @@ struct Flags {
 
     DriverFlags driver()
     {
-        return {ProcMode, TransferOK, CommOK, CommDone, EditorStarted, NewDataMode, InitialStatusDone, DlgResult,
-                FilesFromPC, LogoTransfer, CommFailed, CommRunning, TransferKind, ConvertingFlag};
+        return {ProcMode,  TransferOK,  CommOK,       CommDone,   EditorStarted, NewDataMode,  InitialStatusDone,
+                DlgResult, FilesFromPC, LogoTransfer, CommFailed, CommRunning,   TransferKind, ConvertingFlag};
     }
     OpenFormFlags openForm()
     {
-        return {ProcMode, DataOrigin, CommDone, TransferOK, EditorStarted, NewDataMode, InitialStatusDone,
-                CommRunning, CommFailed, LogoTransfer, CmdAutoOK, OpenFormChoice, SkipSendQuestion, LogoIsHeader};
+        return {ProcMode,    DataOrigin, CommDone,     TransferOK, EditorStarted,  NewDataMode,      InitialStatusDone,
+                CommRunning, CommFailed, LogoTransfer, CmdAutoOK,  OpenFormChoice, SkipSendQuestion, LogoIsHeader};
     }
 };
 
@@ -38,8 +38,8 @@ struct Windows : DriverPorts {
     Flags& f;
     bool settingsOK = true;
     bool selectionOK = true, fromPC = false;
-    std::vector<int> choose;            // TransferFileList positions the selection dialog marks
-    std::deque<int> results;            // error.txt values of the wait window's runs (151 ok)
+    std::vector<int> choose;  // TransferFileList positions the selection dialog marks
+    std::deque<int> results;  // error.txt values of the wait window's runs (151 ok)
     std::deque<bool> retry;
     bool converterStarts = true, curOK = true;
     std::vector<std::string> log;
@@ -127,12 +127,12 @@ TEST_F(Driver, Outcomes)
         std::function<void(Flags&, Windows&, plat::testing::ScopedEnv&)> setup;
         int procMode;
         bool commOK, commDone, transferOK, editor;
-        bool tempDatGone;   // by the tail, or with the register-side files before a receive
+        bool tempDatGone;  // by the tail, or with the register-side files before a receive
         int converterRuns;
     };
     const Case cases[] = {
-        {"first exchange 151", [](Flags& f, Windows&, plat::testing::ScopedEnv&) { f.InitialStatusDone = false; }, 50, false, false, true,
-         false, true, 0},
+        {"first exchange 151", [](Flags& f, Windows&, plat::testing::ScopedEnv&) { f.InitialStatusDone = false; }, 50,
+         false, false, true, false, true, 0},
         {"first exchange comm failure",
          [](Flags& f, Windows& w, plat::testing::ScopedEnv&) {
              f.InitialStatusDone = false;
@@ -159,8 +159,11 @@ TEST_F(Driver, Outcomes)
              w.curOK = false;
          },
          50, false, false, true, false, false, 0},
-        {"from register 151", [](Flags&, Windows& w, plat::testing::ScopedEnv&) { w.choose = {0, 2}; }, 50, false, true, true, true, true,
-         2},
+        {"from register 151",
+         [](Flags&, Windows& w, plat::testing::ScopedEnv&) {
+             w.choose = {0, 2};
+         },
+         50, false, true, true, true, true, 2},
         {"from register 113",
          [](Flags&, Windows& w, plat::testing::ScopedEnv&) {
              w.choose = {0};
@@ -176,14 +179,14 @@ TEST_F(Driver, Outcomes)
         {"selection cancelled",
          [](Flags& f, Windows& w, plat::testing::ScopedEnv&) {
              w.selectionOK = false;
-             f.CommDone = true;   // stale from an earlier receive
+             f.CommDone = true;  // stale from an earlier receive
          },
          50, false, false, false, false, true, 0},
-        {"settings cancelled", [](Flags&, Windows& w, plat::testing::ScopedEnv&) { w.settingsOK = false; }, 51, false, false, false,
-         false, true, 0},
+        {"settings cancelled", [](Flags&, Windows& w, plat::testing::ScopedEnv&) { w.settingsOK = false; }, 51, false,
+         false, false, false, true, 0},
         {"send ok", [](Flags&, Windows&, plat::testing::ScopedEnv&) {}, 51, true, false, false, false, true, 0},
-        {"send fails, retry No", [](Flags&, Windows& w, plat::testing::ScopedEnv&) { w.results = {38}; }, 51, false, false, false, false,
-         true, 0},
+        {"send fails, retry No", [](Flags&, Windows& w, plat::testing::ScopedEnv&) { w.results = {38}; }, 51, false,
+         false, false, false, true, 0},
         {"clean-up only", [](Flags&, Windows&, plat::testing::ScopedEnv&) {}, 30, false, false, true, false, true, 0},
     };
     for (const Case& c : cases) {
@@ -212,10 +215,10 @@ TEST_F(Driver, ReceiveFromTheRegisterInOrder)
     env.write("TEMP/old.dat", "x");
     env.write("DATA/old.lnk", "x");
     run(50);
-    EXPECT_EQ(windows.log, (std::vector<std::string>{"select", "settings 50", "wait 151", "box", "progress 1   ",
-                                                     "unbox"}));
-    EXPECT_FALSE(has("TEMP\\old.dat"));   // register-side files of the last exchange
-    EXPECT_FALSE(has("DATA\\old.lnk"));   // the PC work folder, after the communication
+    EXPECT_EQ(windows.log,
+              (std::vector<std::string>{"select", "settings 50", "wait 151", "box", "progress 1   ", "unbox"}));
+    EXPECT_FALSE(has("TEMP\\old.dat"));  // register-side files of the last exchange
+    EXPECT_FALSE(has("DATA\\old.lnk"));  // the PC work folder, after the communication
     EXPECT_EQ(flags.TransferKind, "IndividualData");
     // The converter left nothing: the item is dropped, the editor opens with nothing.
     EXPECT_EQ(transferLists().TransferFileList[1].Selected, 0);
@@ -250,7 +253,7 @@ TEST_F(Driver, SendRetriesUntilTheRegisterTakesIt)
     EXPECT_EQ(windows.converterRuns, 3);
     EXPECT_FALSE(flags.CommFailed);
     EXPECT_EQ(read("TEMP\\deptdata.rec"), "01,02\r\n");
-    EXPECT_FALSE(flags.TransferOK);   // a send never sets it
+    EXPECT_FALSE(flags.TransferOK);  // a send never sets it
 }
 
 TEST_F(Driver, LogoSendConvertsNothing)
@@ -344,7 +347,7 @@ TEST_F(OpenForm, ReturnFromTheEditorAsksSendThenSave)
     struct Case {
         const char* name;
         bool skip;
-        std::vector<int> answers;   // boxes in order
+        std::vector<int> answers;  // boxes in order
         std::vector<bool> scramble;
         bool listEnabled;
         std::vector<std::string> log;
@@ -352,8 +355,13 @@ TEST_F(OpenForm, ReturnFromTheEditorAsksSendThenSave)
     };
     const Case cases[] = {
         {"Prev skips the send question", true, {ui::vbNo}, {}, true, {"deltemp"}, 2},
-        {"send Yes, save Yes twice", false, {ui::vbYes, ui::vbYes, ui::vbYes}, {false, true}, true,
-         {"driver 51", "scramble", "scramble", "deltemp"}, 6},
+        {"send Yes, save Yes twice",
+         false,
+         {ui::vbYes, ui::vbYes, ui::vbYes},
+         {false, true},
+         true,
+         {"driver 51", "scramble", "scramble", "deltemp"},
+         6},
         {"send No, list disabled", false, {ui::vbNo}, {}, false, {"deltemp"}, 2},
     };
     for (const Case& c : cases) {
@@ -380,10 +388,8 @@ TEST_F(OpenForm, ReturnFromTheEditorAsksSendThenSave)
 
 TEST_F(OpenForm, ReceiveHandsOverToTheHomeCard)
 {
-    windows.driver = [](Flags& f) {
-        f.CommDone = f.TransferOK = f.EditorStarted = true;
-    };
-    logic.comOKClick();   // no choice yet: nothing
+    windows.driver = [](Flags& f) { f.CommDone = f.TransferOK = f.EditorStarted = true; };
+    logic.comOKClick();  // no choice yet: nothing
     EXPECT_TRUE(windows.log.empty());
     logic.updateEcrDataClick();
     EXPECT_EQ(windows.log, (std::vector<std::string>{"driver 50", "home", "suspend", "unload"}));
@@ -393,7 +399,7 @@ TEST_F(OpenForm, ReceiveHandsOverToTheHomeCard)
     windows.driver = [](Flags& f) {
         f.CommDone = false;
         f.TransferOK = false;
-        f.EditorStarted = true;   // stale: the window stays all the same
+        f.EditorStarted = true;  // stale: the window stays all the same
     };
     logic.updateEcrDataClick();
     EXPECT_EQ(windows.log, (std::vector<std::string>{"driver 50"}));
@@ -454,7 +460,7 @@ TEST_F(OpenForm, LogoSendThatCannotGo)
 {
     struct Case {
         const char* name;
-        const char* result;   // nullptr: no key
+        const char* result;  // nullptr: no key
         bool starts, data;
         std::vector<std::string> log;
         const char* box;
@@ -463,8 +469,13 @@ TEST_F(OpenForm, LogoSendThatCannotGo)
     const Case cases[] = {
         {"capitals", "TRUE", true, true, {"hidden", "glyphex", "shown"}, nullptr, 3},
         {"no key", nullptr, true, true, {"hidden", "glyphex", "shown"}, nullptr, 3},
-        {"logo data missing", "true", true, false, {"hidden", "glyphex", "MRS", "logo data 6", "deltemp", "shown"},
-         "No logo", 0},
+        {"logo data missing",
+         "true",
+         true,
+         false,
+         {"hidden", "glyphex", "MRS", "logo data 6", "deltemp", "shown"},
+         "No logo",
+         0},
         {"glyphex missing", "true", false, true, {"hidden", "glyphex", "shown"}, "Shell regist NG!", 3},
     };
     for (const Case& c : cases) {
@@ -492,4 +503,4 @@ TEST_F(OpenForm, LogoSendThatCannotGo)
     }
 }
 
-} // namespace
+}  // namespace

@@ -23,10 +23,10 @@ protected:
 
 TEST_F(SelectFile, OkTakesTheSelectionAndWhereFrom)
 {
-    EXPECT_FALSE(fromPC);   // load
+    EXPECT_FALSE(fromPC);  // load
     EXPECT_FALSE(logic.ok({false, false, false}, true, 2));
     EXPECT_FALSE(dlg);
-    EXPECT_FALSE(fromPC);   // From PC with nothing chosen decides nothing
+    EXPECT_FALSE(fromPC);  // From PC with nothing chosen decides nothing
     ASSERT_TRUE(logic.ok({true, false, true}, false, 2));
     EXPECT_TRUE(dlg);
     EXPECT_FALSE(fromPC);
@@ -39,7 +39,7 @@ TEST_F(SelectFile, OkTakesTheSelectionAndWhereFrom)
     ASSERT_TRUE(logic.ok({false, true, false}, true, 1));
     EXPECT_TRUE(fromPC);
     EXPECT_TRUE(pluRec);
-    EXPECT_EQ(l[0].Selected, 1);   // never cleared here
+    EXPECT_EQ(l[0].Selected, 1);  // never cleared here
     logic.cancel();
     EXPECT_FALSE(dlg);
     EXPECT_TRUE(fromPC);
@@ -62,7 +62,7 @@ TEST_F(SelectFile, NothingToTransferWarnsOnMouseOnly)
     EXPECT_EQ(sel, (std::vector<bool>{true, false, true}));
     sel = {false, true, false};
     logic.selectAll(sel);
-    EXPECT_EQ(sel, (std::vector<bool>{true, true, true}));   // All-item never unselects
+    EXPECT_EQ(sel, (std::vector<bool>{true, true, true}));  // All-item never unselects
 }
 
-} // namespace
+}  // namespace

@@ -19,10 +19,7 @@ constexpr std::string_view kCrLf = "\r\n";
 
 std::string cw() { return globals().CommWorkDir; }
 
-std::string statusLine()
-{
-    return GetCommandCode("FILE", "status") + ";" + cw() + "status";
-}
+std::string statusLine() { return GetCommandCode("FILE", "status") + ";" + cw() + "status"; }
 
 // Every writer starts from a clean folder: no command file of an earlier
 // exchange and no transfer log.
@@ -34,10 +31,7 @@ void deleteOldCmdFiles()
         (void)plat::deleteFile(cw() + "MELTRIN.LOG");
 }
 
-bool writeCmdFile(const std::string& text)
-{
-    return bool(plat::writeFileAtomic(cw() + "COMMAND1.CMD", text));
-}
+bool writeCmdFile(const std::string& text) { return bool(plat::writeFileAtomic(cw() + "COMMAND1.CMD", text)); }
 
 // The names of a comma-separated sub-file list, in order.
 std::vector<std::string> subNamesOf(std::string_view subNames)
@@ -89,12 +83,9 @@ double codeValue(std::string_view code)
     return v;
 }
 
-double firstFieldValue(std::string_view line)
-{
-    return codeValue(FirstCsvField(line));
-}
+double firstFieldValue(std::string_view line) { return codeValue(FirstCsvField(line)); }
 
-} // namespace
+}  // namespace
 
 std::string MakeFileCmdLine(std::string_view item, std::string_view code, int n, int procMode)
 {
@@ -251,7 +242,8 @@ bool MakeSendCmdFile(const std::string& header, int openFormChoice, int& cmdFile
                 if (MakeDeleteRecordFile(item.Name, sub))
                     text += MakeDelRecCmdLine(sub) + std::string(kCrLf);
         }
-        const int files = (item.Name == "Cashier" || item.Name == "Clerk") ? std::min(item.FileCount, 1) : item.FileCount;
+        const int files =
+            (item.Name == "Cashier" || item.Name == "Clerk") ? std::min(item.FileCount, 1) : item.FileCount;
         for (int n = 1; n <= files; ++n)
             text += MakeFileCmdLine(item.Name, dwload, n, kProcSend) + std::string(kCrLf);
         for (const std::string& sub : subs)
@@ -280,4 +272,4 @@ bool MakeSettingsCmdFile(const std::string& header)
     return writeCmdFile(header + std::string(kCrLf));
 }
 
-} // namespace kavora
+}  // namespace kavora

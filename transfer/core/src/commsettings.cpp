@@ -40,12 +40,9 @@ std::optional<int> int16Field(const std::string& field)
     return *v;
 }
 
-int digitValue(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : 0;
-}
+int digitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 
-} // namespace
+}  // namespace
 
 SavedCommSettings LoadCommSettings()
 {
@@ -62,7 +59,7 @@ SavedCommSettings LoadCommSettings()
     std::string_view line = text.substr(0, text.find_first_of("\r\n"));
     std::vector<std::string> f = splitCommas(line);
     if (f.size() < 4)
-        return s;   // the read stops before any control is set
+        return s;  // the read stops before any control is set
     auto port = int16Field(f[1]), speed = int16Field(f[2]), duplex = int16Field(f[3]);
     if (!port || !speed || !duplex)
         return s;
@@ -117,7 +114,7 @@ std::optional<std::string> BuildCmdHeaderLine(const CommChoice& choice)
            std::to_string(duplex) + "," + globals().CommWorkDir + "MELTRIN.LOG";
 }
 
-} // namespace kavora
+}  // namespace kavora
 
 #include "transfer/cmdfiles.h"
 
@@ -141,4 +138,4 @@ bool WriteCommandFile(const CommChoice& choice, const CmdFileContext& c, std::in
     return ok;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -51,7 +51,7 @@ CommResult ReadCommResult(const std::string& folder)
     }
     std::string_view text = *bytes;
     std::string_view first = text.substr(0, text.find_first_of(",\r\n"));
-    int value = -1;   // "any other value"
+    int value = -1;  // "any other value"
     if (auto v = vb::cint(vb::val(first)))
         value = *v;
     switch (value) {
@@ -59,30 +59,17 @@ CommResult ReadCommResult(const std::string& folder)
         r.ok = true;
         r.failed = false;
         break;
-    case 113:
-        break;
-    case 23:
-        r.message = 8;
-        break;
-    case 35:
-        r.message = 3;
-        break;
-    case 37:
-        r.message = 4;
-        break;
+    case 113: break;
+    case 23: r.message = 8; break;
+    case 35: r.message = 3; break;
+    case 37: r.message = 4; break;
     case 38:
         r.message = 5;
         r.withSub = true;
         break;
-    case 39:
-        r.message = 6;
-        break;
-    case 40:
-        r.message = 7;
-        break;
-    default:
-        r.message = 2;
-        break;
+    case 39: r.message = 6; break;
+    case 40: r.message = 7; break;
+    default: r.message = 2; break;
     }
     return r;
 }
@@ -103,7 +90,7 @@ void ShowCommStartFailure(const CommProgram& program)
                GetMesText("Window Title", "Title"));
 }
 
-} // namespace kavora
+}  // namespace kavora
 
 namespace kavora {
 
@@ -139,4 +126,4 @@ bool CommWaitLogic::tick()
     return false;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -19,8 +19,7 @@ namespace {
 bool convertAll(std::string_view direction, const CommandRunner& run, const ProgressSink& progress)
 {
     const std::string exe = readIni(meltsysPath(), "MELTRIN", "convexename", kIniBufLong);
-    const std::string prefix =
-        globals().VcDir + exe + std::string(direction) + globals().IniDir + "Kavrsys.ini ";
+    const std::string prefix = globals().VcDir + exe + std::string(direction) + globals().IniDir + "Kavrsys.ini ";
     const std::string text = GetMessageText(30, 7);
     long counter = 1;
     auto one = [&](const std::string& table) {
@@ -84,12 +83,9 @@ std::string commProgramFolder()
     return isMissing(dir) ? std::string() : withSlash(dir);
 }
 
-} // namespace
+}  // namespace
 
-std::string meltsysPath()
-{
-    return globals().IniDir + "Meltsys.ini";
-}
+std::string meltsysPath() { return globals().IniDir + "Meltsys.ini"; }
 
 std::string_view FirstCsvField(std::string_view line)
 {
@@ -103,10 +99,7 @@ std::string_view FirstCsvField(std::string_view line)
     return line;
 }
 
-std::string ProgressLineText(const std::string& text, long counter)
-{
-    return std::to_string(counter) + "   " + text;
-}
+std::string ProgressLineText(const std::string& text, long counter) { return std::to_string(counter) + "   " + text; }
 
 bool ConvertReceivedFiles(const CommandRunner& run, const ProgressSink& progress)
 {
@@ -183,10 +176,7 @@ bool WorkFoldersSafe()
     return true;
 }
 
-void ShowWorkFolderRefused()
-{
-    ui::msgBox(GetMessageText(0, 204), ui::vbExclamation, GetMessageText(1, 204));
-}
+void ShowWorkFolderRefused() { ui::msgBox(GetMessageText(0, 204), ui::vbExclamation, GetMessageText(1, 204)); }
 
 void DeleteWorkFiles()
 {
@@ -242,19 +232,15 @@ std::int32_t decipher(std::string_view dataId)
     SwapIniValue(ini, "option", "data_id", dataId);
     return CallFile2EncDec();
 }
-} // namespace
+}  // namespace
 
-void RunScrambleMRS()
-{
-    (void)decipher("MRS");
-}
+void RunScrambleMRS() { (void)decipher("MRS"); }
 
 bool RunScrambleCUR()
 {
     const std::int32_t r = decipher("CUR");
-    const std::string result =
-        readIni(globals().ProgramDir + "scramble.ini", "result", "file2enc_dec", kIniBufLong);
+    const std::string result = readIni(globals().ProgramDir + "scramble.ini", "result", "file2enc_dec", kIniBufLong);
     return static_cast<std::int16_t>(r & 0xFFFF) == -1 && !result.empty() && result.substr(0, 4) != "NULL";
 }
 
-} // namespace kavora
+}  // namespace kavora

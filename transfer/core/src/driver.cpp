@@ -17,7 +17,7 @@ void toWindowsDrive()
     if (drive)
         (void)plat::changeDrive(drive);
 }
-} // namespace
+}  // namespace
 
 bool AskSendRetry()
 {
@@ -217,4 +217,4 @@ void TransferDriver::failureTail()
     ChDirProgramDir();
 }
 
-} // namespace kavora
+}  // namespace kavora

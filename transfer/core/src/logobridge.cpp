@@ -38,4 +38,4 @@ bool MakeLogoImageData(std::int32_t logoIsHeader)
     return bool(plat::writeFileAtomic(g.ProgramDir + "Image.dat", logo::ToHexLines(*wrk)));
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -40,7 +40,7 @@ void renameMrsDescriptors()
     }
 }
 
-} // namespace
+}  // namespace
 
 OpenFormLogic::OpenFormLogic(OpenFormFlags flags, OpenFormPorts& ports) : f_(flags), ports_(ports) {}
 
@@ -187,8 +187,7 @@ void OpenFormLogic::logoMakeClick()
 void OpenFormLogic::FinishLogoTransfer()
 {
     ports_.setBusyPointer(true);
-    const std::string result =
-        readIni(globals().ProgramDir + "glyphex.ini", "RESULT", "meltrin", kIniBufLong);
+    const std::string result = readIni(globals().ProgramDir + "glyphex.ini", "RESULT", "meltrin", kIniBufLong);
     if (result != "true")
         return;
     const std::string& model = globals().MachineName;
@@ -220,4 +219,4 @@ void OpenFormLogic::FinishLogoTransfer()
     ports_.deleteTempFiles();
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -38,4 +38,4 @@ void SaveProgramPath(std::string_view path)
     SwapIniValue(meltsysPath(), "MELTRIN", "exename", parts.name);
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -21,10 +21,7 @@ bool SelectFileLogic::hasNothing(std::size_t line)
     return readIni(meltsysPath(), "FILE", "file" + std::to_string(line + 1) + "maxnum", kIniBufLong) == "0";
 }
 
-void SelectFileLogic::load()
-{
-    filesFromPC_ = false;
-}
+void SelectFileLogic::load() { filesFromPC_ = false; }
 
 bool SelectFileLogic::ok(const std::vector<bool>& selected, bool fromPC, int pluRecValue)
 {
@@ -53,10 +50,7 @@ bool SelectFileLogic::ok(const std::vector<bool>& selected, bool fromPC, int plu
     return true;
 }
 
-void SelectFileLogic::cancel()
-{
-    dlgResult_ = false;
-}
+void SelectFileLogic::cancel() { dlgResult_ = false; }
 
 void SelectFileLogic::mouseUp(int current, bool currentSelected)
 {
@@ -72,4 +66,4 @@ void SelectFileLogic::selectAll(std::vector<bool>& selected) const
             selected[p] = true;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -92,8 +92,9 @@ protected:
                 apply(t);
         };
         caption("Title", [&](const std::string& t) { ui::setCaption(w, t); });
-        caption("TerminalNo",
-                [&](const std::string& t) { ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("TerminalNoLabel")), t); });
+        caption("TerminalNo", [&](const std::string& t) {
+            ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("TerminalNoLabel")), t);
+        });
         auto frame = [&](const char* key, const char* name) {
             caption(key, [&](const std::string& t) {
                 w->findChild<QGroupBox*>(QString::fromLatin1(name))->setTitle(ui::fromCp1252(t));
@@ -107,7 +108,8 @@ protected:
         caption("HalfDuplex", [&](const std::string& t) { ui::setButtonText(duplex_[0], t); });
         caption("FullDuplex", [&](const std::string& t) { ui::setButtonText(duplex_[1], t); });
         for (int i = 0; i < 6; ++i)
-            caption(("BPS" + std::to_string(i + 1)).c_str(), [&](const std::string& t) { ui::setButtonText(baud_[i], t); });
+            caption(("BPS" + std::to_string(i + 1)).c_str(),
+                    [&](const std::string& t) { ui::setButtonText(baud_[i], t); });
         w->findChild<QLabel*>(QStringLiteral("TerminalNoLabel"))->hide();
 
         const BpsRange bps = UseBps();
@@ -122,7 +124,7 @@ protected:
         if (saved.duplex)
             duplex_[*saved.duplex]->setChecked(true);
         if (saved.speed)
-            baud_[*saved.speed]->setChecked(true);   // even when its button is disabled
+            baud_[*saved.speed]->setChecked(true);  // even when its button is disabled
         if (env_.center)
             env_.center(*w);
         if (env_.refs.CmdAutoOK)
@@ -153,8 +155,7 @@ protected:
     }
 
 private:
-    template <std::size_t N>
-    static std::optional<int> firstChecked(QRadioButton* const (&group)[N])
+    template <std::size_t N> static std::optional<int> firstChecked(QRadioButton* const (&group)[N])
     {
         for (std::size_t i = 0; i < N; ++i)
             if (group[i]->isChecked())
@@ -183,11 +184,8 @@ private:
     QRadioButton* baud_[6] = {};
 };
 
-} // namespace
+}  // namespace
 
-ui::FormHost* makeCreateCMDForm(TransferEnv& env)
-{
-    return new CreateCMDFormWindow(env);
-}
+ui::FormHost* makeCreateCMDForm(TransferEnv& env) { return new CreateCMDFormWindow(env); }
 
-} // namespace kavora
+}  // namespace kavora

@@ -113,11 +113,8 @@ private:
     bool cursor_ = false;
 };
 
-} // namespace
+}  // namespace
 
-ui::FormHost* makeMeltrinWaitForm(TransferEnv& env)
-{
-    return new MeltrinWaitFormWindow(env);
-}
+ui::FormHost* makeMeltrinWaitForm(TransferEnv& env) { return new MeltrinWaitFormWindow(env); }
 
-} // namespace kavora
+}  // namespace kavora

@@ -82,11 +82,8 @@ private:
     TransferEnv& env_;
 };
 
-} // namespace
+}  // namespace
 
-ui::FormHost* makeCrTempForm(TransferEnv& env)
-{
-    return new CrTempFormWindow(env);
-}
+ui::FormHost* makeCrTempForm(TransferEnv& env) { return new CrTempFormWindow(env); }
 
-} // namespace kavora
+}  // namespace kavora

@@ -15,4 +15,4 @@ void createTransferWindows(TransferEnv& env)
     env.MakeLOGOdata = makeMakeLOGOdata(env);
 }
 
-} // namespace kavora
+}  // namespace kavora

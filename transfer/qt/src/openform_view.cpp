@@ -27,8 +27,7 @@ const char* const kChoiceDesign[4] = {"New ECR data", "Update ECR data", "Make L
 const QColor kRed(255, 0, 0);
 
 // A control placed in twips, as the window's design gives it.
-template <class W>
-W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
+template <class W> W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
     auto* w = new W(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -67,7 +66,7 @@ QCursor handCursor()
     return QCursor(Qt::PointingHandCursor);
 }
 
-} // namespace
+}  // namespace
 
 OpenFormWindow::OpenFormWindow(TransferEnv& env)
     : FormHost(QStringLiteral("OpenForm")), env_(env), logic_(env.refs.openForm(), *this)
@@ -150,10 +149,7 @@ bool OpenFormWindow::onQueryUnload(int mode)
     return true;
 }
 
-void OpenFormWindow::onUnload()
-{
-    EndApplication();
-}
+void OpenFormWindow::onUnload() { EndApplication(); }
 
 bool OpenFormWindow::eventFilter(QObject* o, QEvent* e)
 {
@@ -229,10 +225,7 @@ void OpenFormWindow::showHomeCard()
         forms().StartForm->show();
 }
 
-bool OpenFormWindow::homeCardLoaded()
-{
-    return appState().StartFormLoaded == 1;
-}
+bool OpenFormWindow::homeCardLoaded() { return appState().StartFormLoaded == 1; }
 
 void OpenFormWindow::unloadHomeCard()
 {
@@ -250,10 +243,7 @@ bool OpenFormWindow::homeCardListEnabled()
     return list && list->isEnabled();
 }
 
-void OpenFormWindow::unloadSelf()
-{
-    unload();
-}
+void OpenFormWindow::unloadSelf() { unload(); }
 
 void OpenFormWindow::setVisible(bool visible)
 {
@@ -278,10 +268,7 @@ void OpenFormWindow::setBusyPointer(bool busy)
     }
 }
 
-void OpenFormWindow::suspendExitOnUnload()
-{
-    SuspendExitOnUnload();
-}
+void OpenFormWindow::suspendExitOnUnload() { SuspendExitOnUnload(); }
 
 void OpenFormWindow::showSettingsDialog()
 {
@@ -289,15 +276,9 @@ void OpenFormWindow::showSettingsDialog()
         env_.CreateCMDForm->showModal();
 }
 
-bool OpenFormWindow::scrambleDataFile()
-{
-    return ScrambleDataFile();
-}
+bool OpenFormWindow::scrambleDataFile() { return ScrambleDataFile(); }
 
-void OpenFormWindow::deleteTempFiles()
-{
-    DeleteTempFiles();
-}
+void OpenFormWindow::deleteTempFiles() { DeleteTempFiles(); }
 
 bool OpenFormWindow::startLogoTool()
 {
@@ -317,14 +298,11 @@ void OpenFormWindow::waitLogoTool()
     logoTool_.close();
 }
 
-void OpenFormWindow::decipherMRS()
-{
-    RunScrambleMRS();
-}
+void OpenFormWindow::decipherMRS() { RunScrambleMRS(); }
 
 bool OpenFormWindow::makeLogoData(std::int32_t logoIsHeader)
 {
     return env_.makeLogoData && env_.makeLogoData(logoIsHeader);
 }
 
-} // namespace kavora
+}  // namespace kavora

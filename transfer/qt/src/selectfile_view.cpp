@@ -95,8 +95,8 @@ protected:
     void onLoad() override
     {
         QWidget* w = widget();
-        for (auto [name, key] : {std::pair{"comOK", "FromECR"}, std::pair{"comOKpc", "FromPC"},
-                                 std::pair{"comCancel", "Cancel"}}) {
+        for (auto [name, key] :
+             {std::pair{"comOK", "FromECR"}, std::pair{"comOKpc", "FromPC"}, std::pair{"comCancel", "Cancel"}}) {
             auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
             ui::setButtonText(b, ButtonCaptionText(key, ui::toCp1252(b->text())));
         }
@@ -104,8 +104,10 @@ protected:
             if (auto t = GetMesText(section, key); !isMissing(t))
                 apply(t);
         };
-        text("SelectFile", "Label1", [&](const std::string& t) { ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("Label1")), t); });
-        text("SelectFile", "Label2", [&](const std::string& t) { ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("Label2")), t); });
+        text("SelectFile", "Label1",
+             [&](const std::string& t) { ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("Label1")), t); });
+        text("SelectFile", "Label2",
+             [&](const std::string& t) { ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("Label2")), t); });
         text("SelectFile", "All-item", [&](const std::string& t) { ui::setButtonText(all_, t); });
         text("SelectFile", "No-item", [&](const std::string& t) { ui::setButtonText(none_, t); });
         // FillFileList
@@ -182,11 +184,8 @@ private:
     QCheckBox* plu_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-ui::FormHost* makeSelectFileForm(TransferEnv& env)
-{
-    return new SelectFileFormWindow(env);
-}
+ui::FormHost* makeSelectFileForm(TransferEnv& env) { return new SelectFileFormWindow(env); }
 
-} // namespace kavora
+}  // namespace kavora

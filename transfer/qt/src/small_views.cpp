@@ -87,7 +87,7 @@ private:
         req.initialDir = parts.folder.empty() ? globals().ProgramDir : parts.folder;
         req.fileName = current;
         req.filter = GetFileFilter("Meltrin");
-        req.flags = 0x1004;   // existing files only, no read-only box
+        req.flags = 0x1004;  // existing files only, no read-only box
         req.caption = "Browse";
         if (!env_.fileDialog)
             return;
@@ -140,9 +140,14 @@ protected:
                 apply(t);
         };
         caption("title", [&](const std::string& t) { ui::setCaption(w, t); });
-        caption("make", [&](const std::string& t) { ui::setButtonText(w->findChild<QPushButton*>(QStringLiteral("MakeLogo")), t); });
-        caption("send", [&](const std::string& t) { ui::setButtonText(w->findChild<QPushButton*>(QStringLiteral("ExecGlyphex")), t); });
-        caption("label", [&](const std::string& t) { ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("Label1")), t); });
+        caption("make", [&](const std::string& t) {
+            ui::setButtonText(w->findChild<QPushButton*>(QStringLiteral("MakeLogo")), t);
+        });
+        caption("send", [&](const std::string& t) {
+            ui::setButtonText(w->findChild<QPushButton*>(QStringLiteral("ExecGlyphex")), t);
+        });
+        caption("label",
+                [&](const std::string& t) { ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("Label1")), t); });
         if (env_.center)
             env_.center(*w);
     }
@@ -151,15 +156,9 @@ private:
     TransferEnv& env_;
 };
 
-} // namespace
+}  // namespace
 
-ui::FormHost* makeSettingsForm(TransferEnv& env)
-{
-    return new SettingsFormWindow(env);
-}
-ui::FormHost* makeMakeLOGOdata(TransferEnv& env)
-{
-    return new MakeLOGOdataWindow(env);
-}
+ui::FormHost* makeSettingsForm(TransferEnv& env) { return new SettingsFormWindow(env); }
+ui::FormHost* makeMakeLOGOdata(TransferEnv& env) { return new MakeLOGOdataWindow(env); }
 
-} // namespace kavora
+}  // namespace kavora

@@ -14,17 +14,17 @@ namespace cards {
 class ClipboardGrid {
 public:
     virtual ~ClipboardGrid() = default;
-    virtual std::int32_t row() const = 0;   // current row, 0 = header
+    virtual std::int32_t row() const = 0;  // current row, 0 = header
     virtual std::int32_t rows() const = 0;
     virtual std::int32_t cols() const = 0;
-    virtual std::string text(std::int32_t row, std::int32_t col) const = 0;   // cp1252
+    virtual std::string text(std::int32_t row, std::int32_t col) const = 0;  // cp1252
     virtual void setText(std::int32_t row, std::int32_t col, std::string_view text) = 0;
 };
 
 struct RecordClipboard {
-    std::string fileCode;                 // the data file the record came from ("" before any Copy)
-    std::vector<std::string> records;     // ClipboardRecords: cells 1..n, 84 characters
-    std::vector<std::string> fields;      // ClipboardFields: grid columns 1..Cols-1
+    std::string fileCode;              // the data file the record came from ("" before any Copy)
+    std::vector<std::string> records;  // ClipboardRecords: cells 1..n, 84 characters
+    std::vector<std::string> fields;   // ClipboardFields: grid columns 1..Cols-1
 };
 RecordClipboard& recordClipboard();
 
@@ -48,4 +48,4 @@ bool CanPasteListRecord(const ClipboardGrid& grid, std::int32_t copiedRecordNo);
 // the copied texts. cardName decides the stack-report store.
 void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::string_view cardName);
 
-} // namespace cards
+}  // namespace cards

@@ -15,19 +15,27 @@ namespace cards {
 class EditorControl {
 public:
     virtual ~EditorControl() = default;
-    virtual std::string name() const = 0;        // array or control name: "Text1", "DLCombo", "Command1"
-    virtual std::int32_t element() const = 0;    // -1 for a single control
+    virtual std::string name() const = 0;      // array or control name: "Text1", "DLCombo", "Command1"
+    virtual std::int32_t element() const = 0;  // -1 for a single control
     virtual std::string tag() const = 0;
-    virtual std::string text() const = 0;        // cp1252
+    virtual std::string text() const = 0;  // cp1252
     virtual void setText(std::string_view text) = 0;
     // Combo boxes; other controls answer as empty.
     virtual bool isCombo() const { return false; }
-    virtual std::int32_t style() const { return 0; }   // 2: drop-down list
+    virtual std::int32_t style() const { return 0; }  // 2: drop-down list
     virtual void clearList() {}
-    virtual void addItem(std::string_view text, std::int32_t index = -1) { (void)text; (void)index; }
+    virtual void addItem(std::string_view text, std::int32_t index = -1)
+    {
+        (void)text;
+        (void)index;
+    }
     virtual void removeItem(std::int32_t index) { (void)index; }
     virtual std::int32_t listCount() const { return 0; }
-    virtual std::string itemText(std::int32_t index) const { (void)index; return {}; }
+    virtual std::string itemText(std::int32_t index) const
+    {
+        (void)index;
+        return {};
+    }
     virtual std::int32_t listIndex() const { return -1; }
     virtual void setListIndex(std::int32_t index) { (void)index; }
     virtual bool isTextBox() const { return false; }
@@ -53,14 +61,14 @@ class EditorWindow {
 public:
     virtual ~EditorWindow() = default;
     virtual std::int32_t controlCount() const = 0;
-    virtual EditorControl* control(std::int32_t index) = 0;    // collection index
+    virtual EditorControl* control(std::int32_t index) = 0;  // collection index
     virtual EditorControl* find(std::string_view name, std::int32_t element) = 0;
-    virtual std::string cardName() const = 0;                   // the window's Tag
+    virtual std::string cardName() const = 0;  // the window's Tag
     // Grids.
     virtual std::int32_t gridCols(std::int32_t element) = 0;
     virtual std::string gridText(std::int32_t element, std::int32_t row, std::int32_t col) = 0;
     virtual void setGridCellText(std::int32_t element, std::int32_t row, std::int32_t col, std::string_view text) = 0;
-    virtual void syncGridRow(std::int32_t element) = 0;       // SelectGridRow at GridTopRow
+    virtual void syncGridRow(std::int32_t element) = 0;  // SelectGridRow at GridTopRow
     // The Edit menu's Create entry (the card's Create/Delete setting).
     virtual bool createEnabled() const = 0;
     virtual void enableStackAdd() = 0;
@@ -161,4 +169,4 @@ void SetStackMenuState();
 // The card-ready flag the selection handlers read (the run state's CardReady).
 std::int32_t& cardReady();
 
-} // namespace cards
+}  // namespace cards

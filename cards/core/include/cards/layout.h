@@ -19,12 +19,26 @@ namespace cards {
 std::int32_t wholeTwips(double v);
 
 // The display kinds, compared exactly and in this order.
-enum class Kind { Title, Line, Combo, DropDownCombo, SimpleCombo, DropDownList, Label, Text, TextNum, SpinBox,
-                  DataCombo, Bottun, Grid, Unknown };
+enum class Kind {
+    Title,
+    Line,
+    Combo,
+    DropDownCombo,
+    SimpleCombo,
+    DropDownList,
+    Label,
+    Text,
+    TextNum,
+    SpinBox,
+    DataCombo,
+    Bottun,
+    Grid,
+    Unknown
+};
 Kind kindOf(std::string_view kind);
 // The kinds that hold a value shown from and collected into the record.
-bool isListKind(Kind k);   // DropDownCombo, SimpleCombo, DropDownList
-bool isTextKind(Kind k);   // Text, TextNum, SpinBox
+bool isListKind(Kind k);  // DropDownCombo, SimpleCombo, DropDownList
+bool isTextKind(Kind k);  // Text, TextNum, SpinBox
 
 struct LayoutCell {
     std::string Name = "NULL";
@@ -39,7 +53,7 @@ public:
     std::int32_t columns() const { return cols_; }
     std::int32_t rows() const { return rows_; }
     bool inside(std::int32_t row, std::int32_t column) const;
-    LayoutCell& cell(std::int32_t row, std::int32_t column);   // inside() required
+    LayoutCell& cell(std::int32_t row, std::int32_t column);  // inside() required
     const LayoutCell& cell(std::int32_t row, std::int32_t column) const;
     std::int32_t& rowMax(std::int32_t r) { return rowMax_[r]; }
     std::int32_t& rowMax2(std::int32_t r) { return rowMax2_[r]; }
@@ -50,8 +64,8 @@ public:
     // size; column maximum unless switched off; the space before only without
     // a caption side; the row maxima unless switched off.
     void SetLayoutCell(std::int32_t row, std::int32_t column, std::string_view name, std::int32_t captionSide,
-                       std::int32_t widthChars, std::int32_t spaceAbove, std::int32_t spaceBefore,
-                       std::int32_t height, std::int32_t width, bool columnSwitch, bool rowSwitch);
+                       std::int32_t widthChars, std::int32_t spaceAbove, std::int32_t spaceBefore, std::int32_t height,
+                       std::int32_t width, bool columnSwitch, bool rowSwitch);
     // 1 when the cell names a grid already.
     std::int32_t IsGridCell(std::int32_t row, std::int32_t column) const;
     // Top-left corner of a cell (closed form of the column-by-column walk).
@@ -86,9 +100,9 @@ public:
 
 // One control the build creates (or, for a spin control, attaches).
 struct PlannedControl {
-    std::string array;              // "Label1", "Line1", "DDCombo", ... "Grid1", "Spin1"
+    std::string array;  // "Label1", "Line1", "DDCombo", ... "Grid1", "Spin1"
     std::int32_t element = 0;
-    Kind kind = Kind::Unknown;      // the item's kind (a caption label: Label)
+    Kind kind = Kind::Unknown;  // the item's kind (a caption label: Label)
     bool captionLabel = false;
     std::string tag, text;
     double fontSize = 0;
@@ -99,7 +113,7 @@ struct PlannedControl {
     bool placed = false;
     std::int32_t tabIndex = -1;
     bool visible = false, enabled = true;
-    std::int32_t buddy = -1;        // a spin control: the plan index of its text box
+    std::int32_t buddy = -1;  // a spin control: the plan index of its text box
     // grids
     std::int32_t gridCols = 0, gridRows = 0;
     std::vector<std::int32_t> colWidths;
@@ -107,29 +121,29 @@ struct PlannedControl {
 };
 
 struct CardLayoutInput {
-    std::int32_t designedControls = 0;   // controls of the window before any generated one
+    std::int32_t designedControls = 0;  // controls of the window before any generated one
     double cardFontSize = 8;
     bool cardBold = true, cardItalic = false;
     // DispPgm<n>.ini "Grid<c>-<r>" of the card; "NULL" when missing everywhere.
     std::function<std::string(std::int32_t column, std::int32_t row)> gridDefinition;
     // Whether a control of this tag is shown (ParseControlName).
     std::function<bool(std::string_view tag)> controlFieldAvailable;
-    std::int32_t recordCount = 0;        // GetRecordCount
-    std::string fileCode;                // CurrentFileCode
+    std::int32_t recordCount = 0;  // GetRecordCount
+    std::string fileCode;          // CurrentFileCode
     double gridTemplateWidth = 1215, gridTemplateHeight = 1215;
 };
 
 struct CardLayoutPlan {
-    std::vector<PlannedControl> controls;   // generated controls in collection order
+    std::vector<PlannedControl> controls;  // generated controls in collection order
     LayoutTable table;
     std::int32_t buttonRowTop = 1;
     std::int32_t codePageRow = -1;
-    std::int32_t firstCombo = -1;            // CardPrintLeft
-    std::int32_t firstListCombo = -1;        // FirstListComboIndex
+    std::int32_t firstCombo = -1;      // CardPrintLeft
+    std::int32_t firstListCombo = -1;  // FirstListComboIndex
     std::string itemComboTag;
     std::int32_t vScrollWidth = 0;
-    std::int32_t designedOffset = 0;         // collection index of controls[0]
-    std::int32_t indexOf(std::string_view array, std::int32_t element) const;   // -1 when none
+    std::int32_t designedOffset = 0;                                           // collection index of controls[0]
+    std::int32_t indexOf(std::string_view array, std::int32_t element) const;  // -1 when none
 };
 
 // Steps 4-9 of the build (the layout tables, the items in definition order,
@@ -153,11 +167,11 @@ SizeLimits MeasureButtonArea(const CardLayoutPlan& plan, const std::vector<kavor
 // The button column and the window size. Grids larger than the limits are cut.
 struct ButtonLayout {
     double left = 0;
-    double tops[4] = {0, 0, 0, 0};       // Command1, Command4, Command3, Command2
+    double tops[4] = {0, 0, 0, 0};  // Command1, Command4, Command3, Command2
     std::int32_t tabs[4] = {0, 0, 0, 0};
     double windowWidth = 0, windowHeight = 0;
 };
 ButtonLayout PlaceCardButtons(CardLayoutPlan& plan, const std::vector<kavora::DisplayItem>& items,
                               const SizeLimits& limits, double buttonWidth = 975, double buttonHeight = 375);
 
-} // namespace cards
+}  // namespace cards

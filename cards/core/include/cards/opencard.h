@@ -10,7 +10,7 @@ namespace cards {
 
 struct OpenCardResult {
     enum Outcome { Loaded, SkippedInPrintRun, Failed } outcome = Failed;
-    bool applyEnabled = true;   // a stack report card has no Apply
+    bool applyEnabled = true;  // a stack report card has no Apply
 };
 
 // Steps 2 to 12 of opening the card named by CurrentCardName: the loaders
@@ -22,4 +22,4 @@ OpenCardResult OpenCardData(bool printRunActive);
 // The instance toggle: 0 and 1 alternate.
 void ToggleTemplate();
 
-} // namespace cards
+}  // namespace cards

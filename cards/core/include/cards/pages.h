@@ -18,8 +18,8 @@ PageKind pageKindOf(std::int32_t dataKind);
 bool hasPage(std::int32_t dataKind);
 
 struct PageButtons {
-    bool next = false;       // element 0
-    bool previous = false;   // element 1
+    bool next = false;      // element 0
+    bool previous = false;  // element 1
 };
 // A further page exists only when the records go past the current one.
 PageButtons pageButtonsFor(double recordCount, std::int32_t page);
@@ -53,4 +53,4 @@ inline std::int32_t pageOfRecord(std::int32_t record) { return (record - 1) / kP
 // to-code kept as stored.
 std::string codeRangeLabel(PageKind kind, std::string_view rangeWord);
 
-} // namespace cards
+}  // namespace cards

@@ -25,7 +25,7 @@ std::optional<std::string> rewriteRecordBytes(std::string_view bytes, std::int64
                                               std::int64_t p);
 
 struct RewriteTarget {
-    std::string path;       // Windows form
+    std::string path;  // Windows form
     std::int64_t length = 0;
 };
 
@@ -55,4 +55,4 @@ public:
     bool deleteRecord(double p, std::int32_t count) override;
 };
 
-} // namespace cards
+}  // namespace cards

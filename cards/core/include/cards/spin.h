@@ -11,11 +11,11 @@ namespace cards {
 
 struct SpinResult {
     bool beep = false;
-    std::optional<std::string> text;   // the box's new text (none: unchanged)
-    bool apply = false;                // a record key: the card shows that record
+    std::optional<std::string> text;  // the box's new text (none: unchanged)
+    bool apply = false;               // a record key: the card shows that record
 };
 
 // d = -1 down, +1 up. keyFlag is the spin box item's key flag.
 SpinResult spinStep(std::int32_t dataKind, std::int32_t keyFlag, std::string_view boxText, std::int32_t d);
 
-} // namespace cards
+}  // namespace cards

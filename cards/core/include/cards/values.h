@@ -57,4 +57,4 @@ std::string padCode(double code, std::int32_t width);
 // A number written as plain decimal text (no blank, no exponent for whole numbers).
 std::string plainNumber(double v);
 
-} // namespace cards
+}  // namespace cards

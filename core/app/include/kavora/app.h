@@ -58,14 +58,12 @@ private:
 
 // One window of the registry. It owns the window; reading it gives a
 // non-owning pointer, so callers use a slot as they would a pointer.
-template <class T>
-class FormSlot {
+template <class T> class FormSlot {
 public:
     FormSlot() = default;
     FormSlot(FormSlot&&) noexcept = default;
     FormSlot& operator=(FormSlot&&) noexcept = default;
-    template <class U>
-    FormSlot& operator=(std::unique_ptr<U> p)
+    template <class U> FormSlot& operator=(std::unique_ptr<U> p)
     {
         p_ = std::move(p);
         return *this;
@@ -159,7 +157,7 @@ void OpenCharacterPad(QWidget* target, std::string_view windowTag, std::string_v
 // The card windows run the print step from their activation while a print
 // run goes on; until the printing is installed it does nothing.
 using PrintStep = std::function<void(ui::FormHost&)>;
-PrintStep setPrintStep(PrintStep step);   // returns the previous step
+PrintStep setPrintStep(PrintStep step);  // returns the previous step
 void RunPrintStep(ui::FormHost& window);
 
 // The screen's pointer: hourglass from Main until the first window loads.
@@ -172,8 +170,8 @@ void ReloadTemplates(std::string_view name);
 
 // --- the entry procedure ---
 struct StartOptions {
-    std::string programFolder;   // Windows form; empty: the platform's program folder
-    std::string commandTail;     // the raw command line
+    std::string programFolder;  // Windows form; empty: the platform's program folder
+    std::string commandTail;    // the raw command line
     // Whether another copy runs in this folder for this user; empty: the
     // platform's instance lock.
     std::function<bool()> anotherCopyRunning;
@@ -182,4 +180,4 @@ struct StartOptions {
 // program must end at once (a second copy), else nullopt: the windows run on.
 std::optional<int> Main(const StartOptions& options);
 
-} // namespace kavora
+}  // namespace kavora

@@ -13,7 +13,7 @@ struct AppState {
     // True: the next unload of a main window ends the program; false: a
     // window swap is in progress and the next unload only re-arms it.
     bool ExitOnUnload = true;
-    std::int32_t TemplateToggle = 0;   // 0: the next card goes to Template1
+    std::int32_t TemplateToggle = 0;  // 0: the next card goes to Template1
     std::int32_t Template1Loaded = 0;
     std::int32_t Template2Loaded = 0;
     std::int32_t TaxFormLoaded = 0;
@@ -31,19 +31,19 @@ struct AppState {
     // The record positions live in cardData(), which every record operation reads.
 
     // Run state shared by the card, transfer and sales windows.
-    std::int32_t ProcMode = 0;            // step of the transfer drivers
+    std::int32_t ProcMode = 0;  // step of the transfer drivers
     bool TransferOK = false;
-    bool InitialStatusDone = false;       // reset by Main
+    bool InitialStatusDone = false;  // reset by Main
     bool DlgResult = false;
     bool FilesFromPC = false;
     bool LogoTransfer = false;
     bool CmdAutoOK = true;
     std::int32_t OpenFormChoice = 0;
-    bool SkipSendQuestion = false;        // the opening window's next load asks nothing about sending
+    bool SkipSendQuestion = false;  // the opening window's next load asks nothing about sending
     std::string TransferKind;
     std::int32_t ConvertingFlag = 0;
     std::int32_t CmdFileCount = 0;
-    std::int32_t LogoIsHeader = 0;        // 6 or 7 once a logo kind is chosen
+    std::int32_t LogoIsHeader = 0;  // 6 or 7 once a logo kind is chosen
     bool SalesViewAbort = false;
     // Divisors of the sales grids; 1 until the sales window reads its
     // settings, so a grid shown before that never divides by zero.
@@ -53,9 +53,9 @@ struct AppState {
     std::int32_t PrintRunActive = 0;      // 1 while a print run goes through the cards
     std::int32_t PrintRunCardActive = 0;  // 1 while the run's current card prints
     std::int32_t FirstListComboIndex = -1;
-    std::string PadText;                  // what the character pad opens with
-    std::string HelpFile;                // ProgramDir & "kavora.hlp"
-    bool Ended = false;                  // the exit steps have run
+    std::string PadText;   // what the character pad opens with
+    std::string HelpFile;  // ProgramDir & "kavora.hlp"
+    bool Ended = false;    // the exit steps have run
 };
 
 AppState& appState();
@@ -89,4 +89,4 @@ bool ScrambleDataFile();
 // with one; Yes/No, no icon. True for Yes.
 bool ConfirmExit();
 
-} // namespace kavora
+}  // namespace kavora

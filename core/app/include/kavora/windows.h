@@ -6,4 +6,4 @@ namespace kavora {
 
 void installWindows();
 
-} // namespace kavora
+}  // namespace kavora

@@ -27,7 +27,7 @@ struct FieldDef {
     std::string ControlField;
     std::int32_t FirstOption = -1;
     std::int32_t OptionTotal = 0;
-    std::int32_t GroupFileCount = 0;   // 1: no data in the group's file; >= 2: numbered copies
+    std::int32_t GroupFileCount = 0;  // 1: no data in the group's file; >= 2: numbered copies
 };
 
 struct FieldMapRow {
@@ -46,13 +46,13 @@ struct PageLimit {
 struct DisplayItem {
     std::string FieldName;
     std::int32_t KeyFlag = 0;
-    std::int32_t CaptionSide = 0;   // line field 3
+    std::int32_t CaptionSide = 0;  // line field 3
     std::string Kind;
-    std::int32_t CellColumn = 0;    // field 5
-    std::int32_t CellRow = 0;       // field 6
-    std::int32_t SpaceAbove = 0;    // field 7, quarter rows
-    std::int32_t SpaceLeft = 0;     // field 8, quarter characters
-    std::int32_t WidthChars = 0;    // field 9
+    std::int32_t CellColumn = 0;  // field 5
+    std::int32_t CellRow = 0;     // field 6
+    std::int32_t SpaceAbove = 0;  // field 7, quarter rows
+    std::int32_t SpaceLeft = 0;   // field 8, quarter characters
+    std::int32_t WidthChars = 0;  // field 9
     std::int32_t FieldIndex = -1;
     std::int32_t ControlIndex = -1;
 };
@@ -81,24 +81,24 @@ struct GridCellEntry {
 // access is checked: outside the shape a read gives "" and a write fails.
 class RecordTable {
 public:
-    void recreate(std::int32_t lastColumn, std::int32_t lastRow);   // bounds inclusive
+    void recreate(std::int32_t lastColumn, std::int32_t lastRow);  // bounds inclusive
     void release();
     bool empty() const { return cells_.empty(); }
     std::int32_t lastColumn() const { return cols_ - 1; }
     std::int32_t lastRow() const { return rows_ - 1; }
     bool inside(std::int32_t column, std::int32_t row) const;
-    std::string cell(std::int32_t column, std::int32_t row) const;   // 84 characters, "" outside
+    std::string cell(std::int32_t column, std::int32_t row) const;  // 84 characters, "" outside
     std::string rtrimmed(std::int32_t column, std::int32_t row) const;
     std::string trimmed(std::int32_t column, std::int32_t row) const;
-    bool set(std::int32_t column, std::int32_t row, std::string_view value);   // padded or cut to 84
+    bool set(std::int32_t column, std::int32_t row, std::string_view value);  // padded or cut to 84
 
 private:
     std::int32_t cols_ = 0, rows_ = 0;
     std::vector<std::string> cells_;
 };
 
-constexpr std::int32_t kPluBlocks = 6;        // blocks 0..5, 1..5 used
-constexpr std::int32_t kBlockSlots = 10001;   // slots 0..10000
+constexpr std::int32_t kPluBlocks = 6;       // blocks 0..5, 1..5 used
+constexpr std::int32_t kBlockSlots = 10001;  // slots 0..10000
 constexpr std::int32_t kRecordBlockSize = 10000;
 constexpr std::int32_t kMaxWindowRows = 300;
 
@@ -143,13 +143,13 @@ struct CardData {
     std::int32_t RecordFileCount = 0;
     std::string DataBlockSuffix = "01";
     // PLU set
-    std::vector<char> PluCodeList;   // kPluBlocks x kBlockSlots x 4 characters
+    std::vector<char> PluCodeList;  // kPluBlocks x kBlockSlots x 4 characters
     std::int32_t PluRecordNo = 0, PluRecordOffset = 0, PluCurrentRecord = 1;
     std::int32_t PluPageNo = 0, PluPageFirst = 0, PluPageLast = 0;
     std::string PluPageFromCode, PluPageToCode;
     std::int32_t PluScrollBase = 0;
     // record set
-    std::vector<std::string> RecordCodeList;   // slots 0..10000, 12 characters
+    std::vector<std::string> RecordCodeList;  // slots 0..10000, 12 characters
     std::int32_t RecordKeyLength = 0;
     std::int32_t RecordNo = 0, RecordOffset = 0, RecordPosition = 1;
     std::int32_t RecPageNo = 0;
@@ -157,8 +157,8 @@ struct CardData {
     std::string RecPageFromCode, RecPageToCode;
     std::int32_t RecScrollBase = 0;
     // function texts
-    std::vector<std::string> FunctionTextLines;   // rows 0..384
-    RecordTable FunctionTextPairs;                // addressed (column, row) here: columns 0..4
+    std::vector<std::string> FunctionTextLines;  // rows 0..384
+    RecordTable FunctionTextPairs;               // addressed (column, row) here: columns 0..4
     // stack reports
     double StackRecordLength = 0;
     std::int32_t SaveState = 0;
@@ -301,7 +301,7 @@ std::int32_t LoadGroupPage(std::string_view name, std::int32_t& columns, std::in
                            double recordLength);
 std::int32_t ScrollGroupWindow(std::string_view name, std::int32_t& columns, std::int32_t direction,
                                double recordLength);
-std::string pluCode(std::int32_t record);   // the 4 characters of PluCodeList for a record
+std::string pluCode(std::int32_t record);  // the 4 characters of PluCodeList for a record
 
 // ------------------------------------------------------------ load and store
 
@@ -344,4 +344,4 @@ void WritePluRecords(std::string_view name, std::int32_t lastColumn, std::int32_
 void WriteRecords(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength);
 bool LoadRecordPage(std::int32_t mode, std::int32_t first, std::int32_t second);
 
-} // namespace kavora
+}  // namespace kavora

@@ -14,10 +14,10 @@ namespace kavora {
 class EditBox {
 public:
     virtual ~EditBox() = default;
-    virtual std::string text() const = 0;      // cp1252
+    virtual std::string text() const = 0;  // cp1252
     virtual void setText(std::string_view text) = 0;
-    virtual std::string tag() const = 0;       // the field the box edits
-    virtual void selectAll() = 0;              // Home, Shift+End
+    virtual std::string tag() const = 0;  // the field the box edits
+    virtual void selectAll() = 0;         // Home, Shift+End
     virtual void setFocus() = 0;
 };
 
@@ -44,4 +44,4 @@ void PmCodeToText(std::string& text);
 // Amount in the smallest currency unit shown in the system's currency format.
 std::string formatCurrencyAmount(double minorUnits);
 
-} // namespace kavora
+}  // namespace kavora

@@ -25,11 +25,11 @@ public:
 };
 
 struct LinkDescriptor {
-    std::int32_t KeyLength = 0;   // bytes; codes are written with twice as many digits
+    std::int32_t KeyLength = 0;  // bytes; codes are written with twice as many digits
     std::int32_t Capacity = 0;
 };
 
-std::string linkingIniPath();   // IniDir & "LINKING.INI"
+std::string linkingIniPath();  // IniDir & "LINKING.INI"
 void CheckLinkDataType(std::string_view section, LinkForm& form, LinkControl& box);
 void UpdateLinkedControls(std::string_view section, LinkForm& form, LinkControl& box);
 void ReadLinkDataType(std::string_view section, std::int32_t& maximum, std::int32_t& count);
@@ -45,4 +45,4 @@ bool ReadLinkedRecords(LinkDescriptor& descriptor, std::string_view fileCode);
 std::int32_t GetFileInfoWidth(std::int32_t fieldIndex);
 void ResetLinkMode();
 
-} // namespace kavora
+}  // namespace kavora

@@ -39,4 +39,4 @@ std::string boxTypeCode(const ui::VbTextBox& box);
 // The box must outlive nothing but itself: the handlers live in the box.
 void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> afterLeave = {});
 
-} // namespace kavora
+}  // namespace kavora

@@ -19,7 +19,7 @@ struct XchgCodeEntry {
 };
 
 struct CodeTables {
-    std::vector<XchgCodeEntry> XchgCodeTable;   // file order, index 0 for "C1"
+    std::vector<XchgCodeEntry> XchgCodeTable;  // file order, index 0 for "C1"
     std::int32_t XchgCodeCount = 0;
     std::array<std::uint8_t, 256> XchgTableToEcr{};
     std::array<std::uint8_t, 256> XchgTableToPc{};
@@ -37,4 +37,4 @@ std::string TextToEcrHex(std::string_view text);
 std::string EcrHexToText(std::string_view hex);
 std::string HexToText(std::string_view hex);
 
-} // namespace kavora
+}  // namespace kavora

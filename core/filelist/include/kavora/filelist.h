@@ -11,10 +11,10 @@
 namespace kavora {
 
 struct TransferFileItem {
-    std::string Name;              // Meltsys.ini [FILE] file<n>
-    std::string Title;             // Mes_Text.ini [Select File Dialog] file<n>
+    std::string Name;   // Meltsys.ini [FILE] file<n>
+    std::string Title;  // Mes_Text.ini [Select File Dialog] file<n>
     std::int32_t PageKind = 0;
-    std::string PageNames;         // each page name followed by a TAB
+    std::string PageNames;  // each page name followed by a TAB
     std::int32_t FileCount = 0;
     std::int32_t Selected = 0;
     std::int32_t HasRecordList = 0;
@@ -30,11 +30,11 @@ struct TransferLists {
     std::vector<TransferFileItem> ModelFileList;
     std::vector<TransferFileItem> TransferFileList;
     std::vector<TransferFileItem> SalesFileList;
-    std::vector<FileInfoEntry> FileInfoTable;   // entries 1..FileInfoCount; 0 unused
+    std::vector<FileInfoEntry> FileInfoTable;  // entries 1..FileInfoCount; 0 unused
     std::int32_t FileInfoCount = 0;
     // PLU codes chosen since the last receive, keyed by numeric value (-1 = chosen).
     std::map<std::int32_t, std::int16_t> SelectedPluCodes;
-    std::int32_t PluHeaderCount = 0;            // record count of the register's PLU header
+    std::int32_t PluHeaderCount = 0;  // record count of the register's PLU header
 };
 
 TransferLists& transferLists();
@@ -49,7 +49,7 @@ void MarkTransferCards();
 
 void LoadPluFdsHeader();
 void SelectPluCode(std::string_view code);
-std::int32_t IsPluCodeSelected(std::string_view code);   // -1 chosen, else 0
+std::int32_t IsPluCodeSelected(std::string_view code);  // -1 chosen, else 0
 bool MakePluSendFile();
 bool FilterPluFile(std::string_view path);
 
@@ -59,4 +59,4 @@ void SplitCsvLine(std::string_view text, std::int32_t& position, std::string& fi
 
 void LoadFileInfo();
 
-} // namespace kavora
+}  // namespace kavora

@@ -23,13 +23,13 @@ bool HasSaveFile(std::string_view item);                                  // Wor
 std::string GetFileName2No(std::string_view base);                        // gated; box + ""
 std::int32_t IsFlRecordFile(std::string_view item);                       // 1 / 0
 std::string GetSubFileNames(std::string_view item);
-std::string GetFirstItemCode(std::string_view item);                      // gated, silent
+std::string GetFirstItemCode(std::string_view item);  // gated, silent
 std::string GetFlFileName(std::string_view item);
 std::string GetFlHeaderRecord(std::string_view item);
 std::string GetFlDefaultRecord(std::string_view item);
 std::string GetCommandCode(std::string_view kind, std::string_view operation);
-std::string GetFunctionKeyText(std::int32_t code);                        // gated, silent
-std::int32_t GetMiscidex();                                               // reads CurrentCardName; box + 0
+std::string GetFunctionKeyText(std::int32_t code);  // gated, silent
+std::int32_t GetMiscidex();                         // reads CurrentCardName; box + 0
 
 // Every item name the save-file table knows (for checks of the shipped data).
 std::vector<std::string_view> knownItems();
@@ -60,15 +60,13 @@ std::string SalesDateCaption(std::string_view strSalesDate);
 // Caption of the sales time label from "HH_MM": hour, ":", minutes.
 std::string SalesTimeCaption(std::string_view strSalesTime);
 
-template <class Label>
-void SetSalesDateCaption(Label& label, std::string_view strSalesDate)
+template <class Label> void SetSalesDateCaption(Label& label, std::string_view strSalesDate)
 {
     label.setCaption(SalesDateCaption(strSalesDate));
 }
-template <class Label>
-void SetSalesTimeCaption(Label& label, std::string_view strSalesTime)
+template <class Label> void SetSalesTimeCaption(Label& label, std::string_view strSalesTime)
 {
     label.setCaption(SalesTimeCaption(strSalesTime));
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -14,7 +14,7 @@
 namespace kavora {
 
 struct Globals {
-    std::string CommandLineArg;   // trimmed, lower-cased command line
+    std::string CommandLineArg;  // trimmed, lower-cased command line
     std::string ProgramDir;
     std::string IniDir;
     std::string VcDir;
@@ -41,8 +41,8 @@ struct Globals {
     std::int32_t PrintFontSize = 9;
     bool PrintFontBold = true;
     bool PrintFontItalic = false;
-    std::int32_t DataOrigin = 0;   // 3 after a completed transfer step
-    bool PluRecChecked = false;    // PLU-record choice of the file-selection window
+    std::int32_t DataOrigin = 0;  // 3 after a completed transfer step
+    bool PluRecChecked = false;   // PLU-record choice of the file-selection window
     // Card navigation: the card on screen ("StartForm", "TAX Table" or a card
     // name without leading blanks), the one before it, and the visited cards
     // (most recent first, separated by "]").
@@ -86,11 +86,10 @@ bool isMissing(std::string_view value);
 std::string readIni(std::string_view file, std::string_view section, std::string_view key,
                     std::uint32_t size = kIniBuf);
 // The same, but nullopt when the value is missing.
-std::optional<std::string> iniValue(std::string_view file, std::string_view section,
-                                    std::string_view key, std::uint32_t size = kIniBuf);
+std::optional<std::string> iniValue(std::string_view file, std::string_view section, std::string_view key,
+                                    std::uint32_t size = kIniBuf);
 // Writes one key (WritePrivateProfileString); false when the write failed.
-bool SwapIniValue(std::string_view file, std::string_view section, std::string_view key,
-                  std::string_view value);
+bool SwapIniValue(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
 
 // The numbered definition sets, searched in this order, key by key.
 enum class DefSet { Ctrldata, BitTbl, DispPgm, DispSrv, PgmText };
@@ -99,7 +98,7 @@ std::vector<std::string> definitionFiles(DefSet set);
 
 struct NumberedHit {
     std::string value;
-    std::size_t fileIndex = 0;   // which file of the set supplied it
+    std::size_t fileIndex = 0;  // which file of the set supplied it
     std::string file;
 };
 // The first file of the set that holds [section] key (not missing).
@@ -123,11 +122,11 @@ std::int32_t countValue(std::string_view text, std::string_view what);
 // Diagnostic lines (faults absorbed on purpose). Default sink: stderr.
 void logLine(std::string_view line);
 using LogSink = std::function<void(std::string_view)>;
-LogSink setLogSink(LogSink sink);   // returns the previous sink
+LogSink setLogSink(LogSink sink);  // returns the previous sink
 
 // ASCII helpers on cp1252 bytes (one copy, in kv/text.h).
 using kv::lowerAscii;
 using kv::ltrimBlanks;
 using kv::trimBlanks;
 
-} // namespace kavora
+}  // namespace kavora

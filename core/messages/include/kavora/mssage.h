@@ -37,13 +37,8 @@ std::string WindowTitleText();
 std::string ButtonCaptionText(std::string_view key, std::string_view currentCaption);
 
 // SetWindowTitle / SetButtonCaption on anything with setCaption/caption.
-template <class Form>
-void SetWindowTitle(Form& form)
-{
-    form.setCaption(WindowTitleText());
-}
-template <class Control>
-void SetButtonCaption(Control& control, std::string_view key)
+template <class Form> void SetWindowTitle(Form& form) { form.setCaption(WindowTitleText()); }
+template <class Control> void SetButtonCaption(Control& control, std::string_view key)
 {
     control.setCaption(ButtonCaptionText(key, control.caption()));
 }
@@ -58,4 +53,4 @@ inline std::int32_t dialogLabelLeft(std::int32_t formWidth, std::int32_t labelWi
     return (formWidth - labelWidth) / 2;
 }
 
-} // namespace kavora
+}  // namespace kavora

@@ -20,12 +20,12 @@ class Printer;
 namespace kavora {
 
 struct PrintState {
-    std::int32_t PrintLineTop = 0;   // twips from the top of the page
+    std::int32_t PrintLineTop = 0;  // twips from the top of the page
     float PrintScale = 0;
     std::int32_t PrintCancelShown = 0;
     std::array<float, 8> TaxLabelTops{};
     float TaxLabelRight = 0;
-    bool TaxLabelsPrinted = false;   // the values need the labels of the same printout
+    bool TaxLabelsPrinted = false;  // the values need the labels of the same printout
 };
 
 PrintState& printState();
@@ -59,8 +59,8 @@ struct PrintControl {
     Kind kind = Kind::Other;
     std::string name;
     std::string tag;
-    double left = 0, top = 0, width = 0, height = 0;   // twips
-    std::string text;   // Caption of a label, Text of the others (cp1252)
+    double left = 0, top = 0, width = 0, height = 0;  // twips
+    std::string text;                                 // Caption of a label, Text of the others (cp1252)
     bool bold = false, italic = false;
 };
 
@@ -113,4 +113,4 @@ void PrintTaxTable(PrintableWindow& f, const PrintControl& title);
 std::int16_t PrintTaxTableLabels(PrintableWindow& f, const PrintControl& title);
 void PrintTaxTableValues(PrintableWindow& f);
 
-} // namespace kavora
+}  // namespace kavora

@@ -55,10 +55,9 @@ struct PrinterChoice {
 };
 // The dialog as tests answer it: the seed in, the user's choice out
 // (nullopt: cancelled). Default: a Qt dialog of our own.
-using PrinterSetupUi = std::function<std::optional<PrinterChoice>(QWidget* owner, const std::string& title,
-                                                                  const std::vector<std::string>& printers,
-                                                                  const PrinterChoice& seed)>;
-PrinterSetupUi setPrinterSetupUi(PrinterSetupUi ui);   // returns the previous one
+using PrinterSetupUi = std::function<std::optional<PrinterChoice>(
+    QWidget* owner, const std::string& title, const std::vector<std::string>& printers, const PrinterChoice& seed)>;
+PrinterSetupUi setPrinterSetupUi(PrinterSetupUi ui);  // returns the previous one
 // Shows the set-up dialog seeded with the current printer and applies the
 // choice: 0 applied, 12 cancelled, 4104 no usable printer (no system printer
 // and no PDF folder). Flags 64 make it the "Print Setup" dialog.
@@ -82,4 +81,4 @@ void installPrintSteps();
 // cancel box gone, and the printer message shown.
 void AbortPrintRun();
 
-} // namespace kavora
+}  // namespace kavora

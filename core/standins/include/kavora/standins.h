@@ -19,4 +19,4 @@ void installStandins();
 // settings, or $KAVORA_DEBUG_STANDINS, is a number other than 0.
 std::vector<std::string>& standinLog();
 
-} // namespace kavora
+}  // namespace kavora

@@ -13,13 +13,13 @@ namespace kavora {
 struct PluSizeLayout {
     // SIZE split at commas outside quotes (quotes kept); empty without SIZE.
     std::vector<std::string> SizeEntries;
-    std::int32_t Selected = 0;      // the button selected at load
+    std::int32_t Selected = 0;  // the button selected at load
     // Twips, as the dialog places them: the frame and, inside it, the option
     // buttons; OK and Cancel share one Top; OuterHeight includes the window's
     // caption and border (405 twips as designed).
     std::int32_t FrameTop = 40;
-    std::int32_t FrameHeight = 240 + 295;   // one designed button
-    std::vector<std::int32_t> ButtonTops;   // one per entry, at least one
+    std::int32_t FrameHeight = 240 + 295;  // one designed button
+    std::vector<std::int32_t> ButtonTops;  // one per entry, at least one
     std::int32_t ButtonsTop = 0;
     std::int32_t OuterHeight = 0;
 };
@@ -36,4 +36,4 @@ PluSizeLayout BuildSizeButtons(const std::string& kavoraIni);
 // one commit of the file. False when the file could not be written.
 bool StorePluTextSize(const std::string& kavoraIni, std::int32_t index, const std::optional<std::string>& name);
 
-} // namespace kavora
+}  // namespace kavora

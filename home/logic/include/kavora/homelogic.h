@@ -17,4 +17,4 @@ std::int32_t fitComboRows(std::int32_t rows, std::int32_t itemPx, std::int32_t c
 // The please-wait box's text for the run state: converting, printing or working.
 std::string waitBoxText(std::int32_t convertingFlag, std::int32_t procMode);
 
-} // namespace kavora
+}  // namespace kavora

@@ -15,8 +15,8 @@ namespace kavora {
 
 struct PadCell {
     bool picture = false;
-    std::string text;      // the PC character shown, or the picture's name
-    std::int32_t width = 160;   // twips
+    std::string text;          // the PC character shown, or the picture's name
+    std::int32_t width = 160;  // twips
     bool operator==(const PadCell&) const = default;
 };
 
@@ -26,7 +26,7 @@ public:
         // Width in twips of one cp1252 character in the window's font.
         std::function<double(unsigned char)> charWidth;
         std::int32_t twipsPerPixel = 15;
-        std::int32_t pictureWidth = 285;   // the picture holder: every picture cell
+        std::int32_t pictureWidth = 285;  // the picture holder: every picture cell
     };
 
     explicit PadModel(Metrics metrics);
@@ -63,11 +63,11 @@ public:
     ButtonTag ParseButtonTag(const std::string& tag);
 
     // --- operations ---
-    void Reset();   // the empty pad of every load
+    void Reset();  // the empty pad of every load
     // The text handed in (PadText: quote, hex pairs, quote).
     void LoadPadText(const std::string& padText);
     void LoadEcrText(const std::string& text);
-    bool IsPadFull();   // beeps when full
+    bool IsPadFull();  // beeps when full
     std::int32_t InsertCode(std::int32_t code);
     void EditGrid(int mode, const std::string& text = {});
     void InsertGridColumn(std::int32_t col);
@@ -85,7 +85,7 @@ public:
     void PictureButton(const std::string& tag);
 
 private:
-    void removeAt(std::int32_t pos);   // one register character from every view but the grid
+    void removeAt(std::int32_t pos);  // one register character from every view but the grid
     void caretAfterEdit(std::int32_t pos);
 
     Metrics metrics_;
@@ -98,4 +98,4 @@ private:
     std::uint64_t gridVersion_ = 0;
 };
 
-} // namespace kavora
+}  // namespace kavora

@@ -88,7 +88,7 @@ public:
 // A prepared fixed-tax table line, checked whole before it touches a card.
 struct FixedTaxTable {
     std::int32_t calcTypePosition = 0;
-    std::string rateText;        // rate x 10000 / 10000 as plain decimal text
+    std::string rateText;  // rate x 10000 / 10000 as plain decimal text
     std::int64_t cycle = 0;
     std::int64_t firstAmount = 0;
     std::int64_t firstCount = 0;
@@ -157,18 +157,18 @@ public:
     bool CalcTypeLoading = false;
     std::string PrevCalcType;
     bool CheckOnly = false;
-    std::int64_t LowerTaxAmount = 0;   // wider than the register's 16 bits: amounts reach 999999
+    std::int64_t LowerTaxAmount = 0;  // wider than the register's 16 bits: amounts reach 999999
     std::int32_t EditRow = -1, EditCol = -1;
     std::int32_t EditorClosedByKey = 0;
     std::int32_t SavedTopRow = 1, SavedLeftCol = 0;
     std::int32_t ScrollBarWidth = 0, ScrollBarHeight = 0;
-    std::int32_t CharHeight = 0;   // the card's row unit for the editor's height
+    std::int32_t CharHeight = 0;  // the card's row unit for the editor's height
     std::int32_t TableNoGuard = 1;
 
 private:
     struct GridAmounts {
-        std::vector<double> a;   // a[0] = the lower amount, a[1..n]
-        std::vector<double> d;   // d[1..n] pitches, d[n + 1] = -1
+        std::vector<double> a;  // a[0] = the lower amount, a[1..n]
+        std::vector<double> d;  // d[1..n] pitches, d[n + 1] = -1
         std::int32_t kind = 1;
     };
     GridAmounts readGrid();
@@ -197,4 +197,4 @@ constexpr std::int32_t kTaxTableCount = 4;
 // register holds is refused with a box and left untouched.
 bool LoadTaxCardData();
 
-} // namespace kavora
+}  // namespace kavora

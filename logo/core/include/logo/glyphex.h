@@ -46,7 +46,11 @@ std::string glyphexIni();  // ProgramDir & "glyphex.ini"
 std::string modeWordOf(std::string_view tail);
 Mode modeOf(std::string_view modeWord);
 inline Mode mode() { return modeOf(glyphex().ModeWord); }
-inline bool mtMode() { Mode m = mode(); return m == Mode::ChildSendUncndMT || m == Mode::ChildSendUncndMTbyDF; }
+inline bool mtMode()
+{
+    Mode m = mode();
+    return m == Mode::ChildSendUncndMT || m == Mode::ChildSendUncndMTbyDF;
+}
 
 // Mes_Text.ini in ProgramDir. GetMesText answers "NULL" when absent;
 // GetMessageText an empty text (kinds 0, 1, 10, 30, 60, 70, 80, no other).
@@ -73,8 +77,8 @@ std::string imageBoxCaption(int type, int logoSlot, int imageLogoNum);
 // The machine list of glyphex.ini.
 struct MachineList {
     std::vector<std::string> names;
-    int selectIndex = -1;          // the list's selection (-1: none)
-    std::optional<int> infoFor;    // machine number whose information is read at start
+    int selectIndex = -1;        // the list's selection (-1: none)
+    std::optional<int> infoFor;  // machine number whose information is read at start
 };
 MachineList ReadMachineList();
 // glyphex.ini "MachineInfo" & n.

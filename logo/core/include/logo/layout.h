@@ -8,7 +8,7 @@
 namespace logo {
 
 struct Screen {
-    double tx = 15, ty = 15;        // twips per pixel
+    double tx = 15, ty = 15;  // twips per pixel
     int widthPx = 1024, heightPx = 768;
     double width() const { return widthPx * tx; }
     double height() const { return heightPx * ty; }
@@ -25,18 +25,17 @@ struct ImageWindowLayout {
     double label1Top, label1Left, label2Top, label2Left;
 };
 ImageWindowLayout LayoutImageWindow(int dataWidth, int dataHeight, const Screen& s, double buttonWidth,
-                                    double buttonHeight, double label1Width, double label1Height,
-                                    double label2Width);
+                                    double buttonHeight, double label1Width, double label1Height, double label2Width);
 
 struct ImageMsgBoxInput {
-    bool notice = false;                  // types 1 and 2: one OK button
-    double width = 0;                     // the box's width before the layout
-    std::array<double, 5> labelWidth{};   // 0 for an empty line
+    bool notice = false;                 // types 1 and 2: one OK button
+    double width = 0;                    // the box's width before the layout
+    std::array<double, 5> labelWidth{};  // 0 for an empty line
     std::array<double, 5> labelTop{120, 360, 600, 840, 1080};
     std::array<double, 5> labelHeight{240, 240, 240, 240, 240};
     std::array<bool, 5> labelFilled{};
     std::size_t captionChars = 0;
-    double aveCharWidth = 0;              // of the box's font, from its text metrics
+    double aveCharWidth = 0;  // of the box's font, from its text metrics
     double button0Width = 975, button0Height = 375, button1Width = 975;
 };
 struct ImageMsgBoxLayout {

@@ -16,8 +16,7 @@ struct ConvertOutcome {
 // PictConvert(picture, output, mode, -1.0, machineInfo, &r1, &r2) with r1 =
 // r2 = 0 before the call; nullopt when the library or its export is missing.
 std::optional<ConvertOutcome> PictConvert(std::string_view programDir, std::string_view picture,
-                                          std::string_view output, std::int32_t mode,
-                                          std::string_view machineInfo);
+                                          std::string_view output, std::int32_t mode, std::string_view machineInfo);
 // Forgets the bound library (tests that swap the file).
 void unloadPictureLibrary();
 

@@ -11,4 +11,4 @@ namespace logo {
 // padded with "00" to full length. No bytes give "".
 std::string ToHexLines(std::string_view bytes);
 
-} // namespace logo
+}  // namespace logo

@@ -16,16 +16,16 @@ constexpr std::uint32_t kIniBufLong = 1100;
 
 // A value read with the default "NULL"; nullopt when it is absent (no
 // characters, or a text beginning with "NULL").
-std::optional<std::string> iniText(std::string_view file, std::string_view section,
-                                   std::string_view key, std::uint32_t bufSize = kIniBufShort);
+std::optional<std::string> iniText(std::string_view file, std::string_view section, std::string_view key,
+                                   std::uint32_t bufSize = kIniBufShort);
 // Numbers are the leading number of the text. A value outside the type's
 // range counts as absent rather than stopping the program.
-std::optional<std::int16_t> iniInt16(std::string_view file, std::string_view section,
-                                     std::string_view key, std::uint32_t bufSize = kIniBufShort);
-std::optional<std::int32_t> iniInt32(std::string_view file, std::string_view section,
-                                     std::string_view key, std::uint32_t bufSize = kIniBufShort);
-std::optional<float> iniFloat(std::string_view file, std::string_view section,
-                              std::string_view key, std::uint32_t bufSize = kIniBufShort);
+std::optional<std::int16_t> iniInt16(std::string_view file, std::string_view section, std::string_view key,
+                                     std::uint32_t bufSize = kIniBufShort);
+std::optional<std::int32_t> iniInt32(std::string_view file, std::string_view section, std::string_view key,
+                                     std::uint32_t bufSize = kIniBufShort);
+std::optional<float> iniFloat(std::string_view file, std::string_view section, std::string_view key,
+                              std::uint32_t bufSize = kIniBufShort);
 
 // Bytes of one logo's picture: TotalWidth / 8 rounded (halves to even),
 // raised to a multiple of 4, times TotalHeight. 64-bit so that no INI value

@@ -42,7 +42,7 @@ struct SalesChoice {
 
 // The names of the ten check boxes in the window's order.
 inline constexpr std::array<std::string_view, 10> kSalesCheckBoxes = {
-    "chkX1Transaction", "chkX1Clerk", "chkX1Hourly", "chkX1Dept", "chkX1PLU",
+    "chkX1Transaction", "chkX1Clerk", "chkX1Hourly",   "chkX1Dept", "chkX1PLU",
     "chkX2Transaction", "chkX2Clerk", "chkX2DailyNet", "chkX2Dept", "chkX2PLU"};
 
 // The boxes a model offers (seven on RQ-K516U); empty on other models.
@@ -57,8 +57,8 @@ enum class InputCheck {
     Ok,
     NotSalesModel,  // the caller shows "CheckInputData--is NG" and goes on
     NothingTicked,
-    BadNumber,      // a From or To that is no register code: no box, no focus
-    FromAboveTo     // focus goes to the To box of `group`
+    BadNumber,   // a From or To that is no register code: no box, no focus
+    FromAboveTo  // focus goes to the To box of `group`
 };
 struct InputCheckResult {
     InputCheck result = InputCheck::Ok;
@@ -67,9 +67,9 @@ struct InputCheckResult {
 InputCheckResult checkInputData(SalesChoice& choice, std::string_view machineName);
 
 // ---- kavora.ini [SalesSetting] ----
-inline constexpr std::array<std::string_view, 12> kSalesSettingKeys = {
-    "X1Trans", "X1Clerk", "X1Hourly", "X1Dept", "X1Plu", "X2Trans",
-    "X2Clerk", "X2DailyN", "X2Dept", "X2Plu", "TAB", "FraQty"};
+inline constexpr std::array<std::string_view, 12> kSalesSettingKeys = {"X1Trans", "X1Clerk", "X1Hourly", "X1Dept",
+                                                                       "X1Plu",   "X2Trans", "X2Clerk",  "X2DailyN",
+                                                                       "X2Dept",  "X2Plu",   "TAB",      "FraQty"};
 
 struct SalesDivisors {
     std::int16_t AmountDivisor = 1;
@@ -89,7 +89,7 @@ std::string salesSettingValue(const SalesChoice& choice, const SalesDivisors& di
 std::int16_t normalAmountDivisor(long v);
 std::int16_t normalQtyDivisor(long v);
 
-} // namespace sales
+}  // namespace sales
 
 namespace sales {
 
@@ -100,4 +100,4 @@ void LoadSalesSetting(SalesChoice& choice, SalesDivisors& divisors);
 // Writes all 12 keys, on every model. False when a write failed.
 bool KeepLastTimeSetting(const SalesChoice& choice, const SalesDivisors& divisors);
 
-} // namespace sales
+}  // namespace sales

@@ -40,7 +40,7 @@ bool SetUploadItems(std::vector<kavora::TransferFileItem>& list, SalesChoice& ch
 
 // Deletes every "*.CMD" and "MELTRIN.LOG" of CommWorkDir, then writes
 // COMMAND1.CMD: the header and salesCmdLines. False on a file error.
-bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::TransferFileItem>& list,
-                        int procMode, const SalesChoice& choice);
+bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::TransferFileItem>& list, int procMode,
+                        const SalesChoice& choice);
 
-} // namespace sales
+}  // namespace sales

@@ -62,4 +62,4 @@ private:
 // Creates a folder and the missing folders above it (Windows path).
 bool makeFolders(std::string_view folder);
 
-} // namespace sales
+}  // namespace sales

@@ -12,4 +12,4 @@ void installSalesWindows();
 // Unticks the sales window's report boxes of a report kind; their Click runs.
 void SalesCheckOff(std::string_view kind);
 
-} // namespace kavora
+}  // namespace kavora

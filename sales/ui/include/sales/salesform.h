@@ -117,4 +117,4 @@ SalesWindows& salesWindows();
 std::unique_ptr<ui::FormHost> makeSalesCrTempForm();
 std::unique_ptr<SalesCmdDialog> makeSalesCreateCMDForm();
 
-} // namespace kavora
+}  // namespace kavora

@@ -27,4 +27,4 @@ bool MakeSendCmdFile(const std::string& header, int openFormChoice, int& cmdFile
 bool MakeLogoCmdFile(const std::string& header, int logoIsHeader, int& cmdFileCount);
 bool MakeSettingsCmdFile(const std::string& header);
 
-} // namespace kavora
+}  // namespace kavora

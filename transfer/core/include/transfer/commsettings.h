@@ -42,7 +42,7 @@ std::optional<std::string> BuildCmdHeaderLine(const CommChoice& choice);
 // CommWorkDir can be written into a command file (no box).
 bool CommWorkDirUsable();
 
-} // namespace kavora
+}  // namespace kavora
 
 namespace kavora {
 
@@ -58,4 +58,4 @@ struct CmdFileContext {
 // for. The result is DlgResult; cmdFileCount is set by the writers.
 bool WriteCommandFile(const CommChoice& choice, const CmdFileContext& context, std::int32_t& cmdFileCount);
 
-} // namespace kavora
+}  // namespace kavora

@@ -8,7 +8,7 @@
 namespace kavora {
 
 struct CommProgram {
-    std::string folder;   // ends in "\"
+    std::string folder;  // ends in "\"
     std::string name;
 };
 // Meltsys.ini [MELTRIN] dirname (ProgramDir when missing) and exename. Also
@@ -21,8 +21,8 @@ std::string CommCommandLine(const CommProgram& program, int n);
 struct CommResult {
     bool ok = false;
     bool failed = true;
-    int message = 0;        // [Communication Wait Dialog] mes<n>; 0: no box
-    bool withSub = false;   // CR LF and sub_mes<n> follow
+    int message = 0;       // [Communication Wait Dialog] mes<n>; 0: no box
+    bool withSub = false;  // CR LF and sub_mes<n> follow
 };
 // error.txt of the folder: 151 success, 113 cancelled (no box), known
 // failures with their message, anything else message 2, none message 8.
@@ -33,7 +33,7 @@ void ShowCommResult(const CommResult& result);
 // The box when the program cannot be started: message 1, folder and name.
 void ShowCommStartFailure(const CommProgram& program);
 
-} // namespace kavora
+}  // namespace kavora
 
 namespace kavora {
 
@@ -44,7 +44,7 @@ class CommWaitLogic {
 public:
     struct Process {
         virtual ~Process();
-        virtual bool start(const std::string& commandLine) = 0;   // false: no process
+        virtual bool start(const std::string& commandLine) = 0;  // false: no process
         virtual bool running() = 0;
     };
     CommWaitLogic(bool& commOK, bool& commFailed, std::int32_t cmdFileCount, Process& process)
@@ -66,4 +66,4 @@ private:
     int started_ = 0;
 };
 
-} // namespace kavora
+}  // namespace kavora

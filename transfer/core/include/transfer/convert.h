@@ -57,4 +57,4 @@ bool RunScrambleCUR();
 // Meltsys.ini in IniDir.
 std::string meltsysPath();
 
-} // namespace kavora
+}  // namespace kavora

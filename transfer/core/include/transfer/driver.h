@@ -74,4 +74,4 @@ private:
 // The [Send Retry Dialog] question (Yes/No, question icon).
 bool AskSendRetry();
 
-} // namespace kavora
+}  // namespace kavora

@@ -12,4 +12,4 @@ namespace kavora {
 // False, writing nothing, otherwise.
 bool MakeLogoImageData(std::int32_t logoIsHeader);
 
-} // namespace kavora
+}  // namespace kavora

@@ -67,7 +67,7 @@ public:
     void newEcrDataClick();
     void updateEcrDataClick();
     void settingComClick();
-    void logoMakeClick();   // RunLogoTool
+    void logoMakeClick();  // RunLogoTool
     void comOKClick();
     void comCancelClick();
 
@@ -88,4 +88,4 @@ private:
     int busy_ = 0;
 };
 
-} // namespace kavora
+}  // namespace kavora

@@ -8,7 +8,7 @@
 namespace kavora {
 
 struct SplitResult {
-    std::string folder;   // up to and including the last "\"; empty without one
+    std::string folder;  // up to and including the last "\"; empty without one
     std::string name;
 };
 SplitResult SplitPath(std::string_view path);
@@ -16,4 +16,4 @@ SplitResult SplitPath(std::string_view path);
 std::string LoadProgramPath();
 void SaveProgramPath(std::string_view path);
 
-} // namespace kavora
+}  // namespace kavora

@@ -35,7 +35,7 @@ struct TransferRunRefs {
 
     DriverFlags driver() const
     {
-        return {ProcMode,  TransferOK,   CommOK,     CommDone,    EditorStarted, NewDataMode, InitialStatusDone,
+        return {ProcMode,  TransferOK,  CommOK,       CommDone,   EditorStarted, NewDataMode,  InitialStatusDone,
                 DlgResult, FilesFromPC, LogoTransfer, CommFailed, CommRunning,   TransferKind, ConvertingFlag};
     }
     OpenFormFlags openForm() const
@@ -57,11 +57,11 @@ struct TransferRunValues {
 
     TransferRunRefs refs()
     {
-        return {ProcMode,       DataOrigin,   TransferOK,   CommOK,         CommDone,     EditorStarted,
-                NewDataMode,    InitialStatusDone, DlgResult, FilesFromPC,  LogoTransfer, CommFailed,
-                CommRunning,    TransferKind, ConvertingFlag, CmdAutoOK,    OpenFormChoice, SkipSendQuestion,
-                LogoIsHeader,   CmdFileCount, PluRecChecked};
+        return {ProcMode,     DataOrigin,        TransferOK,     CommOK,      CommDone,       EditorStarted,
+                NewDataMode,  InitialStatusDone, DlgResult,      FilesFromPC, LogoTransfer,   CommFailed,
+                CommRunning,  TransferKind,      ConvertingFlag, CmdAutoOK,   OpenFormChoice, SkipSendQuestion,
+                LogoIsHeader, CmdFileCount,      PluRecChecked};
     }
 };
 
-} // namespace kavora
+}  // namespace kavora

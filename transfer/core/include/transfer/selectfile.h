@@ -37,4 +37,4 @@ private:
     bool& pluRecChecked_;
 };
 
-} // namespace kavora
+}  // namespace kavora

@@ -112,4 +112,4 @@ private:
     int busyCursors_ = 0;
 };
 
-} // namespace kavora
+}  // namespace kavora
