@@ -51,6 +51,7 @@ build-san: configure-san
 # end-to-end runs only once, in the main tree), then the main tree,
 # so that CTest's summary of the main tree ends the output.
 test: deps
+	$(MAKE) format-check
 	$(MAKE) build build-san
 	cd $(SAN) && ctest -j $(JOBS) --output-on-failure -LE e2e
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
