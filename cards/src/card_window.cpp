@@ -21,6 +21,8 @@
 
 namespace kavora {
 
+void registerPrintSource(CardWindow& w);  // card_printable.cpp
+
 namespace {
 
 const QString kTag = QStringLiteral("Tag");
@@ -179,6 +181,7 @@ CardWindow::CardWindow(int instance)
     : TemplateWindow(QStringLiteral("Template%1").arg(instance)), no_(instance),
       editor_(std::make_unique<WindowEditor>(*this))
 {
+    registerPrintSource(*this);
 }
 
 CardWindow::~CardWindow() { delete window_.data(); }

@@ -14,6 +14,7 @@
 #include "kavora/kavoraini.h"
 #include "kavora/mssage.h"
 #include "kavora/print.h"
+#include "kavora/print_qt.h"
 #include "kavora/runtime.h"
 #include "msgbox/qt_msgbox.h"
 #include "placement/placement.h"
@@ -79,29 +80,8 @@ QWidget* StartFormWindow::createWidget()
     addEntry(edit, "menuEditCut", "Cu&t");
     addEntry(edit, "menuEditCopy", "&Copy");
     addEntry(edit, "menuEditPast", "Paste");
-    QMenu* option = addMenu(s.bar, "menuOptionItem", "&Option");
-    addEntry(option, "menuOptionSettings", "&Settings...");
-    addEntry(option, "menuOptionPLUText", "&PLU Text Size");
-    QAction* fonts = addEntry(option, "menuOptionFonts", "&Fonts...");
-    fonts->setVisible(false);
-    fonts->setEnabled(false);
-    QMenu* help = addMenu(s.bar, "menuHelpItem", "&Help");
-    addEntry(help, "menuHelpContents", "&Contents");
-    addEntry(help, "menuHelpSearch", "&Search For Help On");
-    addSeparator(help, "S1");
-    addEntry(help, "menuHelpAbout", "&About ECR/Kavora");
+    addOptionAndHelpMenus(s.bar, "menuOptionItem", "menuHelpItem", "S1");
     QWidget* win = s.window;
-    connect(menuEntry(win, "menuOptionSettings"), &QAction::triggered, this, [] {
-        if (forms().SettingsForm)
-            forms().SettingsForm->showModal();
-    });
-    connect(menuEntry(win, "menuOptionPLUText"), &QAction::triggered, this, [] {
-        if (forms().PLUTextSizeForm)
-            forms().PLUTextSizeForm->showModal();
-    });
-    connect(menuEntry(win, "menuHelpContents"), &QAction::triggered, this,
-            [] { ui::openDocument(globals().ProgramDir + "index.htm"); });
-    connect(menuEntry(win, "menuHelpAbout"), &QAction::triggered, this, [] { ShowAboutForm(); });
 
     connect(combo_, &ui::VbCombo::click, this, [this] { comboClick(); });
     connect(combo_, &ui::VbCombo::gotFocus, this, [this] {
@@ -147,18 +127,7 @@ bool StartFormWindow::eventFilter(QObject* o, QEvent* e)
 
 void StartFormWindow::SetMenuCaptions()
 {
-    QWidget* w = widget();
-    captionFromMenuKey(w, "menuOptionItem", "OptionItem");
-    captionFromMenuKey(w, "menuOptionFonts", "OptionFonts");
-    captionFromMenuKey(w, "menuOptionPLUText", "OptionPLUText");
-    captionFromMenuKey(w, "menuOptionSettings", "OptionSettings");
-    captionFromMenuKey(w, "menuHelpItem", "HelpItem");
-    captionFromMenuKey(w, "menuHelpContents", "HelpContents");
-    captionFromMenuKey(w, "menuHelpSearch", "HelpSearch");
-    // No help file viewer: the search entry never shows.
-    if (QAction* a = menuEntry(w, "menuHelpSearch"))
-        a->setVisible(false);
-    captionFromMenuKey(w, "menuHelpAbout", "HelpAbout");
+    captionOptionAndHelpMenus(widget(), "menuOptionItem", "menuHelpItem");
 }
 
 void StartFormWindow::SetHomeCardTitle()
@@ -229,6 +198,10 @@ void StartFormWindow::SetComboListRows(int rows)
         combo_->setMaxVisibleItems(fitted);
 }
 
+void StartFormWindow::printAll() { PrintAll(); }
+
+void StartFormWindow::DeleteTempDat() { RunDeleteTempDat(); }
+
 void StartFormWindow::onActivate()
 {
     appState().GridTopRow = 1;
@@ -268,7 +241,19 @@ void StartFormWindow::nextClick()
         ClearCardHistory();
         PushCardHistory("StartForm");
         std::string chosen;
-        if (nextFromList_) {
+        // The print-all run asks for the first service card through the Tag;
+        // it asks once.
+        const bool service = next_->property("Tag").toString() == QLatin1String("Goto SRV");
+        next_->setProperty("Tag", QString());
+        const CardLists& lists = cardLists();
+        if (service) {
+            nextFromList_ = false;
+            if (lists.SrvCardIndex >= 0 && std::size_t(lists.SrvCardIndex) < lists.CardList.size()) {
+                std::string title = lists.CardList[std::size_t(lists.SrvCardIndex)].Title;
+                chosen = CardNameFromTitle(title);
+            }
+            c.DispMode = 1;
+        } else if (nextFromList_) {
             nextFromList_ = false;
             std::string title = ui::toCp1252(combo_->text());
             chosen = CardNameFromTitle(title);

@@ -22,6 +22,10 @@ public:
     void setCombo2ListIndex(int index) override;
     // Rows of the card list's drop-down part: fitted to the screen on every activation.
     void SetComboListRows(int rows);
+    // The print-all run through the cards (no control starts it).
+    void printAll();
+    // The temporary all-RAM data file deleted.
+    void DeleteTempDat();
 
 protected:
     QWidget* createWidget() override;

@@ -17,6 +17,7 @@
 #include "kavora/inputchk.h"
 #include "kavora/mssage.h"
 #include "kavora/print.h"
+#include "kavora/print_qt.h"
 #include "kavora/runtime.h"
 #include "kavora/taxcard.h"
 #include "kavora/textboxedit.h"
@@ -231,8 +232,15 @@ struct TaxFormWindow::Adapters : TaxCardControls, TaxCellEditor {
     TextBoxEdit rate, cycle, breakPoint, rate2;
 };
 
-TaxFormWindow::TaxFormWindow() : FormHost(QStringLiteral("TaxForm")) {}
+TaxFormWindow::TaxFormWindow() : FormHost(QStringLiteral("TaxForm"))
+{
+    // The printout reads the controls in design order.
+    setPrintSource(this, PrintSource{[this] { return widget() ? controls_ : std::vector<QWidget*>(); }, {}, {}});
+}
+
 TaxFormWindow::~TaxFormWindow() = default;
+
+void TaxFormWindow::DeleteTempDat() { RunDeleteTempDat(); }
 
 QWidget* TaxFormWindow::control(const char* name) const
 {
@@ -367,32 +375,13 @@ QWidget* TaxFormWindow::createWidget()
     addEntry(edit, "menuEditStackErase", "Delete Stack")->setVisible(false);
     addSeparator(edit, "S5");
     addEntry(edit, "menuEditCharacter", "Character Pad...")->setVisible(false);
-    QMenu* option = addMenu(s.bar, "menuOption", "&Option");
-    addEntry(option, "menuOptionSettings", "&Settings...");
-    addEntry(option, "menuOptionPLUText", "&PLU Text Size");
-    addEntry(option, "menuOptionFonts", "&Fonts...")->setVisible(false);
-    QMenu* help = addMenu(s.bar, "menuHelp", "&Help");
-    addEntry(help, "menuHelpContents", "&Contents");
-    addEntry(help, "menuHelpSearch", "&Search For Help On");
-    addSeparator(help, "S4");
-    addEntry(help, "menuHelpAbout", "&About ECR/Kavora");
-    for (QMenu* m : {edit, option, help})
+    const OptionHelpMenus menus = addOptionAndHelpMenus(s.bar, "menuOption", "menuHelp", "S4");
+    for (QMenu* m : {edit, menus.option, menus.help})
         connect(m, &QMenu::aboutToShow, this, [this] { CheckActiveTextBox(); });
     QWidget* win = s.window;
     connect(menuEntry(win, "menuEditCut"), &QAction::triggered, this, [this] { editCut(); });
     connect(menuEntry(win, "menuEditCopy"), &QAction::triggered, this, [this] { editCopy(); });
     connect(menuEntry(win, "menuEditPast"), &QAction::triggered, this, [this] { editPaste(); });
-    connect(menuEntry(win, "menuOptionSettings"), &QAction::triggered, this, [] {
-        if (forms().SettingsForm)
-            forms().SettingsForm->showModal();
-    });
-    connect(menuEntry(win, "menuOptionPLUText"), &QAction::triggered, this, [] {
-        if (forms().PLUTextSizeForm)
-            forms().PLUTextSizeForm->showModal();
-    });
-    connect(menuEntry(win, "menuHelpContents"), &QAction::triggered, this,
-            [] { ui::openDocument(globals().ProgramDir + "index.htm"); });
-    connect(menuEntry(win, "menuHelpAbout"), &QAction::triggered, this, [] { ShowAboutForm(); });
 
     // events
     connect(apply_, &QPushButton::clicked, this, [this] { applyClick(); });
@@ -584,17 +573,7 @@ void TaxFormWindow::SetMenuCaptions()
     for (const char* n : {"S7", "menuEditCreate", "menuEditDelete", "S5", "menuEditCharacter"})
         if (QAction* a = menuEntry(w, n))
             a->setVisible(false);
-    captionFromMenuKey(w, "menuOption", "OptionItem");
-    captionFromMenuKey(w, "menuOptionFonts", "OptionFonts");
-    captionFromMenuKey(w, "menuOptionPLUText", "OptionPLUText");
-    captionFromMenuKey(w, "menuOptionSettings", "OptionSettings");
-    captionFromMenuKey(w, "menuHelp", "HelpItem");
-    captionFromMenuKey(w, "menuHelpContents", "HelpContents");
-    captionFromMenuKey(w, "menuHelpSearch", "HelpSearch");
-    // No help file viewer: the search entry never shows.
-    if (QAction* a = menuEntry(w, "menuHelpSearch"))
-        a->setVisible(false);
-    captionFromMenuKey(w, "menuHelpAbout", "HelpAbout");
+    captionOptionAndHelpMenus(w, "menuOption", "menuHelp");
 }
 
 void TaxFormWindow::onLoad()

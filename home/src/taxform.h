@@ -40,6 +40,8 @@ public:
     const std::vector<QWidget*>& controls() const { return controls_; }
     QTimer* timer() const { return timer_; }
     int pendingShortcutKey() const { return pendingKey_; }
+    // The temporary all-RAM data file deleted.
+    void DeleteTempDat();
 
 protected:
     QWidget* createWidget() override;

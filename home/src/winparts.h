@@ -40,6 +40,16 @@ QFont designFont(const char* family, double points, bool bold = false);
 QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption);
 QAction* addEntry(QMenu* menu, const char* name, const char* caption);
 QAction* addSeparator(QMenu* menu, const char* name);
+// The Option and Help menus of the home and tax cards, wired: Settings and
+// PLU Text Size open their dialogs, Contents the help page, About its box.
+struct OptionHelpMenus {
+    QMenu* option = nullptr;
+    QMenu* help = nullptr;
+};
+OptionHelpMenus addOptionAndHelpMenus(QMenuBar* bar, const char* optionName, const char* helpName,
+                                      const char* helpSeparator);
+// Their captions from [MENU]; Help's search entry stays hidden.
+void captionOptionAndHelpMenus(QWidget* window, const char* optionName, const char* helpName);
 // The menu entry (or a whole menu's title entry) named `name` in the window.
 QAction* menuEntry(QWidget* window, const char* name);
 // [MENU] key's text as the entry's caption unless the text is "NULL".

@@ -14,6 +14,8 @@
 #include "kavora/fixtax.h"
 #include "kavora/homelogic.h"
 #include "kavora/taxcard.h"
+#include "print/recording.h"
+#include "startform.h"
 #include "taxform.h"
 #include <QDir>
 #include "kavora/kavoraini.h"
@@ -52,6 +54,16 @@ QStringList items(ui::VbCombo* c)
         out << c->list(i);
     return out;
 }
+
+// The recording printer as the program's only printer.
+struct Recorder : ui::print::PrinterService {
+    Recorder() { ui::print::setPrinterService(this); }
+    ~Recorder() override { ui::print::setPrinterService(nullptr); }
+    std::vector<std::string> installedPrinters() override { return {"Recorder"}; }
+    ui::print::Printer& current() override { return p; }
+    bool select(const std::string&) override { return true; }
+    ui::print::RecordingPrinter p;
+};
 
 struct Session {
     // H: the installation as shipped; T adds the chosen cards and their data.
@@ -642,6 +654,69 @@ private slots:
         QCOMPARE(s.f.boxes->boxes()[0].text, std::string("apply--NG-RateFile--ft0405-- is Nothing"));
         QCOMPARE(s.f.boxes->boxes()[0].caption, std::string("Environ Check"));
         QCOMPARE(grid->textMatrix(30, 1), QString("$4.07"));
+    }
+
+    void deleteTempDatOnTheHomeAndTaxCards()
+    {
+        for (bool onTax : {false, true}) {
+            Session s;
+            s.start();
+            if (onTax)
+                s.openTax();
+            s.f.write("TEMP/all.dat.bak", "2");
+            s.f.write("TEMP/keep.dat", "3");
+            const QDir temp(QString::fromStdString(s.f.path("TEMP")));
+            const QStringList others = temp.entryList(QDir::Files | QDir::Hidden);
+            s.f.write("TEMP/all.dat", "1");
+            kavora::appState().ProcMode = 0;
+            if (onTax)
+                static_cast<kavora::home::TaxFormWindow*>(s.tax())->DeleteTempDat();
+            else
+                static_cast<kavora::home::StartFormWindow*>(kavora::forms().StartForm.get())->DeleteTempDat();
+            QCOMPARE(kavora::appState().ProcMode, 30);
+            QVERIFY(!s.f.exists("TEMP/all.dat"));
+            QCOMPARE(temp.entryList(QDir::Files | QDir::Hidden), others);
+            QCOMPARE(s.f.read("TEMP/all.dat.bak"), std::string("2"));
+            QCOMPARE(s.f.read("TEMP/keep.dat"), std::string("3"));
+        }
+    }
+
+    void printAllFromTheHomeCard()
+    {
+        {
+            // The run opens the first service card, prints it and ends
+            // there, its Next being unavailable; the home card comes back.
+            Session s;
+            Recorder r;
+            s.start();
+            std::vector<std::string> log;
+            kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { log.emplace_back(l); });
+            auto* home = static_cast<kavora::home::StartFormWindow*>(kavora::forms().StartForm.get());
+            home->printAll();
+            QCOMPARE(kavora::cardData().DispMode, 1);
+            QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
+            kavora::setLogSink(old);
+            QCOMPARE(log.back(), std::string("Print: the run ends after \"Time_Preset\""));
+            QCOMPARE(r.p.documentsEnded(), 1);
+            QCOMPARE(kavora::appState().PrintRunCardActive, 0);
+            QVERIFY(!kavora::forms().PrintCancel->isLoaded());
+            QVERIFY(QTest::qWaitFor([] { return AppFixture::shown(kavora::forms().StartForm); }, 10000));
+            // The Tag asked once: Go opens the card chosen in the list again.
+            QTest::mouseClick(child<QPushButton>(kavora::forms().StartForm, "Command4"), Qt::LeftButton);
+            QCOMPARE(kavora::cardData().DispMode, 2);
+        }
+        {
+            // A first card that does not open ends the run at once.
+            Session s(false);
+            Recorder r;
+            s.start();
+            auto* home = static_cast<kavora::home::StartFormWindow*>(kavora::forms().StartForm.get());
+            home->printAll();
+            QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+            QCOMPARE(kavora::appState().PrintRunActive, 0);
+            QVERIFY(!kavora::forms().PrintCancel->isLoaded());
+            QCOMPARE(r.p.documentsEnded(), 0);
+        }
     }
 
     void lookOfTheWindows()

@@ -67,6 +67,8 @@ public:
     void SetCreateDeleteMenus();
     void SetNextButtonState();
     std::int32_t cardOpenSkipped() const;
+    // The temporary all-RAM data file deleted.
+    void DeleteTempDat();
     const cards::SizeLimits& sizeLimits() const { return limits_; }
     // Menu commands.
     void helpContents();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "ctlarray/ctlarray.h"
@@ -370,14 +371,21 @@ void handOver(ui::FormHost& w)
     pressButton(w, "Command4");  // Next
 }
 
-std::vector<QWidget*> orderedControls(QWidget* window)
+std::map<const ui::FormHost*, PrintSource>& printSources()
 {
-    // The windows create their controls in their collection's order.
-    std::vector<QWidget*> out;
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->property("Tag").isValid())
-            out.push_back(w);
-    return out;
+    static std::map<const ui::FormHost*, PrintSource> m;
+    return m;
+}
+
+const PrintSource* printSourceOf(const ui::FormHost& w)
+{
+    const auto it = printSources().find(&w);
+    return it == printSources().end() ? nullptr : &it->second;
+}
+
+bool endsWith(const std::string& s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 template <class Body> void printStep(ui::FormHost& w, Body body)
@@ -394,7 +402,7 @@ template <class Body> void printStep(ui::FormHost& w, Body body)
         }
         // Nothing but the cancel box takes input while the card prints.
         setCardWindowsEnabled(false);
-        WidgetPrintableWindow pw(win, orderedControls(win));
+        WidgetPrintableWindow pw(win, printOrder(w));
         body(pw);
         setCardWindowsEnabled(true);
     } catch (const std::exception& e) {
@@ -403,10 +411,50 @@ template <class Body> void printStep(ui::FormHost& w, Body body)
         AbortPrintRun();
         return;
     }
+    if (a.PrintRunActive != 1) {
+        // Cancelled while the card printed: the card is finished, and the
+        // Home the cancel box could not press on a disabled window is
+        // pressed now.
+        cardsOfTheRun().clear();
+        if (a.TaxFormLoaded != 1)
+            pressButton(w, "Command2");
+        return;
+    }
     handOver(w);
 }
 
 }  // namespace
+
+void setPrintSource(ui::FormHost* window, PrintSource source)
+{
+    if (!window)
+        return;
+    auto& m = printSources();
+    const bool known = m.count(window) != 0;
+    if (!source.controls && !source.firstRecordPage && !source.nextRecordPage) {
+        m.erase(window);
+        return;
+    }
+    m[window] = std::move(source);
+    if (!known)
+        QObject::connect(window, &QObject::destroyed, [window] { printSources().erase(window); });
+}
+
+std::vector<QWidget*> printOrder(ui::FormHost& window)
+{
+    std::vector<QWidget*> out;
+    if (const PrintSource* s = printSourceOf(window); s && s->controls) {
+        for (QWidget* w : s->controls())
+            if (w)
+                out.push_back(w);
+        return out;
+    }
+    if (QWidget* win = window.widget())
+        for (QWidget* w : win->findChildren<QWidget*>())
+            if (w->property("Tag").isValid())
+                out.push_back(w);
+    return out;
+}
 
 void AbortPrintRun()
 {
@@ -425,6 +473,7 @@ void AbortPrintRun()
 void PrintAll()
 {
     ResetPrintState();
+    cardsOfTheRun().clear();
     AppState& a = appState();
     try {
         ui::print::printers().current().pageHeight();
@@ -437,10 +486,22 @@ void PrintAll()
     EndPrintDocument();
     if (forms().PrintCancel)
         forms().PrintCancel->ensureLoaded();
-    // The run starts with the card chosen in the home card's list.
+    // The run starts with the first service card: the home card's Go with
+    // the Tag that asks for it.
     if (ui::FormHost* home = forms().StartForm; home && home->widget())
-        if (auto* go = home->widget()->findChild<QAbstractButton*>(QStringLiteral("Command4")))
+        if (auto* go = home->widget()->findChild<QAbstractButton*>(QStringLiteral("Command4"))) {
+            go->setProperty("Tag", QStringLiteral("Goto SRV"));
             go->click();
+            // The card did not open and the home card took over again: no
+            // card will print, so the run would never end.
+            if (home->isVisible()) {
+                logLine("Print: the run's first card did not open");
+                ClearPrintFlags();
+                if (forms().PrintCancel)
+                    forms().PrintCancel->unload();
+                return;
+            }
+        }
     if (forms().PrintCancel && forms().PrintCancel->isLoaded())
         forms().PrintCancel->show();
 }
@@ -466,15 +527,24 @@ void installPrintSteps()
         }
         if (a.CardReady != 1)
             return;
-        printStep(w, [](WidgetPrintableWindow& pw) {
+        printStep(w, [&w](WidgetPrintableWindow& pw) {
             const PrintControl title = pw.titleControl().value_or(PrintControl{});
             const std::string caption = pw.caption();
-            if (caption.size() >= 4 && caption.compare(caption.size() - 4, 4, "List") == 0) {
-                if (PrintGrid* g = pw.firstGrid())
-                    PrintGridPage(pw, title, *g);
-            } else {
+            if (!endsWith(caption, "List")) {
                 PrintCardPage(pw, title);
+                return;
             }
+            // The PLU list shows its records a page at a time: each page is
+            // printed in turn, from the first to the last.
+            const PrintSource* source = printSourceOf(w);
+            const bool paged = caption == "PLU List" && source && source->firstRecordPage &&
+                               source->nextRecordPage && source->firstRecordPage();
+            do {
+                PrintGrid* g = pw.firstGrid();
+                if (!g)
+                    return;
+                PrintGridPage(pw, title, *g);
+            } while (paged && appState().PrintRunActive == 1 && source->nextRecordPage());
         });
     });
 }

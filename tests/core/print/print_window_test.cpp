@@ -20,8 +20,10 @@
 #include "print/recording.h"
 #include "plat/fs.h"
 #include "plat/path.h"
+#include <functional>
 #include <map>
 #include "twips/twips.h"
+#include "vbcombo/vbcombo.h"
 #include "vblabel/vblabel.h"
 #include "vbtextbox/vbtextbox.h"
 
@@ -82,6 +84,104 @@ std::string dump(const std::vector<kvtest::PdfWord>& words)
     return s;
 }
 
+// The recording printer as the program's only printer.
+struct Recorder : ui::print::PrinterService {
+    Recorder() { ui::print::setPrinterService(this); }
+    std::vector<std::string> installedPrinters() override { return {"Recorder"}; }
+    ui::print::Printer& current() override { return p; }
+    bool select(const std::string&) override { return true; }
+    ui::print::RecordingPrinter p;
+};
+
+// From the opening window to the home card, with these cards chosen after a
+// transfer.
+void toHome(std::initializer_list<const char*> cards)
+{
+    for (auto& item : kavora::transferLists().ModelFileList)
+        for (const char* n : cards)
+            if (item.Name == n)
+                item.Selected = 1;
+    kavora::MarkTransferCards();
+    kavora::globals().DataOrigin = 3;
+    QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
+    QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+}
+
+// A run begun as the print-all begins it, but from the card chosen in the
+// home list (the print-all itself opens the first service card).
+void runFrom(const char* title)
+{
+    kavora::ResetPrintState();
+    kavora::appState().PrintRunActive = 1;
+    kavora::EndPrintDocument();
+    kavora::forms().PrintCancel->ensureLoaded();
+    QWidget* home = kavora::forms().StartForm->widget();
+    auto* list = home->findChild<ui::VbCombo*>("Combo2");
+    kavora::appState().StartFormLoaded = 0;  // choosing is not yet opening
+    for (int i = 0; i < list->listCount(); ++i)
+        if (list->list(i) == QLatin1String(title))
+            list->setListIndex(i);
+    kavora::appState().StartFormLoaded = 1;
+    QCOMPARE(list->text(), QString(title));
+    home->findChild<QPushButton*>("Command4")->click();
+    kavora::forms().PrintCancel->show();
+}
+
+// n PLUs of the shipped record layout, codes 1 to n.
+void writePlus(AppFixture& f, int n)
+{
+    const std::string rec = AppFixture::readSource("tests/fixtures/records/pludata.lnk");
+    std::string b;
+    for (int i = 1; i <= n; ++i) {
+        const std::string code = std::to_string(i);
+        b += std::string(4 - code.size(), '0') + code + rec.substr(4);
+    }
+    f.write("DATA/pludata.lnk", b);
+}
+
+// The PLU numbers printed in a list grid's first column, by document.
+std::vector<QStringList> firstColumnByDocument(const ui::print::RecordingPrinter& p)
+{
+    std::map<int, QStringList> byDoc;
+    for (const auto& e : p.texts()) {
+        bool number = false;
+        QString::fromStdString(e.text).toInt(&number);
+        if (number && e.x == 600)  // the left margin: 5 characters of 120 twips
+            byDoc[e.document] << QString::fromStdString(e.text);
+    }
+    std::vector<QStringList> out;
+    for (auto& [doc, numbers] : byDoc)
+        out.push_back(numbers);
+    return out;
+}
+
+QStringList numbers(int from, int to)
+{
+    QStringList l;
+    for (int i = from; i <= to; ++i)
+        l << QString::number(i);
+    return l;
+}
+
+bool runEnded()
+{
+    const kavora::AppState& a = kavora::appState();
+    return a.PrintRunActive == 0 && a.PrintRunCardActive == 0 && kavora::printState().PrintLineTop == 0 &&
+           !kavora::forms().PrintCancel->isLoaded() && AppFixture::shown(kavora::forms().StartForm);
+}
+
+// A window whose controls are made by the test.
+class Probe : public ui::FormHost {
+public:
+    explicit Probe(std::function<QWidget*()> make) : FormHost(QStringLiteral("Probe")), make_(std::move(make)) {}
+
+protected:
+    QWidget* createWidget() override { return make_(); }
+
+private:
+    std::function<QWidget*()> make_;
+};
+
 // Fixture T's tax table 1 (ft0402.dat as a record) on the tax card, the
 // only card chosen; then the print-all run, to its end.
 void runTaxCard(Session& s)
@@ -97,14 +197,8 @@ void runTaxCard(Session& s)
     for (int i = 0; i < 42; ++i)
         table += ",00";
     s.f.write("DATA/mtaxtbl.lnk", table + "\r\n");
-    for (auto& item : kavora::transferLists().ModelFileList)
-        if (item.Name == "TAX")
-            item.Selected = 1;
-    kavora::MarkTransferCards();
-    kavora::globals().DataOrigin = 3;
-    QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
-    QVERIFY(AppFixture::shown(kavora::forms().StartForm));
-    kavora::PrintAll();
+    toHome({"TAX"});
+    runFrom("Tax tables");
     QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
 }
 
@@ -242,17 +336,10 @@ private slots:
         // Cards chosen after a transfer: Time presets and PLUs.
         s.f.copyRecords("mtimtbl.lnk", "DATA/mtimtbl.lnk");
         s.f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
-        for (auto& item : kavora::transferLists().ModelFileList)
-            for (const char* n : {"Time_Preset", "PLU"})
-                if (item.Name == n)
-                    item.Selected = 1;
-        kavora::MarkTransferCards();
-        kavora::globals().DataOrigin = 3;
-        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
-        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        toHome({"Time_Preset", "PLU"});
         std::vector<std::string> log;
         kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { log.emplace_back(l); });
-        kavora::PrintAll();
+        runFrom("Time presets");
         QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
         kavora::setLogSink(old);
         // The first card prints; its Next is unavailable, which ends the run.
@@ -270,15 +357,8 @@ private slots:
     void taxPrintout()
     {
         Session s;
-        ui::print::RecordingPrinter rec;
-        struct One : ui::print::PrinterService {
-            ui::print::RecordingPrinter* p;
-            std::vector<std::string> installedPrinters() override { return {"Recorder"}; }
-            ui::print::Printer& current() override { return *p; }
-            bool select(const std::string&) override { return true; }
-        } one;
-        one.p = &rec;
-        ui::print::setPrinterService(&one);
+        Recorder r;
+        const ui::print::RecordingPrinter& rec = r.p;
         runTaxCard(s);
         const auto t = rec.texts();
         std::map<std::string, std::pair<double, double>> at;
@@ -307,15 +387,17 @@ private slots:
             QCOMPARE(at[v].second, y);
         }
         QCOMPARE(t.back().text, std::string("$4.07"));
-        QCOMPARE(kavora::printState().PrintLineTop, 0);
+        // The last card of the run: its document ended, the run over, home.
         QCOMPARE(rec.documentsEnded(), 1);
-        QVERIFY(!kavora::forms().PrintCancel->isLoaded());
+        QCOMPARE(rec.log().back().op, std::string("endDoc"));
+        QVERIFY(QTest::qWaitFor(runEnded, 10000));
     }
 
     void taxPrintoutInThePdf()
     {
         Session s;
         runTaxCard(s);
+        QVERIFY(QTest::qWaitFor(runEnded, 10000));
         QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
         const auto words = kvtest::pdfWords(s.pdfDir + "/print-0001.pdf");
         const std::tuple<const char*, double, double> expected[] = {
@@ -324,6 +406,86 @@ private slots:
             {"$0.35", 2042, 3280},     {"$4.07", 2042, 12028}};
         for (auto [w, x, y] : expected)
             QVERIFY2(hasWord(words, w, x, y), (std::string(w) + " in " + dump(words)).c_str());
+    }
+
+    void pluListPrintsEachPageOfRecords()
+    {
+        Session s;
+        Recorder r;
+        QVERIFY(!s.f.start());
+        writePlus(s.f, 250);
+        toHome({"PLU"});
+        runFrom("PLUs");
+        QVERIFY(QTest::qWaitFor(runEnded, 30000));
+        // One grid printout per page of records, each a document of its own.
+        const std::vector<QStringList> expected = {numbers(1, 100), numbers(101, 200), numbers(201, 250)};
+        QCOMPARE(firstColumnByDocument(r.p), expected);
+        QVERIFY(s.f.boxes->boxes().empty() || s.f.boxes->boxes().back().caption != "Print");
+    }
+
+    void cancelDuringAGridPrintout()
+    {
+        Session s;
+        Recorder r;
+        QVERIFY(!s.f.start());
+        writePlus(s.f, 250);
+        toHome({"PLU"});
+        const kavora::PrintHooks saved = kavora::printHooks();
+        int calls = 0;
+        kavora::printHooks().processEvents = [&] {
+            // The user's Cancel, while the first rows are printed.
+            if (++calls == 3)
+                kavora::forms().PrintCancel->widget()->findChild<QPushButton*>("Command1")->click();
+            saved.processEvents();
+        };
+        runFrom("PLUs");
+        QVERIFY(QTest::qWaitFor(runEnded, 30000));
+        kavora::printHooks() = saved;
+        // The card finished its page and ended its document; no further page,
+        // no further card; Home took the user back.
+        QCOMPARE(firstColumnByDocument(r.p), std::vector<QStringList>{numbers(1, 100)});
+        QCOMPARE(r.p.documentsEnded(), 1);
+        QCOMPARE(r.p.log().back().op, std::string("endDoc"));
+        QCOMPARE(kavora::printState().PrintCancelShown, 1);
+        QVERIFY(!kavora::forms().Template1->isVisible());
+    }
+
+    void printsInTheWindowsOrder()
+    {
+        Session s;
+        Recorder r;
+        kavora::appState().FirstListComboIndex = 0;
+        Probe probe([] {
+            auto* w = new QWidget;
+            w->setWindowTitle("Group");
+            put(w, new ui::VbLabel, "Label9", "Title", 240, 0, 3000, 300)->setCaption("Group");
+            put(w, new QComboBox, "DLCombo", "Grp", 1200, 1200, 2000, 345)->setProperty("Index", 0);
+            // Made lower first: the window's own order puts it second.
+            put(w, new ui::VbLabel, "Label2", "End", 240, 2400, 900, 255)->setCaption("End");
+            put(w, new ui::VbLabel, "Label1", "Start", 240, 1800, 900, 255)->setCaption("Start");
+            return w;
+        });
+        QWidget* w = probe.ensureLoaded();
+        auto* title = w->findChild<QWidget*>("Label9");
+        const auto printed = [&] {
+            r.p.clear();
+            kavora::WidgetPrintableWindow pw(w, kavora::printOrder(probe));
+            kavora::PrintCardPage(pw, kavora::WidgetPrintableWindow::describe(title));
+            QStringList out;
+            for (const auto& e : r.p.texts())
+                out << QString::fromStdString(e.text);
+            return out;
+        };
+        QCOMPARE(printed(), (QStringList{"Group", "End", "Start"}));  // as made
+        kavora::setPrintSource(&probe, kavora::PrintSource{[&] {
+                                   return std::vector<QWidget*>{title, w->findChild<QWidget*>("Label1"),
+                                                                w->findChild<QWidget*>("Label2")};
+                               },
+                                                           {},
+                                                           {}});
+        QCOMPARE(printed(), (QStringList{"Group", "Start", "End"}));  // the window's order
+        kavora::setPrintSource(&probe, {});
+        QCOMPARE(printed(), (QStringList{"Group", "End", "Start"}));
     }
 
     void overflowEndsTheRun()

@@ -46,6 +46,24 @@ private:
     std::vector<std::unique_ptr<PrintGrid>> grids_;
 };
 
+// --- what a window tells the print step ---
+// A window that keeps its controls in an ordered collection of its own (the
+// card editor, the tax card) registers it here, and a list card that pages
+// through its records registers the paging; any other window is read in the
+// order its controls were made, as one page.
+struct PrintSource {
+    std::function<std::vector<QWidget*>()> controls;
+    // Shows the first page of records; false: the card has no pages.
+    std::function<bool()> firstRecordPage;
+    // Shows the next page of records; false: the last page is shown.
+    std::function<bool()> nextRecordPage;
+};
+// Registered for the window's lifetime (an empty source forgets it).
+void setPrintSource(ui::FormHost* window, PrintSource source);
+// The window's controls in its order: the registered ones, else in the order
+// they were made (those with a Tag).
+std::vector<QWidget*> printOrder(ui::FormHost& window);
+
 // --- the printer set-up dialog ---
 struct PrinterChoice {
     std::string printer;
@@ -71,7 +89,7 @@ std::optional<std::string> matchPrinterName(const std::vector<std::string>& inst
 void RunDeleteTempDat();
 
 // The home card's print-all run: flags set, the open document ended, the
-// print-cancel box loaded, the card chosen in the home list opened, and the
+// print-cancel box loaded, the first service card opened, and the
 // box shown without blocking. No control of the program starts it.
 void PrintAll();
 
