@@ -2,6 +2,7 @@
 // shipped installation, "$" with two digits, 15 twips a pixel, a 1024 x 768
 // screen, and (fixture T) Time presets, PLUs and tax tables chosen after a
 // transfer.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -679,6 +680,31 @@ private slots:
             QCOMPARE(s.f.read("TEMP/all.dat.bak"), std::string("2"));
             QCOMPARE(s.f.read("TEMP/keep.dat"), std::string("3"));
         }
+    }
+
+    void noCommandPrints()
+    {
+        // The print-all run exists without a control that starts it.
+        Session s;
+        s.start();
+        const auto commands = [](ui::FormHost* f) {
+            QStringList out;
+            for (QAction* a : f->widget()->findChildren<QAction*>())
+                out << a->text() << a->objectName();
+            for (QAbstractButton* b : f->widget()->findChildren<QAbstractButton*>())
+                out << b->text() << b->objectName();
+            return out;
+        };
+        QStringList all = commands(kavora::forms().StartForm);
+        s.combo2()->setListIndex(1);  // PLUs
+        QVERIFY(AppFixture::shown(kavora::forms().Template1));
+        all += commands(kavora::forms().Template1);
+        QTest::mouseClick(child<QPushButton>(kavora::forms().Template1, "Command2"), Qt::LeftButton);
+        s.openTax();
+        all += commands(s.tax());
+        QVERIFY(all.size() > 40);
+        QVERIFY2(all.filter("print", Qt::CaseInsensitive).isEmpty(),
+                 qPrintable(all.filter("print", Qt::CaseInsensitive).join(",")));
     }
 
     void printAllFromTheHomeCard()

@@ -501,6 +501,28 @@ private slots:
         QCOMPARE(s.f.boxes->boxes().back().caption, std::string("Print"));
     }
 
+    void forcedOverflowInARun()
+    {
+        Session s;
+        Recorder r;
+        QVERIFY(!s.f.start());
+        s.f.copyRecords("mtimtbl.lnk", "DATA/mtimtbl.lnk");
+        toHome({"Time_Preset"});
+        s.f.boxes->clear();
+        // A print font so large that the title's place leaves 16 bits.
+        kavora::globals().PrintFontSize = 30000;
+        runFrom("Time presets");
+        QVERIFY(QTest::qWaitFor([&] { return !s.f.boxes->boxes().empty(); }, 30000));
+        QCOMPARE(s.f.boxes->boxes().back().text, std::string("The printer cannot be used."));
+        QCOMPARE(s.f.boxes->boxes().back().caption, std::string("Print"));
+        QCOMPARE(kavora::appState().PrintRunActive, 0);
+        QCOMPARE(kavora::appState().PrintRunCardActive, 0);
+        QVERIFY(!kavora::forms().PrintCancel->isLoaded());
+        QVERIFY(r.p.texts().empty());
+        // The card stays usable.
+        QVERIFY(kavora::forms().Template1->widget()->isEnabled());
+    }
+
     void deleteTempDat()
     {
         Session s;
