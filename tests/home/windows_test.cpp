@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <tuple>
 
 #include "app_fixture.h"
 #include "flexgrid/flexgrid.h"
@@ -130,6 +131,25 @@ struct Session {
     }
     AppFixture f;
     bool withCards_ = true;
+};
+
+// The tax card opened on fixture T, with the controls the tests drive.
+struct TaxSession : Session {
+    TaxSession()
+    {
+        start();
+        openTax();
+        t = tax();
+        tableNo = child<ui::VbCombo>(t, "TableNo");
+        rate = child<ui::VbTextBox>(t, "TaxRate");
+        cycle = child<ui::VbTextBox>(t, "TaxCycle");
+        calc = child<ui::VbCombo>(t, "CalcType");
+        grid = child<ui::FlexGrid>(t, "TaxGrid1");
+    }
+    ui::FormHost* t = nullptr;
+    ui::VbCombo *tableNo = nullptr, *calc = nullptr;
+    ui::VbTextBox *rate = nullptr, *cycle = nullptr;
+    ui::FlexGrid* grid = nullptr;
 };
 
 }  // namespace
@@ -433,15 +453,8 @@ private slots:
 
     void taxCardShowsAndApplies()
     {
-        Session s;
-        s.start();
-        s.openTax();
-        ui::FormHost* t = s.tax();
-        auto* tableNo = child<ui::VbCombo>(t, "TableNo");
-        auto* rate = child<ui::VbTextBox>(t, "TaxRate");
-        auto* cycle = child<ui::VbTextBox>(t, "TaxCycle");
-        auto* calc = child<ui::VbCombo>(t, "CalcType");
-        auto* grid = child<ui::FlexGrid>(t, "TaxGrid1");
+        TaxSession s;
+        auto [t, tableNo, calc, rate, cycle, grid] = std::tuple(s.t, s.tableNo, s.calc, s.rate, s.cycle, s.grid);
         QCOMPARE(items(tableNo), (QStringList{"1", "2", "3", "4"}));
         QCOMPARE(rate->text(), QString("0.0000"));
         QCOMPARE(calc->text(), QString("Prohibited"));
@@ -497,12 +510,8 @@ private slots:
 
     void functionKeysOnTheTaxCard()
     {
-        Session s;
-        s.start();
-        s.openTax();
-        ui::FormHost* t = s.tax();
-        auto* tableNo = child<ui::VbCombo>(t, "TableNo");
-        auto* rate = child<ui::VbTextBox>(t, "TaxRate");
+        TaxSession s;
+        auto [t, tableNo, rate] = std::tuple(s.t, s.tableNo, s.rate);
         tableNo->setFocus();
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(tableNo, Qt::Key_Down);  // table 4, "% Tax"
@@ -541,13 +550,9 @@ private slots:
 
     void cellEditorOnTheTaxCard()
     {
-        Session s;
-        s.start();
-        s.openTax();
-        ui::FormHost* t = s.tax();
-        auto* tableNo = child<ui::VbCombo>(t, "TableNo");
-        auto* grid = child<ui::FlexGrid>(t, "TaxGrid1");
-        auto* editor = child<ui::VbTextBox>(t, "TaximNumber1");
+        TaxSession s;
+        auto [tableNo, grid] = std::tuple(s.tableNo, s.grid);
+        auto* editor = child<ui::VbTextBox>(s.t, "TaximNumber1");
         tableNo->setFocus();
         QTest::keyClick(tableNo, Qt::Key_Down);  // table 2
         QCoreApplication::processEvents();
@@ -576,13 +581,10 @@ private slots:
     void prevKeysOnTheTaxCard()
     {
         for (Qt::Key key : {Qt::Key_F3, Qt::Key_F6}) {
-            Session s;
-            s.start();
-            s.openTax();
+            TaxSession s;
             s.f.boxes->clear();
-            auto* tableNo = child<ui::VbCombo>(s.tax(), "TableNo");
-            tableNo->setFocus();
-            QTest::keyClick(tableNo, key);
+            s.tableNo->setFocus();
+            QTest::keyClick(s.tableNo, key);
             // The card before the tax card in the card list: the home card here.
             QCOMPARE(kavora::globals().CurrentCardName, kavora::GetPrevCardName("TAX Table"));
             QCOMPARE(kavora::globals().CurrentCardName, std::string("StartForm"));
