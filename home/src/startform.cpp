@@ -125,10 +125,7 @@ bool StartFormWindow::eventFilter(QObject* o, QEvent* e)
     return HomeWindow::eventFilter(o, e);
 }
 
-void StartFormWindow::SetMenuCaptions()
-{
-    captionOptionAndHelpMenus(widget(), "menuOptionItem", "menuHelpItem");
-}
+void StartFormWindow::SetMenuCaptions() { captionOptionAndHelpMenus(widget(), "menuOptionItem", "menuHelpItem"); }
 
 void StartFormWindow::SetHomeCardTitle()
 {

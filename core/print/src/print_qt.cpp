@@ -537,8 +537,8 @@ void installPrintSteps()
             // The PLU list shows its records a page at a time: each page is
             // printed in turn, from the first to the last.
             const PrintSource* source = printSourceOf(w);
-            const bool paged = caption == "PLU List" && source && source->firstRecordPage &&
-                               source->nextRecordPage && source->firstRecordPage();
+            const bool paged = caption == "PLU List" && source && source->firstRecordPage && source->nextRecordPage &&
+                               source->firstRecordPage();
             do {
                 PrintGrid* g = pw.firstGrid();
                 if (!g)

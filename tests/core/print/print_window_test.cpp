@@ -478,9 +478,10 @@ private slots:
         };
         QCOMPARE(printed(), (QStringList{"Group", "End", "Start"}));  // as made
         kavora::setPrintSource(&probe, kavora::PrintSource{[&] {
-                                   return std::vector<QWidget*>{title, w->findChild<QWidget*>("Label1"),
-                                                                w->findChild<QWidget*>("Label2")};
-                               },
+                                                               return std::vector<QWidget*>{
+                                                                   title, w->findChild<QWidget*>("Label1"),
+                                                                   w->findChild<QWidget*>("Label2")};
+                                                           },
                                                            {},
                                                            {}});
         QCOMPARE(printed(), (QStringList{"Group", "Start", "End"}));  // the window's order
