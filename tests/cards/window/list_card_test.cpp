@@ -426,6 +426,46 @@ private slots:
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Department List"));
     }
 
+    // On the function list a row opens the card of its function: a function
+    // with a card of its own at record 1, any other the common item card.
+    void functionRowsOpenTheirCards()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        const std::string fn = AppFixture::readSource("tests/fixtures/records/Mfnctbl.lnk");
+        const std::string ft = AppFixture::readSource("tests/fixtures/records/FuncText.lnk");
+        std::string fns, fts;
+        for (int i = 1; i <= 30; ++i) {
+            const std::string no = code4(i).substr(2);
+            fns += no + fn.substr(2);
+            fts += no + ft.substr(2);
+        }
+        f.write("DATA/Mfnctbl.lnk", fns);
+        f.write("DATA/FuncText.lnk", fts);
+        struct Case {
+            int row;
+            const char* card;
+            int record;
+        } cases[] = {{23, "Function CASH", 1}, {4, "Function Item", 4}};
+        for (const auto& k : cases) {
+            win.open("Function List");
+            auto* w = Window::shown();
+            QVERIFY(w);
+            auto* g = Window::grid(w);
+            QVERIFY(g);
+            QCOMPARE(g->rows(), 31);
+            g->setRow(k.row);
+            emit g->click();
+            Window::settle();
+            QCOMPARE(kavora::globals().CurrentCardName, std::string(k.card));
+            QCOMPARE(kavora::cardData().FunctionTextRow, k.row);
+            QCOMPARE(kavora::cardData().CurrentRecordIndex, k.record);
+            QCOMPARE(kavora::appState().GridTopRow, k.row);
+            QVERIFY(Window::shown() && Window::shown() != w);
+        }
+    }
+
     void refillLook()
     {
         AppFixture f;
@@ -435,6 +475,11 @@ private slots:
         for (int i = 1; i <= 120; ++i)
             codes.push_back(i);
         win.plus(codes);
+        // PLU 101's text holds a NUL after its first character.
+        std::string bytes = f.read("DATA/pludata.lnk");
+        const std::size_t text101 = 100 * win.L + bytes.substr(100 * win.L, win.L).find("\"504C55") + 1;
+        bytes.replace(text101, 4, "5000");
+        f.write("DATA/pludata.lnk", bytes);
         kavora::cardData().PluPageNo = 0;
         win.open("PLU List");
         auto* w = Window::shown();
@@ -467,6 +512,10 @@ private slots:
                 textCol = c;
         QVERIFY(textCol > 0);
         QCOMPARE(g->colAlignment(textCol), 1);
+        // A text is shown up to its first NUL.
+        QCOMPARE(g->textMatrix(1, 0), QString("101"));
+        QCOMPARE(g->textMatrix(1, textCol), QString("P"));
+        QCOMPARE(g->textMatrix(2, textCol), QString("PLU0001"));
     }
 
     void recordClipboard()
