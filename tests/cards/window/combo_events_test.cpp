@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "card_fixture.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
@@ -16,48 +16,9 @@
 
 namespace {
 
+using namespace cardtest;
+
 const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
-
-void open(const std::string& card, int record = 1)
-{
-    kavora::ClearCardHistory();
-    kavora::PushCardHistory("StartForm");
-    kavora::globals().CurrentCardName = "StartForm";
-    kavora::SetCurrentCard(card);
-    kavora::cardData().CurrentRecordIndex = record;
-    kavora::ShowCard(kavora::globals().CurrentCardName);
-    QCoreApplication::processEvents();
-}
-
-kavora::CardWindow* shown()
-{
-    auto& fm = kavora::forms();
-    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
-        if (AppFixture::shown(t))
-            return static_cast<kavora::CardWindow*>(t);
-    return nullptr;
-}
-
-template <class T> T* tagged(kavora::CardWindow* w, const QString& tag)
-{
-    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
-        if (auto* t = qobject_cast<T*>(w->widgetAt(i)); t && t->property("Tag").toString() == tag)
-            return t;
-    return nullptr;
-}
-
-void settle()
-{
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-}
-
-void enter(QWidget* w)
-{
-    w->activateWindow();
-    w->setFocus();
-    settle();
-}
 
 }  // namespace
 
