@@ -44,8 +44,8 @@ std::unique_ptr<plat::testing::ScopedEnv> g_env;
 std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
 std::string g_setupError;
 std::vector<double> g_windowMs, g_coreMs;
-std::vector<double> g_windowCpuMs;  // the thread's CPU time of each window change: wall time far above it is waiting
-std::vector<int> g_pagesSeen;  // the page of every timed window change, for the core baseline
+std::vector<double> g_windowCpuMs;   // the thread's CPU time of each window change: wall time far above it is waiting
+std::vector<int> g_pagesSeen;        // the page of every timed window change, for the core baseline
 std::vector<std::string> g_changes;  // what each timed window change was, to name the slowest
 
 std::string base36(int n)
@@ -293,7 +293,8 @@ int main(int argc, char** argv)
         std::vector<std::size_t> order(g_windowMs.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) { return g_windowMs[a] > g_windowMs[b]; });
+        std::sort(order.begin(), order.end(),
+                  [](std::size_t a, std::size_t b) { return g_windowMs[a] > g_windowMs[b]; });
         for (std::size_t k = 0; k < std::min<std::size_t>(3, order.size()); ++k)
             std::printf("  slowest %zu: change %zu (%s) %.3f ms, %.3f ms of it on the CPU\n", k + 1, order[k] + 1,
                         g_changes[order[k]].c_str(), g_windowMs[order[k]], g_windowCpuMs[order[k]]);

@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00e9"));
         // Characters outside the code page are left out, not turned into '?'.
         QGuiApplication::clipboard()->setText(QString::fromUtf8("a\u0416\u20ac\U0001F600b"));
-        QCOMPARE(qt.text(), std::string("a\x80" "b"));
+        QCOMPARE(qt.text(), (std::string{'a', '\x80', 'b'}));
     }
 
 private:

@@ -98,8 +98,9 @@ public:
         ui::twips::setScrollBarExtentOverride(16);
         ui::twips::setTextMetricsProvider(&text_);
         if (dollars)
-            plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                                  "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
+            plat::writeFileAtomic(
+                plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
+                "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
     }
     ~FixedMetrics()
     {
