@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,7 +44,9 @@ std::unique_ptr<plat::testing::ScopedEnv> g_env;
 std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
 std::string g_setupError;
 std::vector<double> g_windowMs, g_coreMs;
-std::vector<int> g_pagesSeen;  // the page of every timed window change, for the core baseline
+std::vector<double> g_windowCpuMs;   // the thread's CPU time of each window change: wall time far above it is waiting
+std::vector<int> g_pagesSeen;        // the page of every timed window change, for the core baseline
+std::vector<std::string> g_changes;  // what each timed window change was, to name the slowest
 
 std::string base36(int n)
 {
@@ -178,6 +182,13 @@ double msSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void BM_WindowPageChange(benchmark::State& state)
 {
     kavora::CardWindow* w = shownCard();
@@ -193,22 +204,25 @@ void BM_WindowPageChange(benchmark::State& state)
         return;
     }
     auto& c = kavora::cardData();
-    auto timed = [&](auto&& change) {
+    auto timed = [&](const char* what, auto&& change) {
         const int before = c.PluPageNo;
+        const double cpu0 = threadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         change();
         g_windowMs.push_back(msSince(t0));
+        g_windowCpuMs.push_back(threadCpuMs() - cpu0);
         g_pagesSeen.push_back(c.PluPageNo);
+        g_changes.push_back(std::string(what) + " " + std::to_string(before) + "->" + std::to_string(c.PluPageNo));
         return c.PluPageNo != before;
     };
     for (auto _ : state) {
         for (int k = 0; k < kPages; ++k)
-            if (!timed([&] { next->click(); })) {
+            if (!timed("next", [&] { next->click(); })) {
                 state.SkipWithError("next page did not turn");
                 return;
             }
         for (int k = 0; k < kPages; ++k)
-            if (!timed([&] { prev->click(); })) {
+            if (!timed("previous", [&] { prev->click(); })) {
                 state.SkipWithError("previous page did not turn");
                 return;
             }
@@ -217,7 +231,7 @@ void BM_WindowPageChange(benchmark::State& state)
                 continue;
             box->setText(QString::fromStdString(base36(n)));
             box->selectAll();
-            if (!timed([&] { QTest::keyClick(box, Qt::Key_Return); })) {
+            if (!timed("code box", [&] { QTest::keyClick(box, Qt::Key_Return); })) {
                 state.SkipWithError("the code box did not change the page");
                 return;
             }
@@ -275,6 +289,17 @@ int main(int argc, char** argv)
                     win, worst, worst < 30 ? "met" : "NOT met");
         std::printf("core page load median %.3f ms; window/core %.2fx (target<=50x) %s\n", core,
                     core > 0 ? win / core : 0.0, core > 0 && win <= 50 * core ? "met" : "NOT met");
+        // Where the slowest changes were, to tell a first page or a busy machine from the refill.
+        std::vector<std::size_t> order(g_windowMs.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [](std::size_t a, std::size_t b) { return g_windowMs[a] > g_windowMs[b]; });
+        for (std::size_t k = 0; k < std::min<std::size_t>(3, order.size()); ++k)
+            std::printf("  slowest %zu: change %zu (%s) %.3f ms, %.3f ms of it on the CPU\n", k + 1, order[k] + 1,
+                        g_changes[order[k]].c_str(), g_windowMs[order[k]], g_windowCpuMs[order[k]]);
+        std::printf("window page change CPU time: median %.3f ms, max %.3f ms\n", median(g_windowCpuMs),
+                    *std::max_element(g_windowCpuMs.begin(), g_windowCpuMs.end()));
     }
     if (!g_boxes->boxes().empty()) {
         std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());

@@ -519,6 +519,8 @@ void CardWindow::onActivate()
 
 bool CardWindow::eventFilter(QObject* o, QEvent* e)
 {
+    if (auto* box = qobject_cast<ui::VbTextBox*>(o); box && textBoxEvent(box, e))
+        return true;
     if (o == client_ && e->type() == QEvent::MouseButtonPress) {
         // The window's background sends the focus to Home, which is never
         // shown: nothing changes.

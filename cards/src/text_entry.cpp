@@ -5,7 +5,9 @@
 #include "kavora/card_window.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QValidator>
 
 #include "cards/values.h"
 #include "clipboard/clipboard.h"
@@ -79,6 +81,24 @@ bool locked(std::int32_t f) { return f >= 0 && cards::IsControllingFieldOff(f) =
 
 std::int32_t byteLength(const ui::VbTextBox* box) { return static_cast<std::int32_t>(box->textCp1252().size()); }
 
+bool outsideCodePage(const QString& text) { return !text.isEmpty() && ui::withinCp1252(text) != text; }
+
+// The record files hold code page 1252: a pasted or dropped text loses the
+// characters the code page lacks instead of storing them as '?'.
+class CodePageOnly : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        if (!outsideCodePage(input))
+            return Acceptable;
+        const QString before = ui::withinCp1252(input.left(pos));
+        input = before + ui::withinCp1252(input.mid(pos));
+        pos = static_cast<int>(before.size());
+        return Acceptable;
+    }
+};
+
 }  // namespace
 
 void CardWindow::enableTextEditItems(bool cutCopy, bool paste)
@@ -95,6 +115,47 @@ void CardWindow::wireTextBox(ui::VbTextBox* box)
     connect(box, &ui::VbTextBox::gotFocus, this, [this, box] { textGotFocus(box); });
     connect(box, &ui::VbTextBox::lostFocus, this, [this, box] { textLostFocus(box); });
     box->keys.keyPress = [this, box](int& key) { textKeyPress(box, key); };
+    box->setValidator(new CodePageOnly(box));
+    box->installEventFilter(this);
+}
+
+bool CardWindow::textBoxEvent(ui::VbTextBox* box, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->matches(QKeySequence::Paste)) {
+            // The paste key meets the box's key filter as Ctrl+V; the text
+            // comes through the clipboard service, without the characters the
+            // code page lacks, so that they do not count against MaxLength.
+            int key = 22;
+            textKeyPress(box, key);
+            if (key != 0)
+                box->insert(ui::fromCp1252(ui::clipboard().text()));
+            e->accept();
+            return true;
+        }
+        // A character the code page lacks would reach the key handlers as '?'.
+        if (outsideCodePage(k->text())) {
+            ui::beep();
+            e->accept();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::InputMethod:
+        // Composed text: the validator leaves such characters out.
+        if (outsideCodePage(static_cast<QInputMethodEvent*>(e)->commitString()))
+            ui::beep();
+        return false;
+    case QEvent::MouseButtonDblClick:
+        // A number box takes the whole number, not the word under the pointer.
+        if (ui::controlOf(box).name != QStringLiteral("Text2"))
+            return false;
+        box->selectAllText();
+        return true;
+    default: return false;
+    }
 }
 
 void CardWindow::textGotFocus(ui::VbTextBox* box)

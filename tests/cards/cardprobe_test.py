@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""cardprobe on a copy of the shipped INI set: a generated card's dump, Apply through the script, exit codes."""
+"""cardprobe on a copy of the shipped INI set: a generated card's dump, Apply through the script, exit codes,
+PLU records created by typing a new code into the key list."""
 import os
 import subprocess
 import sys
@@ -9,12 +10,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from scratch import ScratchCopyTest  # noqa: E402
 
 CARDPROBE, DATA = sys.argv[1], sys.argv[2]
+with open(os.path.join(DATA, "..", "tests", "fixtures", "records", "pludata.lnk"), "rb") as _f:
+    PLU = _f.read()
+L = len(PLU)
 TIMES = b"0800,1200\r\n0830,1230\r\n0900,1300\r\n"
 GEO = (b"\r\n[Time_Preset Geo]\r\nnum=4\r\nkey1=Geo Card,0,0,Title,1,1,0,0,20\r\n"
        b"key2=Line1,0,0,Line,1,2,1,0,30\r\nkey3=Start,0,1,Text,2,3,2,4,12\r\nkey4=End,0,1,TextNum,2,4,1,4,8\r\n")
 
 
-class CardProbe(ScratchCopyTest):
+class ProbeCase(ScratchCopyTest):
     def scratch_files(self):
         return [os.path.join(DATA, name) for name in os.listdir(DATA) if name.lower().endswith(".ini")]
 
@@ -22,10 +26,6 @@ class CardProbe(ScratchCopyTest):
         super().setUp()
         for d in ("DATA", "TEMP", "KAVORA01"):
             os.makedirs(os.path.join(self.dir, d))
-        with open(os.path.join(self.dir, "DATA", "mtimtbl.lnk"), "wb") as f:
-            f.write(TIMES)
-        with open(os.path.join(self.dir, "DispPgm1.ini"), "ab") as f:
-            f.write(GEO)
 
     def probe(self, card, script, *extra):
         path = os.path.join(self.dir, "script.txt")
@@ -39,6 +39,15 @@ class CardProbe(ScratchCopyTest):
         hits = [l for l in lines if l.startswith("ctl ") and l.split(" ")[2] == name]
         self.assertEqual(len(hits), 1, name)
         return hits[0]
+
+
+class CardProbe(ProbeCase):
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.dir, "DATA", "mtimtbl.lnk"), "wb") as f:
+            f.write(TIMES)
+        with open(os.path.join(self.dir, "DispPgm1.ini"), "ab") as f:
+            f.write(GEO)
 
     def test_dump_of_a_generated_card(self):
         code, lines, err = self.probe("Time_Preset Geo", ["dump"])
@@ -88,6 +97,116 @@ class CardProbe(ScratchCopyTest):
         self.assertTrue([l for l in lines if l.startswith("box ")], lines)
         r = subprocess.run([CARDPROBE, "--card", "Time_Preset"], capture_output=True, timeout=60)
         self.assertEqual(r.returncode, 2)
+
+
+def plu(code, text=None, price=None, hidden=None):
+    """A PLU record of the shipped layout; fields by their 0-based place."""
+    f = PLU[:-2].split(b",")
+    f[0] = code
+    if price:
+        f[23] = price
+    if hidden:
+        f[3] = hidden
+    if text:
+        f[55] = text
+    return b",".join(f) + b"\r\n"
+
+
+def message(folder, section, key):
+    with open(os.path.join(folder, "Mes_Text.ini"), "rb") as f:
+        inside = False
+        for line in f.read().decode("cp1252").splitlines():
+            if line.startswith("["):
+                inside = line.strip() == "[" + section + "]"
+            elif inside and line.split("=", 1)[0] == key:
+                return line.split("=", 1)[1]
+    raise KeyError(section + " " + key)
+
+
+class CreatingPlus(ProbeCase):
+    """Typing a new code into the PLU key list and Enter creates the record in code order."""
+
+    # Record 0010 with its own shown values; 0030 with a hidden value of its own.
+    FIRST = plu(b"0010", text=b'"414243000000000000000000"', price=b"000777")
+    THREE = FIRST + plu(b"0020") + plu(b"0030", hidden=b"1")
+    SCRIPT = ["answer OK", "focus PLU Code", "type {}", "key Enter", "state"]
+
+    def setUp(self):
+        super().setUp()
+        # The register's descriptor: room for 500 PLUs (item 3).
+        with open(os.path.join(self.dir, "TEMP", "pludata.fds"), "wb") as f:
+            f.write(b"11,00,01F4,00\r\n")
+
+    def data(self, content=None):
+        path = os.path.join(self.dir, "DATA", "pludata.lnk")
+        if content is not None:
+            with open(path, "wb") as f:
+                f.write(content)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def create(self, *codes, before=()):
+        script = list(before)
+        for c in codes:
+            script += [line.format(c) for line in self.SCRIPT]
+        code, lines, err = self.probe("PLU Item", script, "--data-origin", "3")
+        self.assertEqual(code, 0, err)
+        return [l for l in lines if l.startswith("box ")], [l for l in lines if l.startswith("state ")], lines
+
+    def codes(self):
+        b = self.data()
+        self.assertEqual(len(b) % L, 0)
+        return [b[i:i + 4] for i in range(0, len(b), L)]
+
+    def test_new_codes_go_in_order(self):
+        self.data(self.THREE)
+        boxes, states, _ = self.create(25, 40)
+        asked = "box style=1 caption=\"{}\" text=\"{} [{{}}] {}\" answer=OK".format(
+            message(self.dir, "Warning Title", "mes16"), message(self.dir, "Warning Message", "mes19"),
+            message(self.dir, "Warning Message", "mes17"))
+        self.assertEqual(boxes, [asked.format(25), asked.format(40)])
+        self.assertEqual(states, ['state card="PLU Item" records=4 selected=25',
+                                  'state card="PLU Item" records=5 selected=25,40'])
+        self.assertEqual(self.codes(), [b"0010", b"0020", b"0025", b"0030", b"0040"])
+        # The new record is the shown one with its code, its hidden fields the defaults.
+        shown = self.FIRST[:-2].split(b",")
+        hidden = {i for i in range(len(shown))} - {0, 1, 2, 23, 55}
+        want = [b"0025" if i == 0 else (b"0" * len(v) if i in hidden else v) for i, v in enumerate(shown)]
+        self.assertEqual(self.data()[2 * L:3 * L], b",".join(want) + b"\r\n")
+        self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"])
+
+    def test_an_existing_code_is_shown(self):
+        self.data(self.THREE)
+        code, lines, err = self.probe("PLU Item", ["focus PLU Code", "type 20", "key Enter", "dump"],
+                                      "--data-origin", "3")
+        self.assertEqual(code, 0, err)
+        self.assertFalse([l for l in lines if l.startswith("box ")], lines)
+        self.assertIn(' text="20"', self.ctl(lines, "DDCombo(3)"))
+        self.assertEqual(self.data(), self.THREE)
+
+    def test_the_first_record_of_an_empty_file(self):
+        self.data(b"")
+        boxes, states, _ = self.create(5)
+        self.assertEqual(len(boxes), 1)
+        self.assertEqual(self.codes(), [b"0005"])
+        self.assertEqual(len(self.data()), L)
+
+    def test_cancel_and_a_failed_rewrite_change_nothing(self):
+        self.data(self.THREE)
+        code, lines, err = self.probe("PLU Item", ["answer Cancel", "focus PLU Code", "type 25", "key Enter", "state"],
+                                      "--data-origin", "3")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len([l for l in lines if l.startswith("box ")]), 1)
+        self.assertIn('state card="PLU Item" records=3 selected=', lines)
+        self.assertEqual(self.data(), self.THREE)
+
+        boxes, states, _ = self.create(25, before=["fault write 1", "answer OK"])
+        self.assertEqual(len(boxes), 2, boxes)
+        self.assertEqual(boxes[1], 'box style=48 caption="{}" text="{}" answer=OK'.format(
+            message(self.dir, "Warning Title", "mes10"), message(self.dir, "Warning Message", "mes210")))
+        self.assertEqual(states, ['state card="PLU Item" records=3 selected='])
+        self.assertEqual(self.data(), self.THREE)
+        self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"])
 
 
 if __name__ == "__main__":

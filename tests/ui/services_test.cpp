@@ -346,6 +346,9 @@ private slots:
         QVERIFY(qt.setText("caf\xe9"));
         QCOMPARE(qt.text(), std::string("caf\xe9"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00e9"));
+        // Characters outside the code page are left out, not turned into '?'.
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("a\u0416\u20ac\U0001F600b"));
+        QCOMPARE(qt.text(), (std::string{'a', '\x80', 'b'}));
     }
 
 private:

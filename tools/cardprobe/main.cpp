@@ -4,9 +4,12 @@
 // (offscreen), as the home card's Go leaves it, then runs the script's user
 // actions one line at a time:
 //   focus TAG|NAME   type TEXT   key KEY   click NAME   menu TITLE/ENTRY
-//   row N   answer OK|Cancel|Yes|No   dump
+//   row N   answer OK|Cancel|Yes|No   dump   state
+//   fault write|commit K   (the K-th data file of a record insertion or
+//                          removal fails to be written or to replace its file)
 // Every message box is printed as it is answered; "dump" prints the shown
-// card window and every entry of its control collection, in twips.
+// card window and every entry of its control collection, in twips; "state"
+// the card's record count and the PLU codes chosen for the send filter.
 // The folder is prepared as kavora's start-up would, but without the cipher
 // request, INI rewrites or work-file deletion: the folder is left as found
 // except for what the script itself saves.
@@ -14,6 +17,8 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -22,12 +27,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "cards/rewrite.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/app.h"
 #include "kavora/card_window.h"
@@ -293,19 +297,16 @@ bool parseKey(const QString& text, int& key, Qt::KeyboardModifiers& mods)
     return false;
 }
 
-// Key presses as the system delivers them. Every event keeps an address of
-// its own for the whole run: the key preview takes an event at the address
-// of the last one, sent to the same control, for that key handed on.
+// Key presses as the system delivers them: the press to the target, the
+// release to whichever control has the focus by then.
 class KeySender {
 public:
     void click(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text = {})
     {
         for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QWidget* to = t == QEvent::KeyPress ? target : QApplication::focusWidget();
-            if (!to)
-                to = target;
-            events_.push_back(std::make_unique<QKeyEvent>(t, key, mods, text));
-            QApplication::sendEvent(to, events_.back().get());
+            QKeyEvent e(t, key, mods, text);
+            QApplication::sendEvent(to ? to : target, &e);
         }
     }
     void type(QWidget* target, QChar ch)
@@ -316,9 +317,6 @@ public:
             mods = Qt::ShiftModifier;
         click(target, key, mods, QString(ch));
     }
-
-private:
-    std::deque<std::unique_ptr<QKeyEvent>> events_;
 };
 
 class Probe {
@@ -368,8 +366,11 @@ public:
             QWidget* f = QApplication::focusWidget();
             if (!f)
                 return note("nothing has the focus");
+            // The typed text replaces the box's, as after a Tab into it.
             if (auto* e = qobject_cast<QLineEdit*>(f))
                 e->selectAll();
+            else if (auto* c = qobject_cast<QComboBox*>(f); c && c->lineEdit())
+                c->lineEdit()->selectAll();
             for (const QChar ch : arg) {
                 QWidget* target = QApplication::focusWidget();
                 if (!target)
@@ -414,6 +415,23 @@ public:
             QCoreApplication::processEvents();
             if (a->isVisible() && a->isEnabled())
                 a->trigger();
+        } else if (cmd == "state") {
+            const auto& c = kavora::cardData();
+            std::string chosen;
+            for (const auto& [code, mark] : kavora::transferLists().SelectedPluCodes)
+                if (mark != 0)
+                    chosen += (chosen.empty() ? "" : ",") + std::to_string(code);
+            std::printf("state card=\"%s\" records=%d selected=%s\n", kavora::globals().CurrentCardName.c_str(),
+                        c.LinkRecordCount, chosen.c_str());
+        } else if (cmd == "fault") {
+            const QStringList parts = arg.split(' ');
+            bool ok = false;
+            const int k = parts.size() == 2 ? parts[1].toInt(&ok) : 0;
+            if (!ok || k < 0 || (parts[0] != "write" && parts[0] != "commit"))
+                return false;
+            cards::RewriteFault fault;
+            (parts[0] == "write" ? fault.failWrite : fault.failCommit) = k;
+            cards::setRewriteFault(fault);
         } else if (cmd == "row") {
             bool ok = false;
             const int row = arg.toInt(&ok);

@@ -10,7 +10,8 @@ namespace ui {
 std::string QtClipboard::text()
 {
     QClipboard* c = QGuiApplication::clipboard();
-    return c ? toCp1252(c->text()) : std::string();
+    // A character the code page lacks is left out, not pasted as '?'.
+    return c ? toCp1252(withinCp1252(c->text())) : std::string();
 }
 
 bool QtClipboard::setText(std::string_view cp1252)

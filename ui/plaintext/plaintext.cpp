@@ -12,6 +12,26 @@ namespace ui {
 QString fromCp1252(std::string_view bytes) { return plat::fromAnsi(bytes); }
 std::string toCp1252(const QString& text) { return plat::toAnsi(text); }
 
+QString withinCp1252(const QString& text)
+{
+    bool lossy = false;
+    plat::toAnsi(text, &lossy);
+    if (!lossy)
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        // A character outside the basic plane is a pair of code units.
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        plat::toAnsi(ch, &lossy);
+        if (!lossy)
+            kept += ch;
+        i += n;
+    }
+    return kept;
+}
+
 void setPlainText(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);

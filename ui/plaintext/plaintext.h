@@ -14,6 +14,8 @@ namespace ui {
 
 QString fromCp1252(std::string_view bytes);
 std::string toCp1252(const QString& text);
+// The text without the characters code page 1252 lacks (instead of '?').
+QString withinCp1252(const QString& text);
 
 // A label that never interprets its text.
 void setPlainText(QLabel* label, std::string_view cp1252);

@@ -166,6 +166,7 @@ private:
     void dlLostFocus(ui::VbCombo* c);
     void textGotFocus(ui::VbTextBox* box);
     void textLostFocus(ui::VbTextBox* box);
+    bool textBoxEvent(ui::VbTextBox* box, QEvent* e);
     void enableTextEditItems(bool cutCopy, bool paste);
     bool refusing_ = false;
     void wireCodeBox(ui::VbTextBox* box, bool codePage);

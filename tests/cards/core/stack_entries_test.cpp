@@ -1,6 +1,6 @@
 // The entry list of a Stack_Report card at save time: finding the stored
 // entry's row, the new end row of either storage mode, and dropping the last
-// entry after the data file refused the list.
+// entry after the data file refused the list, alone and through the card's save.
 #include "fake_window.h"
 
 using kavora::cardData;
@@ -103,6 +103,52 @@ TEST_F(StackEntries, DropLastEntry)
     EXPECT_EQ(cardData().RecordData.rtrimmed(1, 0), "99");
     EXPECT_EQ(row(1), (Row{"NULL", "NULL", "0000", "0000", ""}));
     EXPECT_EQ(cardData().CurrentRecordIndex, 1);
+}
+
+// The card's save with an entry to add: its row is found before the values
+// are collected; a register file that takes the list keeps it, a refusal takes
+// the new entry out again.
+TEST_F(StackEntries, SaveAddsTheEntryOrTakesItBack)
+{
+    for (bool writerThere : {false, true}) {
+        build(false, {{"01", "A"}, {"03", "B"}, {"NULL", "NULL", "0000", "0000"}}, "Entry 7");
+        auto& c = cardData();
+        c.FieldTable[0].ColumnName = "stkrep";
+        c.FieldTable[0].Column = 1;
+        c.FieldTable[0].Width = 2;
+        c.FieldMap = {{"stkrep", 4, 0}};
+        c.ColumnAttributes = {0, 2, 2, 6, 6};  // as the stack report's load leaves them
+        c.DataBlockSuffix = "01";
+        c.StackRecordLength = 40;
+        c.CurrentRecordIndex = 1;
+        c.SaveState = 1;  // the entry shown is not in the list yet
+        window->name = "Stack_Report";
+        kavora::appState().CardReady = 1;
+        const std::string block(36, 'F');
+        if (writerThere)
+            writeRaw("DATA/flstkrep01.lnk", block + "FF\r\n");
+        else
+            boxes.answer(ui::vbOK);
+        editor->SaveCard();
+        auto& key = *window->controls[0];
+        if (writerThere) {
+            EXPECT_EQ(c.SaveState, 0);
+            EXPECT_EQ(c.CurrentRecordIndex, 3);
+            EXPECT_EQ(row(3)[0], "07");
+            EXPECT_EQ(row(4), (Row{"NULL", "NULL", "0000", "0000", ""}));
+            EXPECT_EQ(key.items.size(), 3u);
+            EXPECT_TRUE(boxes.boxes().empty());
+        } else {
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(c.SaveState, 1);
+            EXPECT_EQ(row(3), (Row{"NULL", "NULL", "0000", "0000", ""}));
+            EXPECT_EQ(row(2), (Row{"03", "B", "", "", ""}));
+            EXPECT_EQ(key.items, (std::vector<std::string>{"Entry 1", "Entry 3"}));
+            EXPECT_EQ(key.index, 0);
+            EXPECT_EQ(c.CurrentRecordIndex, 1);
+        }
+        boxes.clear();
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "app_fixture.h"
+#include "card_fixture.h"
 #include "cards/editor.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
@@ -26,11 +26,6 @@
 
 namespace {
 
-struct FixedText : ui::twips::TextMetricsProvider {
-    ui::twips::TextMetrics metrics(const QFont&) override { return {16, 7}; }
-    int textWidth(const QFont&, const QString& text) override { return 7 * static_cast<int>(text.size()); }
-};
-
 const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
 
 // A PLU record of the shipped layout with the given code.
@@ -42,66 +37,14 @@ std::string plu(const char* code)
 }
 
 // The fixed metrics and the regional settings of every case.
-class Metrics {
-public:
-    Metrics()
-    {
-        ui::twips::setTwipsPerPixelOverride(15);
-        ui::twips::setScreenSizeOverride(1024, 768);
-        ui::twips::setComboHeightOverride(21);
-        ui::twips::setScrollBarExtentOverride(16);
-        ui::twips::setTextMetricsProvider(&text_);
-        plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                              "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
-    }
-    ~Metrics()
-    {
-        ui::twips::setTextMetricsProvider(nullptr);
-        ui::twips::resetOverrides();
-    }
-
-private:
-    FixedText text_;
+struct Metrics : cardtest::FixedMetrics {
+    Metrics() : FixedMetrics(true) {}
 };
 
-kavora::CardWindow* shownWindow()
-{
-    auto& fm = kavora::forms();
-    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
-        if (AppFixture::shown(t))
-            return static_cast<kavora::CardWindow*>(t);
-    return nullptr;
-}
-
-// As the home card's Go leaves it, then the card shown.
-kavora::CardWindow* open(const std::string& card, int record = 1)
-{
-    kavora::ClearCardHistory();
-    kavora::PushCardHistory("StartForm");
-    kavora::globals().CurrentCardName = "StartForm";
-    kavora::SetCurrentCard(card);
-    kavora::cardData().CurrentRecordIndex = record;
-    kavora::ShowCard(kavora::globals().CurrentCardName);
-    QCoreApplication::processEvents();
-    return shownWindow();
-}
-
-QWidget* tagged(kavora::CardWindow* w, const QString& tag)
-{
-    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
-        if (QWidget* c = w->widgetAt(i); c && c->property("Tag").toString() == tag)
-            return c;
-    return nullptr;
-}
-
-QString text(QWidget* w)
-{
-    if (auto* c = qobject_cast<ui::VbCombo*>(w))
-        return c->text();
-    if (auto* t = qobject_cast<QLineEdit*>(w))
-        return t->text();
-    return {};
-}
+kavora::CardWindow* shownWindow() { return cardtest::shown(); }
+using cardtest::open;
+using cardtest::tagged;
+using cardtest::text;
 
 QList<double> rect(QWidget* w)
 {
@@ -130,21 +73,16 @@ void click(kavora::CardWindow* w, const char* button)
     QCoreApplication::processEvents();
 }
 
-// Key presses as the system delivers them, each event at an address of its
-// own: the key preview takes an event at the address of the last one, sent
-// to the same control, for that key handed on, and QTest reuses one address.
+// A key press and release sent to the control as the system delivers them.
 class Keys {
 public:
     void click(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            events_.push_back(std::make_unique<QKeyEvent>(t, key, mods));
-            QApplication::sendEvent(target, events_.back().get());
+            QKeyEvent e(t, key, mods);
+            QApplication::sendEvent(target, &e);
         }
     }
-
-private:
-    std::vector<std::unique_ptr<QKeyEvent>> events_;
 };
 
 struct FailingRewriter : cards::RecordRewriter {

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "card_fixture.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
@@ -18,73 +18,21 @@
 
 namespace {
 
-struct FixedText : ui::twips::TextMetricsProvider {
-    ui::twips::TextMetrics metrics(const QFont&) override { return {16, 7}; }
-    int textWidth(const QFont&, const QString& text) override { return 7 * static_cast<int>(text.size()); }
-};
-
 const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
 
-class Window {
+// The fixed metrics and "$" with two digits for the case's life; the card helpers.
+class Window : public cardtest::FixedMetrics {
 public:
-    explicit Window(AppFixture& f) : f_(f)
-    {
-        ui::twips::setTwipsPerPixelOverride(15);
-        ui::twips::setScreenSizeOverride(1024, 768);
-        ui::twips::setComboHeightOverride(21);
-        ui::twips::setScrollBarExtentOverride(16);
-        ui::twips::setTextMetricsProvider(&text_);
-        plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                              "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
-    }
-    ~Window()
-    {
-        ui::twips::setTextMetricsProvider(nullptr);
-        ui::twips::resetOverrides();
-    }
-    // As the home card's Go leaves it, then the card shown.
-    void open(const std::string& card, int record = 1)
-    {
-        kavora::ClearCardHistory();
-        kavora::PushCardHistory("StartForm");
-        kavora::globals().CurrentCardName = "StartForm";
-        kavora::SetCurrentCard(card);
-        kavora::cardData().CurrentRecordIndex = record;
-        kavora::ShowCard(kavora::globals().CurrentCardName);
-        QCoreApplication::processEvents();
-    }
-    static kavora::CardWindow* shownWindow()
-    {
-        auto& fm = kavora::forms();
-        for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
-            if (AppFixture::shown(t))
-                return static_cast<kavora::CardWindow*>(t);
-        return nullptr;
-    }
-    static QWidget* tagged(kavora::CardWindow* w, const QString& tag)
-    {
-        for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
-            if (QWidget* c = w->widgetAt(i); c && c->property("Tag").toString() == tag)
-                return c;
-        return nullptr;
-    }
-    static QString text(QWidget* w)
-    {
-        if (auto* t = qobject_cast<QLineEdit*>(w))
-            return t->text();
-        if (auto* c = qobject_cast<ui::VbCombo*>(w))
-            return c->text();
-        return {};
-    }
+    explicit Window(AppFixture&) : FixedMetrics(true) {}
+    static void open(const std::string& card, int record = 1) { cardtest::open(card, record); }
+    static kavora::CardWindow* shownWindow() { return cardtest::shown(); }
+    static QWidget* tagged(kavora::CardWindow* w, const QString& tag) { return cardtest::tagged(w, tag); }
+    static QString text(QWidget* w) { return cardtest::text(w); }
     static QList<double> rect(QWidget* w)
     {
         auto r = ui::twips::twipsRect(w);
         return {r.left, r.top, r.width, r.height};
     }
-
-private:
-    AppFixture& f_;
-    FixedText text_;
 };
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The card's list controls: the "Combo1" list presses Next, arrows in a
 // drop-down combo do not apply, letters in a drop-down list are swallowed,
-// the Add/Erase switch, and a locked number box taken back on leave.
+// the Add/Erase switch, and locked fields taken back on leave.
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "card_fixture.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
@@ -16,48 +16,9 @@
 
 namespace {
 
+using namespace cardtest;
+
 const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
-
-void open(const std::string& card, int record = 1)
-{
-    kavora::ClearCardHistory();
-    kavora::PushCardHistory("StartForm");
-    kavora::globals().CurrentCardName = "StartForm";
-    kavora::SetCurrentCard(card);
-    kavora::cardData().CurrentRecordIndex = record;
-    kavora::ShowCard(kavora::globals().CurrentCardName);
-    QCoreApplication::processEvents();
-}
-
-kavora::CardWindow* shown()
-{
-    auto& fm = kavora::forms();
-    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
-        if (AppFixture::shown(t))
-            return static_cast<kavora::CardWindow*>(t);
-    return nullptr;
-}
-
-template <class T> T* tagged(kavora::CardWindow* w, const QString& tag)
-{
-    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
-        if (auto* t = qobject_cast<T*>(w->widgetAt(i)); t && t->property("Tag").toString() == tag)
-            return t;
-    return nullptr;
-}
-
-void settle()
-{
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-}
-
-void enter(QWidget* w)
-{
-    w->activateWindow();
-    w->setFocus();
-    settle();
-}
 
 }  // namespace
 
@@ -165,39 +126,62 @@ private slots:
         }
     }
 
-    void lockedNumberIsTakenBack()
+    // Fields locked by A = 1: a number box and an option list changed and left
+    // get "Can't change data" and show the stored value again; Apply stores nothing.
+    void lockedFieldsAreTakenBack()
     {
         AppFixture f;
         QVERIFY(!f.start());
         f.write("Ctrldata1.ini", AppFixture::readSource("data/Ctrldata1.ini") +
-                                     "\r\n[Locks]\r\nReadWrite=0\r\nFiscal=ON\r\nnum=3\r\n"
+                                     "\r\n[Locks]\r\nReadWrite=0\r\nFiscal=ON\r\nnum=4\r\n"
                                      "key1=No.,lockdata,1,0,,P,2,1,99\r\nkey2=A,lockdata,2,0,,P,1,0,9\r\n"
-                                     "key3=B,lockdata,3,0,A,P,4,0,9999\r\n");
+                                     "key3=B,lockdata,3,0,A,P,4,0,9999\r\nkey4=Mode,lockdata,4,0,A,B,1,0,1\r\n");
         f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
-                                    "\r\n[Locks]\r\nnum=4\r\nkey1=Locks,0,0,Title,1,1,0,0,20\r\n"
+                                    "\r\n[Locks]\r\nnum=5\r\nkey1=Locks,0,0,Title,1,1,0,0,20\r\n"
                                     "key2=No.,1,1,DropDownList,2,2,0,0,4\r\nkey3=A,0,1,TextNum,2,3,0,0,4\r\n"
-                                    "key4=B,0,1,TextNum,2,4,0,0,6\r\n");
-        f.write("DATA/lockdata.lnk", "01,1,0012\r\n");
+                                    "key4=B,0,1,TextNum,2,4,0,0,6\r\nkey5=Mode,0,1,DropDownList,2,5,0,0,8\r\n");
+        f.write("BitTbl.ini", AppFixture::readSource("data/BitTbl.ini") +
+                                  "\r\n[lockdata]\r\nnum=2\r\nkey1=4,0,Off\r\nkey2=4,1,On\r\n");
+        const std::string stored = "01,1,0012,0\r\n";
+        f.write("DATA/lockdata.lnk", stored);
         plat::ini::clearCache();
         open("Locks");
         auto* w = shown();
         QVERIFY(w);
+        auto* a = tagged<ui::VbTextBox>(w, "A");
         auto* b = tagged<ui::VbTextBox>(w, "B");
-        QVERIFY(b);
+        auto* mode = tagged<ui::VbCombo>(w, "Mode");
+        QVERIFY(a && b && mode);
         QCOMPARE(b->text(), QString("12"));
+        QCOMPARE(mode->text(), QString("Off"));
+
         enter(b);
         b->selectAll();
         QTest::keyClicks(b, "13");
         f.boxes->answer(ui::vbOK);
-        enter(tagged<ui::VbTextBox>(w, "A"));
+        enter(a);
         settle();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
         QCOMPARE(f.box(0).text, std::string("Can't change data"));
         QCOMPARE(f.box(0).caption, kavora::GetMesText("Window Title", "Title"));
         QCOMPARE(b->text(), QString("12"));
+
+        enter(mode);
+        QTest::keyClick(mode, Qt::Key_Down);
+        settle();
+        QCOMPARE(mode->text(), QString("On"));
+        f.boxes->answer(ui::vbOK);
+        enter(a);
+        settle();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
+        QCOMPARE(f.box(1).text, std::string("Can't change data"));
+        QCOMPARE(f.box(1).caption, kavora::GetMesText("Window Title", "Title"));
+        QCOMPARE(mode->text(), QString("Off"));
+        QCOMPARE(mode->listIndex(), 0);
+
         w->applyClick();
         settle();
-        QCOMPARE(f.read("DATA/lockdata.lnk"), std::string("01,1,0012\r\n"));
+        QCOMPARE(f.read("DATA/lockdata.lnk"), stored);
     }
 };
 

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app_fixture.h"
+#include "card_fixture.h"
 #include "clipboard/clipboard.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
@@ -16,48 +16,12 @@
 
 namespace {
 
+using namespace cardtest;
+
 const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
 
-void open(const std::string& card, int record = 1)
-{
-    kavora::ClearCardHistory();
-    kavora::PushCardHistory("StartForm");
-    kavora::globals().CurrentCardName = "StartForm";
-    kavora::SetCurrentCard(card);
-    kavora::cardData().CurrentRecordIndex = record;
-    kavora::ShowCard(kavora::globals().CurrentCardName);
-    QCoreApplication::processEvents();
-}
-
-kavora::CardWindow* shown()
-{
-    auto& fm = kavora::forms();
-    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
-        if (AppFixture::shown(t))
-            return static_cast<kavora::CardWindow*>(t);
-    return nullptr;
-}
-
-QWidget* tagged(kavora::CardWindow* w, const QString& tag)
-{
-    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
-        if (QWidget* c = w->widgetAt(i); c && c->property("Tag").toString() == tag)
-            return c;
-    return nullptr;
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-void focus(QWidget* w)
-{
-    w->activateWindow();
-    w->setFocus();
-    settle();
-}
+// The focus into a control, as a click gives it.
+void focus(QWidget* w) { enter(w); }
 
 }  // namespace
 

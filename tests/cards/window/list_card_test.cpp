@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "card_fixture.h"
 #include "cards/clipboard.h"
 #include "clipboard/clipboard.h"
 #include "kavora/card_window.h"
@@ -20,33 +20,19 @@
 
 namespace {
 
-struct FixedText : ui::twips::TextMetricsProvider {
-    ui::twips::TextMetrics metrics(const QFont&) override { return {16, 7}; }
-    int textWidth(const QFont&, const QString& text) override { return 7 * static_cast<int>(text.size()); }
-};
-
 std::string code4(int n)
 {
     std::string s = std::to_string(n);
     return std::string(4 - s.size(), '0') + s;
 }
 
-class Window {
+// A list card case: the fixed metrics, no beeps counted yet, an empty record clipboard.
+class Window : public cardtest::FixedMetrics {
 public:
     explicit Window(AppFixture& f) : f_(f)
     {
-        ui::twips::setTwipsPerPixelOverride(15);
-        ui::twips::setScreenSizeOverride(1024, 768);
-        ui::twips::setComboHeightOverride(21);
-        ui::twips::setScrollBarExtentOverride(16);
-        ui::twips::setTextMetricsProvider(&text_);
         ui::resetBeepCount();
         cards::recordClipboard() = {};
-    }
-    ~Window()
-    {
-        ui::twips::setTextMetricsProvider(nullptr);
-        ui::twips::resetOverrides();
     }
     // PLUs of the shipped record layout with the given codes.
     void plus(const std::vector<int>& codes)
@@ -58,6 +44,14 @@ public:
             b += code4(c) + rec.substr(4);
         f_.write("DATA/pludata.lnk", b);
     }
+    // PLUs 0001 up to `count`.
+    void plusUpTo(int count)
+    {
+        std::vector<int> codes;
+        for (int i = 1; i <= count; ++i)
+            codes.push_back(i);
+        plus(codes);
+    }
     void depts(int n)
     {
         const std::string rec = AppFixture::readSource("tests/fixtures/records/deptdata.lnk");
@@ -66,24 +60,8 @@ public:
             b += (i < 10 ? "0" : "") + std::to_string(i) + rec.substr(2);
         f_.write("DATA/deptdata.lnk", b);
     }
-    void open(const std::string& card, int record = 1)
-    {
-        kavora::ClearCardHistory();
-        kavora::PushCardHistory("StartForm");
-        kavora::globals().CurrentCardName = "StartForm";
-        kavora::SetCurrentCard(card);
-        kavora::cardData().CurrentRecordIndex = record;
-        kavora::ShowCard(kavora::globals().CurrentCardName);
-        QCoreApplication::processEvents();
-    }
-    static kavora::CardWindow* shown()
-    {
-        auto& fm = kavora::forms();
-        for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
-            if (AppFixture::shown(t))
-                return static_cast<kavora::CardWindow*>(t);
-        return nullptr;
-    }
+    void open(const std::string& card, int record = 1) { cardtest::open(card, record); }
+    static kavora::CardWindow* shown() { return cardtest::shown(); }
     static ui::FlexGrid* grid(kavora::CardWindow* w)
     {
         return qobject_cast<ui::FlexGrid*>(w->widgetNamed("Grid1", w->editor().CodePageRow));
@@ -108,11 +86,7 @@ public:
             out << g->textMatrix(r, 0);
         return out;
     }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void settle() { cardtest::settle(); }
     // Types into the focused code box as the user does.
     static void type(ui::VbTextBox* box, const char* keys)
     {
@@ -127,7 +101,6 @@ public:
 
 private:
     AppFixture& f_;
-    FixedText text_;
 };
 
 QStringList numbers(int from, int to)
@@ -148,10 +121,7 @@ private slots:
         AppFixture f;
         Window win(f);
         QVERIFY(!f.start());
-        std::vector<int> codes;
-        for (int i = 1; i <= 250; ++i)
-            codes.push_back(i);
-        win.plus(codes);
+        win.plusUpTo(250);
         win.open("PLU List");
         auto* w = Window::shown();
         QVERIFY(w);
@@ -208,10 +178,7 @@ private slots:
             AppFixture f;
             Window win(f);
             QVERIFY(!f.start());
-            std::vector<int> codes;
-            for (int i = 1; i <= k.count; ++i)
-                codes.push_back(i);
-            win.plus(codes);
+            win.plusUpTo(k.count);
             kavora::cardData().PluPageNo = 0;
             win.open("PLU List");
             auto* w = Window::shown();
@@ -241,10 +208,7 @@ private slots:
         AppFixture f;
         Window win(f);
         QVERIFY(!f.start());
-        std::vector<int> codes;
-        for (int i = 1; i <= 250; ++i)
-            codes.push_back(i);
-        win.plus(codes);
+        win.plusUpTo(250);
         kavora::cardData().PluPageNo = 0;
         win.open("PLU List");
         auto* w = Window::shown();
@@ -426,15 +390,57 @@ private slots:
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Department List"));
     }
 
+    // On the function list a row opens the card of its function: a function
+    // with a card of its own at record 1, any other the common item card.
+    void functionRowsOpenTheirCards()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        const std::string fn = AppFixture::readSource("tests/fixtures/records/Mfnctbl.lnk");
+        const std::string ft = AppFixture::readSource("tests/fixtures/records/FuncText.lnk");
+        std::string fns, fts;
+        for (int i = 1; i <= 30; ++i) {
+            const std::string no = code4(i).substr(2);
+            fns += no + fn.substr(2);
+            fts += no + ft.substr(2);
+        }
+        f.write("DATA/Mfnctbl.lnk", fns);
+        f.write("DATA/FuncText.lnk", fts);
+        struct Case {
+            int row;
+            const char* card;
+            int record;
+        } cases[] = {{23, "Function CASH", 1}, {4, "Function Item", 4}};
+        for (const auto& k : cases) {
+            win.open("Function List");
+            auto* w = Window::shown();
+            QVERIFY(w);
+            auto* g = Window::grid(w);
+            QVERIFY(g);
+            QCOMPARE(g->rows(), 31);
+            g->setRow(k.row);
+            emit g->click();
+            Window::settle();
+            QCOMPARE(kavora::globals().CurrentCardName, std::string(k.card));
+            QCOMPARE(kavora::cardData().FunctionTextRow, k.row);
+            QCOMPARE(kavora::cardData().CurrentRecordIndex, k.record);
+            QCOMPARE(kavora::appState().GridTopRow, k.row);
+            QVERIFY(Window::shown() && Window::shown() != w);
+        }
+    }
+
     void refillLook()
     {
         AppFixture f;
         Window win(f);
         QVERIFY(!f.start());
-        std::vector<int> codes;
-        for (int i = 1; i <= 120; ++i)
-            codes.push_back(i);
-        win.plus(codes);
+        win.plusUpTo(120);
+        // PLU 101's text holds a NUL after its first character.
+        std::string bytes = f.read("DATA/pludata.lnk");
+        const std::size_t text101 = 100 * win.L + bytes.substr(100 * win.L, win.L).find("\"504C55") + 1;
+        bytes.replace(text101, 4, "5000");
+        f.write("DATA/pludata.lnk", bytes);
         kavora::cardData().PluPageNo = 0;
         win.open("PLU List");
         auto* w = Window::shown();
@@ -467,6 +473,10 @@ private slots:
                 textCol = c;
         QVERIFY(textCol > 0);
         QCOMPARE(g->colAlignment(textCol), 1);
+        // A text is shown up to its first NUL.
+        QCOMPARE(g->textMatrix(1, 0), QString("101"));
+        QCOMPARE(g->textMatrix(1, textCol), QString("P"));
+        QCOMPARE(g->textMatrix(2, textCol), QString("PLU0001"));
     }
 
     void recordClipboard()
@@ -474,10 +484,7 @@ private slots:
         AppFixture f;
         Window win(f);
         QVERIFY(!f.start());
-        std::vector<int> codes;
-        for (int i = 1; i <= 250; ++i)
-            codes.push_back(i);
-        win.plus(codes);
+        win.plusUpTo(250);
         // Record 2 with its own price, so the paste shows.
         std::string bytes = f.read("DATA/pludata.lnk");
         kavora::cardData().PluPageNo = 0;

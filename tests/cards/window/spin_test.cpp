@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "card_fixture.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
@@ -13,39 +13,9 @@
 
 namespace {
 
-void open(const std::string& card, int record = 1)
-{
-    kavora::ClearCardHistory();
-    kavora::PushCardHistory("StartForm");
-    kavora::globals().CurrentCardName = "StartForm";
-    kavora::SetCurrentCard(card);
-    kavora::cardData().CurrentRecordIndex = record;
-    kavora::ShowCard(kavora::globals().CurrentCardName);
-    QCoreApplication::processEvents();
-}
+using namespace cardtest;
 
-kavora::CardWindow* shown()
-{
-    auto& fm = kavora::forms();
-    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
-        if (AppFixture::shown(t))
-            return static_cast<kavora::CardWindow*>(t);
-    return nullptr;
-}
-
-ui::VbTextBox* box(kavora::CardWindow* w, const QString& tag)
-{
-    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
-        if (auto* t = qobject_cast<ui::VbTextBox*>(w->widgetAt(i)); t && t->property("Tag").toString() == tag)
-            return t;
-    return nullptr;
-}
-
-void settle()
-{
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-}
+ui::VbTextBox* box(kavora::CardWindow* w, const QString& tag) { return tagged<ui::VbTextBox>(w, tag); }
 
 void plus(AppFixture& f, std::initializer_list<const char*> codes)
 {

@@ -1,9 +1,12 @@
 // Typing into the card's text boxes: the key filter by field type, Enter and
 // leaving checks, Esc, the length limit, and F2 after the leave check.
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "card_fixture.h"
+#include "clipboard/qt_clipboard.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
@@ -13,48 +16,11 @@
 
 namespace {
 
+using namespace cardtest;
+
 const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
 
-void open(const std::string& card, int record = 1)
-{
-    kavora::ClearCardHistory();
-    kavora::PushCardHistory("StartForm");
-    kavora::globals().CurrentCardName = "StartForm";
-    kavora::SetCurrentCard(card);
-    kavora::cardData().CurrentRecordIndex = record;
-    kavora::ShowCard(kavora::globals().CurrentCardName);
-    QCoreApplication::processEvents();
-}
-
-kavora::CardWindow* shown()
-{
-    auto& fm = kavora::forms();
-    for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
-        if (AppFixture::shown(t))
-            return static_cast<kavora::CardWindow*>(t);
-    return nullptr;
-}
-
-ui::VbTextBox* box(kavora::CardWindow* w, const QString& tag)
-{
-    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
-        if (auto* t = qobject_cast<ui::VbTextBox*>(w->widgetAt(i)); t && t->property("Tag").toString() == tag)
-            return t;
-    return nullptr;
-}
-
-void settle()
-{
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-}
-
-void enter(QWidget* w)
-{
-    w->activateWindow();
-    w->setFocus();
-    settle();
-}
+ui::VbTextBox* box(kavora::CardWindow* w, const QString& tag) { return tagged<ui::VbTextBox>(w, tag); }
 
 // A card of every checked type: P, PS, PD2, H and X.
 void typesCard(AppFixture& f)
@@ -185,6 +151,61 @@ private slots:
         QCOMPARE(count->selectedText(), QString("45"));
         QTest::keyClick(count, Qt::Key_Escape);
         QCOMPARE(count->text(), QString("123"));
+    }
+
+    // The record files hold code page 1252: a typed character the code page
+    // lacks is refused with a beep, a pasted text loses such characters.
+    void onlyCodePageCharacters()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        typesCard(f);
+        open("Types");
+        auto* w = shown();
+        struct SystemClipboard {
+            SystemClipboard() { ui::setClipboardService(&clip); }
+            ~SystemClipboard() { ui::setClipboardService(nullptr); }
+            ui::QtClipboard clip;
+        } system;
+        ui::resetBeepCount();
+        auto* name = box(w, "Name");
+        enter(name);
+        name->setText("");
+        for (const char16_t ch : {u'a', u'\u0416', u'\u20ac', u'b'}) {
+            const QString t(QChar{ch});
+            QKeyEvent press(QEvent::KeyPress, QChar(ch).toUpper().unicode(), Qt::NoModifier, t);
+            QApplication::sendEvent(name, &press);
+        }
+        QCOMPARE(name->text(), QString::fromUtf8("a\u20acb"));
+        QCOMPARE(ui::beepCount(), 1);
+
+        // The Edit menu's Paste and the box's own Ctrl+V.
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u0416y\U0001F600z"));
+        name->selectAll();
+        emit w->menu("menuEditItem")->aboutToShow();
+        QVERIFY(w->menuEntry("menuEditPast")->isEnabled());
+        w->menuEntry("menuEditPast")->trigger();
+        QCOMPARE(name->text(), QString("xyz"));
+        name->setText("");
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QString("xyz"));
+        QCOMPARE(name->cursorPosition(), 3);
+        QCOMPARE(ui::beepCount(), 1);
+    }
+
+    // A double click in a number box selects the whole number.
+    void numberBoxDoubleClick()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        typesCard(f);
+        open("Types");
+        auto* delta = box(shown(), "Delta");
+        QCOMPARE(delta->text(), QString("-005"));
+        enter(delta);
+        delta->setCursorPosition(0);
+        QTest::mouseDClick(delta, Qt::LeftButton, Qt::NoModifier, QPoint(delta->width() - 6, delta->height() / 2));
+        QCOMPARE(delta->selectedText(), QString("-005"));
     }
 
     void enterChecksAtOnce()
