@@ -1,6 +1,6 @@
 # The Qt adaptors every window shares: twips, placement, grid, combo, text
 # box, label, line, check box, option button, control arrays, spin buddy,
-# paste filter, form host, plain text, key preview, and the Qt services
+# paste filter, form host, plain text, key preview, the link cursor, and the Qt services
 # (message boxes, file dialogs, documents, clipboard, and the scripts that
 # answer them in end-to-end runs).
 if(KV_QT)
@@ -23,6 +23,7 @@ if(KV_QT)
             ${_ui}/filedlg/qt_filedlg.cpp ${_ui}/docopen/qt_docopen.cpp ${_ui}/clipboard/qt_clipboard.cpp
             ${_ui}/uiscript/uiscript.cpp ${_ui}/uiscript/uiscript.h
             ${_ui}/colordlg/colordlg.cpp ${_ui}/colordlg/colordlg.h
+            ${_ui}/cursor/cursor.cpp ${_ui}/cursor/cursor.h
     PUBLIC_INCLUDES ${_ui}
     LIBS kv_ui_msgbox kv_vb kv_platform_qt Qt6::Widgets)
   set_target_properties(kv_ui PROPERTIES AUTOMOC ON)

@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QRadioButton>
 #include <QStyle>
 #include <optional>
 
+#include "cursor/cursor.h"
 #include "docopen/docopen.h"
 #include "formhost/formhost.h"
 #include "kavora/app.h"
@@ -17,7 +17,6 @@
 #include "msgbox/msgbox.h"
 #include "placement/placement.h"
 #include "plaintext/plaintext.h"
-#include "plat/path.h"
 #include "sales/salesform.h"
 #include "twips/twips.h"
 #include "vbcheckbox/vbcheckbox.h"
@@ -101,12 +100,7 @@ const QCursor& handCursor()
 {
     static std::optional<QCursor> cursor;
     if (!cursor) {
-        cursor = QCursor(Qt::PointingHandCursor);
-        if (auto native = plat::toNative(globals().ProgramDir + "hand.ico", plat::PathMode::Existing)) {
-            QPixmap p(QString::fromStdString(*native));
-            if (!p.isNull())
-                cursor = QCursor(p, 0, 0);
-        }
+        cursor = ui::handCursor(globals().ProgramDir);
     }
     return *cursor;
 }

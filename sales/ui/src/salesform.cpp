@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "cursor/cursor.h"
 #include "docopen/docopen.h"
 #include "kavora/app.h"
 #include "kavora/filelist.h"
@@ -43,18 +44,6 @@ template <class W> W* place(QWidget* parent, const QString& name, int left, int 
 }
 
 QString q(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-
-QCursor handCursor()
-{
-    const std::string ico = globals().ProgramDir + "hand.ico";
-    if (auto native = plat::toNative(ico, plat::PathMode::Existing)) {
-        QPixmap p(QString::fromStdString(*native));
-        if (!p.isNull())
-            return QCursor(p, 0, 0);
-    }
-    // A missing or unreadable cursor file must not stop the window.
-    return QCursor(Qt::PointingHandCursor);
-}
 
 // The decoration beside the help button: a small bar chart.
 QPixmap chartPicture(int side)
@@ -596,7 +585,7 @@ void SalesForm::onActivate()
 bool SalesForm::eventFilter(QObject* o, QEvent* e)
 {
     if (c_ && o == c_->cmdHelp && e->type() == QEvent::MouseMove && c_->cmdHelp->property("handSet").isNull()) {
-        c_->cmdHelp->setCursor(handCursor());
+        c_->cmdHelp->setCursor(ui::handCursor(globals().ProgramDir));
         c_->cmdHelp->setProperty("handSet", true);
     }
     return FormHost::eventFilter(o, e);

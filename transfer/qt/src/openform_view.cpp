@@ -2,16 +2,15 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
 
+#include "cursor/cursor.h"
 #include "kavora/app.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "plat/fs.h"
-#include "plat/path.h"
 #include "plaintext/plaintext.h"
 #include "transfer/convert.h"
 #include "transfer/views.h"
@@ -54,18 +53,6 @@ std::string captionOf(QWidget* w)
     return ui::toCp1252(t);
 }
 
-QCursor handCursor()
-{
-    const std::string ico = globals().ProgramDir + "hand.ico";
-    if (auto native = plat::toNative(ico, plat::PathMode::Existing)) {
-        QPixmap p(QString::fromStdString(*native));
-        if (!p.isNull())
-            return QCursor(p, 0, 0);
-    }
-    // A missing or unreadable cursor file must not stop the window.
-    return QCursor(Qt::PointingHandCursor);
-}
-
 }  // namespace
 
 OpenFormWindow::OpenFormWindow(TransferEnv& env)
@@ -97,7 +84,7 @@ QWidget* OpenFormWindow::createWidget()
         c->setFont(f);
         c->setMouseTracking(true);
         c->installEventFilter(this);
-        c->setCursor(handCursor());
+        c->setCursor(ui::handCursor(globals().ProgramDir));
         QPalette p = c->palette();
         p.setColor(QPalette::WindowText, QColor(0, 0, 128));
         c->setPalette(p);
@@ -113,7 +100,7 @@ QWidget* OpenFormWindow::createWidget()
     help->setText(QStringLiteral("?"));
     help->setAlignment(Qt::AlignCenter);
     help->setFrameShape(QFrame::Box);
-    help->setCursor(handCursor());
+    help->setCursor(ui::handCursor(globals().ProgramDir));
     help->installEventFilter(this);
 
     connect(ok, &QPushButton::clicked, this, [this] { logic_.comOKClick(); });
