@@ -1,15 +1,7 @@
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QWidget>
 
-#include "kavora/mssage.h"
-#include "kavora/runtime.h"
-#include "msgbox/msgbox.h"
-#include "plaintext/plaintext.h"
+#include "transfer/commcontrols.h"
 #include "transfer/commsettings.h"
 #include "transfer/views.h"
 #include "twips/twips.h"
@@ -17,12 +9,6 @@
 namespace kavora {
 
 namespace {
-
-QRect tw(int left, int top, int width, int height)
-{
-    using ui::twips::toPixels;
-    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
 
 class CreateCMDFormWindow : public ui::FormHost {
 public:
@@ -35,45 +21,11 @@ protected:
         w->setObjectName(QStringLiteral("CreateCMDForm"));
         w->setWindowTitle(QStringLiteral("Communication Settings"));
         w->setFixedSize(ui::twips::toPixels(5400), ui::twips::toPixels(3960));
-        auto* tl = new QLabel(QStringLiteral("Terminal No. :"), w);
-        tl->setObjectName(QStringLiteral("TerminalNoLabel"));
-        tl->setGeometry(tw(240, 120, 1500, 300));
-        tno_ = new QLineEdit(w);
-        tno_->setObjectName(QStringLiteral("TNoTextBox"));
-        tno_->setGeometry(tw(1800, 120, 1200, 300));
-        tno_->installEventFilter(this);
-
-        auto group = [&](const char* name, const char* caption, QRect r) {
-            auto* g = new QGroupBox(QString::fromLatin1(caption), w);
-            g->setObjectName(QString::fromLatin1(name));
-            g->setGeometry(r);
-            return g;
-        };
-        auto option = [](QGroupBox* g, const char* array, int index, const char* caption, QRect r) {
-            auto* b = new QRadioButton(QString::fromLatin1(caption), g);
-            b->setObjectName(QString::fromLatin1(array) + QLatin1Char('_') + QString::number(index));
-            b->setProperty("Index", index);
-            b->setGeometry(r);
-            return b;
-        };
-        QGroupBox* port = group("ComPortFrame", "COM Port", tw(240, 240, 2280, 1080));
-        port_[0] = option(port, "ComPortOptBtn", 0, "COM1", tw(240, 300, 1800, 300));
-        port_[1] = option(port, "ComPortOptBtn", 1, "COM2", tw(240, 660, 1800, 300));
-        QGroupBox* duplex = group("DuplexTypeFrame", "Duplex Type", tw(240, 1440, 2280, 1080));
-        duplex_[0] = option(duplex, "DuplexTypeOptBtn", 0, "Half-Duplex", tw(240, 300, 1800, 300));
-        duplex_[1] = option(duplex, "DuplexTypeOptBtn", 1, "Full-Duplex", tw(240, 660, 1800, 300));
-        QGroupBox* baud = group("BaudrateFrame", "Baud Rate", tw(2760, 240, 2400, 2280));
-        const char* speeds[6] = {"38400bps", "19200bps", "9600bps", "4800bps", "2400bps", "1200bps"};
-        for (int i = 0; i < 6; ++i)
-            baud_[i] = option(baud, "BaudrateOptBtn", i, speeds[i], tw(240, 300 + i * 320, 1920, 300));
-        auto* ok = new QPushButton(QStringLiteral("OK"), w);
-        ok->setObjectName(QStringLiteral("comOK"));
-        ok->setGeometry(tw(1320, 3120, 1200, 420));
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), w);
-        cancel->setObjectName(QStringLiteral("comCancel"));
-        cancel->setGeometry(tw(2880, 3120, 1200, 420));
-        QObject::connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
-        QObject::connect(cancel, &QPushButton::clicked, this, [this] {
+        comm_ = new CommSettingsControls(w);
+        comm_->createSettings();
+        comm_->createButtons(3120);
+        QObject::connect(comm_->ok(), &QPushButton::clicked, this, [this] { okClick(); });
+        QObject::connect(comm_->cancel(), &QPushButton::clicked, this, [this] {
             env_.refs.DlgResult = false;
             unload();
         });
@@ -82,51 +34,10 @@ protected:
 
     void onLoad() override
     {
-        QWidget* w = widget();
-        for (const char* b : {"comOK", "comCancel"}) {
-            auto* btn = w->findChild<QPushButton*>(QString::fromLatin1(b));
-            ui::setButtonText(btn, ButtonCaptionText(b + 3, ui::toCp1252(btn->text())));
-        }
-        auto caption = [&](const char* key, auto apply) {
-            if (auto t = GetMesText("Communication Settings Dialog", key); !isMissing(t))
-                apply(t);
-        };
-        caption("Title", [&](const std::string& t) { ui::setCaption(w, t); });
-        caption("TerminalNo", [&](const std::string& t) {
-            ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("TerminalNoLabel")), t);
-        });
-        auto frame = [&](const char* key, const char* name) {
-            caption(key, [&](const std::string& t) {
-                w->findChild<QGroupBox*>(QString::fromLatin1(name))->setTitle(ui::fromCp1252(t));
-            });
-        };
-        frame("ComPort", "ComPortFrame");
-        frame("DuplexType", "DuplexTypeFrame");
-        frame("BaudRate", "BaudrateFrame");
-        caption("Com1", [&](const std::string& t) { ui::setButtonText(port_[0], t); });
-        caption("Com2", [&](const std::string& t) { ui::setButtonText(port_[1], t); });
-        caption("HalfDuplex", [&](const std::string& t) { ui::setButtonText(duplex_[0], t); });
-        caption("FullDuplex", [&](const std::string& t) { ui::setButtonText(duplex_[1], t); });
-        for (int i = 0; i < 6; ++i)
-            caption(("BPS" + std::to_string(i + 1)).c_str(),
-                    [&](const std::string& t) { ui::setButtonText(baud_[i], t); });
-        w->findChild<QLabel*>(QStringLiteral("TerminalNoLabel"))->hide();
-
-        const BpsRange bps = UseBps();
-        for (int i = 0; i < 6; ++i)
-            baud_[i]->setEnabled(bps.allows(i));
-        const SavedCommSettings saved = LoadCommSettings();
-        if (saved.terminal)
-            tno_->setText(ui::fromCp1252(*saved.terminal));
-        tno_->hide();
-        if (saved.port)
-            port_[*saved.port - 1]->setChecked(true);
-        if (saved.duplex)
-            duplex_[*saved.duplex]->setChecked(true);
-        if (saved.speed)
-            baud_[*saved.speed]->setChecked(true);  // even when its button is disabled
+        comm_->loadCaptions();
+        comm_->loadSettings();
         if (env_.center)
-            env_.center(*w);
+            env_.center(*widget());
         if (env_.refs.CmdAutoOK)
             okClick();
     }
@@ -138,50 +49,22 @@ protected:
         return true;
     }
 
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (o == tno_ && e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            const QString t = k->text();
-            const bool allowed = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return ||
-                                 k->key() == Qt::Key_Enter || t == QLatin1String("-") || t == QLatin1String("+") ||
-                                 (t.size() == 1 && t[0].isDigit() && t[0].unicode() < 128) || t.isEmpty();
-            if (!allowed) {
-                ui::beep();
-                return true;
-            }
-        }
-        return FormHost::eventFilter(o, e);
-    }
-
 private:
-    template <std::size_t N> static std::optional<int> firstChecked(QRadioButton* const (&group)[N])
-    {
-        for (std::size_t i = 0; i < N; ++i)
-            if (group[i]->isChecked())
-                return static_cast<int>(i);
-        return std::nullopt;
-    }
-
     void okClick()
     {
-        CommChoice choice{ui::toCp1252(tno_->text()), firstChecked(port_), firstChecked(baud_), firstChecked(duplex_)};
         CmdFileContext c;
         c.procMode = env_.refs.ProcMode;
         c.logoTransfer = env_.refs.LogoTransfer;
         c.initialStatusDone = env_.refs.InitialStatusDone;
         c.openFormChoice = env_.refs.OpenFormChoice;
         c.logoIsHeader = env_.refs.LogoIsHeader;
-        env_.refs.DlgResult = WriteCommandFile(choice, c, env_.refs.CmdFileCount);
+        env_.refs.DlgResult = WriteCommandFile(comm_->choice(), c, env_.refs.CmdFileCount);
         if (!env_.refs.CmdAutoOK)
             unload();
     }
 
     TransferEnv& env_;
-    QLineEdit* tno_ = nullptr;
-    QRadioButton* port_[2] = {};
-    QRadioButton* duplex_[2] = {};
-    QRadioButton* baud_[6] = {};
+    CommSettingsControls* comm_ = nullptr;  // owned by the widget
 };
 
 }  // namespace
