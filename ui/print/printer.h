@@ -89,6 +89,42 @@ public:
     virtual void setCopies(int n) = 0;
 };
 
+// The settings every printer keeps as plain values: the font, the current
+// position in the scale's units, the scale and the pen. What is drawn, and
+// how, is the device's.
+class PrinterState : public Printer {
+public:
+    std::string fontName() const override { return font_; }
+    void setFontName(const std::string& n) override { font_ = n; }
+    double fontSize() const override { return size_; }
+    void setFontSize(double p) override { size_ = p; }
+    bool fontBold() const override { return bold_; }
+    void setFontBold(bool on) override { bold_ = on; }
+    bool fontItalic() const override { return italic_; }
+    void setFontItalic(bool on) override { italic_ = on; }
+    bool fontUnderline() const override { return underline_; }
+    void setFontUnderline(bool on) override { underline_ = on; }
+    double currentX() const override { return x_; }
+    void setCurrentX(double x) override { x_ = x; }
+    double currentY() const override { return y_; }
+    void setCurrentY(double y) override { y_ = y; }
+    ScaleMode scaleMode() const override { return scale_; }
+    void setScaleMode(ScaleMode m) override { scale_ = m; }
+    int penWidth() const override { return pen_; }
+
+protected:
+    // Twips per scale unit across and down.
+    double unitX() const { return scale_ == ScaleMode::Characters ? 120 : 1; }
+    double unitY() const { return scale_ == ScaleMode::Characters ? 240 : 1; }
+
+    std::string font_ = "Arial";
+    double size_ = 10;
+    bool bold_ = false, italic_ = false, underline_ = false;
+    double x_ = 0, y_ = 0;
+    int pen_ = 1;
+    ScaleMode scale_ = ScaleMode::Twips;
+};
+
 // The printers the set-up dialog offers, and the one printouts go to.
 class PrinterService {
 public:

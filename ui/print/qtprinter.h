@@ -14,12 +14,13 @@
 class QPrinter;
 class QPainter;
 class QFont;
+class QSizeF;
 
 namespace ui::print {
 
 constexpr const char* kPdfPrinter = "PDF";
 
-class QtPrinterDevice : public Printer {
+class QtPrinterDevice : public PrinterState {
 public:
     explicit QtPrinterDevice(const std::string& name);
     ~QtPrinterDevice() override;
@@ -30,29 +31,12 @@ public:
     // The file of the last document the PDF printer wrote.
     const std::string& lastFile() const { return lastFile_; }
 
-    std::string fontName() const override { return font_; }
-    void setFontName(const std::string& n) override { font_ = n; }
-    double fontSize() const override { return size_; }
-    void setFontSize(double p) override { size_ = p; }
-    bool fontBold() const override { return bold_; }
-    void setFontBold(bool on) override { bold_ = on; }
-    bool fontItalic() const override { return italic_; }
-    void setFontItalic(bool on) override { italic_ = on; }
-    bool fontUnderline() const override { return underline_; }
-    void setFontUnderline(bool on) override { underline_ = on; }
-    double currentX() const override { return x_; }
-    void setCurrentX(double x) override { x_ = x; }
-    double currentY() const override { return y_; }
-    void setCurrentY(double y) override { y_ = y; }
-    ScaleMode scaleMode() const override { return scale_; }
-    void setScaleMode(ScaleMode m) override { scale_ = m; }
     void printText(std::string_view text) override;
     void line(double x1, double y1, double x2, double y2) override;
     void printInline(std::string_view text) override;
     void newLine() override;
     void nextZone() override;
     void rectangle(double x1, double y1, double x2, double y2) override;
-    int penWidth() const override { return pen_; }
     void setPenWidth(int pixels) override { pen_ = pixels < 1 ? 1 : pixels; }
     void paintPicture(const QImage& picture, double x, double y, double width, double height) override;
     double textWidth(std::string_view text) override;
@@ -74,18 +58,12 @@ public:
 private:
     QFont qfont() const;
     void begin();
-    double ux() const { return scale_ == ScaleMode::Characters ? 120 : 1; }
-    double uy() const { return scale_ == ScaleMode::Characters ? 240 : 1; }
+    // Draws the text at the current position; its advance and height in twips.
+    QSizeF drawAtCurrent(std::string_view text);
 
     std::string name_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
-    std::string font_ = "Arial";
-    double size_ = 10;
-    bool bold_ = false, italic_ = false, underline_ = false;
-    double x_ = 0, y_ = 0;
-    int pen_ = 1;
-    ScaleMode scale_ = ScaleMode::Twips;
     std::string lastFile_;
 };
 

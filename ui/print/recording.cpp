@@ -46,7 +46,7 @@ RecordingPrinter::Entry RecordingPrinter::entry(const std::string& op)
     return e;
 }
 
-void RecordingPrinter::printText(std::string_view text)
+void RecordingPrinter::logText(std::string_view text)
 {
     open();
     Entry e = entry("text");
@@ -54,15 +54,12 @@ void RecordingPrinter::printText(std::string_view text)
     e.x = x_ * unitX();
     e.y = y_ * unitY();
     log_.push_back(e);
-    const double h = textHeight(text);
-    x_ = 0;
-    y_ += h / unitY();
 }
 
-void RecordingPrinter::line(double x1, double y1, double x2, double y2)
+void RecordingPrinter::logShape(const std::string& op, double x1, double y1, double x2, double y2)
 {
     open();
-    Entry e = entry("line");
+    Entry e = entry(op);
     e.x = x1 * unitX();
     e.y = y1 * unitY();
     e.x2 = x2 * unitX();
@@ -70,14 +67,19 @@ void RecordingPrinter::line(double x1, double y1, double x2, double y2)
     log_.push_back(e);
 }
 
+void RecordingPrinter::printText(std::string_view text)
+{
+    logText(text);
+    const double h = textHeight(text);
+    x_ = 0;
+    y_ += h / unitY();
+}
+
+void RecordingPrinter::line(double x1, double y1, double x2, double y2) { logShape("line", x1, y1, x2, y2); }
+
 void RecordingPrinter::printInline(std::string_view text)
 {
-    open();
-    Entry e = entry("text");
-    e.text = std::string(text);
-    e.x = x_ * unitX();
-    e.y = y_ * unitY();
-    log_.push_back(e);
+    logText(text);
     x_ += textWidth(text) / unitX();
 }
 
@@ -96,26 +98,14 @@ void RecordingPrinter::nextZone()
 
 void RecordingPrinter::rectangle(double x1, double y1, double x2, double y2)
 {
-    open();
-    Entry e = entry("rect");
-    e.x = x1 * unitX();
-    e.y = y1 * unitY();
-    e.x2 = x2 * unitX();
-    e.y2 = y2 * unitY();
-    log_.push_back(e);
+    logShape("rect", x1, y1, x2, y2);
     x_ = x2;
     y_ = y2;
 }
 
 void RecordingPrinter::paintPicture(const QImage&, double x, double y, double width, double height)
 {
-    open();
-    Entry e = entry("picture");
-    e.x = x * unitX();
-    e.y = y * unitY();
-    e.x2 = (x + width) * unitX();
-    e.y2 = (y + height) * unitY();
-    log_.push_back(e);
+    logShape("picture", x, y, x + width, y + height);
 }
 
 void RecordingPrinter::newPage()

@@ -10,7 +10,7 @@
 
 namespace ui::print {
 
-class RecordingPrinter : public Printer {
+class RecordingPrinter : public PrinterState {
 public:
     struct Entry {
         std::string op;  // "text", "line", "rect", "picture", "newPage", "endDoc"
@@ -41,29 +41,12 @@ public:
     // Makes the next output fail (a printer that went away).
     bool failing = false;
 
-    std::string fontName() const override { return font_; }
-    void setFontName(const std::string& n) override { font_ = n; }
-    double fontSize() const override { return size_; }
-    void setFontSize(double p) override { size_ = p; }
-    bool fontBold() const override { return bold_; }
-    void setFontBold(bool on) override { bold_ = on; }
-    bool fontItalic() const override { return italic_; }
-    void setFontItalic(bool on) override { italic_ = on; }
-    bool fontUnderline() const override { return underline_; }
-    void setFontUnderline(bool on) override { underline_ = on; }
-    double currentX() const override { return x_; }
-    void setCurrentX(double x) override { x_ = x; }
-    double currentY() const override { return y_; }
-    void setCurrentY(double y) override { y_ = y; }
-    ScaleMode scaleMode() const override { return scale_; }
-    void setScaleMode(ScaleMode m) override { scale_ = m; }
     void printText(std::string_view text) override;
     void line(double x1, double y1, double x2, double y2) override;
     void printInline(std::string_view text) override;
     void newLine() override;
     void nextZone() override;
     void rectangle(double x1, double y1, double x2, double y2) override;
-    int penWidth() const override { return pen_; }
     void setPenWidth(int pixels) override { pen_ = pixels; }
     void paintPicture(const QImage& picture, double x, double y, double width, double height) override;
     double textWidth(std::string_view text) override { return widthOf(*this, text); }
@@ -83,18 +66,14 @@ public:
     void setCopies(int n) override { copies_ = n; }
 
 private:
-    double unitX() const { return scale_ == ScaleMode::Characters ? 120 : 1; }
-    double unitY() const { return scale_ == ScaleMode::Characters ? 240 : 1; }
     Entry entry(const std::string& op);
     void open();
+    // Opens the document and logs a text at the current position, or a
+    // shape from one corner to the other; scale units in, twips logged.
+    void logText(std::string_view text);
+    void logShape(const std::string& op, double x1, double y1, double x2, double y2);
 
     std::vector<Entry> log_;
-    std::string font_ = "Arial";
-    double size_ = 10;
-    bool bold_ = false, italic_ = false, underline_ = false;
-    double x_ = 0, y_ = 0;
-    int pen_ = 1;
-    ScaleMode scale_ = ScaleMode::Twips;
     Orientation orientation_ = Orientation::Portrait;
     int duplex_ = 1, copies_ = 1;
     int document_ = 0, page_ = 0;

@@ -132,16 +132,22 @@ void QtPrinterDevice::begin()
         painter_->scale(scale, scale);
 }
 
-void QtPrinterDevice::printText(std::string_view text)
+QSizeF QtPrinterDevice::drawAtCurrent(std::string_view text)
 {
     begin();
     const QFont f = qfont();
     painter_->setFont(f);
     const QFontMetricsF m(f, printer_.get());
     const double k = 1440.0 / printer_->resolution();
-    painter_->drawText(QPointF(x_ * ux(), y_ * uy() + m.ascent() * k), q(text));
+    painter_->drawText(QPointF(x_ * unitX(), y_ * unitY() + m.ascent() * k), q(text));
+    return QSizeF(m.horizontalAdvance(q(text)) * k, m.height() * k);
+}
+
+void QtPrinterDevice::printText(std::string_view text)
+{
+    const double height = drawAtCurrent(text).height();
     x_ = 0;
-    y_ += m.height() * k / uy();
+    y_ += height / unitY();
 }
 
 // A device pixel counts as a screen pixel (15 twips): the page resolution
@@ -152,24 +158,15 @@ void QtPrinterDevice::line(double x1, double y1, double x2, double y2)
 {
     begin();
     painter_->setPen(QPen(Qt::black, kTwipsPerPenPixel * pen_));
-    painter_->drawLine(QPointF(x1 * ux(), y1 * uy()), QPointF(x2 * ux(), y2 * uy()));
+    painter_->drawLine(QPointF(x1 * unitX(), y1 * unitY()), QPointF(x2 * unitX(), y2 * unitY()));
 }
 
-void QtPrinterDevice::printInline(std::string_view text)
-{
-    begin();
-    const QFont f = qfont();
-    painter_->setFont(f);
-    const QFontMetricsF m(f, printer_.get());
-    const double k = 1440.0 / printer_->resolution();
-    painter_->drawText(QPointF(x_ * ux(), y_ * uy() + m.ascent() * k), q(text));
-    x_ += m.horizontalAdvance(q(text)) * k / ux();
-}
+void QtPrinterDevice::printInline(std::string_view text) { x_ += drawAtCurrent(text).width() / unitX(); }
 
 void QtPrinterDevice::newLine()
 {
     x_ = 0;
-    y_ += textHeight("X") / uy();
+    y_ += textHeight("X") / unitY();
 }
 
 void QtPrinterDevice::nextZone()
@@ -177,7 +174,7 @@ void QtPrinterDevice::nextZone()
     const QFontMetricsF m(qfont(), printer_.get());
     const double zone = 14 * m.averageCharWidth() * 1440.0 / printer_->resolution();
     if (zone > 0)
-        x_ = (std::floor(x_ * ux() / zone) + 1) * zone / ux();
+        x_ = (std::floor(x_ * unitX() / zone) + 1) * zone / unitX();
 }
 
 void QtPrinterDevice::rectangle(double x1, double y1, double x2, double y2)
@@ -185,7 +182,7 @@ void QtPrinterDevice::rectangle(double x1, double y1, double x2, double y2)
     begin();
     painter_->setPen(QPen(Qt::black, kTwipsPerPenPixel * pen_));
     painter_->setBrush(Qt::NoBrush);
-    painter_->drawRect(QRectF(QPointF(x1 * ux(), y1 * uy()), QPointF(x2 * ux(), y2 * uy())).normalized());
+    painter_->drawRect(QRectF(QPointF(x1 * unitX(), y1 * unitY()), QPointF(x2 * unitX(), y2 * unitY())).normalized());
     x_ = x2;
     y_ = y2;
 }
@@ -194,7 +191,7 @@ void QtPrinterDevice::paintPicture(const QImage& picture, double x, double y, do
 {
     begin();
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter_->drawImage(QRectF(x * ux(), y * uy(), width * ux(), height * uy()), picture);
+    painter_->drawImage(QRectF(x * unitX(), y * unitY(), width * unitX(), height * unitY()), picture);
 }
 
 double QtPrinterDevice::textWidth(std::string_view text)
