@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "docopen/docopen.h"
 #include "filedlg/filedlg.h"
@@ -34,14 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& native)
-{
-    std::ifstream in(native, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A picture of a window for looking at it (build/tests/logo/glyphex_app_test.tmp).
 void grab(QWidget* w, const std::string& name)
@@ -131,7 +122,7 @@ public:
     }
     bool exists(const std::string& rel) const { return fs::exists(dir + "/" + rel); }
     std::string meltrin() const { return plat::profileString("RESULT", "meltrin", "", 150, P + "glyphex.ini"); }
-    std::string imgoraxLog() const { return slurp(env->path() + "/imgorax.log"); }
+    std::string imgoraxLog() const { return plat::testing::readAll(env->path() + "/imgorax.log"); }
 
     std::optional<int> start(
         const std::string& tail, std::function<bool()> another = [] { return false; })
@@ -167,7 +158,7 @@ private slots:
 void GlyphexAppTest::modeWordJobNeverShowsTheMainWindow()
 {
     Fixture fx;
-    fx.write("glyphex.ini", slurp(fx.dir + "/glyphex.ini"));
+    fx.write("glyphex.ini", plat::testing::readAll(fx.dir + "/glyphex.ini"));
     plat::WritePrivateProfileString("RESULT", "meltrin", "true", (fx.P + "glyphex.ini").c_str());
     fx.formAnswers["ImageMsgBox"] = {"Command1_0"};
     fx.dialogs.answer("");  // the picture dialog cancelled
@@ -486,15 +477,15 @@ void GlyphexAppTest::standAloneSendThroughVestro()
     fx.formAnswers["ImageMsgBox"] = {"Command1_0"};
     std::string cnvAtSend;
     auto* w = logo::forms().ImageWindow.get();
-    QObject::connect(w, &ui::FormHost::activated, w, [&] { cnvAtSend = slurp(fx.dir + "/Image.cnv"); });
+    QObject::connect(w, &ui::FormHost::activated, w, [&] { cnvAtSend = plat::testing::readAll(fx.dir + "/Image.cnv"); });
     fx.formAnswers["ImageWindow"] = {"Command1_0"};
     fx.dialogs.answer(fx.P + "logo\\shoplogo.bmp");
     QVERIFY(plat::setCurrentDirectory("C:\\ELSE"));
     logo::forms().OpenForm->comOK->click();
-    const std::string log = slurp(fx.env->path() + "/vestro.log");
+    const std::string log = plat::testing::readAll(fx.env->path() + "/vestro.log");
     QCOMPARE(QString::fromStdString(log), QString("tail=[T]\r\ncwd=C:\\KAV\r\nshow=show\r\n"));
     QVERIFY(!cnvAtSend.empty());
-    QVERIFY(slurp(fx.env->path() + "/vestro.copy") == cnvAtSend);
+    QVERIFY(plat::testing::readAll(fx.env->path() + "/vestro.copy") == cnvAtSend);
     for (const char* gone :
          {"VESTRO.$01", "VESTRO.$02", "VESTRO.$03", "MELTRIN.$$$", "VESTRO.$$$", "Image.cnv", "Image.wrk"})
         QVERIFY2(!fx.exists(gone), gone);
@@ -514,12 +505,12 @@ void GlyphexAppTest::conversionJobWritesTheDataFile()
     fx.formAnswers["ImageMsgBox"] = {"Command1_0"};
     std::string cnv;
     auto* w = logo::forms().ImageWindow.get();
-    QObject::connect(w, &ui::FormHost::activated, w, [&] { cnv = slurp(fx.dir + "/Image.cnv"); });
+    QObject::connect(w, &ui::FormHost::activated, w, [&] { cnv = plat::testing::readAll(fx.dir + "/Image.cnv"); });
     fx.formAnswers["ImageWindow"] = {"Command1_0"};
     fx.dialogs.answer(fx.P + "logo\\shoplogo.bmp").answer("C:\\OUT\\X.fd");
     open->comOK->click();
     QCOMPARE(cnv.size(), std::size_t(8192));
-    QVERIFY(slurp(fx.env->path() + "/OUT/X.fd") == cnv);
+    QVERIFY(plat::testing::readAll(fx.env->path() + "/OUT/X.fd") == cnv);
     QVERIFY(!fx.exists("Image.cnv"));
     QVERIFY(!fx.exists("Image.wrk"));
     QCOMPARE(QString::fromStdString(fx.dialogs.requests()[0].caption), QString("Choose a picture"));
@@ -585,7 +576,7 @@ void GlyphexAppTest::failures()
     }
     for (const char* bad : {"TOTALWIDTH=-8", "ImageLogoNum=99999"}) {
         Fixture fx(true);
-        std::string k = slurp(fx.dir + "/LogoK517V.ini");
+        std::string k = plat::testing::readAll(fx.dir + "/LogoK517V.ini");
         if (std::string(bad).rfind("TOTAL", 0) == 0)
             k.replace(k.find("TOTALWIDTH=360"), 14, bad);
         else

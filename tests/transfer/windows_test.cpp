@@ -33,14 +33,6 @@ using namespace kavora;
 
 namespace {
 
-std::string slurp(const std::string& native)
-{
-    std::ifstream in(native, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Install {
     Install()
     {
@@ -73,7 +65,7 @@ struct Install {
         boxes.reset();
         env.reset();
     }
-    std::string file(const std::string& rel) const { return slurp(dir + "/" + rel); }
+    std::string file(const std::string& rel) const { return plat::testing::readAll(dir + "/" + rel); }
     void write(const std::string& rel, const std::string& bytes) const
     {
         std::ofstream(dir + "/" + rel, std::ios::binary | std::ios::trunc) << bytes;
@@ -216,7 +208,7 @@ private slots:
         QVERIFY(in.values.CommFailed);
         QCOMPARE(int(in.boxes->boxes().size()), 2);
         QCOMPARE(in.boxes->boxes()[1].text, GetMessageText(90, 8));
-        QCOMPARE(slurp(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
+        QCOMPARE(plat::testing::readAll(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
                                          "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
                                          "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"));
         unsetenv("FAKE_COMM_LOG");
@@ -318,7 +310,7 @@ private slots:
         QCOMPARE(in.file("TEMP/COMMAND1.CMD"),
                  std::string("1,1,1,1,C:\\KAV\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAV\\TEMP\\status\r\n"));
         QCOMPARE(in.file("Communicator/error.txt"), std::string("151\r\n"));
-        QCOMPARE(slurp(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=-\n"));
+        QCOMPARE(plat::testing::readAll(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=-\n"));
         QCOMPARE(converterRuns, 0);
         QVERIFY(!in.values.CommDone);
         QVERIFY(!in.values.CommOK);
@@ -349,7 +341,7 @@ private slots:
         in.values.InitialStatusDone = true;
         in.tenv->CrTempForm->ensureLoaded();
         in.tenv->CrTempForm->unload();
-        std::istringstream lines(slurp(log));
+        std::istringstream lines(plat::testing::readAll(log));
         int runs = 0;
         for (std::string l; std::getline(lines, l);)
             ++runs;
