@@ -15,12 +15,6 @@ fail() { echo "FAIL [$CASE]: $*"; FAILS=$((FAILS + 1)); }
 HAVE_EXECUTOR=1
 [ -d "$KV_SOURCE_DIR/engine/transfer" ] || HAVE_EXECUTOR=0
 
-# platform_ini [extra lines]: the case's settings file.
-platform_ini() {
-    printf '[Drives]\r\nC=%s\r\n[Runtime]\r\nFolder=%s\r\n[Windows]\r\nFolder=%s\r\n%s' \
-        "$R/root" "$R/run" "$R/root" "${1:-}" >"$R/platform.ini"
-}
-
 setup() {
     stop_ecr
     CASE=$1
@@ -43,17 +37,9 @@ start_ecr() {
     for f in 01.dat 01.fds 11.dat 11.fds 11.002 D0.dat D0.fds; do
         cp "$KV_SOURCE_DIR/tests/fixtures/ecr/$f" "$mem/"
     done
-    "$KV_TOOL_DIR/ecrsim" --memory "$mem" --trace "$R/trace" --tick-ms 20 >"$R/ecr.out" 2>"$R/ecr.err" &
-    ECR_PID=$!
-    for _ in $(seq 1 100); do
-        [ -s "$R/ecr.out" ] && break
-        sleep 0.05
-    done
-    local slave lines
-    slave=$(awk '/^ecrsim pty/ {print $3}' "$R/ecr.out")
-    lines=$(awk '/^ecrsim pty/ {print $5}' "$R/ecr.out")
-    [ -n "$slave" ] || fail "ecrsim did not start: $(cat "$R/ecr.err")"
-    platform_ini "$(printf '[Serial]\r\nCOM1=%s\r\n[ModemLines]\r\nCOM1=file:%s\r\n' "$slave" "$lines")"
+    launch_ecr "$R" --memory "$mem" --trace "$R/trace" --tick-ms 20
+    [ -n "$ECR_SLAVE" ] || fail "ecrsim did not start: $(cat "$R/ecr.err")"
+    platform_ini "$(serial_ini)"
 }
 
 # run <tail...>: runs the program; a hang or a non-zero exit fails the case.

@@ -35,11 +35,8 @@ script() {
 
 # start_ecr [ecrsim options...]: COM1 -> its slave, lines by its file.
 start_ecr() {
-    "$KV_TOOL_DIR/ecrsim" --memory "$M" --trace "$CASE/trace" --tick-ms 20 "$@" > "$CASE/ecr.out" 2> "$CASE/ecr.err" &
-    ECR_PID=$!
-    for _ in $(seq 100); do [ -s "$CASE/ecr.out" ] && break; sleep 0.05; done
-    SLAVE=$(awk '/^ecrsim pty/ {print $3}' "$CASE/ecr.out")
-    LINES=$(awk '/^ecrsim pty/ {print $5}' "$CASE/ecr.out")
+    launch_ecr "$CASE" --memory "$M" --trace "$CASE/trace" --tick-ms 20 "$@"
+    SLAVE=$ECR_SLAVE LINES=$ECR_LINES
     [ -n "$SLAVE" ] || { fail "ecrsim did not start"; cat "$CASE/ecr.err"; }
     printf '[Drives]\r\nC=/\r\n[Serial]\r\nCOM1=%s\r\n[ModemLines]\r\nCOM1=file:%s\r\n[Runtime]\r\nFolder=%s\r\n' \
         "$SLAVE" "$LINES" "$CASE/rt" > "$CASE/platform.ini"

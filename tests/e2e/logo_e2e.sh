@@ -12,11 +12,6 @@ FAILS=0
 . "$(dirname "$0")/ecr_process.sh"
 fail() { echo "FAIL [$CASE]: $*"; FAILS=$((FAILS + 1)); }
 
-platform_ini() {
-    printf '[Drives]\r\nC=%s\r\n[Runtime]\r\nFolder=%s\r\n[Windows]\r\nFolder=%s\r\n%s' \
-        "$R/root" "$R/run" "$R/root" "${1:-}" >"$R/platform.ini"
-}
-
 # setup <case> [folder]: the installation copied to C:\<folder> (KAVORA).
 setup() {
     stop_ecr
@@ -36,17 +31,9 @@ setup() {
 start_ecr() {
     local mem=$R/mem
     mkdir -p "$mem"
-    "$KV_TOOL_DIR/ecrsim" --memory "$mem" --trace "$R/trace" --tick-ms 20 >"$R/ecr.out" 2>"$R/ecr.err" &
-    ECR_PID=$!
-    for _ in $(seq 1 100); do
-        [ -s "$R/ecr.out" ] && break
-        sleep 0.05
-    done
-    local slave lines
-    slave=$(awk '/^ecrsim pty/ {print $3}' "$R/ecr.out")
-    lines=$(awk '/^ecrsim pty/ {print $5}' "$R/ecr.out")
-    [ -n "$slave" ] || fail "ecrsim did not start: $(cat "$R/ecr.err")"
-    platform_ini "$(printf '[Serial]\r\nCOM1=%s\r\n[ModemLines]\r\nCOM1=file:%s\r\n' "$slave" "$lines")"
+    launch_ecr "$R" --memory "$mem" --trace "$R/trace" --tick-ms 20
+    [ -n "$ECR_SLAVE" ] || fail "ecrsim did not start: $(cat "$R/ecr.err")"
+    platform_ini "$(serial_ini)"
 }
 
 # convert: VESTRO.$$$ from shoplogo.bmp through the real library, as glyphex hands it over.

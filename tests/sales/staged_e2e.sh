@@ -35,18 +35,9 @@ run_case() {
             || fail "scramble_stage failed"
     fi
     cp "$KV_SOURCE_DIR/tests/fixtures/sales/rq-k716u/ecr/"* "$R/mem/"
-    "$KV_TOOL_DIR/ecrsim" --memory "$R/mem" --tick-ms 20 >"$R/ecr.out" 2>"$R/ecr.err" &
-    ECR_PID=$!
-    for _ in $(seq 1 100); do
-        [ -s "$R/ecr.out" ] && break
-        sleep 0.05
-    done
-    local slave lines
-    slave=$(awk '/^ecrsim pty/ {print $3}' "$R/ecr.out")
-    lines=$(awk '/^ecrsim pty/ {print $5}' "$R/ecr.out")
-    [ -n "$slave" ] || fail "ecrsim did not start: $(cat "$R/ecr.err")"
-    printf '[Drives]\r\nC=%s\r\n[Runtime]\r\nFolder=%s\r\n[Windows]\r\nFolder=%s\r\n[Serial]\r\nCOM1=%s\r\n[ModemLines]\r\nCOM1=file:%s\r\n' \
-        "$R/root" "$R/run" "$R/root" "$slave" "$lines" >"$R/platform.ini"
+    launch_ecr "$R" --memory "$R/mem" --tick-ms 20
+    [ -n "$ECR_SLAVE" ] || fail "ecrsim did not start: $(cat "$R/ecr.err")"
+    platform_ini "$(serial_ini)"
     : >"$R/kavora.script"
     (cd "$P" && KAVORA_PLATFORM_INI=$R/platform.ini KAVORA_IPC_NAMESPACE=ss-$1-$$ \
         KAVORA_UI_SCRIPT_KAVORA=$R/kavora.script QT_QPA_PLATFORM=offscreen exec ./kavora /s) \
