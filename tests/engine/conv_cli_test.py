@@ -7,9 +7,11 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "python"))
+import convtool  # noqa: E402
+
 TOOL, COMM, GEN = sys.argv[1:4]
 TMP = os.environ.get("KV_TEST_TMP", "/tmp/conv_cli_test")
-FILES = ["charcnv1.dat", "charcnv2.dat", "charcnv3.dat", "cnvfiltb.dat", "cnvramtb.dat"]
 failures = []
 
 
@@ -21,35 +23,17 @@ def check(cond, what):
 
 def start_folder(name, text_conv=1, plu=0, tables=None):
     d = os.path.join(TMP, name)
-    shutil.rmtree(d, ignore_errors=True)
-    os.makedirs(d)
-    for f in FILES:
-        shutil.copy(os.path.join(COMM, f), d)
+    convtool.make_start_folder(d, COMM, text_conv, plu)
     for f, content in (tables or {}).items():
         if content is None:
             os.remove(os.path.join(d, f))
         else:
             open(os.path.join(d, f), "wb").write(content)
-    open(os.path.join(d, "MELTRIN.INI"), "wb").write(
-        b"[Meltrin Etc]\r\nTextConv=%d\r\n[Serial Port Information]\r\nPLUTextIdx=%d\r\n" % (text_conv, plu))
     return d
 
 
 def convert(start, data_id, direction, data, fds=None):
-    """Writes the input, runs the tool; returns (stdout, output bytes or None)."""
-    text, reg = os.path.join(start, "#WORK.DAT"), os.path.join(start, "$#WORK.DAT")
-    for p in (text, reg):
-        if os.path.exists(p):
-            os.remove(p)
-    open(text if direction == 1 else reg, "wb").write(data)
-    args = [TOOL, "--start", start, "--id", str(data_id), "--dir", str(direction), "--text", text, "--register", reg]
-    if fds is not None:
-        fds_path = os.path.join(start, "#WORK.FDS")
-        open(fds_path, "wb").write(fds)
-        args += ["--fds", fds_path]
-    out = subprocess.run(args, capture_output=True, check=True, timeout=60).stdout.decode().strip()
-    target = reg if direction == 1 else text
-    return out, (open(target, "rb").read() if os.path.exists(target) else None)
+    return convtool.convert(TOOL, start, data_id, direction, data, fds)
 
 
 def lines(*items):
@@ -75,7 +59,7 @@ os.makedirs(TMP)
 regen = os.path.join(TMP, "regen")
 os.makedirs(regen)
 subprocess.run([sys.executable, GEN, "--out", regen], check=True)
-for f in FILES:
+for f in convtool.TABLES:
     check(open(os.path.join(COMM, f), "rb").read() == open(os.path.join(regen, f), "rb").read(),
           "regenerated %s identical" % f)
 fil = open(os.path.join(COMM, "cnvfiltb.dat"), "rb").read().decode()

@@ -3,13 +3,13 @@
 tables to the register's form and back, byte for byte; the PLU records match
 the simulator's starting memory but for the price."""
 import os
-import shutil
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "python"))
+import convtool  # noqa: E402
 
 TOOL, COMM, MRS, MEMORY = sys.argv[1:5]
 TMP = os.environ.get("KV_TEST_TMP", "/tmp/mrs_roundtrip")
-FILES = ["charcnv1.dat", "charcnv2.dat", "charcnv3.dat", "cnvfiltb.dat", "cnvramtb.dat"]
 failures = []
 
 
@@ -19,28 +19,11 @@ def check(cond, what):
         print("FAIL:", what)
 
 
-shutil.rmtree(TMP, ignore_errors=True)
-os.makedirs(TMP)
-for f in FILES:
-    shutil.copy(os.path.join(COMM, f), TMP)
-open(os.path.join(TMP, "MELTRIN.INI"), "wb").write(
-    b"[Meltrin Etc]\r\nTextConv=1\r\n[Serial Port Information]\r\nPLUTextIdx=0\r\n")
+convtool.make_start_folder(TMP, COMM)
 
 
 def convert(data_id, direction, data, fds=None):
-    text, reg = os.path.join(TMP, "#WORK.DAT"), os.path.join(TMP, "$#WORK.DAT")
-    for p in (text, reg):
-        if os.path.exists(p):
-            os.remove(p)
-    open(text if direction == 1 else reg, "wb").write(data)
-    args = [TOOL, "--start", TMP, "--id", str(data_id), "--dir", str(direction), "--text", text, "--register", reg]
-    if fds is not None:
-        fds_path = os.path.join(TMP, "#WORK.FDS")
-        open(fds_path, "wb").write(fds)
-        args += ["--fds", fds_path]
-    out = subprocess.run(args, capture_output=True, check=True, timeout=60).stdout.decode().strip()
-    target = reg if direction == 1 else text
-    return out, (open(target, "rb").read() if os.path.exists(target) else None)
+    return convtool.convert(TOOL, TMP, data_id, direction, data, fds)
 
 
 def read(name):
