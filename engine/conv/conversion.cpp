@@ -489,6 +489,13 @@ int ConversionEngine::EnsureInput(std::uint32_t width)
     return 0;
 }
 
+int ConversionEngine::EnsureRoom(std::uint32_t inputWidth, std::uint32_t outputWidth)
+{
+    if (int r = EnsureInput(inputWidth))
+        return r;
+    return EnsureOutput(outputWidth);
+}
+
 int ConversionEngine::EnsureOutput(std::uint32_t width)
 {
     const std::int32_t w = static_cast<std::int32_t>(width & 0xFFFF);

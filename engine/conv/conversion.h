@@ -79,6 +79,8 @@ private:
     int ReadNextLine();
     int EnsureInput(std::uint32_t width);
     int EnsureOutput(std::uint32_t width);
+    // Both, input first: a field's room on either side.
+    int EnsureRoom(std::uint32_t inputWidth, std::uint32_t outputWidth);
     int ReadGroupCount() const;
 
     int ConvertNField(int count);

@@ -55,17 +55,13 @@ int ConversionEngine::ConvertNField(int count)
 {
     const std::uint32_t digits = 2u * static_cast<std::uint32_t>(count);
     if (Direction == 1) {
-        if (int r = EnsureInput(digits + 1))
-            return r;
-        if (int r = EnsureOutput(digits))
+        if (int r = EnsureRoom(digits + 1, digits))
             return r;
         std::memcpy(output_.get() + OutputLength, input_.get() + InputPos, digits);
         OutputLength += static_cast<std::int32_t>(digits);
         InputPos += static_cast<std::int32_t>(digits) + 1;
     } else {
-        if (int r = EnsureInput(digits))
-            return r;
-        if (int r = EnsureOutput(digits + 1))
+        if (int r = EnsureRoom(digits, digits + 1))
             return r;
         std::memcpy(output_.get() + OutputLength, input_.get() + InputPos, digits);
         OutputLength += static_cast<std::int32_t>(digits);
@@ -79,9 +75,7 @@ int ConversionEngine::ConvertSField(int count)
 {
     const std::uint32_t digits = 2u * static_cast<std::uint32_t>(count);
     if (Direction == 1) {
-        if (int r = EnsureInput(digits + 1))
-            return r;
-        if (int r = EnsureOutput(digits))
+        if (int r = EnsureRoom(digits + 1, digits))
             return r;
         const char sign = input_[static_cast<std::size_t>(InputPos)] == '+' ? '0' : 'D';
         std::memcpy(output_.get() + OutputLength, input_.get() + InputPos + 1, digits - 1);
@@ -89,9 +83,7 @@ int ConversionEngine::ConvertSField(int count)
         output_[static_cast<std::size_t>(OutputLength++)] = sign;
         InputPos += static_cast<std::int32_t>(digits) + 1;
     } else {
-        if (int r = EnsureInput(digits))
-            return r;
-        if (int r = EnsureOutput(digits + 1))
+        if (int r = EnsureRoom(digits, digits + 1))
             return r;
         const char last = input_[static_cast<std::size_t>(InputPos) + digits - 1];
         output_[static_cast<std::size_t>(OutputLength++)] = (last == '0' || last == 'A') ? '+' : '-';
@@ -111,9 +103,7 @@ int ConversionEngine::ConvertBField(int count, int kind)
     int n = 0;
     for (int v = count; v > 0 && n < 8; v /= 10)
         bits[n++] = (v % 10) & 7;  // lowest written digit first; 8 -> 0
-    if (int r = EnsureInput(2))
-        return r;
-    if (int r = EnsureOutput(2))
+    if (int r = EnsureRoom(2, 2))
         return r;
     char* in = input_.get() + InputPos;
     char* out = output_.get() + OutputLength;
@@ -157,9 +147,7 @@ int ConversionEngine::ConvertTField(int count)
     const bool hex = textConv_ == 1;
     if (Direction == 1) {
         // The text holds 2c digits when they are carried as hex.
-        if (int r = EnsureInput(hex ? 2 * c + 3 : c + 3))
-            return r;
-        if (int r = EnsureOutput(2 * c))
+        if (int r = EnsureRoom(hex ? 2 * c + 3 : c + 3, 2 * c))
             return r;
         const char* in = input_.get() + InputPos + 1;
         char* out = output_.get() + OutputLength;
@@ -176,9 +164,7 @@ int ConversionEngine::ConvertTField(int count)
         }
         OutputLength += static_cast<std::int32_t>(2 * c);
     } else {
-        if (int r = EnsureInput(2 * c))
-            return r;
-        if (int r = EnsureOutput(hex ? 2 * c + 3 : c + 3))
+        if (int r = EnsureRoom(2 * c, hex ? 2 * c + 3 : c + 3))
             return r;
         const char* in = input_.get() + InputPos;
         char* out = output_.get() + OutputLength;
