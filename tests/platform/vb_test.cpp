@@ -227,6 +227,12 @@ TEST(VbText, MinorUnitsHexTrimSlices)
     EXPECT_EQ(kv::rtrimBlanks("  x "), "  x");
     EXPECT_EQ(kv::trimBlanks("   "), "");
 
+    EXPECT_EQ(kv::firstCsvField("0001,\"A,B\",3"), "0001");
+    EXPECT_EQ(kv::firstCsvField("\"A,B\",3"), "\"A,B\"");
+    EXPECT_EQ(kv::firstCsvField("\"open,quote"), "\"open,quote");
+    EXPECT_EQ(kv::firstCsvField("no comma"), "no comma");
+    EXPECT_EQ(kv::firstCsvField(",x"), "");
+
     EXPECT_EQ(vb::mid("Function CASH", 10), "CASH");
     EXPECT_EQ(vb::mid("abc", 2, 1), "b");
     EXPECT_EQ(vb::mid("abc", 4), "");

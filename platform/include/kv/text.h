@@ -1,6 +1,6 @@
 // Small text helpers shared by every program: blank trimming, ASCII case,
-// line splitting and a case-blind name hash. Bytes from 0x80 up are left as
-// they are (the texts are Windows-1252).
+// line splitting, the first field of a CSV line and a case-blind name hash.
+// Bytes from 0x80 up are left as they are (the texts are Windows-1252).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,11 @@ std::string lowerAscii(std::string_view s);
 // Lines of a text: CR LF, a lone LF and a lone CR each end a line. A last
 // line without an end is kept; an end at the very end adds no empty line.
 std::vector<std::string> splitLines(std::string_view bytes);
+
+// The first field of a comma-separated line: up to the first "," outside
+// double quotes (each quote toggles), quotes kept; the whole line when there
+// is none.
+std::string_view firstCsvField(std::string_view line);
 
 // FNV-1a (32 bits) of the name with ASCII letters folded to lower case, so
 // names that differ only in case hash alike.

@@ -52,6 +52,18 @@ std::vector<std::string> splitLines(std::string_view bytes)
     return out;
 }
 
+std::string_view firstCsvField(std::string_view line)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ',' && !quoted)
+            return line.substr(0, i);
+    }
+    return line;
+}
+
 std::uint32_t nameHash(std::string_view name)
 {
     std::uint32_t h = 2166136261u;

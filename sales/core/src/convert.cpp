@@ -381,7 +381,7 @@ bool SalesConversion::SplitX1X2File(std::string_view base, const std::string& fo
     std::vector<std::string> out;
     for (const auto& line : *lines) {
         if (!range.all()) {
-            double n = vb::val(firstField(line));
+            double n = vb::val(kv::firstCsvField(line));
             if (n < range.from || n > range.to)
                 continue;
         }

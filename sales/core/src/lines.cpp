@@ -64,18 +64,6 @@ std::vector<std::string_view> splitFields(std::string_view line)
     return fields;
 }
 
-std::string_view firstField(std::string_view line)
-{
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (line[i] == ',' && !quoted)
-            return line.substr(0, i);
-    }
-    return line;
-}
-
 namespace {
 
 std::set<long> parseCutList(std::string_view cutList)

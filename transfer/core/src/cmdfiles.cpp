@@ -6,6 +6,7 @@
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
 #include "kavora/runtime.h"
+#include "kv/text.h"
 #include "plat/fs.h"
 #include "plat/wildcard.h"
 #include "transfer/convert.h"
@@ -83,7 +84,7 @@ double codeValue(std::string_view code)
     return v;
 }
 
-double firstFieldValue(std::string_view line) { return codeValue(FirstCsvField(line)); }
+double firstFieldValue(std::string_view line) { return codeValue(kv::firstCsvField(line)); }
 
 }  // namespace
 
@@ -132,7 +133,7 @@ bool MakeDeleteRecordFile(std::string_view item, std::string_view file)
     // The codes of the record list, as views into its line.
     std::vector<std::string_view> codes;
     for (std::string_view rest = recordLine;;) {
-        const std::string_view code = FirstCsvField(rest);
+        const std::string_view code = kv::firstCsvField(rest);
         codes.push_back(code);
         if (code.size() == rest.size())
             break;

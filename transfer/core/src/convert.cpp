@@ -6,6 +6,7 @@
 #include "kavora/kavoraini.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
+#include "kv/text.h"
 #include "kavora/startup.h"
 #include "plat/fs.h"
 #include "plat/path.h"
@@ -87,18 +88,6 @@ std::string commProgramFolder()
 
 std::string meltsysPath() { return globals().IniDir + "Meltsys.ini"; }
 
-std::string_view FirstCsvField(std::string_view line)
-{
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (line[i] == ',' && !quoted)
-            return line.substr(0, i);
-    }
-    return line;
-}
-
 std::string ProgressLineText(const std::string& text, long counter) { return std::to_string(counter) + "   " + text; }
 
 bool ConvertReceivedFiles(const CommandRunner& run, const ProgressSink& progress)
@@ -125,7 +114,7 @@ std::string RecordListOf(std::string_view bytes)
             line.remove_suffix(1);
         if (any)
             list += ',';
-        list += FirstCsvField(line);
+        list += kv::firstCsvField(line);
         any = true;
         if (nl == std::string_view::npos)
             break;

@@ -24,8 +24,6 @@ plat::Result<void> writeLines(std::string_view path, const std::vector<std::stri
 // quotes toggles twice and so stays inside). A line without quotes splits at
 // every ",".
 std::vector<std::string_view> splitFields(std::string_view line);
-// The text before the first "," outside quotes.
-std::string_view firstField(std::string_view line);
 
 // Appends every field of line whose number (from 1) is not in the cut list,
 // each followed by ",", then drops one trailing "," of output. An empty list

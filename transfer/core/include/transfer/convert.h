@@ -27,9 +27,6 @@ std::string ProgressLineText(const std::string& text, long counter);
 // items, from their PC data files. An item whose PC data file is missing or
 // unreadable loses its old list; the others go on.
 void MakeRecFiles();
-// The first field of a line: up to the first comma outside double quotes,
-// quotes kept (as SplitCsvLine reads it).
-std::string_view FirstCsvField(std::string_view line);
 // The first field of every line of a PC data file, joined by ",", CR LF.
 std::string RecordListOf(std::string_view fileBytes);
 // Unselects the items whose PC data file is missing.
