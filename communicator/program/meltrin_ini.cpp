@@ -1,33 +1,8 @@
 #include "program/meltrin_ini.h"
 
-#include <vector>
-
 #include "kv/vb.h"
-#include "plat/ini.h"
 
 namespace comm {
-
-std::string MeltrinProfile::read(std::string_view section, std::string_view key, std::string_view def,
-                                 std::uint32_t size, bool* got)
-{
-    std::vector<char> buf(size ? size : 1, '\0');
-    const std::string s(section), k(key), d(def);
-    const std::uint32_t n = plat::GetPrivateProfileString(s.c_str(), k.c_str(), d.c_str(), buf.data(),
-                                                          static_cast<std::uint32_t>(buf.size()), path_.c_str());
-    if (got)
-        *got = n > 0;
-    std::string out(buf.data(), n);
-    auto nul = out.find('\0');
-    if (nul != std::string::npos)
-        out.resize(nul);
-    return out;
-}
-
-bool MeltrinProfile::write(std::string_view section, std::string_view key, std::string_view value)
-{
-    const std::string s(section), k(key), v(value);
-    return plat::WritePrivateProfileString(s.c_str(), k.c_str(), v.c_str(), path_.c_str());
-}
 
 std::optional<int> cintOf(std::string_view s)
 {

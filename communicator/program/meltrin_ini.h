@@ -15,16 +15,7 @@
 namespace comm {
 
 // The profile API on MELTRIN.INI (plat/ini.h rules).
-class MeltrinProfile : public Profile {
-public:
-    explicit MeltrinProfile(std::string path) : path_(std::move(path)) {}
-    std::string read(std::string_view section, std::string_view key, std::string_view def, std::uint32_t size,
-                     bool* got = nullptr) override;
-    bool write(std::string_view section, std::string_view key, std::string_view value) override;
-
-private:
-    std::string path_;
-};
+using MeltrinProfile = IniProfile;
 
 class MeltrinIni {
 public:
