@@ -18,6 +18,7 @@
 #include "conv/convfile.h"
 #include "plat/path.h"
 #include "plat/testing.h"
+#include "run_times.h"
 
 namespace {
 
@@ -145,18 +146,6 @@ void BM_PlainCopies(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCopies)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-template <class F> double medianMs(F f)
-{
-    std::vector<double> t;
-    for (int i = 0; i < 5; ++i) {
-        auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -171,8 +160,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "engine_conversion: the round trip is not byte-identical\n");
         return 1;
     }
-    const double conv = medianMs([&] { roundTrip(s); });
-    const double copy = medianMs([&] { plainCopies(s); });
+    const double conv = kvbench::medianMs([&] { roundTrip(s); });
+    const double copy = kvbench::medianMs([&] { plainCopies(s); });
     std::printf("records %d: conversion %.1f ms, plain copies %.1f ms, ratio %.2f (target <= 10), %.1f ns per field\n",
                 s.records, conv, copy, conv / copy, conv * 1e6 / (s.records * 56.0 * 2));
     benchmark::RunSpecifiedBenchmarks();

@@ -17,6 +17,7 @@
 #include "convert.h"
 #include "plat/fs.h"
 #include "plat/path.h"
+#include "run_times.h"
 
 namespace {
 
@@ -120,18 +121,6 @@ void BM_PlainPass(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMillisecond);
 
-template <class F> double medianMs(F f)
-{
-    std::vector<double> t;
-    for (int i = 0; i < 5; ++i) {
-        auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -142,9 +131,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "imgorax_convert: set-up or conversion failed\n");
         return 1;
     }
-    const double conv = medianMs([&] { convert(s, "big.bmp"); });
-    const double plain = medianMs([&] { plainPass(s); });
-    const double small = medianMs([&] { convert(s, "small.bmp"); });
+    const double conv = kvbench::medianMs([&] { convert(s, "big.bmp"); });
+    const double plain = kvbench::medianMs([&] { plainPass(s); });
+    const double small = kvbench::medianMs([&] { convert(s, "small.bmp"); });
     std::printf("%d x %d 24-bit: conversion %.1f ms, plain pass %.1f ms, ratio %.2f (target <= 3); "
                 "360 x 120: %.2f ms\n",
                 s.width, s.height, conv, plain, conv / plain, small);

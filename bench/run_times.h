@@ -1,9 +1,12 @@
 // A console reporter that also keeps each benchmark's time per iteration, so
-// that a program can state its targets after the runs.
+// that a program can state its targets after the runs; and a median timing
+// for the comparisons a program makes outside the benchmark runs.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,5 +38,18 @@ private:
         }
     }
 };
+
+// The median of five timed calls of f, in milliseconds.
+template <class F> double medianMs(F f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) {
+        auto a = std::chrono::steady_clock::now();
+        f();
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[2];
+}
 
 }  // namespace kvbench
