@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +23,8 @@
 #include "kavora/startup.h"
 #include "kavora/windows.h"
 #include "msgbox/msgbox.h"
-#include "plat/ini.h"
 #include "plat/testing.h"
+#include "card_fixture.h"
 #include "run_times.h"
 
 namespace {
@@ -46,87 +45,21 @@ std::vector<int> recordNumbers()
     return v;
 }
 
-// One record of the shipped layout: every field at its stored width.
-std::string record(int n)
-{
-    const auto& fields = kavora::cardData().FieldTable;
-    std::string line;
-    char buf[32];
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const kavora::FieldDef& f = fields[i];
-        std::string v;
-        if (i == 0) {
-            std::snprintf(buf, sizeof buf, "%04d", int(std::int64_t(n) * 9999 / kRecords));
-            v = buf;
-        } else if (f.TypeCode == "X") {
-            v = "\"";
-            for (int k = 0; k < f.Width; ++k)
-                v += k < 4 ? "41" : "20";
-            v += "\"";
-        } else if (f.TypeCode == "PC") {
-            std::snprintf(buf, sizeof buf, "%0*d", int(f.Width), n % 100000);
-            v = buf;
-        } else {
-            v.assign(std::size_t(f.Width), '0');
-        }
-        if (i != 0)
-            line += ',';
-        line += v;
-    }
-    return line + "\r\n";
-}
-
 bool setUp()
 {
     using namespace kavora;
     g_env = std::make_unique<plat::testing::ScopedEnv>();
-    for (const char* name :
-         {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini", "DispSrv1.ini",
-          "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini", "SRV_Text.ini", "LINKING.INI"})
-        g_env->write(name, plat::testing::readAll(std::string(KV_DATA_DIR) + "/" + name));
-    for (const char* d : {"DATA", "TEMP", "KAVORA01"})
-        std::filesystem::create_directories(g_env->path() + "/" + d);
-    plat::ini::clearCache();
-    g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
-    g_boxes->answerRestWith(ui::vbOK);
+    g_boxes = kvbench::recordBoxes();
+    kvbench::startCardEditor(*g_env);
 
-    // The start-up's folders and tables, as the card editor finds them.
-    Globals& g = globals();
-    setAllFolders(g_env->winPath());
-    g.FileInfoIniPath = g.IniDir + "KAVORA.INI";
-    g.WorkDir = g.ProgramDir + "DATA\\";
-    g.CommWorkDir = g.ProgramDir + "TEMP\\";
-    g.VcDir = g.ProgramDir + "KAVORA01\\";
-    g.PcDataExt = ".lnk";
-    g.ItemSuffix = " Item";
-    deriveFolderPaths();
-    g.MachineName = iniValue(g.ProgramDir + "kavora.ini", "SYSTEM INFO", "MACHINE_ID", kIniBufLong).value_or("");
-    g.CurrencyDigits = 2;
-    g.CurrencyDivisor = 100;
-    g.DecimalPoint = ".";
-    SetDefaultCardFont();
-    LoadXchgCodeTable();
-    LoadCardList();
-    LoadCardTitles();
-    BuildSelectFileList();
-    LoadFileInfo();
-
-    resetCardData();
-    cardData().CurrentFileCode = "PLU";
-    g.CurrentCardName = "PLU Item";
-    cardData().DataKind = GetCtrlReadWrite("PLU", "PLU Item");
-    if (!LoadCtrlData("PLU")) {
+    if (!kvbench::openPluDefinitions("PLU Item")) {
         g_setupError = "the PLU definitions did not load";
         return false;
     }
-    InitFieldMap();
-    std::string bytes;
-    bytes.reserve(std::size_t(kRecords) * record(1).size());
-    for (int n = 1; n <= kRecords; ++n)
-        bytes += record(n);
-    g_env->write("DATA/pludata.lnk", bytes);
+    g_env->write("DATA/pludata.lnk", kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
     resetCardData();
 
+    Globals& g = globals();
     installWindows();
     ClearCardHistory();
     PushCardHistory("StartForm");
@@ -142,26 +75,12 @@ bool setUp()
     return true;
 }
 
-kavora::CardWindow* shownCard()
-{
-    auto& f = kavora::forms();
-    for (kavora::TemplateWindow* t : {f.Template1.get(), f.Template2.get()})
-        if (t && t->isLoaded() && t->isVisible())
-            return static_cast<kavora::CardWindow*>(t);
-    return nullptr;
-}
-
-double msSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_CardSwitch(benchmark::State& state)
 {
     const auto numbers = recordNumbers();
     for (auto _ : state) {
         for (int n : numbers) {
-            kavora::CardWindow* w = shownCard();
+            kavora::CardWindow* w = kvbench::shownCard();
             if (!w) {
                 state.SkipWithError("no card window shown");
                 return;
@@ -169,7 +88,7 @@ void BM_CardSwitch(benchmark::State& state)
             const auto t0 = std::chrono::steady_clock::now();
             w->openCardAtRecord("PLU Item", n);
             QCoreApplication::processEvents();
-            g_switchMs.push_back(msSince(t0));
+            g_switchMs.push_back(kvbench::msSince(t0));
             if (kavora::appState().CardOpenState == -1) {
                 state.SkipWithError("the switch failed");
                 return;
@@ -186,7 +105,7 @@ void BM_CoreFirstLoad(benchmark::State& state)
         for (int n : numbers) {
             const auto t0 = std::chrono::steady_clock::now();
             const bool ok = kavora::LoadRecords(0, n, 1);
-            g_loadMs.push_back(msSince(t0));
+            g_loadMs.push_back(kvbench::msSince(t0));
             if (!ok) {
                 state.SkipWithError("the first load failed");
                 return;
@@ -229,10 +148,8 @@ int main(int argc, char** argv)
                     "ratio %.2fx (target<=2x) %s\n",
                     g_switchMs.size(), sw, worst, load, load > 0 ? sw / load : 0.0, sw <= 2 * load ? "met" : "NOT met");
     }
-    if (!g_boxes->boxes().empty()) {
-        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+    if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
-    }
     kavora::clearForms();
     g_boxes.reset();
     g_env.reset();

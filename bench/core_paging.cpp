@@ -23,6 +23,7 @@
 #include "msgbox/msgbox.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
+#include "plu_fixture.h"
 #include "run_times.h"
 
 namespace {
@@ -35,70 +36,18 @@ std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
 std::string g_dataFile;  // native path of pludata.lnk
 std::string g_setupError;
 
-// Opens the PLU card's definitions the way the editor does before its data.
-bool openPluDefinitions()
-{
-    using namespace kavora;
-    resetCardData();
-    CardData& c = cardData();
-    c.CurrentFileCode = "PLU";
-    globals().CurrentCardName = "PLU List";
-    c.DataKind = GetCtrlReadWrite("PLU", "PLU List");
-    if (!LoadCtrlData("PLU"))
-        return false;
-    InitFieldMap();
-    return c.FieldCount > 0;
-}
-
-// One record of the shipped layout: every field at its stored width.
-std::string record(int n)
-{
-    const auto& fields = kavora::cardData().FieldTable;
-    std::string line;
-    char buf[32];
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const kavora::FieldDef& f = fields[i];
-        std::string v;
-        if (i == 0) {
-            // non-decreasing 4-digit codes over the whole file
-            std::snprintf(buf, sizeof buf, "%04d", int(std::int64_t(n) * 9999 / kRecords));
-            v = buf;
-        } else if (f.TypeCode == "X") {
-            v = "\"";
-            for (int k = 0; k < f.Width; ++k)
-                v += k < 4 ? "41" : "20";
-            v += "\"";
-        } else if (f.TypeCode == "PC") {
-            std::snprintf(buf, sizeof buf, "%0*d", int(f.Width), n % 100000);
-            v = buf;
-        } else {
-            v.assign(std::size_t(f.Width), '0');
-        }
-        if (i != 0)
-            line += ',';
-        line += v;
-    }
-    return line + "\r\n";
-}
-
 bool setUp()
 {
     g_env = std::make_unique<plat::testing::ScopedEnv>();
-    for (const char* name : {"Ctrldata1.ini", "kavora.ini", "Mes_Text.ini"})
-        g_env->write(name, plat::testing::readAll(std::string(KV_DATA_DIR) + "/" + name));
+    kvbench::copyShippedFiles(*g_env, {"Ctrldata1.ini", "kavora.ini", "Mes_Text.ini"});
     kavora::setAllFolders(g_env->winPath());
     plat::ini::clearCache();
-    g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
-    g_boxes->answerRestWith(ui::vbOK);
-    if (!openPluDefinitions()) {
+    g_boxes = kvbench::recordBoxes();
+    if (!kvbench::openPluDefinitions("PLU List") || kavora::cardData().FieldCount <= 0) {
         g_setupError = "the PLU definitions did not load";
         return false;
     }
-    std::string bytes;
-    bytes.reserve(std::size_t(kRecords) * record(1).size());
-    for (int n = 1; n <= kRecords; ++n)
-        bytes += record(n);
-    g_dataFile = g_env->write("pludata.lnk", bytes);
+    g_dataFile = g_env->write("pludata.lnk", kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
     return true;
 }
 
@@ -241,10 +190,8 @@ int main(int argc, char** argv)
         std::printf("page change (%zu: 50 forward + 50 random): median %.3f ms, max %.3f ms (target<20ms each) %s\n",
                     v.size(), median, worst, worst < 20 ? "met" : "NOT met");
     }
-    if (!g_boxes->boxes().empty()) {
-        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+    if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
-    }
     g_boxes.reset();
     g_env.reset();
     benchmark::Shutdown();

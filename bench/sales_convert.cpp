@@ -16,6 +16,7 @@
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
+#include "boxes.h"
 #include "run_times.h"
 #include "sales/convert.h"
 #include "sales/lines.h"
@@ -50,8 +51,7 @@ bool setUp()
     kavora::globals().CommWorkDir = root + "TEMP\\";
     kavora::globals().MachineName = "RQ-K716U";
     plat::ini::clearCache();
-    g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
-    g_boxes->answerRestWith(ui::vbOK);
+    g_boxes = kvbench::recordBoxes();
     std::string bytes;
     char line[160];
     for (int n = 0; n < kLines; ++n) {
@@ -117,10 +117,8 @@ int main(int argc, char** argv)
         std::printf("output: PluX1/PluX2 not as expected\n");
         status = 1;
     }
-    if (!g_boxes->boxes().empty()) {
-        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+    if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
-    }
     if (rep.has("BM_ReadOnceWriteTwice") && rep.has("BM_ConvertAndCut")) {
         const double ratio = rep.ns["BM_ConvertAndCut"] / rep.ns["BM_ReadOnceWriteTwice"];
         std::printf("convert + cut: %.2f ms, read once + write twice %.2f ms, ratio %.2fx (target<=4x) %s\n",

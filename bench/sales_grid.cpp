@@ -19,6 +19,7 @@
 #include "plat/ini.h"
 #include "plat/path.h"
 #include "plat/testing.h"
+#include "boxes.h"
 #include "run_times.h"
 #include "sales/salesform.h"
 
@@ -55,8 +56,7 @@ bool setUp()
     }
     g_env->write("REPORT/PluX1.csv", csv);
     plat::ini::clearCache();
-    g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
-    g_boxes->answerRestWith(ui::vbOK);
+    g_boxes = kvbench::recordBoxes();
     kavora::installSalesViews();
     kavora::salesWindows().ResultULSales = std::make_unique<kavora::ResultULSalesWindow>();
     kavora::resultULSales()->ViewIndex = 4;
@@ -107,10 +107,8 @@ int main(int argc, char** argv)
         std::printf("grid view: %d rows, expected %d\n", g_rows, kRows);
         status = 1;
     }
-    if (!g_boxes->boxes().empty()) {
-        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+    if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
-    }
     if (rep.has("BM_FillOnly") && rep.has("BM_ViewSalesLoad")) {
         const double ratio = rep.ns["BM_ViewSalesLoad"] / rep.ns["BM_FillOnly"];
         std::printf("ViewSales load %.2f ms, fill only %.2f ms, ratio %.2fx (target<=3x) %s\n",

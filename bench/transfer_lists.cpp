@@ -25,6 +25,7 @@
 #include "plat/ini.h"
 #include "plat/path.h"
 #include "plat/testing.h"
+#include "boxes.h"
 #include "run_times.h"
 #include "transfer/cmdfiles.h"
 #include "transfer/convert.h"
@@ -180,10 +181,8 @@ int main(int argc, char** argv)
                     "durable writes %.2f ms: ratio %.2fx (target<=3x) %s\n",
                     work / 1e6, read / 1e6, work / read, base / 1e6, work / base, work / base <= 3 ? "met" : "NOT met");
     }
-    if (!g_boxes->boxes().empty()) {
-        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+    if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
-    }
     g_boxes.reset();
     g_env.reset();
     benchmark::Shutdown();

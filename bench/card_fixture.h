@@ -1,0 +1,72 @@
+// What the card window benchmarks share beside the PLU fixture: the
+// start-up's folders and tables as the card editor finds them, the card
+// window on show, and the time since a start.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "kavora/app.h"
+#include "kavora/card_window.h"
+#include "kavora/cardlist.h"
+#include "kavora/codetable.h"
+#include "kavora/filelist.h"
+#include "kavora/startup.h"
+#include "kavora/windows.h"
+#include "plat/ini.h"
+#include "plat/testing.h"
+#include "plu_fixture.h"
+
+namespace kvbench {
+
+// Writes the shipped INI set and the data folders into env, then sets the
+// folders and loads the tables as kavora's start-up does. Record the boxes
+// first: a table that does not load says so in one.
+inline void startCardEditor(plat::testing::ScopedEnv& env)
+{
+    using namespace kavora;
+    copyShippedFiles(env, {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini",
+                           "DispSrv1.ini", "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini",
+                           "SRV_Text.ini", "LINKING.INI"});
+    for (const char* d : {"DATA", "TEMP", "KAVORA01"})
+        std::filesystem::create_directories(env.path() + "/" + d);
+    plat::ini::clearCache();
+
+    Globals& g = globals();
+    setAllFolders(env.winPath());
+    g.FileInfoIniPath = g.IniDir + "KAVORA.INI";
+    g.WorkDir = g.ProgramDir + "DATA\\";
+    g.CommWorkDir = g.ProgramDir + "TEMP\\";
+    g.VcDir = g.ProgramDir + "KAVORA01\\";
+    g.PcDataExt = ".lnk";
+    g.ItemSuffix = " Item";
+    deriveFolderPaths();
+    g.MachineName = iniValue(g.ProgramDir + "kavora.ini", "SYSTEM INFO", "MACHINE_ID", kIniBufLong).value_or("");
+    g.CurrencyDigits = 2;
+    g.CurrencyDivisor = 100;
+    g.DecimalPoint = ".";
+    SetDefaultCardFont();
+    LoadXchgCodeTable();
+    LoadCardList();
+    LoadCardTitles();
+    BuildSelectFileList();
+    LoadFileInfo();
+}
+
+// The card window on show (Template1 or Template2), or nullptr.
+inline kavora::CardWindow* shownCard()
+{
+    auto& f = kavora::forms();
+    for (kavora::TemplateWindow* t : {f.Template1.get(), f.Template2.get()})
+        if (t && t->isLoaded() && t->isVisible())
+            return static_cast<kavora::CardWindow*>(t);
+    return nullptr;
+}
+
+inline double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace kvbench
