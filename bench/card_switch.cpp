@@ -56,7 +56,8 @@ bool setUp()
         g_setupError = "the PLU definitions did not load";
         return false;
     }
-    g_env->write("DATA/pludata.lnk", kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
+    g_env->write("DATA/pludata.lnk",
+                 kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
     resetCardData();
 
     Globals& g = globals();

@@ -47,7 +47,8 @@ bool setUp()
         g_setupError = "the PLU definitions did not load";
         return false;
     }
-    g_dataFile = g_env->write("pludata.lnk", kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
+    g_dataFile =
+        g_env->write("pludata.lnk", kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
     return true;
 }
 

@@ -477,7 +477,8 @@ void GlyphexAppTest::standAloneSendThroughVestro()
     fx.formAnswers["ImageMsgBox"] = {"Command1_0"};
     std::string cnvAtSend;
     auto* w = logo::forms().ImageWindow.get();
-    QObject::connect(w, &ui::FormHost::activated, w, [&] { cnvAtSend = plat::testing::readAll(fx.dir + "/Image.cnv"); });
+    QObject::connect(w, &ui::FormHost::activated, w,
+                     [&] { cnvAtSend = plat::testing::readAll(fx.dir + "/Image.cnv"); });
     fx.formAnswers["ImageWindow"] = {"Command1_0"};
     fx.dialogs.answer(fx.P + "logo\\shoplogo.bmp");
     QVERIFY(plat::setCurrentDirectory("C:\\ELSE"));

@@ -208,9 +208,10 @@ private slots:
         QVERIFY(in.values.CommFailed);
         QCOMPARE(int(in.boxes->boxes().size()), 2);
         QCOMPARE(in.boxes->boxes()[1].text, GetMessageText(90, 8));
-        QCOMPARE(plat::testing::readAll(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
-                                         "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
-                                         "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"));
+        QCOMPARE(plat::testing::readAll(log),
+                 std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
+                             "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"
+                             "tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=0\n"));
         unsetenv("FAKE_COMM_LOG");
         unsetenv("FAKE_COMM_SCRIPT");
     }
@@ -310,7 +311,8 @@ private slots:
         QCOMPARE(in.file("TEMP/COMMAND1.CMD"),
                  std::string("1,1,1,1,C:\\KAV\\TEMP\\MELTRIN.LOG\r\n/99-00/;C:\\KAV\\TEMP\\status\r\n"));
         QCOMPARE(in.file("Communicator/error.txt"), std::string("151\r\n"));
-        QCOMPARE(plat::testing::readAll(log), std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=-\n"));
+        QCOMPARE(plat::testing::readAll(log),
+                 std::string("tail=[/p C:\\KAV\\TEMP\\COMMAND1.CMD] show=hide plutextidx=-\n"));
         QCOMPARE(converterRuns, 0);
         QVERIFY(!in.values.CommDone);
         QVERIFY(!in.values.CommOK);

@@ -143,8 +143,8 @@ bool CommSettingsControls::eventFilter(QObject* o, QEvent* e)
     if (o == tno_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString t = k->text();
-        const bool allowed = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return ||
-                             k->key() == Qt::Key_Enter || t == QLatin1String("-") || t == QLatin1String("+") ||
+        const bool allowed = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                             t == QLatin1String("-") || t == QLatin1String("+") ||
                              (t.size() == 1 && t[0].isDigit() && t[0].unicode() < 128) || t.isEmpty();
         if (!allowed) {
             ui::beep();
