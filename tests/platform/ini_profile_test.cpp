@@ -366,6 +366,39 @@ TEST_F(Profile, CacheNeverAnswersStale)
     EXPECT_EQ(plat::profileString("a", "k", "", 150, c), "4");
 }
 
+// A file found missing is looked for again as soon as its folder changes,
+// even when the folder's time stamp had long settled.
+TEST_F(Profile, MissingFileIsSeenOnceItAppears)
+{
+    const std::string dir = env.path() + "/late";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    auto settle = [&] {
+        struct timespec ts[2] = {{0, UTIME_OMIT}, {1, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), ts, 0), 0);
+    };
+    settle();
+    const std::string file = win("late\\Late.ini");
+    EXPECT_EQ(plat::profileString("a", "k", "none", 150, file), "none");
+    EXPECT_EQ(plat::profileString("a", "k", "none", 150, file), "none");
+    // Created under another case.
+    env.write("late/LATE.INI", "[a]\r\nk=1\r\n");
+    EXPECT_EQ(plat::profileString("a", "k", "none", 150, file), "1");
+    // Gone again, then renamed into the folder.
+    ASSERT_EQ(unlink((dir + "/LATE.INI").c_str()), 0);
+    settle();
+    EXPECT_EQ(plat::profileString("a", "k", "none", 150, file), "none");
+    env.write("elsewhere.ini", "[a]\r\nk=2\r\n");
+    ASSERT_EQ(rename((env.path() + "/elsewhere.ini").c_str(), (dir + "/late.ini").c_str()), 0);
+    EXPECT_EQ(plat::profileString("a", "k", "none", 150, file), "2");
+    // A dangling link under the name comes to life without the folder changing.
+    ASSERT_EQ(unlink((dir + "/late.ini").c_str()), 0);
+    ASSERT_EQ(symlink((env.path() + "/target.ini").c_str(), (dir + "/Late.ini").c_str()), 0);
+    settle();
+    EXPECT_EQ(plat::profileString("a", "k", "none", 150, file), "none");
+    env.write("target.ini", "[a]\r\nk=3\r\n");
+    EXPECT_EQ(plat::profileString("a", "k", "none", 150, file), "3");
+}
+
 TEST_F(Profile, ReadersSeeWholeFilesWhileAnotherProcessWrites)
 {
     const std::string f = win("busy.ini");

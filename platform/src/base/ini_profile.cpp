@@ -177,6 +177,23 @@ std::unordered_map<std::string, Resolved>& pathCache()
     return c;
 }
 
+// Files looked for and not found (a set of INI files is probed for every
+// card) are remembered the same way: the answer holds while the folder that
+// would hold the file is unchanged, since a file created in it, renamed into
+// it or named in another case changes the folder.
+struct Missing {
+    std::string folderOf;  // a native path in that folder
+    std::string root;
+    Stamp folder;
+    std::int64_t resolvedNs = 0;
+};
+
+std::unordered_map<std::string, Missing>& missingCache()
+{
+    static std::unordered_map<std::string, Missing> c;
+    return c;
+}
+
 bool folderStamp(const std::string& native, Stamp& out)
 {
     std::size_t slash = native.rfind('/');
@@ -186,6 +203,24 @@ bool folderStamp(const std::string& native, Stamp& out)
         return false;
     out = stampOf(st);
     return true;
+}
+
+// Only a file missing from an existing folder is remembered, and only when
+// nothing at all lies under the name (a dangling link may come to life
+// without the folder changing).
+void rememberMissing(const std::string& key, const std::string& win, std::string_view root, std::int64_t resolvedNs,
+                     Code code)
+{
+    missingCache().erase(key);
+    if (code != kFileNotFound)
+        return;
+    auto where = toNative(win, PathMode::ForCreate);
+    struct stat st;
+    if (!where || ::lstat(where->c_str(), &st) == 0 || errno != ENOENT)
+        return;
+    Missing m{*where, std::string(root), {}, resolvedNs};
+    if (folderStamp(m.folderOf, m.folder))
+        missingCache()[key] = std::move(m);
 }
 
 // `cached` tells whether the answer came from memory; `again` skips memory.
@@ -221,13 +256,23 @@ Result<std::string> resolveForRead(const char* file, bool& cached, bool again = 
             return r.native;
         cached = false;
     }
+    auto miss = missingCache().find(key);
+    if (!again && miss != missingCache().end() && miss->second.root == root) {
+        Stamp now;
+        const Missing& m = miss->second;
+        if (folderStamp(m.folderOf, now) && now == m.folder && m.folder.mtimeNs + kClockSlackNs < m.resolvedNs)
+            return fail(kFileNotFound);
+    }
     std::int64_t resolvedNs = nowNs();
     auto native = toNative(win, PathMode::Existing);
     if (!native) {
         if (it != pathCache().end())
             pathCache().erase(it);
+        rememberMissing(key, win, root, resolvedNs, native.error());
         return native;
     }
+    if (miss != missingCache().end())
+        missingCache().erase(miss);
     Resolved r{*native, std::string(root), {}, resolvedNs, spelledAsOnDisk(win, *native)};
     if (folderStamp(r.native, r.folder))
         pathCache()[key] = std::move(r);
@@ -426,6 +471,7 @@ void clearCache()
 {
     cache().clear();
     pathCache().clear();
+    missingCache().clear();
 }
 std::uint32_t lastWriteError() { return g_lastWriteError; }
 }  // namespace ini
