@@ -184,7 +184,12 @@ CardWindow::CardWindow(int instance)
     registerPrintSource(*this);
 }
 
-CardWindow::~CardWindow() { delete window_.data(); }
+CardWindow::~CardWindow()
+{
+    if (parked_ != window_)
+        delete parked_.data();
+    delete window_.data();
+}
 
 void CardWindow::addEntry(const QString& name, int element, QObject* object)
 {
@@ -193,12 +198,34 @@ void CardWindow::addEntry(const QString& name, int element, QObject* object)
 
 QWidget* CardWindow::createWidget()
 {
-    // A reload builds the window afresh: nothing of the old one is kept.
+    // A reload builds the window's contents afresh: nothing of the old ones is kept.
     entries_.clear();
     adaptors_.clear();
     menus_.clear();
     actions_.clear();
-    auto* w = new QWidget;
+    // The top-level frame of an earlier load is used again (a new native
+    // window and back buffer per card switch cost more than the whole card),
+    // emptied and reset to what a new one would be.
+    QWidget* w = parked_.data();
+    parked_ = nullptr;
+    if (w) {
+        const QObjectList old = w->children();  // copied: each one leaves the list
+        for (QObject* o : old) {
+            if (o->isWidgetType())
+                static_cast<QWidget*>(o)->setParent(nullptr);
+            else
+                o->setParent(nullptr);
+        }
+        for (const QByteArray& name : w->dynamicPropertyNames())
+            w->setProperty(name.constData(), QVariant());
+        w->setWindowTitle(QString());
+        w->setWindowModality(Qt::NonModal);
+        w->setWindowState(Qt::WindowNoState);
+        w->setGeometry(freshGeometry_);
+    } else {
+        w = new QWidget;
+        freshGeometry_ = w->geometry();
+    }
     window_ = w;
     w->setObjectName(no_ == 1 ? QStringLiteral("Template1") : QStringLiteral("Template2"));
     w->installEventFilter(this);
@@ -488,6 +515,24 @@ void CardWindow::creCommandClick()
             t2->hide();
         t1->show();
     }
+}
+
+void CardWindow::releaseWidget(QWidget* w)
+{
+    if (w != window_ || parked_) {
+        w->deleteLater();
+        return;
+    }
+    // Everything in the frame goes as it would with the frame; the key
+    // preview stops at once, so that it never sees a key of the next load.
+    w->removeEventFilter(this);
+    const QObjectList contents = w->children();
+    for (QObject* o : contents) {
+        if (o->objectName() == QStringLiteral("kvKeyPreview"))
+            qApp->removeEventFilter(o);
+        o->deleteLater();
+    }
+    parked_ = w;
 }
 
 bool CardWindow::onQueryUnload(int mode) { return CardWindowQueryUnload(mode); }

@@ -70,7 +70,7 @@ bool FormHost::unload(int mode)
     onUnload();
     unloading_ = false;
     if (w)
-        w->deleteLater();
+        releaseWidget(w);
     emit unloaded();
     return true;
 }

@@ -52,6 +52,9 @@ protected:
         return true;
     }
     virtual void onUnload() {}
+    // Takes the widget of an unloaded window; by default it is deleted once
+    // control returns to the event loop.
+    virtual void releaseWidget(QWidget* w) { w->deleteLater(); }
     // Activation: once per show that made the window visible, on the first
     // window activation or, where none comes (offscreen, some window
     // managers), from the event queue right after the show.

@@ -143,6 +143,7 @@ protected:
     bool onQueryUnload(int mode) override;
     void onUnload() override;
     void onActivate() override;
+    void releaseWidget(QWidget* w) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -181,6 +182,10 @@ private:
     int no_;
     std::unique_ptr<cards::CardEditor> editor_;
     QPointer<QWidget> window_;
+    // The frame of the last unloaded window, kept for the next load (its
+    // contents go as they would with the frame).
+    QPointer<QWidget> parked_;
+    QRect freshGeometry_;
     QWidget* client_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     std::map<QString, QMenu*> menus_;

@@ -4,6 +4,7 @@
 // 1024 x 768 screen, fonts 16 px high and 7 px per character, combos 21 px.
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "card_fixture.h"
@@ -70,6 +71,55 @@ private slots:
         QCOMPARE(key->list(2), QString("3"));
         QCOMPARE(key->listIndex(), 1);
         QCOMPARE(kavora::appState().TemplateToggle, 0);
+    }
+
+    // Switching back to an instance loads it again: what it shows is the new
+    // record's alone, with nothing left of its earlier load.
+    void reloadedInstanceKeepsNothingOfItsLastLoad()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        f.write("DATA/mtimtbl.lnk", kTimes);
+        win.open("Time_Preset");
+        auto* w1 = Window::shownWindow();
+        QVERIFY(w1);
+        auto* start1 = Window::tagged(w1, "Start");
+        QVERIFY(start1);
+        const int loads = w1->loadCount();
+        w1->openCardAtRecord("Time_Preset", 2);
+        QCoreApplication::processEvents();
+        auto* w2 = Window::shownWindow();
+        QVERIFY(w2 && w2 != w1);
+        w2->openCardAtRecord("Time_Preset", 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(Window::shownWindow(), w1);
+        QCOMPARE(w1->loadCount(), loads + 1);
+        QWidget* frame = w1->widget();
+        QCOMPARE(frame->property("Tag").toString(), QString("Time_Preset"));
+        QCOMPARE(frame->windowTitle(), QString::fromStdString(kavora::GetMesText("Window Title", "Title")));
+        QCOMPARE(Window::text(Window::tagged(w1, "Start")), QString("900"));
+        QVERIFY(!frame->isAncestorOf(start1));
+        QList<QWidget*> starts;
+        for (QWidget* c : frame->findChildren<QWidget*>())
+            if (c->property("Tag").toString() == "Start")
+                starts.append(c);
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(frame->findChildren<QPushButton*>("Command1").size(), 1);
+        QCOMPARE(frame->findChildren<QMenuBar*>().size(), 1);
+        QCOMPARE(frame->findChildren<QObject*>("kvKeyPreview").size(), 1);
+        // The function keys work on the new controls: F2 applies the edit.
+        QApplication::setActiveWindow(frame);
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        auto* end = qobject_cast<ui::VbTextBox*>(Window::tagged(w1, "End"));
+        QVERIFY(end);
+        end->setFocus();
+        end->selectAll();
+        QTest::keyClicks(end, "1330");
+        QTest::keyClick(end, Qt::Key_F2);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.read("DATA/mtimtbl.lnk"), std::string("0800,1200\r\n0830,1230\r\n0900,1330\r\n"));
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(0));
     }
 
     void failedOpenShowsNoControls()
