@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "plat/exclusive_file.h"
+#include "plat/posfile.h"
 #include "plat/testing.h"
 
 namespace {
@@ -54,6 +58,21 @@ TEST(ExclusiveFile, PatchInPlaceThenAppend)
     auto f = ExclusiveFile::open(p, ExclusiveFile::Mode::ReadWrite);
     ASSERT_TRUE(f);
     EXPECT_EQ(*f->readAt(0, 100), "00010\nentry\nnext\n");
+}
+
+// Chunks read into one buffer hold exactly their own bytes, the last one short.
+TEST(PosFile, ChunksIntoOneBufferHoldOnlyTheirBytes)
+{
+    plat::testing::ScopedEnv env;
+    auto f = plat::PosFile::openRead(env.write("recs.txt", "aaaa\r\nbbbb\r\ncc"));
+    ASSERT_TRUE(f);
+    std::string buf = "left over from before";
+    std::vector<std::string> chunks;
+    for (std::uint64_t at = 0; f->readInto(at, 6, buf) && !buf.empty(); at += 6)
+        chunks.push_back(buf);
+    EXPECT_EQ(chunks, (std::vector<std::string>{"aaaa\r\n", "bbbb\r\n", "cc"}));
+    EXPECT_EQ(*f->readAt(4, 100), "\r\nbbbb\r\ncc");
+    EXPECT_EQ(*f->readAt(99, 4), "");
 }
 
 }  // namespace

@@ -700,13 +700,12 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
     recordLength = double(L);
     std::int32_t rows = 0;
     const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, 65536 / L);
+    std::string buf;  // one buffer for every chunk
     for (std::int32_t r = 1; r <= records;) {
         if (!firstGroup && (rows >= most || rows >= kMaxWindowRows))
             break;
-        auto chunk = f.readAt(std::uint64_t(r - 1) * L, std::size_t(chunkRecords * L));
-        if (!chunk || chunk->empty())
+        if (!f.readInto(std::uint64_t(r - 1) * L, std::size_t(chunkRecords * L), buf) || buf.empty())
             break;
-        std::string& buf = *chunk;
         if (buf.size() % L == L - 2)
             buf += "\r\n";
         for (std::size_t at = 0; at + L <= buf.size() && r <= records; at += L, ++r) {

@@ -18,6 +18,9 @@ public:
     std::uint64_t length() const { return length_; }
     // Up to n bytes from offset (0-based); fewer at the end of the file.
     Result<std::string> readAt(std::uint64_t offset, std::size_t n) const;
+    // The same into `out`, whose storage is used again: a reader walking a
+    // file in chunks allocates once. On failure `out` is left empty.
+    Result<void> readInto(std::uint64_t offset, std::size_t n, std::string& out) const;
 
 private:
     PosFile(Fd fd, std::uint64_t length) : fd_(std::move(fd)), length_(length) {}

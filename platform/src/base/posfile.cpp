@@ -22,20 +22,30 @@ Result<PosFile> PosFile::openRead(std::string_view windowsPath)
 
 Result<std::string> PosFile::readAt(std::uint64_t offset, std::size_t n) const
 {
-    std::string out(n, '\0');
+    std::string out;
+    if (auto r = readInto(offset, n, out); !r)
+        return kv::unexpected(r.error());
+    return out;
+}
+
+Result<void> PosFile::readInto(std::uint64_t offset, std::size_t n, std::string& out) const
+{
+    out.resize(n);
     std::size_t got = 0;
     while (got < n) {
         ssize_t r = ::pread(fd_.get(), out.data() + got, n - got, off_t(offset + got));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0)
+        if (r < 0) {
+            out.clear();
             return kv::unexpected(codeFromErrno(errno));
+        }
         if (r == 0)
             break;
         got += std::size_t(r);
     }
     out.resize(got);
-    return out;
+    return {};
 }
 
 Result<void> writeAt(std::string_view windowsPath, std::uint64_t offset, std::string_view bytes)
