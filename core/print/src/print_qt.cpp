@@ -373,8 +373,10 @@ void handOver(ui::FormHost& w)
 
 std::map<const ui::FormHost*, PrintSource>& printSources()
 {
-    static std::map<const ui::FormHost*, PrintSource> m;
-    return m;
+    // Never destroyed: the windows that registered may outlive it at exit
+    // (the window registry is destroyed later) and erase themselves from it.
+    static auto* m = new std::map<const ui::FormHost*, PrintSource>;
+    return *m;
 }
 
 const PrintSource* printSourceOf(const ui::FormHost& w)

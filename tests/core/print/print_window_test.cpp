@@ -182,6 +182,10 @@ private:
     std::function<QWidget*()> make_;
 };
 
+// Made before any print source exists and destroyed at exit after them, as
+// the program's window registry is: its leaving must not touch a freed list.
+Probe earlyWindow([] { return new QWidget; });
+
 // Fixture T's tax table 1 (ft0402.dat as a record) on the tax card, the
 // only card chosen; then the print-all run, to its end.
 void runTaxCard(Session& s)
@@ -487,6 +491,8 @@ private slots:
         QCOMPARE(printed(), (QStringList{"Group", "Start", "End"}));  // the window's order
         kavora::setPrintSource(&probe, {});
         QCOMPARE(printed(), (QStringList{"Group", "End", "Start"}));
+        // Left registered: its destruction at exit runs after the list's.
+        kavora::setPrintSource(&earlyWindow, kavora::PrintSource{[] { return std::vector<QWidget*>{}; }, {}, {}});
     }
 
     void overflowEndsTheRun()
