@@ -15,22 +15,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "card_fixture.h"
 #include "kavora/app.h"
 #include "kavora/card_window.h"
 #include "kavora/carddata.h"
 #include "kavora/cardlist.h"
-#include "kavora/codetable.h"
-#include "kavora/filelist.h"
-#include "kavora/runtime.h"
-#include "kavora/startup.h"
 #include "kavora/windows.h"
 #include "msgbox/msgbox.h"
-#include "plat/ini.h"
 #include "plat/testing.h"
 #include "run_times.h"
 #include "vbtextbox/vbtextbox.h"
@@ -72,86 +67,21 @@ std::vector<int> digitOnlyRecords()
     return picked;
 }
 
-// One record of the shipped layout: every field at its stored width.
-std::string record(int n)
-{
-    const auto& fields = kavora::cardData().FieldTable;
-    std::string line;
-    char buf[32];
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const kavora::FieldDef& f = fields[i];
-        std::string v;
-        if (i == 0) {
-            v = base36(n);
-        } else if (f.TypeCode == "X") {
-            v = "\"";
-            for (int k = 0; k < f.Width; ++k)
-                v += k < 4 ? "41" : "20";
-            v += "\"";
-        } else if (f.TypeCode == "PC") {
-            std::snprintf(buf, sizeof buf, "%0*d", int(f.Width), n % 100000);
-            v = buf;
-        } else {
-            v.assign(std::size_t(f.Width), '0');
-        }
-        if (i != 0)
-            line += ',';
-        line += v;
-    }
-    return line + "\r\n";
-}
-
 bool setUp()
 {
     using namespace kavora;
     g_env = std::make_unique<plat::testing::ScopedEnv>();
-    for (const char* name :
-         {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini", "DispSrv1.ini",
-          "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini", "SRV_Text.ini", "LINKING.INI"})
-        g_env->write(name, plat::testing::readAll(std::string(KV_DATA_DIR) + "/" + name));
-    for (const char* d : {"DATA", "TEMP", "KAVORA01"})
-        std::filesystem::create_directories(g_env->path() + "/" + d);
-    plat::ini::clearCache();
-    g_boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
-    g_boxes->answerRestWith(ui::vbOK);
+    g_boxes = kvbench::recordBoxes();
+    kvbench::startCardEditor(*g_env);
 
-    // The start-up's folders and tables, as the card editor finds them.
-    Globals& g = globals();
-    setAllFolders(g_env->winPath());
-    g.FileInfoIniPath = g.IniDir + "KAVORA.INI";
-    g.WorkDir = g.ProgramDir + "DATA\\";
-    g.CommWorkDir = g.ProgramDir + "TEMP\\";
-    g.VcDir = g.ProgramDir + "KAVORA01\\";
-    g.PcDataExt = ".lnk";
-    g.ItemSuffix = " Item";
-    deriveFolderPaths();
-    g.MachineName = iniValue(g.ProgramDir + "kavora.ini", "SYSTEM INFO", "MACHINE_ID", kIniBufLong).value_or("");
-    g.CurrencyDigits = 2;
-    g.CurrencyDivisor = 100;
-    g.DecimalPoint = ".";
-    SetDefaultCardFont();
-    LoadXchgCodeTable();
-    LoadCardList();
-    LoadCardTitles();
-    BuildSelectFileList();
-    LoadFileInfo();
-
-    resetCardData();
-    cardData().CurrentFileCode = "PLU";
-    g.CurrentCardName = "PLU List";
-    cardData().DataKind = GetCtrlReadWrite("PLU", "PLU List");
-    if (!LoadCtrlData("PLU")) {
+    if (!kvbench::openPluDefinitions("PLU List")) {
         g_setupError = "the PLU definitions did not load";
         return false;
     }
-    InitFieldMap();
-    std::string bytes;
-    bytes.reserve(std::size_t(kRecords) * record(1).size());
-    for (int n = 1; n <= kRecords; ++n)
-        bytes += record(n);
-    g_env->write("DATA/pludata.lnk", bytes);
+    g_env->write("DATA/pludata.lnk", kvbench::pluFile(kRecords, base36));
     resetCardData();
 
+    Globals& g = globals();
     installWindows();
     ClearCardHistory();
     PushCardHistory("StartForm");
@@ -168,20 +98,6 @@ bool setUp()
     return true;
 }
 
-kavora::CardWindow* shownCard()
-{
-    auto& f = kavora::forms();
-    for (kavora::TemplateWindow* t : {f.Template1.get(), f.Template2.get()})
-        if (t && t->isLoaded() && t->isVisible())
-            return static_cast<kavora::CardWindow*>(t);
-    return nullptr;
-}
-
-double msSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 double threadCpuMs()
 {
     timespec t{};
@@ -191,7 +107,7 @@ double threadCpuMs()
 
 void BM_WindowPageChange(benchmark::State& state)
 {
-    kavora::CardWindow* w = shownCard();
+    kavora::CardWindow* w = kvbench::shownCard();
     if (!w) {
         state.SkipWithError("no list card shown");
         return;
@@ -209,7 +125,7 @@ void BM_WindowPageChange(benchmark::State& state)
         const double cpu0 = threadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         change();
-        g_windowMs.push_back(msSince(t0));
+        g_windowMs.push_back(kvbench::msSince(t0));
         g_windowCpuMs.push_back(threadCpuMs() - cpu0);
         g_pagesSeen.push_back(c.PluPageNo);
         g_changes.push_back(std::string(what) + " " + std::to_string(before) + "->" + std::to_string(c.PluPageNo));
@@ -246,7 +162,7 @@ void BM_CorePageLoad(benchmark::State& state)
         for (int page : g_pagesSeen) {
             const auto t0 = std::chrono::steady_clock::now();
             const bool ok = kavora::LoadRecords(1, page * 100 + 1, 100);
-            g_coreMs.push_back(msSince(t0));
+            g_coreMs.push_back(kvbench::msSince(t0));
             if (!ok) {
                 state.SkipWithError("the core page load failed");
                 return;
@@ -301,10 +217,8 @@ int main(int argc, char** argv)
         std::printf("window page change CPU time: median %.3f ms, max %.3f ms\n", median(g_windowCpuMs),
                     *std::max_element(g_windowCpuMs.begin(), g_windowCpuMs.end()));
     }
-    if (!g_boxes->boxes().empty()) {
-        std::printf("unexpected box: %s\n", g_boxes->boxes()[0].text.c_str());
+    if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
-    }
     kavora::clearForms();
     g_boxes.reset();
     g_env.reset();
