@@ -174,12 +174,6 @@ void BM_CorePageLoad(benchmark::State& state)
 BENCHMARK(BM_WindowPageChange)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CorePageLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -199,7 +193,7 @@ int main(int argc, char** argv)
         std::printf("page change: no timings\n");
         status = 1;
     } else {
-        const double win = median(g_windowMs), core = median(g_coreMs);
+        const double win = kvbench::median(g_windowMs), core = kvbench::median(g_coreMs);
         const double worst = *std::max_element(g_windowMs.begin(), g_windowMs.end());
         std::printf("window page change (%zu): median %.3f ms, max %.3f ms (target<30ms each) %s\n", g_windowMs.size(),
                     win, worst, worst < 30 ? "met" : "NOT met");
@@ -214,7 +208,7 @@ int main(int argc, char** argv)
         for (std::size_t k = 0; k < std::min<std::size_t>(3, order.size()); ++k)
             std::printf("  slowest %zu: change %zu (%s) %.3f ms, %.3f ms of it on the CPU\n", k + 1, order[k] + 1,
                         g_changes[order[k]].c_str(), g_windowMs[order[k]], g_windowCpuMs[order[k]]);
-        std::printf("window page change CPU time: median %.3f ms, max %.3f ms\n", median(g_windowCpuMs),
+        std::printf("window page change CPU time: median %.3f ms, max %.3f ms\n", kvbench::median(g_windowCpuMs),
                     *std::max_element(g_windowCpuMs.begin(), g_windowCpuMs.end()));
     }
     if (kvbench::reportUnexpectedBox(*g_boxes))

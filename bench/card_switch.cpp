@@ -118,12 +118,6 @@ void BM_CoreFirstLoad(benchmark::State& state)
 BENCHMARK(BM_CardSwitch)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CoreFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -143,7 +137,7 @@ int main(int argc, char** argv)
         std::printf("card switch: no timings\n");
         status = 1;
     } else {
-        const double sw = median(g_switchMs), load = median(g_loadMs);
+        const double sw = kvbench::median(g_switchMs), load = kvbench::median(g_loadMs);
         const double worst = *std::max_element(g_switchMs.begin(), g_switchMs.end());
         std::printf("card switch (%zu): median %.3f ms, max %.3f ms; core first load median %.3f ms; "
                     "ratio %.2fx (target<=2x) %s\n",

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvbench {
@@ -39,6 +40,13 @@ private:
     }
 };
 
+// The median of a set of timings (the upper one of an even count); 0 for none.
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // The median of five timed calls of f, in milliseconds.
 template <class F> double medianMs(F f)
 {
@@ -48,8 +56,7 @@ template <class F> double medianMs(F f)
         f();
         t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
     }
-    std::sort(t.begin(), t.end());
-    return t[2];
+    return median(std::move(t));
 }
 
 }  // namespace kvbench
