@@ -8,5 +8,5 @@ kv_add_gui_test(glyphex_app_test
   ENV FAKE_IMGORAX_SO=$<TARGET_FILE:fake_imgorax> FAKE_VESTRO_EXE=$<TARGET_FILE:fake_vestro>
       IMGORAX_SO=$<TARGET_FILE:imgorax>)
 if(TARGET glyphex_app_test)
-  add_dependencies(glyphex_app_test fake_imgorax fake_vestro imgorax glyphex)
+  add_dependencies(glyphex_app_test fake_imgorax fake_vestro imgorax glyphex scramble)
 endif()

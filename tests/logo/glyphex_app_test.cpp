@@ -153,6 +153,8 @@ private slots:
     void conversionJobWritesTheDataFile();
     void newestBmpWithoutDialog();
     void failures();
+    void textsOfAnEncipheredSet();
+    void warningLineStaysInsideTheWindow();
 };
 
 void GlyphexAppTest::modeWordJobNeverShowsTheMainWindow()
@@ -594,3 +596,74 @@ void GlyphexAppTest::failures()
 
 QTEST_MAIN(GlyphexAppTest)
 #include "glyphex_app_test.moc"
+
+// kavora's exit leaves the definition set enciphered, Mes_Text.ini
+// included: glyphex deciphers it for its texts through the cipher library
+// and leaves it enciphered. A set with plain files in it is kavora's at work
+// and is not touched.
+void GlyphexAppTest::textsOfAnEncipheredSet()
+{
+    const std::string install = std::getenv("KV_INSTALL_DIR");
+    for (const bool plainKavoraIni : {false, true}) {
+        Fixture fx;
+        fs::remove(fx.dir + "/Mes_Text.ini");
+        for (const char* f : {"libscramble.so", "scramble.key", "scramble.ini"})
+            fs::copy_file(install + "/" + f, fx.dir + "/" + f);
+        fs::copy(install + "/INI", fx.dir + "/INI", fs::copy_options::recursive);
+        if (plainKavoraIni)
+            fx.write("kavora.ini", "[SYSTEM INFO]\r\nMACHINE_ID=RQ-K517V\r\n");
+        const std::string enciphered = plat::testing::readAll(fx.dir + "/INI/mes_text.ini");
+        const std::string request = plat::testing::readAll(fx.dir + "/scramble.ini");
+
+        QCOMPARE(fx.start(""), std::optional<int>());
+        auto* open = logo::forms().OpenForm.get();
+        QCOMPARE(open->entryList()->list(0), plainKavoraIni ? QString("Send Image LOGO [From PCX,BMP file To ECR]")
+                                                            : QString("Send a logo picture to the register"));
+        fx.boxes->answer(ui::vbOK);
+        QVERIFY(open->unload(ui::FormHost::CloseBox));
+        QCOMPARE(QString::fromStdString(fx.boxes->boxes().at(0).text),
+                 plainKavoraIni ? QString() : QString("Do you want to quit?"));
+
+        // The set as it was found.
+        QVERIFY(!fx.exists("Mes_Text.ini"));
+        QCOMPARE(fx.exists("kavora.ini"), plainKavoraIni);
+        QCOMPARE(plat::testing::readAll(fx.dir + "/INI/mes_text.ini"), enciphered);
+        const std::string after = plat::testing::readAll(fx.dir + "/scramble.ini");
+        QCOMPARE(after.substr(0, after.find("[result]")), request.substr(0, request.find("[result]")));
+    }
+}
+
+// A picture larger than the logo: the warning line under the print duty
+// stays inside the window and clear of the buttons.
+void GlyphexAppTest::warningLineStaysInsideTheWindow()
+{
+    Fixture fx;
+    fx.write("cnv.bin", std::string(8192, '\0'));
+    setenv("FAKE_IMGORAX_CNV", (fx.dir + "/cnv.bin").c_str(), 1);
+    setenv("FAKE_IMGORAX_R1", "1", 1);
+    fx.start("x");
+    auto& g = logo::glyphex();
+    g.LogoJob = logo::kJobSend;
+    g.LogoSlot = 1;
+    fx.boxes->answerRestWith(ui::vbOK);
+    auto* w = logo::forms().ImageWindow.get();
+    QRect window, label2, b0, b1;
+    QString warning;
+    QObject::connect(w, &ui::FormHost::activated, w, [&] {
+        window = QRect(QPoint(0, 0), w->widget()->size());
+        label2 = w->Label2->geometry();
+        warning = w->Label2->caption();
+        b0 = (*w->Command1)[0]->geometry();
+        b1 = (*w->Command1)[1]->geometry();
+        grab(w->widget(), "ImageWindowWarning");
+        QTimer::singleShot(0, w, [w] { (*w->Command1)[1]->click(); });
+    });
+    logo::QtJobViews().showImageWindow(4);
+    unsetenv("FAKE_IMGORAX_R1");
+    QCOMPARE(warning, QString("This logo cannot be sent as it is."));
+    QVERIFY2(
+        window.contains(label2),
+        qPrintable(QString("%1,%2 %3x%4").arg(label2.x()).arg(label2.y()).arg(label2.width()).arg(label2.height())));
+    QVERIFY(window.contains(b0) && window.contains(b1));
+    QVERIFY(!label2.intersects(b0) && !label2.intersects(b1));
+}

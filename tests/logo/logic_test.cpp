@@ -123,7 +123,7 @@ TEST(LogoNumbers, ConvertResultText)
 TEST(LogoLayout, ImageWindow)
 {
     Screen s;
-    auto l = LayoutImageWindow(360, 120, s, 975, 375, 2000, 240, 1000);
+    auto l = LayoutImageWindow(360, 120, s, 975, 375, 2000, 240, 0, 240);
     EXPECT_EQ(l.boxWidth, 5460);
     EXPECT_EQ(l.boxHeight, 1860);
     EXPECT_EQ(l.width, 5610);
@@ -134,11 +134,37 @@ TEST(LogoLayout, ImageWindow)
     EXPECT_EQ(l.label1Top, 2100);
     EXPECT_EQ(l.label1Left, 120);
     EXPECT_EQ(l.label2Top, 2340);
-    EXPECT_EQ(l.label2Left, 620);
     EXPECT_EQ(l.button0Left, 120);
     EXPECT_EQ(l.button1Left, 1335);
     // Taller than the screen: top 150.
-    EXPECT_EQ(LayoutImageWindow(360, 800, s, 975, 375, 0, 0, 0).top, 150);
+    EXPECT_EQ(LayoutImageWindow(360, 800, s, 975, 375, 0, 0, 0, 0).top, 150);
+}
+
+TEST(LogoLayout, ImageWindowWarningLine)
+{
+    // The warning line stays inside the window and above the buttons.
+    struct Case {
+        double label1Width, label2Width;
+        double label2Left, width;
+    };
+    const Case cases[] = {
+        {2000, 1000, 620, 5610},  // narrower than Label1: centred under it
+        {1000, 3000, 120, 5610},  // wider than Label1: no negative left
+        {1000, 6000, 120, 6240},  // wider than the window: the window widens
+        {1000, 5400, 120, 5640},  // just too wide
+    };
+    Screen s;
+    for (const Case& c : cases) {
+        auto l = LayoutImageWindow(360, 120, s, 975, 375, c.label1Width, 240, c.label2Width, 240);
+        EXPECT_EQ(l.label2Left, c.label2Left) << c.label2Width;
+        EXPECT_EQ(l.width, c.width) << c.label2Width;
+        EXPECT_GE(l.label2Left, 0) << c.label2Width;
+        EXPECT_LE(l.label2Left + c.label2Width, l.width) << c.label2Width;
+        EXPECT_EQ(l.label2Top, 2340);
+        EXPECT_EQ(l.buttonTop, 2700) << c.label2Width;  // below the line
+        EXPECT_EQ(l.height, 3195 + 360) << c.label2Width;
+        EXPECT_EQ(l.top, (768 * 15 - l.height) / 2);
+    }
 }
 
 TEST(LogoLayout, ImageMsgBox)

@@ -65,7 +65,9 @@ TEST(Vestro, CommandFileAndResult)
     plat::testing::ScopedEnv env;
     const std::string p = plat::appendSlash(env.winPath());
     EXPECT_EQ(vestro::commandHeader(p), "1,1,1,1");
-    env.write("Kavrsys.ini", "[SYSTEM INFO]\r\nMTWORKDIR=" + p + "TEMP\r\n");
+    // The folders are those kavora's start-up writes, whatever the shipped
+    // keys still say.
+    env.write("Kavrsys.ini", "[SYSTEM INFO]\r\nMTWORKDIR=C:\\KAVORA\\TEMP\r\n");
     env.write("TEMP/COMMAND1.CMD", "3,2,9,1,C:\\X\\log.txt\r\n/10-00/;C:\\X\\a\r\n");
     EXPECT_EQ(vestro::commandHeader(p), "3,2,9,1");
     EXPECT_EQ(vestro::commandFile(p, "3,2,9,1"),
@@ -76,8 +78,8 @@ TEST(Vestro, CommandFileAndResult)
     EXPECT_EQ(vestro::communicatorProgram(p), "");
     env.write("Meltsys.ini", "[MELTRIN]\r\nexename=communicator\r\n");
     EXPECT_EQ(vestro::communicatorProgram(p), p + "Communicator\\communicator");
-    env.write("Meltsys.ini", "[MELTRIN]\r\ndirname=D:\\Comm\r\nexename=communicator\r\n");
-    EXPECT_EQ(vestro::communicatorProgram(p), "D:\\Comm\\communicator");
+    env.write("Meltsys.ini", "[MELTRIN]\r\ndirname=C:\\KAVORA\\Communicator\r\nexename=communicator\r\n");
+    EXPECT_EQ(vestro::communicatorProgram(p), p + "Communicator\\communicator");
 
     EXPECT_EQ(vestro::resultBox(151).text, "The logo was sent to the register.");
     EXPECT_EQ(vestro::resultBox(151).style, 64);

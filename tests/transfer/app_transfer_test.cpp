@@ -148,6 +148,46 @@ private slots:
         for (const char* v : {"FAKE_GLYPHEX_LOG", "FAKE_GLYPHEX_RESULT", "FAKE_GLYPHEX_WRK"})
             unsetenv(v);
     }
+
+    // A two-logo model: the shipped factory set carries a descriptor for
+    // each image, so image 2 is sent when the picture fits it and refused,
+    // with the size reason, when it does not.
+    void secondLogoImage()
+    {
+        AppFixture f;
+        f.write("kavora.ini", "[SYSTEM INFO]\r\nMACHINE_ID=TW-M880V\r\n");
+        f.boxes->answerRestWith(ui::vbOK);
+        QVERIFY(!f.start());
+        f.boxes->clear();
+        fs::copy_file(KV_FAKE_GLYPHEX, f.path("glyphex"));
+        setenv("FAKE_GLYPHEX_RESULT", "true", 1);
+        struct Case {
+            const char* wrk;
+            bool sent;
+        };
+        for (const Case c : {Case{"10368", true}, Case{"5760", false}}) {
+            setenv("FAKE_GLYPHEX_WRK", c.wrk, 1);
+            for (const char* d : {"_mlgitbl.fds", "_mlgi2tbl.fds"})
+                f.write(std::string("TEMP/") + d, AppFixture::readSource(std::string("data/mrs/") + d));
+            f.write("TEMP/COMMAND1.CMD", "");
+            f.boxes->clear();
+            f.boxes->answer(ui::vbNo).answerRestWith(ui::vbOK);  // logo 2
+            QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("ComLogoMake"), Qt::LeftButton);
+            QVERIFY(!f.boxes->boxes().empty());
+            QCOMPARE(f.box(0).text, kavora::GetMesText("Choise Logo1or2", "msg"));
+            const std::string cmd = f.read("TEMP/COMMAND1.CMD");
+            if (c.sent) {
+                QCOMPARE(int(f.boxes->boxes().size()), 1);
+                QVERIFY2(cmd.find("/10-00/;C:\\KAVTEST\\TEMP\\mlgi2tbl\r\n") != std::string::npos, cmd.c_str());
+            } else {
+                QCOMPARE(int(f.boxes->boxes().size()), 2);
+                QCOMPARE(f.box(1).text, kavora::GetMessageText(0, 203));
+                QCOMPARE(cmd, std::string());
+            }
+        }
+        unsetenv("FAKE_GLYPHEX_RESULT");
+        unsetenv("FAKE_GLYPHEX_WRK");
+    }
 };
 
 QTEST_MAIN(AppTransferTest)

@@ -31,7 +31,7 @@ def read(name):
 
 
 registers = {}
-for fds_name in ("mtimtbl.fds", "deptdata.fds", "pludata.fds", "_mlgitbl.fds"):
+for fds_name in ("mtimtbl.fds", "deptdata.fds", "pludata.fds", "_mlgitbl.fds", "_mlgi2tbl.fds"):
     text = read(fds_name)
     check(text.endswith(b"\r\n") and text.count(b",") == 86, fds_name + ": one line of 87 fields")
     out, reg = convert(256, 1, text)
@@ -54,6 +54,7 @@ plu = registers["pludata.lnk"]
 check(len(plu) == 3 * 176, "three PLU records")
 check([plu[i * 176:(i + 1) * 176] for i in range(3)] == memory, "PLU records as in the simulator's memory")
 check(registers["_mlgitbl.fds"][4:8] == b"1680", "logo descriptor: 5760 bytes")
+check(registers["_mlgi2tbl.fds"][2:8] == b"E12880", "second logo descriptor: 10368 bytes")
 
 if failures:
     print("%d failure(s)" % len(failures))

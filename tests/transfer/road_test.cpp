@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
+#include "plat/ini.h"
 #include "vbcombo/vbcombo.h"
 
 namespace {
@@ -199,14 +200,66 @@ void receiveThreeItems()
     QVERIFY(chosen);
 }
 
+// glyphex started on its own in the installation, sending through the
+// logo sender: the confirmation box, the shipped picture and Send, then the
+// sender's result box. Returns what glyphex and the sender wrote to stderr.
+std::string sendLogoWithGlyphexAlone(Road& r)
+{
+    const std::string script = r.f.env->path() + "/glyphex-alone.script";
+    std::ofstream(script) << "form ImageMsgBox Command1_0\nopen C:\\KAVTEST\\logo\\shoplogo.bmp\n"
+                             "form ImageWindow Command1_0\n";
+    const std::string vestroScript = r.f.env->path() + "/vestro.script";
+    std::ofstream(vestroScript) << "box OK\n";
+    QProcess glyphex;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KAVORA_UI_SCRIPT_GLYPHEX", QString::fromStdString(script));
+    env.insert("KAVORA_UI_SCRIPT_VESTRO", QString::fromStdString(vestroScript));
+    glyphex.setProcessEnvironment(env);
+    glyphex.setWorkingDirectory(QString::fromStdString(r.f.dir));
+    glyphex.start(QString::fromStdString(r.f.path("glyphex")), {"ChildSendUncnd"});
+    if (!glyphex.waitForStarted(10000) || !glyphex.waitForFinished(300000)) {
+        glyphex.kill();
+        glyphex.waitForFinished(10000);
+    }
+    return glyphex.readAllStandardError().toStdString();
+}
+
+// The shipped text of Mes_Text.ini, "" when absent.
+std::string shippedText(const char* section, const char* key)
+{
+    const std::string bytes = AppFixture::readSource("data/Mes_Text.ini");
+    const auto doc = plat::ini::Document::parse(bytes);
+    auto v = doc.get(section, key);
+    return v ? std::string(*v) : std::string();
+}
+
+// What the logo maker's confirmation box shows with the shipped texts, as
+// the UI script logs it.
+std::string shippedConfirmBoxLine()
+{
+    std::string line = "ui-script: form ImageMsgBox [" + shippedText("Load/Save", "SendImageFile") + "] ";
+    for (int i = 1; i <= 5; ++i)
+        line += (i > 1 ? " | " : "") + shippedText("Image Confirm Dialog", ("mes" + std::to_string(i)).c_str());
+    return line + "\n";
+}
+
 }  // namespace
 
 class TransferRoadTest : public QObject {
     Q_OBJECT
 private slots:
+    void startExchangesStatusWithTheRegister_data()
+    {
+        QTest::addColumn<QString>("saved");  // COMMAND1.CMD before the start; empty: none
+        QTest::newRow("no command file") << QString();
+        QTest::newRow("damaged header") << QStringLiteral("garbage\r\n/99-00/;x\r\n");
+    }
     void startExchangesStatusWithTheRegister()
     {
+        QFETCH(QString, saved);
         Road r;
+        if (!saved.isEmpty())
+            r.f.write("TEMP/COMMAND1.CMD", saved.toStdString());
         QVERIFY(!r.f.start());
         QCOMPARE(r.f.read("TEMP/COMMAND1.CMD"), kHeader);
         QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
@@ -374,6 +427,43 @@ private slots:
         const std::string hex = hexOf(wrk);
         QCOMPARE(digits(r.memory("E0.dat")), hex);
         QCOMPARE(hex, blackDotsHex(r.f.read("logo/shoplogo.bmp"), 360, 120, 48));
+    }
+
+    // A fresh copy of the installation, kavora never started there: the
+    // folder keys still hold the shipped C:\KAVORA\ values.
+    void glyphexAloneSendsOnAFreshInstallation()
+    {
+        Road r;
+        QVERIFY(r.f.read("Meltsys.ini").find("dirname=C:\\KAVORA\\Communicator") != std::string::npos);
+        const std::string err = sendLogoWithGlyphexAlone(r);
+        QVERIFY2(err.find(shippedConfirmBoxLine()) != std::string::npos, err.c_str());
+        QVERIFY2(err.find("] The logo was sent to the register.\n") != std::string::npos, err.c_str());
+        r.stopRegister();
+        QCOMPARE(digits(r.memory("E0.dat")), blackDotsHex(r.f.read("logo/shoplogo.bmp"), 360, 120, 48));
+    }
+
+    // kavora's exit leaves its definition set enciphered; glyphex alone still
+    // shows its texts, sends, and leaves the set enciphered.
+    void glyphexAloneAfterKavoraRan()
+    {
+        Road r;
+        QVERIFY(!r.f.start());
+        r.f.boxes->answer(ui::vbYes);
+        AppFixture::closeBox(kavora::forms().OpenForm);
+        QCOMPARE(r.f.endCode, std::optional<int>(0));
+        QVERIFY(!r.f.exists("Mes_Text.ini"));
+        const std::string enciphered = r.f.read("INI/mes_text.ini");
+        QVERIFY(!enciphered.empty());
+
+        const std::string err = sendLogoWithGlyphexAlone(r);
+        QVERIFY2(err.find(shippedConfirmBoxLine()) != std::string::npos, err.c_str());
+        QVERIFY2(err.find("] The logo was sent to the register.\n") != std::string::npos, err.c_str());
+        QVERIFY(!r.f.exists("Mes_Text.ini"));
+        QVERIFY(!r.f.exists("kavora.ini"));
+        QCOMPARE(r.f.read("INI/mes_text.ini"), enciphered);
+        QVERIFY(r.f.read("scramble.ini").find("switch=/s") != std::string::npos);
+        r.stopRegister();
+        QCOMPARE(digits(r.memory("E0.dat")), blackDotsHex(r.f.read("logo/shoplogo.bmp"), 360, 120, 48));
     }
 };
 

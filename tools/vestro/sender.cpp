@@ -62,27 +62,27 @@ std::string fdsText(std::int64_t dataSize)
 
 std::string commandHeader(std::string_view programDir)
 {
-    const std::string kavrsys = std::string(programDir) + "Kavrsys.ini";
-    if (auto work = ini(kavrsys, "SYSTEM INFO", "MTWORKDIR")) {
-        if (auto text = plat::readFile(plat::appendSlash(*work) + "COMMAND1.CMD")) {
-            std::string line = text->substr(0, text->find_first_of("\r\n"));
-            std::string header;
-            std::size_t pos = 0;
-            int fields = 0;
-            while (fields < 4) {
-                auto comma = line.find(',', pos);
-                std::string field = line.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-                if (field.empty())
-                    break;
-                header += (fields ? "," : "") + field;
-                ++fields;
-                if (comma == std::string::npos)
-                    break;
-                pos = comma + 1;
-            }
-            if (fields == 4)
-                return header;
+    // kavora's work folder is always its program folder & "TEMP" (its
+    // start-up writes Kavrsys.ini MTWORKDIR so); the shipped key names
+    // another folder until kavora has run once.
+    if (auto text = plat::readFile(std::string(programDir) + "TEMP\\COMMAND1.CMD")) {
+        std::string line = text->substr(0, text->find_first_of("\r\n"));
+        std::string header;
+        std::size_t pos = 0;
+        int fields = 0;
+        while (fields < 4) {
+            auto comma = line.find(',', pos);
+            std::string field = line.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            if (field.empty())
+                break;
+            header += (fields ? "," : "") + field;
+            ++fields;
+            if (comma == std::string::npos)
+                break;
+            pos = comma + 1;
         }
+        if (fields == 4)
+            return header;
     }
     return "1,1,1,1";
 }
@@ -96,9 +96,8 @@ std::string commandFile(std::string_view programDir, std::string_view header)
 
 std::string communicatorFolder(std::string_view programDir)
 {
-    const std::string meltsys = std::string(programDir) + "Meltsys.ini";
-    if (auto dir = ini(meltsys, "MELTRIN", "dirname"))
-        return plat::appendSlash(*dir);
+    // As kavora's start-up sets Meltsys.ini [MELTRIN] dirname: the shipped
+    // value is a placeholder that only kavora's first start replaces.
     return std::string(programDir) + "Communicator\\";
 }
 

@@ -24,13 +24,14 @@ std::optional<HandOver> readHandOver(std::string_view file);
 // and 79 ",00", CR LF.
 std::string fdsText(std::int64_t dataSize);
 
-// The first four fields of line 1 of COMMAND1.CMD in Kavrsys.ini's
-// MTWORKDIR, else "1,1,1,1".
+// The first four fields of line 1 of programDir & "TEMP\COMMAND1.CMD" (the
+// work folder kavora's start-up sets), else "1,1,1,1".
 std::string commandHeader(std::string_view programDir);
 std::string commandFile(std::string_view programDir, std::string_view header);
 
-// "<dirname>\" or P\Communicator\ with Meltsys.ini [MELTRIN] exename; "" when
-// exename is absent.
+// programDir & "Communicator\" (the folder kavora's start-up writes into
+// Meltsys.ini [MELTRIN] dirname, so a fresh installation sends too) with
+// Meltsys.ini [MELTRIN] exename; "" when exename is absent.
 std::string communicatorProgram(std::string_view programDir);
 std::string communicatorFolder(std::string_view programDir);
 

@@ -1,5 +1,6 @@
 #include "uiscript/uiscript.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 #include "formhost/formhost.h"
 #include "kv/text.h"
+#include "plaintext/plaintext.h"
 
 namespace ui {
 namespace {
@@ -98,6 +100,15 @@ FileDialogResult UiScript::show(const FileDialogRequest& req)
 void UiScript::formActivated(FormHost& form)
 {
     const std::string name = form.name().toStdString();
+    // What the window says goes to stderr as for a box: its caption and the
+    // texts of its labels, in the order they were made.
+    if (QWidget* w = form.widget()) {
+        QStringList texts;
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            texts << l->text();
+        std::fprintf(stderr, "ui-script: form %s [%s] %s\n", name.c_str(), toCp1252(w->windowTitle()).c_str(),
+                     toCp1252(texts.join(QStringLiteral(" | "))).c_str());
+    }
     std::string rest;
     if (lines_.empty() || lines_.front().rfind("form " + name + " ", 0) != 0 || !next("form", rest)) {
         unexpected("form", name);

@@ -129,8 +129,9 @@ void ImageWindowForm::LayoutImageWindow()
     const auto b0 = twipsRect((*Command1)[0]);
     const auto l1 = twipsRect(Label1);
     const auto l2 = twipsRect(Label2);
-    const auto l =
-        logo::LayoutImageWindow(m.DataWidth, m.DataHeight, s, b0.width, b0.height, l1.width, l1.height, l2.width);
+    const bool warning = !Label2->caption().isEmpty();
+    const auto l = logo::LayoutImageWindow(m.DataWidth, m.DataHeight, s, b0.width, b0.height, l1.width, l1.height,
+                                           warning ? l2.width : 0, l2.height);
     setTwipsRect(ImageBox, 0, 0, l.boxWidth, l.boxHeight);
     setTwipsRect(widget(), l.left, l.top, l.width, l.height);
     (*Command1)[0]->setVisible(true);

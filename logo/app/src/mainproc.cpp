@@ -115,6 +115,7 @@ std::optional<int> Main(const StartOptions& options)
     auto& g = glyphex();
     const std::string folder = options.programFolder.empty() ? plat::programFolder() : options.programFolder;
     g.ProgramDir = plat::appendSlash(folder);
+    LoadTexts();
     // Before the instance test, so kavora never reads an old "true".
     writeMeltrin(false);
     const bool another = options.anotherCopyRunning ? options.anotherCopyRunning() : lockHeldElsewhere(folder);

@@ -1,6 +1,11 @@
 #include "logo/glyphex.h"
 
+#include <array>
+#include <cstdint>
+
+#include "plat/fs.h"
 #include "plat/ini.h"
+#include "plat/library.h"
 #include "plat/path.h"
 #include "kv/text.h"
 #include "kv/vb.h"
@@ -13,7 +18,71 @@ GlyphexState& glyphex()
     return s;
 }
 
-void resetGlyphex() { glyphex() = GlyphexState{}; }
+namespace {
+
+// Mes_Text.ini as deciphered at the start, when the definition set was
+// enciphered then; empty while the texts are read from the plain file.
+std::optional<plat::ini::Document>& heldTexts()
+{
+    static std::optional<plat::ini::Document> d;
+    return d;
+}
+
+// The definition set of the cipher library (fixed there).
+constexpr std::array<const char*, 9> kDefinitionSet = {"bittbl.ini",   "code.ini",      "ctrldata1.ini",
+                                                       "disppgm1.ini", "machine.ini",   "mes_text.ini",
+                                                       "kavora.ini",   "pgm_text1.ini", "k517v.ini"};
+
+}  // namespace
+
+void resetGlyphex()
+{
+    glyphex() = GlyphexState{};
+    heldTexts().reset();
+}
+
+bool LoadTexts()
+{
+    heldTexts().reset();
+    const std::string p = glyphex().ProgramDir;
+    // Plain or half plain: the texts are read from the file, and a set kavora
+    // is working with is never touched.
+    for (const char* name : kDefinitionSet)
+        if (plat::exists(p + name))
+            return false;
+    const std::string scramble = p + "scramble.ini";
+    if (!plat::exists(scramble))
+        return false;
+    auto lib = plat::Library::open(p + "libscramble.so");
+    if (!lib)
+        return false;
+    auto sym = lib->symbol("file2enc_dec");
+    if (!sym)
+        return false;
+    auto file2encDec = reinterpret_cast<std::int32_t (*)()>(*sym);
+
+    // As kavora does it: the request in scramble.ini, the program folder
+    // current. kavora's exit enciphers the set and removes the plain files;
+    // deciphered here for the texts, it is enciphered again at once, and the
+    // request's switch gets back the value it had.
+    const std::string before = plat::currentDirectory();
+    if (p.size() >= 2 && p[1] == ':')
+        (void)plat::changeDrive(p[0]);
+    (void)plat::setCurrentDirectory(p);
+    const std::string oldSwitch = plat::profileString("option", "switch", "", 256, scramble);
+    plat::WritePrivateProfileString("option", "switch", "/r", scramble.c_str());
+    (void)file2encDec();
+    if (auto bytes = plat::readFile(p + "Mes_Text.ini"))
+        heldTexts() = plat::ini::Document::parse(*bytes);
+    plat::WritePrivateProfileString("option", "switch", "/s", scramble.c_str());
+    (void)file2encDec();
+    if (!oldSwitch.empty())
+        plat::WritePrivateProfileString("option", "switch", oldSwitch.c_str(), scramble.c_str());
+    if (before.size() >= 2 && before[1] == ':')
+        (void)plat::changeDrive(before[0]);
+    (void)plat::setCurrentDirectory(before);
+    return heldTexts().has_value();
+}
 
 void SetWorkDir() { glyphex().ProgramDir = plat::appendSlash(plat::programFolder()); }
 
@@ -34,6 +103,12 @@ Mode modeOf(std::string_view w)
 
 std::string GetMesText(std::string_view section, std::string_view key)
 {
+    if (const auto& held = heldTexts()) {
+        // The same answer a profile read into a 150-character buffer gives.
+        auto v = held->get(section, key);
+        std::string t = v ? std::string(v->substr(0, kIniBufShort - 1)) : std::string();
+        return plat::ini::absent(t) ? std::string("NULL") : t;
+    }
     auto v = iniText(glyphex().ProgramDir + "Mes_Text.ini", section, key);
     return v ? *v : std::string("NULL");
 }

@@ -10,7 +10,8 @@ double centredTop(double formHeight, const Screen& s)
 }
 
 ImageWindowLayout LayoutImageWindow(int dataWidth, int dataHeight, const Screen& s, double buttonWidth,
-                                    double buttonHeight, double label1Width, double label1Height, double label2Width)
+                                    double buttonHeight, double label1Width, double label1Height, double label2Width,
+                                    double label2Height)
 {
     ImageWindowLayout l{};
     l.boxWidth = dataWidth * s.tx + 4 * s.tx;
@@ -26,6 +27,19 @@ ImageWindowLayout LayoutImageWindow(int dataWidth, int dataHeight, const Screen&
     l.label2Left = l.label1Left + (label1Width - label2Width) / 2;
     l.button0Left = l.label1Left;
     l.button1Left = l.button0Left + buttonWidth + 240;
+    if (label2Width > 0) {
+        // The warning line, centred under Label1, can be wider than Label1
+        // (a negative left) and falls where the buttons are: it stays inside
+        // the window, the window widening for it, and the buttons move below.
+        l.width = std::max(l.width, l.label1Left + label2Width + 120);
+        l.label2Left = std::clamp(l.label2Left, l.label1Left, l.width - 120 - label2Width);
+        const double below = l.label2Top + label2Height + 120;
+        if (l.buttonTop < below) {
+            l.height += below - l.buttonTop;
+            l.buttonTop = below;
+            l.top = centredTop(l.height, s);
+        }
+    }
     return l;
 }
 

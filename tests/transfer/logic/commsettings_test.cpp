@@ -25,15 +25,15 @@ TEST_F(CommSettingsTest, SavedSettingsComeFromLineOne)
     EXPECT_EQ(s.speed, 3);
     EXPECT_EQ(s.duplex, 0);
 
-    // A port that names no button stops the read there.
-    env.write("TEMP/COMMAND1.CMD", "1,5,3,0,X.LOG\r\n");
-    SavedCommSettings bad = LoadCommSettings();
-    EXPECT_EQ(bad.terminal, "1");
-    EXPECT_FALSE(bad.port);
-    EXPECT_FALSE(bad.speed);
-    // Fewer than four values: nothing is applied.
-    env.write("TEMP/COMMAND1.CMD", "1,2\r\n");
-    EXPECT_FALSE(LoadCommSettings().terminal);
+    // A line 1 that is no whole header reads as a missing file.
+    for (const char* bad : {"garbage", "1,2", "1,5,3,0,X.LOG", "1,2,9,0,X.LOG", "1,2,3,x,X.LOG", ""}) {
+        env.write("TEMP/COMMAND1.CMD", std::string(bad) + "\r\n/99-00/;x\r\n");
+        SavedCommSettings b = LoadCommSettings();
+        EXPECT_EQ(b.terminal, "1") << bad;
+        EXPECT_EQ(b.port, 1) << bad;
+        EXPECT_EQ(b.speed, 1) << bad;
+        EXPECT_EQ(b.duplex, 1) << bad;
+    }
 }
 
 TEST_F(CommSettingsTest, UseBpsRange)

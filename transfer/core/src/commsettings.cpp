@@ -47,32 +47,27 @@ int digitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 SavedCommSettings LoadCommSettings()
 {
     SavedCommSettings s;
+    s.terminal = "1";
+    s.port = 1;
+    s.duplex = 1;
+    s.speed = 1;
     auto bytes = plat::readFile(globals().CommWorkDir + "COMMAND1.CMD");
-    if (!bytes) {
-        s.terminal = "1";
-        s.port = 1;
-        s.duplex = 1;
-        s.speed = 1;
+    if (!bytes)
         return s;
-    }
     std::string_view text = *bytes;
     std::string_view line = text.substr(0, text.find_first_of("\r\n"));
     std::vector<std::string> f = splitCommas(line);
+    // A line 1 that is not a whole header counts as no file: half-set
+    // controls would leave the hidden terminal number empty, and every
+    // exchange would then stop at OK without a word.
     if (f.size() < 4)
-        return s;  // the read stops before any control is set
+        return s;
     auto port = int16Field(f[1]), speed = int16Field(f[2]), duplex = int16Field(f[3]);
-    if (!port || !speed || !duplex)
+    if (!port || !speed || !duplex || *port < 1 || *port > 2 || *duplex < 0 || *duplex > 1 || *speed < 0 || *speed > 5)
         return s;
     s.terminal = kv::trimBlanks(f[0]);
-    // The controls are set in this order; one that names no button stops it.
-    if (*port < 1 || *port > 2)
-        return s;
     s.port = *port;
-    if (*duplex < 0 || *duplex > 1)
-        return s;
     s.duplex = *duplex;
-    if (*speed < 0 || *speed > 5)
-        return s;
     s.speed = *speed;
     return s;
 }

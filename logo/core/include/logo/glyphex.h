@@ -52,6 +52,13 @@ inline bool mtMode()
     return m == Mode::ChildSendUncndMT || m == Mode::ChildSendUncndMTbyDF;
 }
 
+// The texts of Mes_Text.ini in ProgramDir. kavora's exit leaves its
+// definition set enciphered, Mes_Text.ini included: when none of the set's
+// plain files is there, LoadTexts deciphers the set through the cipher
+// library, keeps the texts in memory and enciphers the set again, so the set
+// stays as it was found. True when the texts are held so; false when they are
+// read from the plain file (or are missing).
+bool LoadTexts();
 // Mes_Text.ini in ProgramDir. GetMesText answers "NULL" when absent;
 // GetMessageText an empty text (kinds 0, 1, 10, 30, 60, 70, 80, no other).
 std::string GetMesText(std::string_view section, std::string_view key);

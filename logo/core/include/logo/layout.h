@@ -24,8 +24,10 @@ struct ImageWindowLayout {
     double buttonTop, button0Left, button1Left;
     double label1Top, label1Left, label2Top, label2Left;
 };
+// label2Width 0: no warning line.
 ImageWindowLayout LayoutImageWindow(int dataWidth, int dataHeight, const Screen& s, double buttonWidth,
-                                    double buttonHeight, double label1Width, double label1Height, double label2Width);
+                                    double buttonHeight, double label1Width, double label1Height, double label2Width,
+                                    double label2Height);
 
 struct ImageMsgBoxInput {
     bool notice = false;                 // types 1 and 2: one OK button

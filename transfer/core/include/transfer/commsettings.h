@@ -10,9 +10,9 @@
 namespace kavora {
 
 // Line 1 of CommWorkDir & "COMMAND1.CMD" as the dialog applies it to its
-// controls: terminal text, port (1-based), duplex and speed index. A field is
-// nullopt when reading stopped before it (a damaged line); a missing file
-// gives the defaults "1", 1, 1, 1.
+// controls: terminal text, port (1-based), duplex and speed index. A missing
+// file, and a line 1 that is not four values naming existing buttons, give
+// the defaults "1", 1, 1, 1; the next OK then writes a good header.
 struct SavedCommSettings {
     std::optional<std::string> terminal;
     std::optional<int> port, duplex, speed;
