@@ -50,14 +50,17 @@ out=$("$cli" poll 100 hide "$Q sleep=350 exit=7")
 expect "259 at least three times" "$(grep -c '^code=259$' <<<"$out" | awk '{print ($1 >= 3) ? "yes" : $1}')" "yes"
 expect "then the exit code" "$(tail -n1 <<<"$out")" "code=7"
 t0=$(ms)
-out=$("$cli" poll 100 hide "$Q sleep=5000" --terminate-after 250 --code 5)
+out=$("$cli" poll 100 hide "$Q sleep=60000" --terminate-after 250 --code 5)
 t1=$(ms)
 expect "terminate code" "$(tail -n1 <<<"$out")" "code=5"
-# 1 s on an idle machine; the bound only has to stay well below the 5 s sleep
-expect "terminated early" "$(( t1 - t0 < 3000 ))" "1"
+# Well under a second on an idle machine; the bound only has to stay well below
+# the 60 s sleep, so a busy machine cannot fail it.
+expect "terminated early" "$(( t1 - t0 < 30000 ))" "1"
 
 # --- single instance
-"$cli" instance kavora 3 >"$T/holder.out" &
+# Held far longer than the test needs: the holder must still be there when
+# it is killed, however slow the machine.
+"$cli" instance kavora 120 >"$T/holder.out" &
 holder=$!
 for _ in $(seq 200); do grep -q acquired "$T/holder.out" 2>/dev/null && break; sleep 0.05; done
 set +e
@@ -69,9 +72,9 @@ kill -9 "$holder"
 wait "$holder" 2>/dev/null || true
 expect "after the holder was killed" "$("$cli" instance kavora 0)" "acquired"
 t0=$(ms)
-"$cli" instance kavora 0 --then-start "$Q sleep=3000" >/dev/null 2>&1
+"$cli" instance kavora 0 --then-start "$Q sleep=60000" >/dev/null 2>&1
 t1=$(ms)
-expect "holder with a child exits at once" "$(( t1 - t0 < 2500 ))" "1"
+expect "holder with a child exits at once" "$(( t1 - t0 < 30000 ))" "1"
 expect "child does not inherit the lock" "$("$cli" instance kavora 0)" "acquired"
 
 # --- code page 1252
