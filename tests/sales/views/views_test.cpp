@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLegend>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include "kavora/runtime.h"
 #include "kavora/sales_views.h"
 #include "kavora/startup.h"
+#include "msgbox/qt_msgbox.h"
 #include "plaintext/plaintext.h"
 #include "plat/path.h"
 #include "vbcheckbox/vbcheckbox.h"
@@ -325,7 +328,7 @@ private slots:
             {"cmdX1",
              0,
              {"Gross sales|GROSS SALES|10|123.45", "Net sales|NET SALES|1|5.00", "Discount|DISCOUNT|1|-1.00",
-              "102|GROSS SALES|4|10.00"},
+              "Training gross sales|GROSS SALES|4|10.00"},
              "Transaction report",
              false},
             {"cmdX1",
@@ -509,6 +512,55 @@ private slots:
         s.clickCell(s.flex(), 0, 2);
         QCOMPARE(s.boxes().size(), size_t(4));
         QVERIFY(s.fx.boxes->errors().empty());
+    }
+
+    // The question as a user meets it: a real modal box takes the focus
+    // from the grid and gives it back when Yes is clicked. The focus coming
+    // back starts no new focus period, so the next header click on the same
+    // column sorts descending without asking again.
+    void sortQuestionAsARealBox()
+    {
+        Session s;
+        s.afterUpload();
+        s.showList();
+        s.view("cmdX2", 3);
+        ui::FlexGrid* g = s.flex();
+        QTRY_VERIFY_WITH_TIMEOUT(s.grid()->widget()->isActiveWindow(), 5000);
+        int questions = 0;
+        ui::QtMessageBoxService real;
+        real.aboutToShow = [&questions](QMessageBox* box) {
+            ++questions;
+            QTimer::singleShot(0, box, [box] {
+                QAbstractButton* yes = box->button(QMessageBox::Yes);
+                QVERIFY(yes);
+                QTest::mouseClick(yes, Qt::LeftButton);
+            });
+        };
+        ui::ScopedMessageBoxService scoped(&real);
+        auto texts = [&] {
+            QStringList t;
+            for (int r = 1; r < g->rows(); ++r)
+                t << g->textMatrix(r, 1);
+            return t;
+        };
+        s.clickCell(g, 0, 3);
+        QCOMPARE(questions, 1);
+        QCOMPARE(texts(), (QStringList{"BREAD", "FISH", "MEAT"}));
+        // The window system gives the activation back to the box's owner
+        // (the offscreen platform has no window manager to do it).
+        s.grid()->widget()->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(s.grid()->widget()->isActiveWindow() && g->hasFocus(), 5000);
+        QCOMPARE(s.grid()->SortState, std::int16_t(1));
+        s.clickCell(g, 0, 3);
+        QCOMPARE(questions, 1);
+        QCOMPARE(texts(), (QStringList{"MEAT", "FISH", "BREAD"}));
+        QCOMPARE(s.grid()->SortState, std::int16_t(2));
+        // A real move of the focus away and back starts a new period.
+        find<QPushButton>(s.grid()->widget(), "cmdPrint")->setFocus(Qt::TabFocusReason);
+        g->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(s.grid()->SortState, std::int16_t(0), 5000);
+        s.clickCell(g, 0, 3);
+        QCOMPARE(questions, 2);
     }
 
     void chartsPagesPiesAndTypes()
