@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStatusBar>
 #include <QStringList>
 
@@ -61,6 +63,23 @@ int wrappedLines(const QFont& font, const QString& text, int width)
         }
     }
     return lines;
+}
+
+// A column grows to its widest word: the fitting below wraps texts at
+// blanks, and a word (an hour, an amount) wider than its column would be cut.
+void widenForWords(ui::FlexGrid* g)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\n]"));
+    const QFont font = g->font();
+    const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
+    for (int c = 0; c < g->cols(); ++c) {
+        int need = 0;
+        for (int r = 0; r < g->rows(); ++r)
+            for (const QString& word : g->textMatrix(r, c).split(blanks))
+                need = std::max(need, ui::twips::textWidthPixels(font, word));
+        if (ui::twips::toPixels(g->colWidth(c)) < need + margins)
+            g->setColWidth(c, ui::twips::toTwips(need + margins));
+    }
 }
 
 }  // namespace
@@ -287,6 +306,7 @@ void ViewSalesWindow::onLoad()
     }
 
     QApplication::processEvents();
+    widenForWords(d.flexSales);
     AutoFitSalesGrid();
     d.lblEcrDate->setCaptionCp1252(SalesDateCaption(salesDate()));
     d.lblEcrTime->setCaptionCp1252(SalesTimeCaption(salesTime()));

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPieSeries>
@@ -35,6 +36,7 @@
 #include "msgbox/qt_msgbox.h"
 #include "plaintext/plaintext.h"
 #include "plat/path.h"
+#include "twips/twips.h"
 #include "vbcheckbox/vbcheckbox.h"
 #include "vblabel/vblabel.h"
 #include "vboptionbutton/vboptionbutton.h"
@@ -392,6 +394,28 @@ private slots:
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
     }
 
+    // With a larger font than the design's, as on many desktops, the hour
+    // column still shows 12:00 whole (its design width is 567 twips).
+    void hourColumnFitsItsTextInALargerFont()
+    {
+        Session s;
+        s.afterUpload();
+        const QFont keep = QApplication::font();
+        QFont big = keep;
+        big.setPointSize(keep.pointSize() + 4);
+        QApplication::setFont(big);
+        s.showList();
+        s.view("cmdX1", 2);
+        ui::FlexGrid* g = s.flex();
+        QCOMPARE(g->textMatrix(2, 0), QString("12:00"));
+        const int text = ui::twips::textWidthPixels(g->font(), "12:00");
+        QVERIFY2(g->columnWidth(0) >= text + 3,
+                 qPrintable(QString("%1 px for %2 px").arg(g->columnWidth(0)).arg(text)));
+        QCOMPARE(g->colWidth(1), 1140);  // columns whose texts fit keep their width
+        s.grid()->widget()->grab().save(outDir() + "/grid-hourly.png");
+        QApplication::setFont(keep);
+    }
+
     void rowsFitTheirTextsAndTheLayoutFollowsTheWindow()
     {
         // Every character 8 pixels wide, a line 16 pixels (240 twips) high.
@@ -662,15 +686,26 @@ private slots:
         find<QPushButton>(cw, "CmdBack")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.grid()->isVisible() && s.flex()->isVisible(), 5000);
 
-        // Hourly opened with the pie charts: quantity legend hidden, amount legend shown.
+        // Hourly opened with the pie charts: quantity legend hidden, amount
+        // legend shown; a negative amount (a refund hour) keeps its slice
+        // and says its value; the amount pie says what it shows.
         find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        s.fx.write(std::string(kSet) + "/HourlyX1.csv", "01,+00003,+000001500\r\n13,+00012,-000000500\r\n");
         s.view("cmdX1", 2);
         find<QPushButton>(s.grid()->widget(), "cmdShowGraph2")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
         cw = s.charts()->widget();
         QVERIFY(!find<QChartView>(cw, "chPie_0")->chart()->legend()->isVisible());
-        QVERIFY(find<QChartView>(cw, "chPie_1")->chart()->legend()->isVisible());
+        QChartView* pie1 = find<QChartView>(cw, "chPie_1");
+        QVERIFY(pie1->chart()->legend()->isVisible());
+        QCOMPARE(pie1->chart()->title(), QString("Amount"));
+        auto* amounts = qobject_cast<QPieSeries*>(pie1->chart()->series().at(0));
+        QCOMPARE(amounts->count(), 2);
+        QCOMPARE(amounts->slices().at(1)->label(), QString("12:00 (-5)"));
+        QCOMPARE(amounts->slices().at(1)->value(), 5.0);
+        for (QLegendMarker* m : pie1->chart()->legend()->markers())
+            QVERIFY(m->isVisible() && !m->label().isEmpty());
         QVERIFY(s.boxes().empty());
         find<QPushButton>(cw, "cmdHelp")->click();
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
