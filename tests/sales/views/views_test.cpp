@@ -601,6 +601,7 @@ private slots:
         dept(51);
         s.showList();
         s.view("cmdX2", 3);
+        s.grid()->widget()->grab().save(outDir() + "/grid-dept-51.png");
         find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
         QVERIFY(!s.grid()->isVisible());
