@@ -2,8 +2,8 @@
 // to their texts, sorting by a header click, print, and the way to the charts.
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStatusBar>
@@ -69,15 +69,27 @@ int wrappedLines(const QFont& font, const QString& text, int width)
 // blanks, and a word (an hour, an amount) wider than its column would be cut.
 void widenForWords(ui::FlexGrid* g)
 {
-    static const QRegularExpression blanks(QStringLiteral("[ \\n]"));
     const QFont font = g->font();
     const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
+    // A word short enough to fit at the font's widest character is not measured.
+    const int widest = std::max(QFontMetrics(font).maxWidth(), ui::twips::textWidthPixels(font, QStringLiteral("W")));
     for (int c = 0; c < g->cols(); ++c) {
+        const int room = ui::twips::toPixels(g->colWidth(c)) - margins;
         int need = 0;
-        for (int r = 0; r < g->rows(); ++r)
-            for (const QString& word : g->textMatrix(r, c).split(blanks))
-                need = std::max(need, ui::twips::textWidthPixels(font, word));
-        if (ui::twips::toPixels(g->colWidth(c)) < need + margins)
+        for (int r = 0; r < g->rows(); ++r) {
+            const QString t = g->textMatrix(r, c);
+            qsizetype start = 0;
+            while (start <= t.size()) {
+                qsizetype end = start;
+                while (end < t.size() && t[end] != QLatin1Char(' ') && t[end] != QLatin1Char('\n'))
+                    ++end;
+                const qsizetype n = end - start;
+                if (n > 0 && n * widest > room)
+                    need = std::max(need, ui::twips::textWidthPixels(font, t.mid(start, n)));
+                start = end + 1;
+            }
+        }
+        if (need > room)
             g->setColWidth(c, ui::twips::toTwips(need + margins));
     }
 }
