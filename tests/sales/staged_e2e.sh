@@ -31,8 +31,9 @@ run_case() {
     rm -f "$P/Communicator/error.txt"
     if [ -n "$model" ]; then
         sed "s/^MACHINE_ID=[^\r]*/MACHINE_ID=$model/" "$KV_SOURCE_DIR/data/kavora.ini" > "$R/ini/kavora.ini"
+        sed "s/^MachienName=[^\r]*/MachienName=$model/" "$KV_SOURCE_DIR/data/Mes_Text.ini" > "$R/ini/Mes_Text.ini"
         "$KV_TOOL_DIR/scramble_stage" --key-file "$P/scramble.key" --out "$P/INI" "$R/ini/kavora.ini" \
-            || fail "scramble_stage failed"
+            "$R/ini/Mes_Text.ini" || fail "scramble_stage failed"
     fi
     cp "$KV_SOURCE_DIR/tests/fixtures/sales/rq-k716u/ecr/"* "$R/mem/"
     launch_ecr "$R" --memory "$R/mem" --tick-ms 20

@@ -167,6 +167,56 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), a);
     }
 
+    // Another window taking the activation (a message box, another
+    // program) and giving it back is no focus change of the control; a
+    // move inside the window is.
+    void focusEventsOnlyForFocusChangesInTheWindow_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("text box") << false;
+        QTest::newRow("grid") << true;
+    }
+    void focusEventsOnlyForFocusChangesInTheWindow()
+    {
+        QFETCH(bool, grid);
+        QWidget w;
+        auto* l = new QVBoxLayout(&w);
+        QWidget* c = grid ? static_cast<QWidget*>(new ui::FlexGrid) : new ui::VbTextBox;
+        auto* other = new QLineEdit;
+        l->addWidget(c);
+        l->addWidget(other);
+        int got = 0, lost = 0;
+        if (grid) {
+            connect(static_cast<ui::FlexGrid*>(c), &ui::FlexGrid::gotFocus, [&] { ++got; });
+            connect(static_cast<ui::FlexGrid*>(c), &ui::FlexGrid::lostFocus, [&] { ++lost; });
+        } else {
+            connect(static_cast<ui::VbTextBox*>(c), &ui::VbTextBox::gotFocus, [&] { ++got; });
+            connect(static_cast<ui::VbTextBox*>(c), &ui::VbTextBox::lostFocus, [&] { ++lost; });
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        c->setFocus();
+        QTRY_COMPARE(got, 1);
+
+        {
+            QWidget box;
+            box.show();
+            box.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+        }
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY(c->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(got, 1);
+        QCOMPARE(lost, 0);
+
+        other->setFocus();
+        QTRY_COMPARE(lost, 1);
+        c->setFocus();
+        QTRY_COMPARE(got, 2);
+    }
+
     void gridRowColAndErrors()
     {
         ui::FlexGrid g;

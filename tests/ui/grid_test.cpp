@@ -229,6 +229,51 @@ private slots:
         QCOMPARE(g.setBorderStyle(2), ui::FlexGrid::kBadValue);
     }
 
+    // General alignment, the default, draws numbers at the right and other
+    // texts at the left of their cell; fixed and set alignments stay.
+    void generalAlignmentFollowsTheText()
+    {
+        ui::FlexGrid g;
+        g.setRows(6);
+        g.setCols(3);
+        g.setColWidth(-1, 3000);  // 200 px
+        g.setRowHeight(-1, 300);  // 20 px
+        g.resize(640, 160);
+        g.setForeColor(Qt::black);
+        g.setHighLight(0);
+        const QStringList texts = {"123.45", "-7", "GROSS SALES", "12:00", " 42 "};
+        for (int r = 1; r <= 5; ++r)
+            g.setTextMatrix(r, 1, texts[r - 1]);
+        g.setTextMatrix(5, 2, "TEXT");
+        g.setColAlignment(2, 7);
+        const QImage img = g.viewport()->grab().toImage();
+        // The columns where the cell's ink lies, within the cell's own span.
+        auto ink = [&](int r, int c) {
+            const QRect cell = g.visualRect(g.model()->index(r, c)).adjusted(1, 1, -2, -2);
+            int lo = cell.right(), hi = cell.left();
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (qGray(img.pixel(x, y)) < 100) {
+                        lo = std::min(lo, x);
+                        hi = std::max(hi, x);
+                    }
+            return std::make_pair(lo - cell.left(), cell.right() - hi);  // space left, space right
+        };
+        for (int r : {1, 2, 5}) {
+            auto [left, right] = ink(r, 1);
+            QVERIFY2(right < 10 && left > 100, qPrintable(texts[r - 1]));
+        }
+        for (int r : {3, 4}) {
+            auto [left, right] = ink(r, 1);
+            QVERIFY2(left < 10 && right > 100, qPrintable(texts[r - 1]));
+        }
+        QVERIFY(ink(5, 2).second < 10);  // a set right alignment, text or not
+        // The alignment read back stays the general one's left code.
+        g.setRow(1);
+        g.setCol(1);
+        QCOMPARE(g.cellAlignment(), 1);
+    }
+
     void gridLooksRight()
     {
         ui::FlexGrid g;

@@ -22,14 +22,20 @@ namespace {
 constexpr int kPictureRole = Qt::UserRole + 1;
 constexpr int kPictureAlignRole = Qt::UserRole + 2;
 
+// General alignment follows the cell's text when it is drawn (numbers
+// right, other texts left); AlignAbsolute marks it, with no side of its own.
+constexpr Qt::Alignment kGeneral = Qt::AlignAbsolute | Qt::AlignVCenter;
+
 Qt::Alignment alignmentOfCode(int code)
 {
     if (code < 0 || code > 8)
-        return Qt::AlignLeft | Qt::AlignVCenter;  // general
+        return kGeneral;
     static const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     static const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
     return h[code / 3] | v[code % 3];
 }
+
+bool isWholeNumber(const std::string& t);
 
 // Paints the grid's own colours, selection, pictures and grid lines,
 // whatever Qt's selection model and style say.
@@ -39,6 +45,12 @@ public:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
     {
         QStyledItemDelegate::initStyleOption(o, i);
+        if (o->displayAlignment & Qt::AlignAbsolute) {
+            const std::string t = kv::trimBlanks(plat::toAnsi(o->text));
+            const bool number = !t.empty() && isWholeNumber(t);
+            o->displayAlignment =
+                (o->displayAlignment & Qt::AlignVertical_Mask) | (number ? Qt::AlignRight : Qt::AlignLeft);
+        }
         o->state &= ~QStyle::State_Selected;
         o->state &= ~QStyle::State_HasFocus;
         if (grid_->isFixedCell(i.row(), i.column())) {
@@ -735,6 +747,11 @@ void FlexGrid::focusInEvent(QFocusEvent* e)
 {
     QTableWidget::focusInEvent(e);
     viewport()->update();
+    // The focus coming back from a message box, another program or a popup
+    // is no new focus: its loss was not reported either.
+    if (holdsFocus_ && (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason))
+        return;
+    holdsFocus_ = true;
     emit gotFocus();
 }
 
@@ -744,7 +761,15 @@ void FlexGrid::focusOutEvent(QFocusEvent* e)
     viewport()->update();
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
+    holdsFocus_ = false;
     QTimer::singleShot(0, this, [this] { emit lostFocus(); });
+}
+
+void FlexGrid::hideEvent(QHideEvent* e)
+{
+    QTableWidget::hideEvent(e);
+    // A window shown again gives its control the focus anew.
+    holdsFocus_ = false;
 }
 
 }  // namespace ui

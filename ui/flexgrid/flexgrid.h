@@ -143,6 +143,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:
@@ -164,6 +165,7 @@ private:
     bool redraw_ = true, bigSelection_ = false;
     int userInput_ = 0;        // inside a key, mouse or wheel event
     bool userScroll_ = false;  // a scroll-bar action is moving the bar
+    bool holdsFocus_ = false;  // gotFocus reported, lostFocus not yet
 };
 
 }  // namespace ui

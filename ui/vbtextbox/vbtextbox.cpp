@@ -62,7 +62,19 @@ void VbTextBox::keyReleaseEvent(QKeyEvent* e)
 void VbTextBox::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
+    // The focus coming back from a message box, another program or a popup
+    // is no new focus: its loss was not reported either.
+    if (holdsFocus_ && (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason))
+        return;
+    holdsFocus_ = true;
     emit gotFocus();
+}
+
+void VbTextBox::hideEvent(QHideEvent* e)
+{
+    QLineEdit::hideEvent(e);
+    // A window shown again gives its control the focus anew.
+    holdsFocus_ = false;
 }
 
 void VbTextBox::focusOutEvent(QFocusEvent* e)
@@ -70,6 +82,7 @@ void VbTextBox::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
+    holdsFocus_ = false;
     // Runs once the new control has the focus, so the handler may take it back.
     QTimer::singleShot(0, this, [this] { emit lostFocus(); });
 }

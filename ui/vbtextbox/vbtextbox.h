@@ -41,9 +41,11 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     int maxLen_ = 0;
+    bool holdsFocus_ = false;  // gotFocus reported, lostFocus not yet
 };
 
 }  // namespace ui

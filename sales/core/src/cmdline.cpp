@@ -164,11 +164,13 @@ bool SetUploadItems(std::vector<kavora::TransferFileItem>& list, SalesChoice& ch
 }
 
 bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::TransferFileItem>& list, int procMode,
-                        const SalesChoice& choice)
+                        const SalesChoice& choice, std::int32_t& cmdFileCount)
 {
     const std::string& cw = kavora::globals().CommWorkDir;
     (void)plat::deleteFiles(cw + "*.CMD");
     KillIfExists(cw + "MELTRIN.LOG");
+    // The wait window runs COMMAND1.CMD up to this count.
+    cmdFileCount = 1;
     std::vector<std::string> lines{std::string(headerLine)};
     for (auto& l : salesCmdLines(list, procMode, choice))
         lines.push_back(std::move(l));

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QStyle>
+#include <algorithm>
 #include <optional>
 
 #include "cursor/cursor.h"
@@ -61,10 +64,88 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, doub
     return b;
 }
 
+QPixmap helpPicture(int side)
+{
+    // Drawn here: a style without an icon theme has no help icon to give.
+    QPixmap p(side, side);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0, 0, 160));
+    g.drawEllipse(QRectF(0.5, 0.5, side - 1.0, side - 1.0));
+    QFont f = QApplication::font();
+    f.setBold(true);
+    f.setPixelSize(std::max(6, side * 3 / 4));
+    g.setFont(f);
+    g.setPen(Qt::white);
+    g.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("?"));
+    return p;
+}
+
+QPixmap folderPicture(int side)
+{
+    QPixmap p(side, side);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QColor(128, 96, 0));
+    g.setBrush(QColor(240, 200, 80));
+    const double s = side;
+    g.drawRect(QRectF(s * 0.08, s * 0.22, s * 0.34, s * 0.12));  // the tab
+    g.drawRect(QRectF(s * 0.06, s * 0.30, s * 0.88, s * 0.56));
+    // Sheets of the report set standing in the folder.
+    g.setBrush(Qt::white);
+    g.setPen(QColor(96, 96, 96));
+    g.drawRect(QRectF(s * 0.22, s * 0.16, s * 0.56, s * 0.30));
+    g.setPen(QColor(0, 128, 0));
+    for (int i = 0; i < 3; ++i)
+        g.drawLine(QPointF(s * 0.28, s * (0.23 + 0.07 * i)), QPointF(s * 0.72, s * (0.23 + 0.07 * i)));
+    g.setPen(QColor(128, 96, 0));
+    g.setBrush(QColor(250, 220, 110));
+    g.drawRect(QRectF(s * 0.06, s * 0.40, s * 0.88, s * 0.46));
+    return p;
+}
+
+QPixmap reportPicture(int width, int height)
+{
+    QPixmap p(width, height);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    const double w = width, h = height;
+    // A sheet with a bar chart and a pie: what the set's views show.
+    g.setPen(QColor(128, 128, 128));
+    g.setBrush(Qt::white);
+    g.drawRect(QRectF(w * 0.04, h * 0.04, w * 0.86, h * 0.90));
+    const QColor colours[4] = {QColor(0, 0, 160), QColor(0, 128, 0), QColor(192, 0, 0), QColor(224, 160, 0)};
+    const double heights[4] = {0.30, 0.45, 0.22, 0.36};
+    const double base = h * 0.52, bar = w * 0.12;
+    g.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        g.setBrush(colours[i]);
+        g.drawRect(QRectF(w * 0.14 + i * bar * 1.3, base - h * heights[i], bar, h * heights[i]));
+    }
+    g.setPen(QPen(Qt::black, 1));
+    g.drawLine(QPointF(w * 0.10, base), QPointF(w * 0.84, base));
+    const QRectF pie(w * 0.30, h * 0.58, w * 0.34, w * 0.34);
+    int start = 90 * 16;
+    const int spans[4] = {140, 100, 70, 50};
+    g.setPen(QPen(Qt::white, 1));
+    for (int i = 0; i < 4; ++i) {
+        g.setBrush(colours[i]);
+        g.drawPie(pie, start, spans[i] * 16);
+        start += spans[i] * 16;
+    }
+    return p;
+}
+
 QPushButton* helpButton(QWidget* parent, const char* name, double l, double t, double w, double h)
 {
     auto* b = button(parent, name, "", l, t, w, h);
-    b->setIcon(b->style()->standardIcon(QStyle::SP_DialogHelpButton));
+    const int side = std::max(8, std::min(b->width(), b->height()) - 8);
+    b->setIcon(QIcon(helpPicture(side)));
+    b->setIconSize(QSize(side, side));
     return b;
 }
 

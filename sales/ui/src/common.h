@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -27,8 +28,13 @@ void place(QWidget* w, double left, double top, double width, double height);
 QWidget* newWindow(const char* name, const char* caption, int widthTwips, int heightTwips);
 ui::VbLabel* label(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h);
 QPushButton* button(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h);
-// The help button: the style's help icon, no text.
+// The help button: a drawn help glyph, no text.
 QPushButton* helpButton(QWidget* parent, const char* name, double l, double t, double w, double h);
+// The pictures of the windows, drawn to size: the help glyph, a folder
+// holding a report set, a report sheet with a bar chart and a pie.
+QPixmap helpPicture(int side);
+QPixmap folderPicture(int side);
+QPixmap reportPicture(int width, int height);
 
 // GetMesText, and whether it holds a text ("NULL" and the like do not).
 bool mesText(std::string_view section, std::string_view key, std::string& out);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <map>
 
@@ -74,7 +75,19 @@ QWidget* ResultULSalesWindow::createWidget()
     title->setFont(heavy);
     title->setForeColor(Qt::white);
     title->setBackColor(QColor(0, 0, 128));
+    auto picture = [&](const char* name, double l, double t, double wd, double h, const QPixmap& pix) {
+        auto* im = new QLabel(w);
+        im->setObjectName(QString::fromLatin1(name));
+        place(im, l, t, wd, h);
+        im->setPixmap(pix);
+        im->setAlignment(Qt::AlignCenter);
+        return im;
+    };
+    // Ends above the report list's frame, which the design's 2055 would reach.
+    picture("Image2", 7200, 480, 2250, 1860,
+            reportPicture(ui::twips::toPixels(2250) * 9 / 10, ui::twips::toPixels(1860) * 9 / 10));
     add(w, "lblCaptured", "..Following Sales Report are captured!..", 360, 840, 7455, 450);
+    picture("Image1", 2880, 1320, 480, 480, folderPicture(ui::twips::toPixels(480)));
     ui::VbLabel* link = add(w, "lblBrowsingFile", ".Is a file list checked?.", 3480, 1320, 3615, 405);
     link->setForeColor(kLinkColor);
     link->setMouseTracking(true);

@@ -146,7 +146,7 @@ private:
         sales::SalesChoice c;
         if (SalesForm* form = salesForm())
             c = form->choice();
-        a.DlgResult = sales::CreateSalesCmdFile(*header, transferLists().SalesFileList, a.ProcMode, c);
+        a.DlgResult = sales::CreateSalesCmdFile(*header, transferLists().SalesFileList, a.ProcMode, c, a.CmdFileCount);
         unload();
     }
 

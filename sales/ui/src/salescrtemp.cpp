@@ -98,6 +98,8 @@ private:
             wait->showModal();
         if (a.CommFailed)
             return false;
+        // The shared hourglass through its own call, so that it knows it is down.
+        RestoreScreenPointer();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         a.TransferOK = true;

@@ -563,8 +563,7 @@ void SalesForm::openFromPcStep()
         ui::msgBox(GetMessageText(0, 1), ui::vbCritical, GetMessageText(1, 11));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++busyCursors_;
+    SetScreenBusy();  // until the tree of stored sets is active
     hide();
     if (auto& tree = salesWindows().SalesSelEcrDate)
         tree->show();
@@ -576,10 +575,9 @@ void SalesForm::openFromPcStep()
 
 void SalesForm::onActivate()
 {
-    while (busyCursors_ > 0) {
-        QApplication::restoreOverrideCursor();
-        --busyCursors_;
-    }
+    // Whatever left the hourglass up (the start-up, a window that closed
+    // to show this one), the pointer is back to normal here.
+    RestoreScreenPointer();
 }
 
 bool SalesForm::eventFilter(QObject* o, QEvent* e)
@@ -603,13 +601,9 @@ bool SalesForm::onQueryUnload(int mode)
 
 void SalesForm::onUnload()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetScreenBusy();
     KeepLastTimeSetting();
-    QApplication::restoreOverrideCursor();
-    while (busyCursors_ > 0) {
-        QApplication::restoreOverrideCursor();
-        --busyCursors_;
-    }
+    RestoreScreenPointer();
     EndApplication();
 }
 

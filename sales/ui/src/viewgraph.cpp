@@ -3,7 +3,7 @@
 // cut to the ten largest rows.
 #include <QApplication>
 #include <QAreaSeries>
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -16,12 +16,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPieLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStatusBar>
 #include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "colordlg/colordlg.h"
@@ -110,6 +112,71 @@ int dataRows()
     return g ? std::max(0, g->rows() - 1) : 0;
 }
 
+// The row labels of a bar chart as its width allows: level while each fits
+// its bar, else upright; when even upright ones would touch, only every
+// n-th bar is labelled.
+void fitCategoryLabels(BarChart& b)
+{
+    QChart* chart = b.view->chart();
+    const auto axes = chart->axes(Qt::Horizontal);
+    auto* x = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.first());
+    if (!x)
+        return;
+    const int n = static_cast<int>(b.rowLabels.size());
+    const QFontMetrics fm(x->labelsFont());
+    int widest = 0;
+    for (const QString& l : b.rowLabels)
+        widest = std::max(widest, fm.horizontalAdvance(l));
+    // The plot is the view less the value axis' labels, the legend and the margins.
+    int legend = 0;
+    for (const QString& name : b.names)
+        legend = std::max(legend, QFontMetrics(chart->legend()->font()).horizontalAdvance(name));
+    const int plot = std::max(1, b.view->width() - fm.horizontalAdvance(QStringLiteral("-0000000")) - legend - 48);
+    const double perLabel = n > 0 ? double(plot) / n : plot;
+    const bool level = widest + 4 <= perLabel;
+    const int step = level ? 1 : std::max(1, static_cast<int>(std::ceil((fm.height() + 2) / perLabel)));
+    if (b.view->property("LabelStep").toInt() == step && x->count() > 0)
+        return;
+    for (const QString& l : x->categoriesLabels())
+        x->remove(l);
+    // Each label stands at its bar: bar i lies at i on the axis.
+    for (int i = 0; i < n; i += step)
+        x->append(b.rowLabels[i], i);
+    x->setLabelsAngle(level ? 0 : -90);
+    b.view->setProperty("LabelStep", step);
+    b.view->setProperty("LabelsAngle", level ? 0 : -90);
+}
+
+// A pie's names as its height allows: the legend lists the largest slices
+// that fit beside the pie; a slice names itself where it is wide enough
+// (thinner ones would lie on each other), more sparingly when the legend
+// already names it.
+void fitPieNames(QChartView* v)
+{
+    QChart* chart = v->chart();
+    auto* pie = chart->series().isEmpty() ? nullptr : qobject_cast<QPieSeries*>(chart->series().first());
+    if (!pie)
+        return;
+    const bool legend = chart->legend()->isVisible();
+    // An entry takes its text's height and the marker's spacing; the title
+    // and the margins take their share of the view.
+    const int line = QFontMetrics(chart->legend()->font()).height() + 9;
+    const int title = chart->title().isEmpty() ? 0 : QFontMetrics(chart->titleFont()).height() + 8;
+    const int room = std::max(1, (v->height() - 24 - title) / line);
+    QList<QPieSlice*> bySize = pie->slices();
+    std::stable_sort(bySize.begin(), bySize.end(), [](QPieSlice* a, QPieSlice* b) { return a->value() > b->value(); });
+    const double total = pie->sum();
+    for (int i = 0; i < bySize.size(); ++i) {
+        QPieSlice* sl = bySize[i];
+        const bool listed = legend && i < room;
+        for (QLegendMarker* m : chart->legend()->markers(pie))
+            if (auto* pm = qobject_cast<QPieLegendMarker*>(m); pm && pm->slice() == sl)
+                pm->setVisible(listed);
+        const double share = total > 0 ? sl->value() / total : 0;
+        sl->setLabelVisible(share >= (listed ? 0.08 : 0.04));
+    }
+}
+
 void render(BarChart& b)
 {
     QChart* chart = b.view->chart();
@@ -146,14 +213,16 @@ void render(BarChart& b)
         }
     }
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(b.rowLabels);
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setStartValue(-0.5);
+    x->setRange(-0.5, std::max<qsizetype>(1, b.rowLabels.size()) - 0.5);
+    x->setGridLineVisible(false);
     QFont small = b.view->font();
     small.setPointSize(6);
     x->setLabelsFont(small);
-    // Many rows share the width: labels stand upright so that each stays whole.
-    x->setLabelsAngle(b.rowLabels.size() > 10 ? -90 : 0);
     x->setTruncateLabels(false);
+    b.view->setProperty("LabelStep", 0);
     auto* y = new QValueAxis;
     y->setLabelsFont(small);
     y->setLabelFormat(QStringLiteral("%g"));
@@ -161,6 +230,18 @@ void render(BarChart& b)
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+    x->setRange(-0.5, std::max<qsizetype>(1, b.rowLabels.size()) - 0.5);
+    fitCategoryLabels(b);
+    // Round steps on the value axis (0, 500, 1000 rather than 749.5).
+    double lo = 0, hi = 0;
+    for (double v : vals) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (hi <= lo)
+        hi = lo + 1;
+    y->setRange(lo, hi);
+    y->applyNiceNumbers();
     if (!b.title.isEmpty())
         chart->setTitle(b.title);
     chart->legend()->setVisible(true);
@@ -470,21 +551,32 @@ void ViewGraphWindow::buildPies()
         chart->removeAllSeries();
         auto* pie = new QPieSeries;
         pie->setName(cell(0, col));
+        double total = 0;
+        for (const sales::Slice& s : slices)
+            total += std::fabs(s.value);
         for (const sales::Slice& s : slices) {
-            auto* slice = new QPieSlice(q(s.label), std::max(0.0, s.value));
+            // A pie has no negative slices: a negative row keeps its size,
+            // is hatched and says its value, so that it is not lost.
+            QString name = q(s.label);
+            if (s.value < 0)
+                name += QStringLiteral(" (%1)").arg(s.value);
+            auto* slice = new QPieSlice(name, std::fabs(s.value));
             slice->setProperty("Value", s.value);
+            if (s.value < 0)
+                slice->setBrush(QBrush(QColor(160, 0, 0), Qt::BDiagPattern));
+            slice->setLabelFont(chart->legend()->font());
             pie->append(slice);
         }
         chart->addSeries(pie);
-        chart->legend()->setAlignment(Qt::AlignBottom);
-        // A row of many markers leaves their texts no room: each slice
-        // carries its name as well.
-        for (QPieSlice* sl : pie->slices()) {
-            sl->setLabelFont(chart->legend()->font());
-            sl->setLabelVisible(true);
-        }
+        // Beside the pie each legend entry has a line of its own and its whole name.
+        chart->legend()->setAlignment(Qt::AlignRight);
+        chart->legend()->setShowToolTips(true);
+        QFont lf = chart->legend()->font();
+        lf.setPointSize(6);
+        chart->legend()->setFont(lf);
         chart->legend()->setVisible(k == 1 || gp.topTen);
         v->setProperty("LegendVisible", k == 1 || gp.topTen);
+        fitPieNames(v);
     }
     QString title = reportTitle();
     std::string suffix;
@@ -492,6 +584,8 @@ void ViewGraphWindow::buildPies()
         title += QStringLiteral("  ") + q(suffix);
     d.chPie[0]->chart()->setTitle(title);
     d.chPie[0]->setProperty("Title", title);
+    // The lower pie says that it shows the amounts.
+    d.chPie[1]->chart()->setTitle(cell(0, gp.amountColumn));
 }
 
 void ViewGraphWindow::showPies()
@@ -538,11 +632,15 @@ void ViewGraphWindow::arrangeCharts()
     if (d.CurrentPage < static_cast<int>(d.chSales.size())) {
         place(d.chSales[d.CurrentPage].view, fr.left, top, cw, qh);
         place(d.chSales2[d.CurrentPage].view, fr.left, top + qh, cw, pos(qh - 720));
+        fitCategoryLabels(d.chSales[d.CurrentPage]);
+        fitCategoryLabels(d.chSales2[d.CurrentPage]);
     }
     const bool legend0 = d.chPie[0]->property("LegendVisible").toBool();
     const double ph = legend0 ? pos((fr.height - 480) / 80 * 43) : qh;
     place(d.chPie[0], fr.left, top, cw, ph);
     place(d.chPie[1], fr.left, top + ph - 240, cw, pos(fr.height - 480 - ph));
+    fitPieNames(d.chPie[0]);
+    fitPieNames(d.chPie[1]);
     auto t = twipsRect(d.lblEcrTime);
     place(d.lblEcrTime, pos(fr.left + fr.width - t.width - 240), fr.top + 120, t.width, t.height);
     auto dt = twipsRect(d.lblEcrDate);

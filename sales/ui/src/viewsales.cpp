@@ -2,8 +2,10 @@
 // to their texts, sorting by a header click, print, and the way to the charts.
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStatusBar>
 #include <QStringList>
 
@@ -61,6 +63,35 @@ int wrappedLines(const QFont& font, const QString& text, int width)
         }
     }
     return lines;
+}
+
+// A column grows to its widest word: the fitting below wraps texts at
+// blanks, and a word (an hour, an amount) wider than its column would be cut.
+void widenForWords(ui::FlexGrid* g)
+{
+    const QFont font = g->font();
+    const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
+    // A word short enough to fit at the font's widest character is not measured.
+    const int widest = std::max(QFontMetrics(font).maxWidth(), ui::twips::textWidthPixels(font, QStringLiteral("W")));
+    for (int c = 0; c < g->cols(); ++c) {
+        const int room = ui::twips::toPixels(g->colWidth(c)) - margins;
+        int need = 0;
+        for (int r = 0; r < g->rows(); ++r) {
+            const QString t = g->textMatrix(r, c);
+            qsizetype start = 0;
+            while (start <= t.size()) {
+                qsizetype end = start;
+                while (end < t.size() && t[end] != QLatin1Char(' ') && t[end] != QLatin1Char('\n'))
+                    ++end;
+                const qsizetype n = end - start;
+                if (n > 0 && n * widest > room)
+                    need = std::max(need, ui::twips::textWidthPixels(font, t.mid(start, n)));
+                start = end + 1;
+            }
+        }
+        if (need > room)
+            g->setColWidth(c, ui::twips::toTwips(need + margins));
+    }
 }
 
 }  // namespace
@@ -287,6 +318,7 @@ void ViewSalesWindow::onLoad()
     }
 
     QApplication::processEvents();
+    widenForWords(d.flexSales);
     AutoFitSalesGrid();
     d.lblEcrDate->setCaptionCp1252(SalesDateCaption(salesDate()));
     d.lblEcrTime->setCaptionCp1252(SalesTimeCaption(salesTime()));

@@ -159,7 +159,9 @@ TEST_F(SalesCmdLine, CommandFileReplacesTheOldOnes)
     plat::clearPathCache();
     auto& list = kavora::transferLists().SalesFileList;
     list[2].Selected = 1;
-    ASSERT_TRUE(CreateSalesCmdFile("1,1,1,1,X", list, 50, SalesChoice{}));
+    std::int32_t count = 0;
+    ASSERT_TRUE(CreateSalesCmdFile("1,1,1,1,X", list, 50, SalesChoice{}, count));
+    EXPECT_EQ(count, 1);
     EXPECT_EQ(lines(cw() + "COMMAND1.CMD"),
               "1,1,1,1,X|/99-00/;" + cw() + "status|/21-00/DF/;" + cw() + "mtimtbl|/20-00/61/;" + cw() + "Hourly");
     auto rest = plat::findFiles(cw() + "*");

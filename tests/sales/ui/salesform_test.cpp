@@ -7,9 +7,12 @@
 #include <QPaintEvent>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
+#include "kavora/sales_views.h"
 #include "kavora/startup.h"
 #include "sales_app.h"
 
@@ -371,6 +374,62 @@ private slots:
         s.start();
         QTest::mouseClick(SalesApp::button("cmdHelp"), Qt::LeftButton);
         QCOMPARE(s.f.docs->paths(), (std::vector<std::string>{"C:\\KAVTEST\\salestop.htm"}));
+    }
+
+    // kavora /s, then a stored set opened, the tree closed and opened
+    // again, the result list, the grid and back: the pointer is normal
+    // whenever a window waits for the user.
+    void hourglassDownAtEveryStepOfTheStoredSetRoad()
+    {
+        SalesApp s;
+        const std::string golden = "tests/fixtures/sales/rq-k716u/golden/";
+        for (const auto& e : fs::directory_iterator(SalesApp::source(golden)))
+            s.f.write(std::string(kSet) + "/" + e.path().filename().string(),
+                      AppFixture::readSource(golden + e.path().filename().string()));
+        auto settled = [](ui::FormHost* w) {
+            return AppFixture::shown(w) && w->widget()->isEnabled() && !QApplication::overrideCursor();
+        };
+        auto click = [](ui::FormHost* w, const char* name) {
+            auto* b = w->widget()->findChild<QPushButton*>(QString::fromLatin1(name));
+            QVERIFY2(b && b->isVisible(), name);
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        s.start();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(kavora::forms().SalesForm), 5000);
+
+        ui::FormHost* tree = kavora::salesWindows().SalesSelEcrDate.get();
+        auto openStored = [&] {
+            QTest::mouseClick(SalesApp::button("cmdULFromPC"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(tree), 5000);
+        };
+        openStored();
+        click(tree, "CmdBack");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(kavora::forms().SalesForm), 5000);
+
+        openStored();
+        auto* folders = tree->widget()->findChild<QTreeWidget*>(QStringLiteral("treFolder"));
+        folders->expandAll();
+        QTreeWidgetItem* set = nullptr;
+        for (QTreeWidgetItemIterator it(folders); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString().contains(QLatin1String("_t")))
+                set = *it;
+        QVERIFY(set);
+        folders->scrollToItem(set);
+        QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualItemRect(set).center());
+        click(tree, "cmdView");
+        ui::FormHost* list = kavora::salesWindows().ResultULSales.get();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(list), 5000);
+
+        click(list, "cmdX1_3");
+        ui::FormHost* grid = kavora::salesViews().ViewSales;
+        QTRY_VERIFY_WITH_TIMEOUT(settled(grid), 5000);
+        click(grid, "CmdBack");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(list), 5000);
+        click(list, "CmdBack");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(tree), 5000);
+        click(tree, "CmdBack");
+        QTRY_VERIFY_WITH_TIMEOUT(settled(kavora::forms().SalesForm), 5000);
+        QCOMPARE(s.boxTexts(), std::vector<std::string>());
     }
 
     void windowFitsItsControls()

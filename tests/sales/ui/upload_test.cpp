@@ -431,6 +431,24 @@ private slots:
         }
     }
 
+    // The count of command files to run is the dialog's to set: an upload
+    // runs whatever an earlier exchange left in it.
+    void uploadRunsWithTheCommandFileCountAtZero()
+    {
+        SalesApp s;
+        s.script({"151", "151 copy=" + s.upload()});
+        s.start();
+        kavora::appState().CmdFileCount = 0;
+        SalesApp::tick({"chkX1Dept"});
+        SalesApp::uploadClick();
+        QCOMPARE(s.commRuns(), 2);
+        QCOMPARE(kavora::appState().CmdFileCount, 1);
+        QCOMPARE(s.boxTexts(), std::vector<std::string>());
+        QVERIFY(s.f.exists(std::string(kSet) + "/DeptX1.csv"));
+        QCOMPARE(shows("ResultULSales"), 1);
+        QVERIFY(AppFixture::shown(kavora::salesWindows().ResultULSales.get()));
+    }
+
     void workFilesGoBeforeTheRun()
     {
         SalesApp s;

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(g->textMatrix(1, 0), QString("Gross sales"));
         QCOMPARE(g->textMatrix(1, 1), QString("GROSS SALES"));
         QCOMPARE(g->textMatrix(1, 3), QString("123.45"));
-        QCOMPARE(g->textMatrix(4, 0), QString("102"));
+        QCOMPARE(g->textMatrix(4, 0), QString("Training gross sales"));
         grid->widget()->findChild<QPushButton*>(QStringLiteral("CmdBack"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(AppFixture::shown(list), 5000);
 

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLegend>
+#include <QLegendMarker>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -30,8 +33,10 @@
 #include "kavora/runtime.h"
 #include "kavora/sales_views.h"
 #include "kavora/startup.h"
+#include "msgbox/qt_msgbox.h"
 #include "plaintext/plaintext.h"
 #include "plat/path.h"
+#include "twips/twips.h"
 #include "vbcheckbox/vbcheckbox.h"
 #include "vblabel/vblabel.h"
 #include "vboptionbutton/vboptionbutton.h"
@@ -325,7 +330,7 @@ private slots:
             {"cmdX1",
              0,
              {"Gross sales|GROSS SALES|10|123.45", "Net sales|NET SALES|1|5.00", "Discount|DISCOUNT|1|-1.00",
-              "102|GROSS SALES|4|10.00"},
+              "Training gross sales|GROSS SALES|4|10.00"},
              "Transaction report",
              false},
             {"cmdX1",
@@ -387,6 +392,28 @@ private slots:
         // Help of the grid view.
         find<QPushButton>(s.grid()->widget(), "cmdHelp")->click();
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
+    }
+
+    // With a larger font than the design's, as on many desktops, the hour
+    // column still shows 12:00 whole (its design width is 567 twips).
+    void hourColumnFitsItsTextInALargerFont()
+    {
+        Session s;
+        s.afterUpload();
+        const QFont keep = QApplication::font();
+        QFont big = keep;
+        big.setPointSize(keep.pointSize() + 4);
+        QApplication::setFont(big);
+        s.showList();
+        s.view("cmdX1", 2);
+        ui::FlexGrid* g = s.flex();
+        QCOMPARE(g->textMatrix(2, 0), QString("12:00"));
+        const int text = ui::twips::textWidthPixels(g->font(), "12:00");
+        QVERIFY2(g->columnWidth(0) >= text + 3,
+                 qPrintable(QString("%1 px for %2 px").arg(g->columnWidth(0)).arg(text)));
+        QCOMPARE(g->colWidth(1), 1140);  // columns whose texts fit keep their width
+        s.grid()->widget()->grab().save(outDir() + "/grid-hourly.png");
+        QApplication::setFont(keep);
     }
 
     void rowsFitTheirTextsAndTheLayoutFollowsTheWindow()
@@ -511,6 +538,55 @@ private slots:
         QVERIFY(s.fx.boxes->errors().empty());
     }
 
+    // The question as a user meets it: a real modal box takes the focus
+    // from the grid and gives it back when Yes is clicked. The focus coming
+    // back starts no new focus period, so the next header click on the same
+    // column sorts descending without asking again.
+    void sortQuestionAsARealBox()
+    {
+        Session s;
+        s.afterUpload();
+        s.showList();
+        s.view("cmdX2", 3);
+        ui::FlexGrid* g = s.flex();
+        QTRY_VERIFY_WITH_TIMEOUT(s.grid()->widget()->isActiveWindow(), 5000);
+        int questions = 0;
+        ui::QtMessageBoxService real;
+        real.aboutToShow = [&questions](QMessageBox* box) {
+            ++questions;
+            QTimer::singleShot(0, box, [box] {
+                QAbstractButton* yes = box->button(QMessageBox::Yes);
+                QVERIFY(yes);
+                QTest::mouseClick(yes, Qt::LeftButton);
+            });
+        };
+        ui::ScopedMessageBoxService scoped(&real);
+        auto texts = [&] {
+            QStringList t;
+            for (int r = 1; r < g->rows(); ++r)
+                t << g->textMatrix(r, 1);
+            return t;
+        };
+        s.clickCell(g, 0, 3);
+        QCOMPARE(questions, 1);
+        QCOMPARE(texts(), (QStringList{"BREAD", "FISH", "MEAT"}));
+        // The window system gives the activation back to the box's owner
+        // (the offscreen platform has no window manager to do it).
+        s.grid()->widget()->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(s.grid()->widget()->isActiveWindow() && g->hasFocus(), 5000);
+        QCOMPARE(s.grid()->SortState, std::int16_t(1));
+        s.clickCell(g, 0, 3);
+        QCOMPARE(questions, 1);
+        QCOMPARE(texts(), (QStringList{"MEAT", "FISH", "BREAD"}));
+        QCOMPARE(s.grid()->SortState, std::int16_t(2));
+        // A real move of the focus away and back starts a new period.
+        find<QPushButton>(s.grid()->widget(), "cmdPrint")->setFocus(Qt::TabFocusReason);
+        g->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(s.grid()->SortState, std::int16_t(0), 5000);
+        s.clickCell(g, 0, 3);
+        QCOMPARE(questions, 2);
+    }
+
     void chartsPagesPiesAndTypes()
     {
         Session s;
@@ -525,6 +601,7 @@ private slots:
         dept(51);
         s.showList();
         s.view("cmdX2", 3);
+        s.grid()->widget()->grab().save(outDir() + "/grid-dept-51.png");
         find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
         QVERIFY(!s.grid()->isVisible());
@@ -610,15 +687,26 @@ private slots:
         find<QPushButton>(cw, "CmdBack")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.grid()->isVisible() && s.flex()->isVisible(), 5000);
 
-        // Hourly opened with the pie charts: quantity legend hidden, amount legend shown.
+        // Hourly opened with the pie charts: quantity legend hidden, amount
+        // legend shown; a negative amount (a refund hour) keeps its slice
+        // and says its value; the amount pie says what it shows.
         find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        s.fx.write(std::string(kSet) + "/HourlyX1.csv", "01,+00003,+000001500\r\n13,+00012,-000000500\r\n");
         s.view("cmdX1", 2);
         find<QPushButton>(s.grid()->widget(), "cmdShowGraph2")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
         cw = s.charts()->widget();
         QVERIFY(!find<QChartView>(cw, "chPie_0")->chart()->legend()->isVisible());
-        QVERIFY(find<QChartView>(cw, "chPie_1")->chart()->legend()->isVisible());
+        QChartView* pie1 = find<QChartView>(cw, "chPie_1");
+        QVERIFY(pie1->chart()->legend()->isVisible());
+        QCOMPARE(pie1->chart()->title(), QString("Amount"));
+        auto* amounts = qobject_cast<QPieSeries*>(pie1->chart()->series().at(0));
+        QCOMPARE(amounts->count(), 2);
+        QCOMPARE(amounts->slices().at(1)->label(), QString("12:00 (-5)"));
+        QCOMPARE(amounts->slices().at(1)->value(), 5.0);
+        for (QLegendMarker* m : pie1->chart()->legend()->markers())
+            QVERIFY(m->isVisible() && !m->label().isEmpty());
         QVERIFY(s.boxes().empty());
         find<QPushButton>(cw, "cmdHelp")->click();
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));

@@ -3,6 +3,7 @@
 // lines themselves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,10 @@ std::vector<std::string> salesCmdLines(const std::vector<kavora::TransferFileIte
 // when any entry was selected.
 bool SetUploadItems(std::vector<kavora::TransferFileItem>& list, SalesChoice& choice);
 
-// Deletes every "*.CMD" and "MELTRIN.LOG" of CommWorkDir, then writes
-// COMMAND1.CMD: the header and salesCmdLines. False on a file error.
+// Deletes every "*.CMD" and "MELTRIN.LOG" of CommWorkDir, sets the
+// command-file count to 1, then writes COMMAND1.CMD: the header and
+// salesCmdLines. False on a file error.
 bool CreateSalesCmdFile(std::string_view headerLine, const std::vector<kavora::TransferFileItem>& list, int procMode,
-                        const SalesChoice& choice);
+                        const SalesChoice& choice, std::int32_t& cmdFileCount);
 
 }  // namespace sales

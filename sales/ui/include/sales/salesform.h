@@ -87,7 +87,6 @@ private:
     QPointer<QWidget> w_;
     struct Controls;
     std::shared_ptr<Controls> c_;
-    int busyCursors_ = 0;
 };
 
 // The sales window in forms().SalesForm, or nullptr while another window
