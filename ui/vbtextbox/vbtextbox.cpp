@@ -71,7 +71,19 @@ void VbTextBox::focusOutEvent(QFocusEvent* e)
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
     // Runs once the new control has the focus, so the handler may take it back.
-    QTimer::singleShot(0, this, [this] { emit lostFocus(); });
+    ++queuedLeaves_;
+    QTimer::singleShot(0, this, [this] {
+        if (takeQueuedLostFocus())
+            emit lostFocus();
+    });
+}
+
+bool VbTextBox::takeQueuedLostFocus()
+{
+    if (queuedLeaves_ == 0)
+        return false;
+    --queuedLeaves_;
+    return true;
 }
 
 }  // namespace ui
