@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "app_fixture.h"
+#include "layout_check.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/fixtax.h"
 #include "kavora/homelogic.h"
@@ -803,17 +804,26 @@ private slots:
         }
     }
 
+    // The home card, the tax card and the About box as the user sees them:
+    // nothing cut off, nothing over another control, every caption whole.
+    // The pictures stay beside the test's files for a look by eye.
     void lookOfTheWindows()
     {
         Session s;
         s.start();
         const QString out = QString::fromLocal8Bit(std::getenv("KV_TEST_TMP"));
         QDir().mkpath(out);
-        kavora::forms().StartForm->widget()->grab().save(out + "/home.png");
+        auto look = [&](ui::FormHost* f, const char* name) {
+            QWidget* w = f->widget();
+            w->grab().save(out + "/" + name + ".png");
+            return layoutcheck::faults(w);
+        };
+        QStringList faults = look(kavora::forms().StartForm, "home");
         s.openTax();
-        s.tax()->widget()->grab().save(out + "/tax.png");
+        faults += look(s.tax(), "tax");
         kavora::ShowAboutForm();
-        kavora::forms().AboutForm->widget()->grab().save(out + "/about.png");
+        faults += look(kavora::forms().AboutForm, "about");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 };
 
