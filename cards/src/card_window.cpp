@@ -1091,11 +1091,12 @@ void CardWindow::setGridCellText(std::int32_t element, std::int32_t row, std::in
     g->setText(q(text));
 }
 
-void CardWindow::syncGridRow(std::int32_t element)
+void CardWindow::syncGridRow(std::int32_t element) { selectGridRow(element, appState().GridTopRow); }
+
+void CardWindow::selectGridRow(std::int32_t element, std::int32_t row)
 {
     auto* g = Grid1->at(element);
     auto& s = appState();
-    const int row = s.GridTopRow;
     if (!g)
         return;
     if (g->rows() > row && row >= 1) {

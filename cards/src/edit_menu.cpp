@@ -4,6 +4,7 @@
 #include "kavora/card_window.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include "cards/clipboard.h"
 #include "cards/values.h"
@@ -34,6 +35,21 @@ void enable(QAction* a, bool on)
 {
     if (a)
         a->setEnabled(on);
+}
+
+// The text that Cut, Copy and Paste work on: a text box, or the edit part of
+// an editable combo (whichever of the two Qt reports as focused).
+QLineEdit* focusedTextEdit()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* box = qobject_cast<ui::VbTextBox*>(focus))
+        return box;
+    if (auto* c = qobject_cast<ui::VbCombo*>(focus))
+        return c->isEditable() ? c->lineEdit() : nullptr;
+    if (auto* e = qobject_cast<QLineEdit*>(focus))
+        if (auto* c = qobject_cast<ui::VbCombo*>(e->parentWidget()); c && c->lineEdit() == e)
+            return e;
+    return nullptr;
 }
 
 }  // namespace
@@ -93,23 +109,25 @@ void CardWindow::editMenuOpening()
 void CardWindow::editCut()
 {
     ui::clipboard().clear();
-    auto* box = qobject_cast<ui::VbTextBox*>(QApplication::focusWidget());
-    if (!box || box->selLength() <= 0)
+    QLineEdit* edit = focusedTextEdit();
+    if (!edit || !edit->hasSelectedText())
         return;
-    if (ui::clipboard().setText(ui::toCp1252(box->selectedText())))
-        box->insert(QString());
+    if (ui::clipboard().setText(ui::toCp1252(edit->selectedText())))
+        edit->insert(QString());
 }
 
 void CardWindow::editCopy()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (cardData().DataKind < 10) {
+    // Text in a text box or combo is copied as text on every card; the
+    // record clipboard belongs to the list grid.
+    QLineEdit* edit = focusedTextEdit();
+    if (edit || cardData().DataKind < 10) {
         ui::clipboard().clear();
-        if (auto* box = qobject_cast<ui::VbTextBox*>(focus); box && box->selLength() > 0)
-            ui::clipboard().setText(ui::toCp1252(box->selectedText()));
+        if (edit && edit->hasSelectedText())
+            ui::clipboard().setText(ui::toCp1252(edit->selectedText()));
         return;
     }
-    auto* g = qobject_cast<ui::FlexGrid*>(focus);
+    auto* g = qobject_cast<ui::FlexGrid*>(QApplication::focusWidget());
     if (!g)
         return;
     GridView view(g);
@@ -121,14 +139,14 @@ void CardWindow::editCopy()
 
 void CardWindow::editPaste()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (cardData().DataKind < 10) {
-        if (auto* box = qobject_cast<ui::VbTextBox*>(focus)) {
-            // Characters outside the code page are left out of the pasted text.
-            box->insert(ui::fromCp1252(ui::clipboard().text()));
-        }
+    if (QLineEdit* edit = focusedTextEdit()) {
+        // Characters outside the code page are left out of the pasted text.
+        edit->insert(ui::fromCp1252(ui::clipboard().text()));
         return;
     }
+    if (cardData().DataKind < 10)
+        return;
+    QWidget* focus = QApplication::focusWidget();
     auto* g = qobject_cast<ui::FlexGrid*>(focus);
     if (!g)
         return;

@@ -422,14 +422,13 @@ void CardWindow::wireGrid(ui::FlexGrid* g)
         g->setHighLight(0);
     });
     connect(g, &ui::FlexGrid::mouseUp, this, [g](int, int, int, int) { g->setRowSel(g->row()); });
+    // A move with the keys selects the whole row it lands on, not one cell.
+    connect(g, &ui::FlexGrid::rowColChange, this, [this, g, element] { selectGridRow(element(), g->row()); });
     connect(g, &ui::FlexGrid::click, this, [this, element] { gridDblClick(element()); });
     connect(g, &ui::FlexGrid::dblClick, this, [this, element] { gridDblClick(element()); });
     g->keys.keyPress = [this, g, element](int& key) {
         const int el = element();
-        const int keep = appState().GridTopRow;
-        appState().GridTopRow = g->row();
-        syncGridRow(el);
-        appState().GridTopRow = keep;
+        selectGridRow(el, g->row());
         if (key == 13) {
             key = 0;
             gridDblClick(el);

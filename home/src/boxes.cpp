@@ -23,7 +23,9 @@ QWidget* AboutFormWindow::createWidget()
                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     s.window->setFont(designFont("Arial", 8.25));
     auto* l1 = placed(new ui::VbLabel(s.client), "Label1", 840, 240, 3450, 330);
-    auto* l3 = placed(new ui::VbLabel(s.client), "Label3", 720, 960, 2475, 210);
+    // As wide as the window allows: the shipped text is longer than the
+    // design's 2475 twips, and a wrapped second line would be cut off.
+    auto* l3 = placed(new ui::VbLabel(s.client), "Label3", 720, 960, 4485, 210);
     auto* l2 = placed(new ui::VbLabel(s.client), "Label2", 240, 1320, 0, 0);
     l2->setFont(designFont("Arial Black", 8.25));
     l2->setAutoSize(true);

@@ -424,11 +424,11 @@ QWidget* TaxFormWindow::createWidget()
         runPending(grid_);
     });
     connect(grid_, &ui::FlexGrid::click, this, [this] {
-        if (card_)
+        if (card_ && editorLeftFirst())
             card_->GridClick();
     });
     grid_->keys.keyPress = [this](int& key) {
-        if (card_)
+        if (card_ && (key != 13 || editorLeftFirst()))
             card_->GridKeyPress(key);
     };
     connect(grid_, &ui::FlexGrid::scroll, this, [this] {
@@ -444,13 +444,7 @@ QWidget* TaxFormWindow::createWidget()
         if (card_)
             card_->EditorKeyPress(key);
     };
-    connect(editor_, &ui::VbTextBox::lostFocus, this, [this] {
-        if (!card_ || !card_->EditorLostFocus())
-            return;
-        grid_->setFocusPolicy(Qt::StrongFocus);
-        setEditMenu(false, false, false);
-        runPending(editor_);
-    });
+    connect(editor_, &ui::VbTextBox::lostFocus, this, [this] { editorLeave(); });
     timer_ = new QTimer(win);
     timer_->setObjectName(QStringLiteral("TaxTimer1"));
     connect(timer_, &QTimer::timeout, this, [this] {
@@ -648,6 +642,28 @@ bool TaxFormWindow::eventFilter(QObject* o, QEvent* e)
         prev_->isEnabled() && prev_->isVisible())
         prev_->setFocus(Qt::MouseFocusReason);
     return FormHost::eventFilter(o, e);
+}
+
+bool TaxFormWindow::editorLeave()
+{
+    if (!card_)
+        return true;
+    const TaxCard::EditorLeave r = card_->EditorLostFocus();
+    if (r == TaxCard::EditorLeave::Done) {
+        grid_->setFocusPolicy(Qt::StrongFocus);
+        setEditMenu(false, false, false);
+        runPending(editor_);
+    }
+    return r != TaxCard::EditorLeave::Refused;
+}
+
+bool TaxFormWindow::editorLeftFirst()
+{
+    // A press and its release can both be handled before the editor's leave
+    // comes out of the event queue; the entry it holds belongs to the old cell
+    // and is stored before another cell's edit begins.
+    // A refused entry stays in the editor with the message shown.
+    return !editor_->takeQueuedLostFocus() || editorLeave();
 }
 
 bool TaxFormWindow::onQueryUnload(int mode) { return CardWindowQueryUnload(mode); }

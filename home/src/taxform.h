@@ -64,6 +64,10 @@ private:
     void nextClick();
     void command5Click();
     void runPending(QWidget* leaving);
+    // The cell editor's leave; false when its entry was refused and stays.
+    bool editorLeave();
+    // Runs a leave of the editor still queued; false: no other cell's edit may begin.
+    bool editorLeftFirst();
     void afterEntryLeave(QWidget* box, int result);
     void editCut();
     void editCopy();

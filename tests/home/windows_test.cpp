@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "app_fixture.h"
+#include "layout_check.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/fixtax.h"
 #include "kavora/homelogic.h"
@@ -578,6 +579,62 @@ private slots:
         QVERIFY(s.f.boxes->errors().empty());
     }
 
+    // A click on another cell while the editor holds a typed amount: the
+    // amount goes into its own cell before the clicked cell's edit begins,
+    // whether the editor's leave runs between press and release or after
+    // both; a refused entry stays in the editor.
+    void clickOnAnotherCellWhileTyping()
+    {
+        struct Case {
+            bool eventsBetween, refused;
+            const char* typed;
+            const char* cellA;
+        } cases[] = {{false, false, "123", "$1.23"}, {true, false, "123", "$1.23"}, {false, true, "12a", "$2.05"}};
+        for (const Case& k : cases) {
+            TaxSession s;
+            auto* editor = child<ui::VbTextBox>(s.t, "TaximNumber1");
+            auto* card = static_cast<kavora::home::TaxFormWindow*>(s.t)->logic();
+            s.tableNo->setFocus();
+            QTest::keyClick(s.tableNo, Qt::Key_Down);
+            QTest::keyClick(s.tableNo, Qt::Key_Down);  // table 3: $1.00, $2.05, $2.25
+            QCoreApplication::processEvents();
+            const auto at = [&](int r, int c) { return s.grid->visualRect(s.grid->model()->index(r, c)).center(); };
+            QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, at(2, 1));
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            QVERIFY(editor->hasFocus());
+            QCOMPARE(editor->text(), QString("205"));
+            const int overA = editor->y();
+            s.f.boxes->clear();
+            editor->selectAll();
+            if (k.refused) {
+                editor->insert(k.typed);  // pasted: typed letters never reach the editor
+                s.f.boxes->answer(ui::vbOK);
+            } else {
+                QTest::keyClicks(editor, k.typed);
+            }
+            QCOMPARE(editor->text(), QString(k.typed));
+            if (k.eventsBetween) {
+                QTest::mousePress(s.grid->viewport(), Qt::LeftButton, {}, at(3, 1));
+                QCoreApplication::processEvents();
+                QTest::mouseRelease(s.grid->viewport(), Qt::LeftButton, {}, at(3, 1));
+            } else {
+                QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, {}, at(3, 1));
+            }
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            QCOMPARE(s.grid->textMatrix(2, 1), QString(k.cellA));
+            QVERIFY(editor->isVisible());
+            QVERIFY(editor->hasFocus());
+            const int editRow = k.refused ? 2 : 3;
+            QCOMPARE(card->EditRow, editRow);
+            QCOMPARE(editor->text(), k.refused ? QString(k.typed) : QString("225"));
+            // Over its cell as the card lays it out: a row lower than over cell A.
+            QCOMPARE(editor->y(), overA + (editRow - 2) * s.grid->rowHeight(2) / 15);
+            QCOMPARE(s.f.boxes->boxes().size(), std::size_t(k.refused ? 1 : 0));
+        }
+    }
+
     void prevKeysOnTheTaxCard()
     {
         for (Qt::Key key : {Qt::Key_F3, Qt::Key_F6}) {
@@ -747,17 +804,26 @@ private slots:
         }
     }
 
+    // The home card, the tax card and the About box as the user sees them:
+    // nothing cut off, nothing over another control, every caption whole.
+    // The pictures stay beside the test's files for a look by eye.
     void lookOfTheWindows()
     {
         Session s;
         s.start();
         const QString out = QString::fromLocal8Bit(std::getenv("KV_TEST_TMP"));
         QDir().mkpath(out);
-        kavora::forms().StartForm->widget()->grab().save(out + "/home.png");
+        auto look = [&](ui::FormHost* f, const char* name) {
+            QWidget* w = f->widget();
+            w->grab().save(out + "/" + name + ".png");
+            return layoutcheck::faults(w);
+        };
+        QStringList faults = look(kavora::forms().StartForm, "home");
         s.openTax();
-        s.tax()->widget()->grab().save(out + "/tax.png");
+        faults += look(s.tax(), "tax");
         kavora::ShowAboutForm();
-        kavora::forms().AboutForm->widget()->grab().save(out + "/about.png");
+        faults += look(kavora::forms().AboutForm, "about");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 };
 

@@ -84,7 +84,19 @@ void VbTextBox::focusOutEvent(QFocusEvent* e)
         return;
     holdsFocus_ = false;
     // Runs once the new control has the focus, so the handler may take it back.
-    QTimer::singleShot(0, this, [this] { emit lostFocus(); });
+    ++queuedLeaves_;
+    QTimer::singleShot(0, this, [this] {
+        if (takeQueuedLostFocus())
+            emit lostFocus();
+    });
+}
+
+bool VbTextBox::takeQueuedLostFocus()
+{
+    if (queuedLeaves_ == 0)
+        return false;
+    --queuedLeaves_;
+    return true;
 }
 
 }  // namespace ui

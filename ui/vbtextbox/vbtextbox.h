@@ -28,6 +28,11 @@ public:
     std::string textCp1252() const;
     void setTextCp1252(std::string_view bytes);
 
+    // For a handler that must see the box's entry dealt with first: true when
+    // a LostFocus was waiting for the event loop; it will not be raised, and
+    // the caller runs its leave handling itself.
+    bool takeQueuedLostFocus();
+
     QString tag;
     KeyHandlers keys;
 
@@ -46,6 +51,7 @@ protected:
 private:
     int maxLen_ = 0;
     bool holdsFocus_ = false;  // gotFocus reported, lostFocus not yet
+    int queuedLeaves_ = 0;
 };
 
 }  // namespace ui

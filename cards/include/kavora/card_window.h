@@ -124,6 +124,8 @@ public:
     std::string gridText(std::int32_t element, std::int32_t row, std::int32_t col) override;
     void setGridCellText(std::int32_t element, std::int32_t row, std::int32_t col, std::string_view text) override;
     void syncGridRow(std::int32_t element) override;
+    // SelectGridRow: the whole data part of `row` selected and made the top row.
+    void selectGridRow(std::int32_t element, std::int32_t row);
     bool createEnabled() const override;
     void enableStackAdd() override;
     void setBusy(bool busy) override;

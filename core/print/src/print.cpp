@@ -339,8 +339,9 @@ std::int16_t PrintTaxTableLabels(PrintableWindow& f, const PrintControl& title)
     st.TaxLabelRight = 0;
     PrintControlText(title, int16(title.left * s), int16(title.top * s + st.PrintLineTop));
     st.TaxLabelTops.fill(0);
-    const int listIndex = appState().FirstListComboIndex >= 0 ? appState().FirstListComboIndex : 0;
-    const auto list = f.dlCombo(listIndex);
+    // The tax card's own list: FirstListComboIndex belongs to the card editor
+    // and keeps whatever the last card built there left in it.
+    const auto list = f.dlCombo(0);
     const std::int16_t y0 = int16(st.PrintLineTop - (list ? list->height : 0));
     PrintControl labels[8];
     for (int k = 1; k <= 7; ++k)

@@ -893,11 +893,11 @@ void TaxCard::EditorKeyPress(std::int32_t& key)
     }
 }
 
-bool TaxCard::EditorLostFocus()
+TaxCard::EditorLeave TaxCard::EditorLostFocus()
 {
     if (EditorClosedByKey == 1) {
         EditorClosedByKey = 0;
-        return true;
+        return EditorLeave::Done;
     }
     const std::string t = editor_.text();
     if (!t.empty() && !vb::isNumeric(t)) {
@@ -906,15 +906,15 @@ bool TaxCard::EditorLostFocus()
             editor_.focus();
         else
             grid_.setFocus();
-        return false;
+        return EditorLeave::Refused;
     }
     if (EditRow < 1)
-        return false;
+        return EditorLeave::Kept;
     if (grid_.text(EditRow, EditCol).empty() && EditRow >= 2 && grid_.text(EditRow - 1, EditCol).empty() && !t.empty())
-        return false;  // nothing is stored below a gap; the editor stays
+        return EditorLeave::Kept;  // nothing is stored below a gap; the editor stays
     CommitCellEdit(EditRow, EditCol);
     editor_.setVisible(false);
-    return true;
+    return EditorLeave::Done;
 }
 
 void TaxCard::TimerTick()

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "card_fixture.h"
+#include "layout_check.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
@@ -290,16 +291,18 @@ private slots:
         }
     }
 
-    // Pictures of shipped cards with the real font metrics, on request.
+    // Shipped cards with the real font metrics as the user sees them: nothing
+    // cut off, nothing over another control, every caption whole. Pictures
+    // of them on request (KV_SCREENSHOTS names the folder).
     void screenshots()
     {
-        if (!qEnvironmentVariableIsSet("KV_SCREENSHOTS"))
-            QSKIP("KV_SCREENSHOTS not set");
         AppFixture f;
         QVERIFY(!f.start());
         f.write("DATA/mtimtbl.lnk", kTimes);
         f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
-        for (const char* card : {"Time_Preset", "PLU Item", "PLU List"}) {
+        f.copyRecords("deptdata.lnk", "DATA/deptdata.lnk");
+        QStringList faults;
+        for (const char* card : {"Time_Preset", "PLU Item", "PLU List", "Department List"}) {
             kavora::ClearCardHistory();
             kavora::PushCardHistory("StartForm");
             kavora::globals().CurrentCardName = "StartForm";
@@ -308,10 +311,14 @@ private slots:
             kavora::ShowCard(card);
             QCoreApplication::processEvents();
             auto* w = Window::shownWindow();
-            QVERIFY(w);
-            w->widget()->grab().save(qEnvironmentVariable("KV_SCREENSHOTS") + "/" + QString(card).replace(' ', '_') +
-                                     ".png");
+            QVERIFY2(w, card);
+            for (const QString& fault : layoutcheck::faults(w->widget()))
+                faults << QString::fromLatin1(card) + ": " + fault;
+            if (qEnvironmentVariableIsSet("KV_SCREENSHOTS"))
+                w->widget()->grab().save(qEnvironmentVariable("KV_SCREENSHOTS") + "/" +
+                                         QString(card).replace(' ', '_') + ".png");
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 
     void functionKeys()

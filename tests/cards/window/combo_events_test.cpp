@@ -1,12 +1,16 @@
 // The card's list controls: the "Combo1" list presses Next, arrows in a
 // drop-down combo do not apply, letters in a drop-down list are swallowed,
 // the Add/Erase switch, and locked fields taken back on leave.
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "card_fixture.h"
+#include "clipboard/clipboard.h"
 #include "kavora/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
@@ -84,6 +88,48 @@ private slots:
         settle();
         QCOMPARE(kavora::cardData().CurrentRecordIndex, 3);
         QCOMPARE(tagged<ui::VbTextBox>(w, "Start")->text(), QString("900"));
+        QVERIFY(f.boxes->boxes().empty());
+    }
+
+    // Cut, Copy and Paste of the Edit menu act on the selected text of a
+    // drop-down combo, as they do on a text box.
+    void editMenuOnADropDownCombo()
+    {
+        AppFixture f;
+        ui::MemoryClipboard clip;
+        QVERIFY(!f.start());
+        f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
+        open("PLU Item");
+        auto* w = shown();
+        QVERIFY(w);
+        auto* code = tagged<ui::VbCombo>(w, "PLU Code");
+        QVERIFY(code && code->isEditable());
+        const QString plu = code->text();
+        QVERIFY(!plu.isEmpty());
+        clip.setText("abc");
+        enter(code);
+        QTest::keyClick(code->lineEdit(), Qt::Key_Home);
+        QTest::keyClick(code->lineEdit(), Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(code->lineEdit()->selectedText(), plu);
+        // The menu as the user opens it, then one of its entries.
+        auto use = [&](const char* entry) {
+            emit w->menu("menuEditItem")->aboutToShow();
+            QAction* a = w->menuEntry(entry);
+            if (!a->isEnabled())
+                return false;
+            a->trigger();
+            settle();
+            return true;
+        };
+        QVERIFY(use("menuEditCopy"));
+        QCOMPARE(clip.text(), plu.toStdString());
+        QCOMPARE(code->text(), plu);
+        QVERIFY(use("menuEditCut"));
+        QCOMPARE(code->text(), QString());
+        QCOMPARE(clip.text(), plu.toStdString());
+        QVERIFY(use("menuEditPast"));
+        QCOMPARE(code->text(), plu);
+        QCOMPARE(clip.text(), plu.toStdString());
         QVERIFY(f.boxes->boxes().empty());
     }
 

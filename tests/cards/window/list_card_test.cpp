@@ -430,6 +430,43 @@ private slots:
         }
     }
 
+    // The arrow keys move by rows in the list grid, each time selecting the
+    // whole row they land on.
+    void keysSelectWholeRows()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        win.plusUpTo(8);
+        kavora::cardData().PluPageNo = 0;
+        win.open("PLU List");
+        auto* w = Window::shown();
+        auto* g = Window::grid(w);
+        QVERIFY(g);
+        cardtest::enter(g);
+        QVERIFY(g->hasFocus());
+        const int start = g->row();
+        QCOMPARE(start, 1);
+        auto wholeRow = [g](int r) {
+            for (int row = 1; row < g->rows(); ++row)
+                for (int c = 1; c < g->cols(); ++c)
+                    if (g->isSelectedCell(row, c) != (row == r))
+                        return false;
+            return g->row() == r && g->rowSel() == r && g->col() == 1 && g->colSel() == g->cols() - 1;
+        };
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(g, Qt::Key_Down);
+        Window::settle();
+        QVERIFY(wholeRow(start + 3));
+        QCOMPARE(g->textMatrix(start + 3, 0), QString("4"));
+        // Across the row and back up: still whole rows.
+        QTest::keyClick(g, Qt::Key_End);
+        QVERIFY(wholeRow(start + 3));
+        QTest::keyClick(g, Qt::Key_Up);
+        QVERIFY(wholeRow(start + 2));
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("PLU List"));
+    }
+
     void refillLook()
     {
         AppFixture f;

@@ -450,6 +450,27 @@ TEST_F(TaxPrint, LabelsStackAndValuesFollow)
     EXPECT_EQ(grid.r, 9);
 }
 
+// The card editor's FirstListComboIndex is whatever the last card built
+// there left; the tax labels stand where they stand with 0.
+TEST_F(TaxPrint, LabelsDoNotFollowTheCardEditorsListIndex)
+{
+    auto tops = [&](int leftOver) {
+        rec().clear();
+        kavora::printState() = kavora::PrintState{};
+        kavora::appState().FirstListComboIndex = leftOver;
+        kavora::PrintTaxTable(f, f.list[0]);
+        std::vector<std::pair<double, double>> at;
+        for (const auto& t : rec().texts())
+            at.emplace_back(t.x, t.y);
+        return at;
+    };
+    const auto expected = tops(0);
+    ASSERT_EQ(expected.size(), 8u);
+    EXPECT_FLOAT_EQ(float(expected[1].second), float(1440 * 1.35f - 345));
+    for (int leftOver : {3, -1})
+        EXPECT_EQ(tops(leftOver), expected) << leftOver;
+}
+
 TEST_F(TaxPrint, AmountsStopAtRow73AndSkippedLabelsSkipTheValues)
 {
     kavora::PrintTaxTable(f, f.list[0]);

@@ -121,7 +121,7 @@ TEST_F(TaxHandlers, GridClickAndEditorKeys)
         EXPECT_EQ(enter, 0);
         EXPECT_EQ(grid.text(filled3 ? 4 : 5, 1), "$1.30") << filled3;
         EXPECT_EQ(card.EditorClosedByKey, 1);
-        EXPECT_TRUE(card.EditorLostFocus());  // consumed, nothing more
+        EXPECT_EQ(card.EditorLostFocus(), TaxCard::EditorLeave::Done);  // consumed, nothing more
         EXPECT_EQ(card.EditorClosedByKey, 0);
     }
 
@@ -149,14 +149,14 @@ TEST_F(TaxHandlers, EditorLeave)
     grid.setCol(1);
     card.BeginCellEdit(false);
     editor.text_ = "300";
-    EXPECT_FALSE(card.EditorLostFocus());
+    EXPECT_EQ(card.EditorLostFocus(), TaxCard::EditorLeave::Kept);
     EXPECT_TRUE(editor.visible());
     EXPECT_EQ(grid.text(5, 1), "");
 
     grid.setRow(4);
     card.BeginCellEdit(false);
     editor.text_ = "130";
-    EXPECT_TRUE(card.EditorLostFocus());
+    EXPECT_EQ(card.EditorLostFocus(), TaxCard::EditorLeave::Done);
     EXPECT_EQ(grid.text(4, 1), "$1.30");
     EXPECT_FALSE(editor.visible());
 
@@ -164,7 +164,7 @@ TEST_F(TaxHandlers, EditorLeave)
     card.BeginCellEdit(false);
     editor.text_ = "12a";  // pasted
     boxes.answer(ui::vbOK);
-    EXPECT_FALSE(card.EditorLostFocus());
+    EXPECT_EQ(card.EditorLostFocus(), TaxCard::EditorLeave::Refused);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, GetMessageText(0, 38));
     EXPECT_EQ(boxes.boxes()[0].caption, GetMessageText(1, 21));

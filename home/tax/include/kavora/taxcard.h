@@ -145,9 +145,11 @@ public:
     void GridScroll();
     // The editor's keys; a refused or handled key comes back as 0.
     void EditorKeyPress(std::int32_t& keyAscii);
-    // The editor lost the focus: true when the leave went through (the Edit
-    // menu and a pending function key follow), false when it stopped.
-    bool EditorLostFocus();
+    // The editor lost the focus. Done: the leave went through (the Edit menu
+    // and a pending function key follow); Kept: it stopped with the entry left
+    // in the editor; Refused: the entry is not a number (the box was shown).
+    enum class EditorLeave { Done, Kept, Refused };
+    EditorLeave EditorLostFocus();
     void TimerTick();
 
     // Fixed tax: the table read from a prepared file, into the card.
