@@ -186,6 +186,10 @@ std::int32_t creationRefusal(const LoadedFile& f, bool pluSet)
         kavora::logLine("record rewrite: " + t.path + " does not hold records ending in CR LF; no file was changed");
         return 201;
     }
+    const std::int32_t capacity = kavora::PagedCapacity(pluSet);
+    const std::int64_t records = recordCount(f.old.size(), *L);
+    if (records > capacity)
+        return 200;  // the load refused it
     // An empty file takes the new record's length; any other must keep its own.
     const std::uint64_t want = *L == 0 ? t.record.size() : *L;
     if (want < 2 || static_cast<std::int64_t>(want) != t.length || t.record.size() != want) {
@@ -194,10 +198,6 @@ std::int32_t creationRefusal(const LoadedFile& f, bool pluSet)
                         "; no file was changed");
         return 201;
     }
-    const std::int64_t records = recordCount(f.old.size(), want);
-    const std::int32_t capacity = kavora::PagedCapacity(pluSet);
-    if (records > capacity)
-        return 200;
     if (records == capacity)
         return 16;
     return 0;
