@@ -403,13 +403,17 @@ TEST(Settings, RuntimeFolderFallbackNotOurs)
         const char* name;
         std::string value;
         bool set;
-    } saved[] = {{"XDG_RUNTIME_DIR", {}, false}, {"TMPDIR", {}, false}, {"HOME", {}, false}};
+    } saved[] = {{"XDG_RUNTIME_DIR", {}, false},
+                 {"TMPDIR", {}, false},
+                 {"HOME", {}, false},
+                 {"KAVORA_RUNTIME_FALLBACK", {}, false}};
     for (auto& v : saved)
         if (const char* x = getenv(v.name)) {
             v.value = x;
             v.set = true;
         }
     unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("KAVORA_RUNTIME_FALLBACK");
     setenv("TMPDIR", (env.path() + "/tmp").c_str(), 1);
     setenv("HOME", (env.path() + "/home").c_str(), 1);
     ASSERT_EQ(mkdir((env.path() + "/tmp").c_str(), 0777), 0);
@@ -447,8 +451,9 @@ TEST(Settings, RuntimeFolderFallbackNotOurs)
         EXPECT_EQ(*r, own) << k.what;
         EXPECT_EQ(again.value_or(""), own) << k.what;
         EXPECT_EQ(modeOf(own), 0700u) << k.what;
-        // said once in a process, whatever the number of calls
-        EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << k.what;
+        // said once, whatever the number of calls, and marked for the processes started
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), &k == &cases[0] ? 1 : 0) << k.what << said;
+        EXPECT_EQ(std::string(getenv("KAVORA_RUNTIME_FALLBACK") ? getenv("KAVORA_RUNTIME_FALLBACK") : ""), own);
     }
     EXPECT_TRUE(std::filesystem::is_empty(env.path() + "/elsewhere"));
 

@@ -218,11 +218,12 @@ Result<std::string> userRuntimeDir()
     // which no other user can make.
     const std::string own = homeFolder() + "/.cache/kavora/runtime";
     auto o = privateFolder(own);
-    static bool said = false;
-    if (o && !said) {
-        said = true;
+    // Said once for a run: the processes it starts inherit the mark.
+    static constexpr const char* kSaid = "KAVORA_RUNTIME_FALLBACK";
+    if (const char* m = std::getenv(kSaid); o && (!m || *o != m)) {
         std::fprintf(stderr, "kavora: %s is not a private folder of this user; the runtime folder is %s\n",
                      shared.c_str(), o->c_str());
+        ::setenv(kSaid, o->c_str(), 1);
     }
     return o;
 }
