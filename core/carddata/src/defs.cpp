@@ -536,7 +536,11 @@ bool LoadDispDefs(std::string_view cardName)
 
 bool DispDefsDefined(std::string_view cardName)
 {
-    return numDefined(displayFiles(cardData().DispMode), cardName, 13, true);
+    // Only the program family: the service family defines no card of this
+    // model, and its print run goes through the cards without their items.
+    if (cardData().DispMode != 2)
+        return true;
+    return numDefined(displayFiles(2), cardName, 13, true);
 }
 
 namespace {

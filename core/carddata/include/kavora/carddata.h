@@ -203,7 +203,8 @@ std::int32_t decimalCount(std::string_view typeCode);
 // ------------------------------------------------------- display definitions
 
 bool LoadDispDefs(std::string_view cardName);
-// As CtrlDataDefined, for the display definition files of the current family.
+// As CtrlDataDefined, for the display definition files of the program family
+// (DispMode 2; true in the service family).
 bool DispDefsDefined(std::string_view cardName);
 void ApplyPgmTexts();
 std::int32_t FindDisplayItemIndex(std::string_view name);
