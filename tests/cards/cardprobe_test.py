@@ -208,6 +208,116 @@ class CreatingPlus(ProbeCase):
         self.assertEqual(self.data(), self.THREE)
         self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"])
 
+    def test_each_failed_write_or_commit_changes_nothing(self):
+        self.data(self.THREE)
+        for fault in ("write 1", "commit 1"):
+            boxes, states, _ = self.create(25, before=["fault " + fault, "answer OK"])
+            self.assertEqual(boxes[-1], 'box style=48 caption="{}" text="{}" answer=OK'.format(
+                message(self.dir, "Warning Title", "mes10"), message(self.dir, "Warning Message", "mes210")), fault)
+            self.assertEqual(states, ['state card="PLU Item" records=3 selected='], fault)
+            self.assertEqual(self.data(), self.THREE, fault)
+            self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"], fault)
+
+    def test_a_creation_checks_what_the_load_checked(self):
+        """A file the card cannot write back is refused before anything is written."""
+        length = message(self.dir, "Warning Message", "mes201")
+        many = message(self.dir, "Warning Message", "mes200")
+        cases = [
+            ("records shorter than the layout", b"0001,01,0\r\n0002,01,0\r\n", [], length),
+            ("records of 200 fields", b"".join(b"%04d" % i + b",0" * 199 + b"\r\n" for i in (1, 2)), [], length),
+            ("more records than the card shows", b"".join(b"%04d" % (i % 10000) + PLU[4:] for i in range(1, 60001)),
+             [many], many),
+        ]
+        for what, content, at_open, refusal in cases:
+            # The register's descriptor with room for them all.
+            with open(os.path.join(self.dir, "TEMP", "pludata.fds"), "wb") as f:
+                f.write(b"11,00,FFFF,00\r\n")
+            self.data(content)
+            boxes, states, _ = self.create(5, before=["answer OK"] * len(at_open))
+            texts = [b.split(' text="', 1)[1].rsplit('" answer=', 1)[0] for b in boxes]
+            self.assertEqual(texts[:len(at_open)], at_open, what)
+            self.assertEqual(texts[-1], refusal, what)
+            self.assertEqual(self.data(), content, what)
+            self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"], what)
+
+
+class ForeignDataFiles(ProbeCase):
+    """Data files the card cannot read as written: other line ends, things that are not files."""
+
+    def path(self):
+        return os.path.join(self.dir, "DATA", "pludata.lnk")
+
+    def test_line_ends_of_other_systems(self):
+        three = [b"%04d" % c + PLU[4:-2] for c in (10, 20, 30)]
+        for what, content in (("LF", b"\n".join(three) + b"\n"), ("CR", b"\r".join(three) + b"\r")):
+            with open(self.path(), "wb") as f:
+                f.write(content)
+            # Typed into a shown field, then away to the home card, saving when asked.
+            code, lines, err = self.probe("PLU Item", ["focus Price", "type 5", "answer Yes", "answer Yes",
+                                                       "click Command3", "dump"])
+            self.assertEqual(code, 0, err)
+            boxes = [l for l in lines if l.startswith("box ")]
+            self.assertTrue(boxes, what)
+            self.assertIn(' text="{}"'.format(message(self.dir, "Warning Message", "mes201")), boxes[0], what)
+            self.assertIn('window form="StartForm"', lines, what)
+            with open(self.path(), "rb") as f:
+                self.assertEqual(f.read(), content, what)
+
+    def test_a_fifo_or_a_device_is_met_as_a_folder(self):
+        """Nothing is read from them and the program ends as for a folder of that name; the run's only bound is
+        the probe's time-out against a hang."""
+        script = ["focus Price", "type 5", "answer Yes", "click Command1", "state"]
+        seen = {}
+        for kind in ("folder", "fifo", "device"):
+            if kind == "folder":
+                os.mkdir(self.path())
+            elif kind == "fifo":
+                os.mkfifo(self.path())
+                # Bytes waiting in the FIFO: a blocking open would wait for a writer; these show what is read.
+                writer = os.open(self.path(), os.O_RDWR | os.O_NONBLOCK)
+                os.write(writer, b"0001,01\r\n")
+            else:
+                os.symlink("/dev/zero", self.path())
+            code, lines, err = self.probe("PLU Item", script)
+            self.assertEqual(code, 0, kind + ": " + err)
+            seen[kind] = [l for l in lines if l.startswith(("box ", "state "))]
+            if kind == "fifo":
+                self.assertEqual(os.read(writer, 100), b"0001,01\r\n")
+                os.close(writer)
+            if kind == "folder":
+                os.rmdir(self.path())
+            else:
+                os.unlink(self.path())
+        self.assertTrue(seen["folder"])
+        self.assertEqual(seen["fifo"], seen["folder"])
+        self.assertEqual(seen["device"], seen["folder"])
+
+    def test_definitions_without_num(self):
+        """Damaged definition files: the card says which files it read and does not open."""
+        with open(self.path(), "wb") as f:
+            f.write(PLU)
+        with open(os.path.join(self.dir, "Ctrldata1.ini"), "rb") as f:
+            ctrl = f.read()
+        with open(os.path.join(self.dir, "DispPgm1.ini"), "rb") as f:
+            disp = f.read()
+        at = disp.index(b"num=", disp.index(b"[PLU Item]"))
+        cases = [
+            ("Ctrldata1.ini", ctrl[:10], "mes12", "Ctrldata1.ini"),
+            ("DispPgm1.ini", disp[:at] + disp[disp.index(b"\r\n", at) + 2:], "mes13", "DispPgm1.ini"),
+        ]
+        for name, content, text, files in cases:
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(content)
+            r = subprocess.run([CARDPROBE, "--dir", self.dir, "--card", "PLU Item"], capture_output=True, timeout=120)
+            self.assertEqual(r.returncode, 1, name)
+            out = r.stdout.decode("utf-8")
+            self.assertIn(' text="{}\r\n {}" answer=OK'.format(message(self.dir, "Warning Message", text), files), out)
+            self.assertEqual(out.count("box "), 1, out)
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(ctrl if name == "Ctrldata1.ini" else disp)
+        with open(self.path(), "rb") as f:
+            self.assertEqual(f.read(), PLU)
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])

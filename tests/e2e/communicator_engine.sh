@@ -164,6 +164,46 @@ if [ "$HAVE_EXECUTOR" = 1 ]; then
     cmp -s "$R/root/W/status.DAT" "$crlf_status" || fail "status.DAT differs from the CR LF run"
     expect_clean
 
+    # 3c. No runtime folder configured and none from the session: the one in the
+    # temporary folder is not ours (another user's where the machine allows,
+    # a wrong mode, a link). The run meets in the folder under the home folder.
+    for kind in owner mode link; do
+        setup "fallback-$kind"
+        start_ecr
+        printf '[Drives]\r\nC=%s\r\n[Windows]\r\nFolder=%s\r\n%s' "$R/root" "$R/root" "$(serial_ini)" \
+            >"$R/platform.ini"
+        mkdir -p "$R/tmp" "$R/home" "$R/elsewhere"
+        chmod 777 "$R/tmp"
+        shared=$R/tmp/kavora-$(id -u)
+        case $kind in
+        owner)
+            mkdir -m 700 "$shared"
+            if ! chown 4242 "$shared" 2>/dev/null; then
+                echo "SKIP: fallback-owner (no other owner can be given here)"
+                stop_ecr
+                continue
+            fi
+            ;;
+        mode) mkdir -m 755 "$shared" ;;
+        link) ln -s "$R/elsewhere" "$shared" ;;
+        esac
+        # An empty XDG_RUNTIME_DIR counts as none.
+        XDG_RUNTIME_DIR='' TMPDIR=$R/tmp HOME=$R/home run /p 'C:\W\S1.CMD'
+        stop_ecr
+        expect_error_txt 151
+        expect_log 00 /99-00/
+        own=$R/home/.cache/kavora/runtime
+        [ -d "$own/ipc" ] || fail "the run did not meet in $own: $(ls -la "$own" 2>&1)"
+        [ "$(stat -c %a "$own")" = 700 ] || fail "mode of $own: $(stat -c %a "$own")"
+        # Said once for the run, not by every process of it.
+        [ "$(grep -c "is not a private folder of this user; the runtime folder is $own" "$R/stderr")" = 1 ] ||
+            fail "stderr: $(cat "$R/stderr")"
+        [ -z "$(ls -A "$R/elsewhere")" ] || fail "the link's target was used: $(ls -A "$R/elsewhere")"
+        [ ! -e "$shared/ipc" ] || fail "the other folder was used"
+        [ -z "$(find "$own" -name cmd.tmp)" ] || fail "temporary command file left"
+        expect_clean
+    done
+
     # 4. COM1 names a device that does not exist: 71; a port number out of range: 70.
     setup noport
     platform_ini "$(printf '[Serial]\r\nCOM1=%s\r\n' "$R/no-such-device")"

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,31 @@ TEST_F(Files, QueriesIgnoreCase)
     ASSERT_TRUE(fd.has_value());
     EXPECT_TRUE(fcntl(fd->get(), F_GETFD) & FD_CLOEXEC);
     EXPECT_EQ(plat::openRead(w("data")).error(), plat::kAccessDenied);
+}
+
+// Only regular files are read: a FIFO (no writer: a blocking open would wait
+// for ever) or a device under a file's name is refused like a folder, and the
+// FIFO's bytes stay unread.
+TEST_F(Files, OnlyRegularFilesAreOpened)
+{
+    env.write("Data/x.txt", "x");
+    ASSERT_EQ(mkfifo(n("Data/fifo.lnk").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", n("Data/zero.lnk").c_str()), 0);
+    for (const char* name : {"data\\FIFO.lnk", "data\\zero.lnk"}) {
+        EXPECT_EQ(plat::openRead(w(name)).error(), plat::kAccessDenied) << name;
+        EXPECT_EQ(plat::readFile(w(name)).error(), plat::kAccessDenied) << name;
+    }
+    const int writer = ::open(n("Data/fifo.lnk").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "abc", 3), 3);
+    EXPECT_EQ(plat::readFile(w("data\\fifo.lnk")).error(), plat::kAccessDenied);
+    char buf[8] = {};
+    EXPECT_EQ(::read(writer, buf, sizeof buf), 3);
+    ::close(writer);
+    // A regular file is read as before, with blocking reads.
+    auto fd = plat::openRead(w("data\\X.TXT"));
+    ASSERT_TRUE(fd.has_value());
+    EXPECT_FALSE(fcntl(fd->get(), F_GETFL) & O_NONBLOCK);
 }
 
 TEST_F(Files, DeleteFile)
@@ -364,6 +391,84 @@ TEST(Settings, RuntimeFolderIsPrivate)
     }
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, env.path() + "/xdg/kavora");
+}
+
+// Without XDG_RUNTIME_DIR, <tmp>/kavora-<uid> is a name anyone can make in a
+// shared folder: when it is not ours, the folder under the home folder.
+TEST(Settings, RuntimeFolderFallbackNotOurs)
+{
+    plat::testing::ScopedEnv env;
+    env.setSetting("Runtime", "Folder", "");
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    } saved[] = {{"XDG_RUNTIME_DIR", {}, false},
+                 {"TMPDIR", {}, false},
+                 {"HOME", {}, false},
+                 {"KAVORA_RUNTIME_FALLBACK", {}, false}};
+    for (auto& v : saved)
+        if (const char* x = getenv(v.name)) {
+            v.value = x;
+            v.set = true;
+        }
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("KAVORA_RUNTIME_FALLBACK");
+    setenv("TMPDIR", (env.path() + "/tmp").c_str(), 1);
+    setenv("HOME", (env.path() + "/home").c_str(), 1);
+    ASSERT_EQ(mkdir((env.path() + "/tmp").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((env.path() + "/home").c_str(), 0700), 0);
+    const std::string shared = env.path() + "/tmp/kavora-" + std::to_string(getuid());
+    const std::string own = env.path() + "/home/.cache/kavora/runtime";
+
+    auto r = plat::userRuntimeDir();  // free: made and used
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, shared);
+
+    ASSERT_EQ(mkdir((env.path() + "/elsewhere").c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"wrong mode", [&] { EXPECT_EQ(chmod(shared.c_str(), 0755), 0); }},
+        {"a link", [&] { EXPECT_EQ(symlink((env.path() + "/elsewhere").c_str(), shared.c_str()), 0); }},
+        {"another user's", [&] { [[maybe_unused]] const int rc = chown(shared.c_str(), 4242, 4242); }},
+    };
+    for (const auto& k : cases) {
+        std::filesystem::remove_all(shared);
+        if (std::string(k.what) != "a link") {
+            ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+        }
+        k.make();
+        struct stat st {};
+        if (std::string(k.what) == "another user's" && (lstat(shared.c_str(), &st) != 0 || st.st_uid != 4242))
+            continue;  // not allowed here: the other cases stand for it
+        ::testing::internal::CaptureStderr();
+        r = plat::userRuntimeDir();
+        auto again = plat::userRuntimeDir();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(r.has_value()) << k.what;
+        EXPECT_EQ(*r, own) << k.what;
+        EXPECT_EQ(again.value_or(""), own) << k.what;
+        EXPECT_EQ(modeOf(own), 0700u) << k.what;
+        // said once, whatever the number of calls, and marked for the processes started
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), &k == &cases[0] ? 1 : 0) << k.what << said;
+        EXPECT_EQ(std::string(getenv("KAVORA_RUNTIME_FALLBACK") ? getenv("KAVORA_RUNTIME_FALLBACK") : ""), own);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(env.path() + "/elsewhere"));
+
+    // The home folder's one is checked the same way.
+    std::filesystem::remove_all(shared);
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(own.c_str(), 0755), 0);
+    EXPECT_EQ(plat::userRuntimeDir().error(), plat::kAccessDenied);
+
+    for (auto& v : saved) {
+        if (v.set)
+            setenv(v.name, v.value.c_str(), 1);
+        else
+            unsetenv(v.name);
+    }
 }
 
 TEST(Errors, Mapping)

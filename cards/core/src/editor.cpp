@@ -40,6 +40,18 @@ const kavora::FieldDef* fieldAt(std::int32_t i)
     return i >= 0 && i < static_cast<std::int32_t>(t.size()) ? &t[static_cast<std::size_t>(i)] : nullptr;
 }
 
+// The transfer items of the card's data files, as a save marks them.
+void markCardFilesForTransfer()
+{
+    const auto& c = cardData();
+    for (const auto& g : c.FieldMap) {
+        const std::string_view name = g.Name;
+        const bool item = !name.empty() && std::string_view("\\^#[").find(name[0]) != std::string_view::npos;
+        if (!item && kavora::IsFieldDataAvailable(g.Name, 2))
+            kavora::MarkFileForTransfer(g.Name);
+    }
+}
+
 std::int32_t lastColumnOfRecord()
 {
     const auto& c = cardData();
@@ -938,9 +950,9 @@ void CardEditor::CreateRecord(EditorControl& control, double code, std::string_v
         c.PluRecordNo = p;
         done = InsertPluRecord(control, p, codeText);
         if (!done) {
+            // Nothing was written and the shown record is as it was.
             c.PluRecordNo = oldNo;
             c.PluRecordOffset = oldOffset;
-            kavora::LoadRecords(0, c.PluRecordNo, 1);
         } else {
             c.PluCurrentRecord = p;
             if (empty) {
@@ -1006,9 +1018,9 @@ void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::s
     c.RecordNo = p;
     const bool done = InsertRecPageRecord(control, p, codeText);
     if (!done) {
+        // Nothing was written and the shown record is as it was.
         c.RecordNo = oldNo;
         c.RecordOffset = oldOffset;
-        kavora::LoadRecordPage(0, c.RecordNo, 1);
     } else {
         c.RecordPosition = p;
         if (empty) {
@@ -1056,20 +1068,8 @@ bool CardEditor::InsertPluRecord(EditorControl& control, double p, std::string_v
 {
     (void)control;
     auto& c = cardData();
-    RecordRewriter* rw = recordRewriter();
-    if (!rw || !rw->insertRecord(p, c.LinkRecordCount)) {
-        rewriteFailed();
+    if (!insertNewRecord(p, c.PluRecordOffset, c.PluRecordCount == 0, codeText))
         return false;
-    }
-    c.LinkMode = 1;
-    const std::int32_t row = c.PluRecordOffset;
-    if (c.PluRecordCount == 0)
-        CopyDefaultRecord(row);
-    else
-        CopyDefaultHiddenFields(row);
-    c.RecordData.set(1, row, codeText);
-    c.LinkRecordCount += 1;
-    WriteCurrentRecord();
     kavora::LoadRecords(0, c.PluRecordNo, 1);
     kavora::ResetRecordCount();
     kavora::UpdateRecordCount(c.LinkRecordCount);
@@ -1080,23 +1080,41 @@ bool CardEditor::InsertRecPageRecord(EditorControl& control, double p, std::stri
 {
     (void)control;
     auto& c = cardData();
-    RecordRewriter* rw = recordRewriter();
-    if (!rw || !rw->insertRecord(p, c.LinkRecordCount)) {
-        rewriteFailed();
+    if (!insertNewRecord(p, c.RecordOffset, c.RecordFileCount == 0, codeText))
         return false;
-    }
-    c.LinkMode = 1;
-    const std::int32_t row = c.RecordOffset;
-    if (c.RecordFileCount == 0)
+    kavora::LoadRecordPage(0, c.RecordNo, 1);
+    kavora::ResetRecordCount();
+    kavora::UpdateRecordCount(c.LinkRecordCount);
+    return true;
+}
+
+bool CardEditor::insertNewRecord(double p, std::int32_t row, bool firstRecord, std::string_view codeText)
+{
+    auto& c = cardData();
+    // The new record is made in the row the card shows, then written into the
+    // inserted bytes: every file is replaced once, with its new record in place.
+    const std::int32_t n = lastColumnOfRecord();
+    std::vector<std::string> shown;
+    for (std::int32_t col = 1; col <= n; ++col)
+        shown.push_back(c.RecordData.cell(col, row));
+    if (firstRecord)
         CopyDefaultRecord(row);
     else
         CopyDefaultHiddenFields(row);
     c.RecordData.set(1, row, codeText);
+    RecordRewriter* rw = recordRewriter();
+    const std::int32_t refusal = rw ? rw->insertRecord(p, c.LinkRecordCount, row) : 210;
+    if (refusal != 0) {
+        for (std::int32_t col = 1; col <= n; ++col)
+            c.RecordData.set(col, row, shown[static_cast<std::size_t>(col - 1)]);
+        ui::msgBox(kavora::GetMessageText(0, refusal), ui::vbOKOnly + ui::vbExclamation,
+                   kavora::GetMessageText(1, refusal == 16 ? 16 : 10));
+        return false;
+    }
+    c.LinkMode = 1;
     c.LinkRecordCount += 1;
-    WriteCurrentRecord();
-    kavora::LoadRecordPage(0, c.RecordNo, 1);
-    kavora::ResetRecordCount();
-    kavora::UpdateRecordCount(c.LinkRecordCount);
+    markCardFilesForTransfer();
+    kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
     return true;
 }
 

@@ -45,7 +45,7 @@ OpenCardResult OpenCardData(bool printRunActive)
                 return fail();
             kavora::ReadPluRecord(1);
         }
-        if (!kavora::LoadCtrlData(c.CurrentFileCode))
+        if (!kavora::LoadCtrlData(c.CurrentFileCode) || !kavora::CtrlDataDefined(c.CurrentFileCode))
             return fail();
         c.FieldMapCount = kavora::GetFieldMapCount();
         kavora::InitFieldMap();
@@ -81,7 +81,7 @@ OpenCardResult OpenCardData(bool printRunActive)
     const std::string name = kavora::trimBlanks(std::string_view(g.CurrentCardName).substr(0, 50));
     if (!kavora::LoadBitTable(name))
         return fail();
-    if (!kavora::LoadDispDefs(name))
+    if (!kavora::LoadDispDefs(name) || !kavora::DispDefsDefined(name))
         return fail();
     kavora::LoadPgmTextTable(name);
     kavora::ApplyPgmTexts();

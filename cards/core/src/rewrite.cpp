@@ -46,25 +46,34 @@ std::int32_t copiesOf(const std::string& name)
 
 bool wholeNumber(double p) { return std::isfinite(p) && p == std::floor(p) && std::fabs(p) < 1e15; }
 
-// The length of a record of group i written from the default row: what an
-// empty file's first record will be.
-std::int64_t defaultRecordLength(std::size_t i)
+// Group i's fields of a row of the record table as the card's writer stores
+// them: the fields its file holds, comma-separated, with CR LF ("" for none).
+std::string groupRecord(std::size_t i, std::int32_t row)
 {
     const auto& c = kavora::cardData();
     const std::int32_t before = i == 0 ? 0 : c.FieldMap[i - 1].LastColumn;
     const std::int32_t last = before + kavora::CountStoredFields(c.FieldMap[i].Name);
-    std::int64_t n = 0;
-    for (std::int32_t col = before + 1; col <= last; ++col)
-        n += static_cast<std::int64_t>(c.RecordData.rtrimmed(col, 0).size()) + (col > before + 1 ? 1 : 0);
-    return last > before ? n + 2 : 0;
+    std::string line;
+    for (std::int32_t col = before + 1; col <= last; ++col) {
+        if (col > before + 1)
+            line += ',';
+        line += c.RecordData.rtrimmed(col, row);
+    }
+    return last > before ? line + "\r\n" : std::string();
 }
+
+// The length of a record of group i written from the default row: what an
+// empty file's first record will be.
+std::int64_t defaultRecordLength(std::size_t i) { return static_cast<std::int64_t>(groupRecord(i, 0).size()); }
 
 }  // namespace
 
 std::optional<std::string> rewriteRecordBytes(std::string_view bytes, std::int64_t length, RecordRewrite op,
-                                              std::int64_t p)
+                                              std::int64_t p, std::string_view record)
 {
     if (length < 2 || bytes.size() % static_cast<std::uint64_t>(length) != 0 || p < 1)
+        return std::nullopt;
+    if (!record.empty() && record.size() != static_cast<std::uint64_t>(length))
         return std::nullopt;
     const auto L = static_cast<std::size_t>(length);
     const auto count = static_cast<std::int64_t>(bytes.size() / L);
@@ -75,7 +84,9 @@ std::optional<std::string> rewriteRecordBytes(std::string_view bytes, std::int64
             return std::nullopt;
         out.reserve(bytes.size() + L);
         out.append(bytes.substr(0, static_cast<std::size_t>(p - 1) * L));
-        if (p <= count)
+        if (!record.empty())
+            out.append(record);
+        else if (p <= count)
             out.append(rec(p));
         else if (count > 0)
             out.append(rec(count));
@@ -92,24 +103,46 @@ std::optional<std::string> rewriteRecordBytes(std::string_view bytes, std::int64
     return out;
 }
 
-bool rewriteRecordFiles(const std::vector<RewriteTarget>& targets, RecordRewrite op, std::int64_t p)
+namespace {
+
+struct LoadedFile {
+    const RewriteTarget* target;
+    std::string old;  // the bytes to restore
+};
+
+// The file's bytes with a last record lacking only its CR LF completed.
+std::string wholeRecordBytes(const std::string& bytes, std::int64_t length)
 {
-    struct Pending {
-        std::string path, old;
-        std::unique_ptr<plat::AtomicFileWriter> writer;
-    };
-    std::vector<Pending> pending;
-    std::int32_t k = 0;
+    if (length >= 2 && bytes.size() % static_cast<std::uint64_t>(length) == static_cast<std::uint64_t>(length - 2))
+        return bytes + "\r\n";
+    return bytes;
+}
+
+bool loadTargets(const std::vector<RewriteTarget>& targets, std::vector<LoadedFile>& files)
+{
     for (const auto& t : targets) {
-        ++k;
         auto old = t.path.empty() ? plat::Result<std::string>(plat::fail(plat::kFileNotFound)) : plat::readFile(t.path);
         if (!old) {
             kavora::logLine("record rewrite: " + t.path + " could not be read; no file was changed");
             return false;
         }
-        auto bytes = rewriteRecordBytes(*old, t.length, op, p);
+        files.push_back({&t, std::move(*old)});
+    }
+    return true;
+}
+
+// Writes every new copy, then replaces the files one after the other; a
+// failure puts back the files already replaced.
+bool commitAll(const std::vector<LoadedFile>& files, RecordRewrite op, std::int64_t p)
+{
+    std::vector<std::unique_ptr<plat::AtomicFileWriter>> writers;
+    std::int32_t k = 0;
+    for (const auto& f : files) {
+        ++k;
+        const RewriteTarget& t = *f.target;
+        auto bytes = rewriteRecordBytes(wholeRecordBytes(f.old, t.length), t.length, op, p, t.record);
         if (!bytes) {
-            kavora::logLine("record rewrite: " + t.path + " (" + std::to_string(old->size()) + " bytes, records of " +
+            kavora::logLine("record rewrite: " + t.path + " (" + std::to_string(f.old.size()) + " bytes, records of " +
                             std::to_string(t.length) + ") does not allow record " + std::to_string(p) +
                             "; no file was changed");
             return false;
@@ -119,23 +152,80 @@ bool rewriteRecordFiles(const std::vector<RewriteTarget>& targets, RecordRewrite
             kavora::logLine("record rewrite: the new copy of " + t.path + " could not be written; no file was changed");
             return false;  // writers abandon their temporaries on the way out
         }
-        pending.push_back({t.path, std::move(*old), std::make_unique<plat::AtomicFileWriter>(std::move(*w))});
+        writers.push_back(std::make_unique<plat::AtomicFileWriter>(std::move(*w)));
     }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const bool failed = g_fault.failCommit == static_cast<std::int32_t>(i + 1) || !pending[i].writer->commit();
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const bool failed = g_fault.failCommit == static_cast<std::int32_t>(i + 1) || !writers[i]->commit();
         if (!failed)
             continue;
-        kavora::logLine("record rewrite: " + pending[i].path + " could not be replaced; no file was changed");
+        kavora::logLine("record rewrite: " + files[i].target->path + " could not be replaced; no file was changed");
         // Files already replaced get their old records back.
         for (std::size_t j = 0; j < i; ++j)
-            if (!plat::writeFileAtomic(pending[j].path, pending[j].old))
-                kavora::logLine("record rewrite: " + pending[j].path + " could not be restored");
+            if (!plat::writeFileAtomic(files[j].target->path, files[j].old))
+                kavora::logLine("record rewrite: " + files[j].target->path + " could not be restored");
         return false;
     }
     return true;
 }
 
-std::vector<RewriteTarget> cardRewriteTargets()
+std::int64_t recordCount(std::uint64_t size, std::uint64_t length)
+{
+    if (length == 0)
+        return 0;
+    const std::uint64_t n = size / length;
+    return static_cast<std::int64_t>(length > 2 && size % length == length - 2 ? n + 1 : n);
+}
+
+// What the load checked, asked of one file before a record is inserted: 0, or
+// the message that refuses the insertion.
+std::int32_t creationRefusal(const LoadedFile& f, bool pluSet)
+{
+    const RewriteTarget& t = *f.target;
+    const auto L = kavora::PagedRecordLength(f.old);
+    if (!L) {
+        kavora::logLine("record rewrite: " + t.path + " does not hold records ending in CR LF; no file was changed");
+        return 201;
+    }
+    const std::int32_t capacity = kavora::PagedCapacity(pluSet);
+    const std::int64_t records = recordCount(f.old.size(), *L);
+    if (records > capacity)
+        return 200;  // the load refused it
+    // An empty file takes the new record's length; any other must keep its own.
+    const std::uint64_t want = *L == 0 ? t.record.size() : *L;
+    if (want < 2 || static_cast<std::int64_t>(want) != t.length || t.record.size() != want) {
+        kavora::logLine("record rewrite: " + t.path + " holds records of " + std::to_string(*L) + " bytes, the card " +
+                        std::to_string(t.length) + " and the new record " + std::to_string(t.record.size()) +
+                        "; no file was changed");
+        return 201;
+    }
+    if (records == capacity)
+        return 16;
+    return 0;
+}
+
+}  // namespace
+
+bool rewriteRecordFiles(const std::vector<RewriteTarget>& targets, RecordRewrite op, std::int64_t p)
+{
+    std::vector<LoadedFile> files;
+    return loadTargets(targets, files) && commitAll(files, op, p);
+}
+
+std::int32_t insertCardRecord(std::int64_t p, std::int32_t row)
+{
+    const std::vector<RewriteTarget> targets = cardRewriteTargets(row);
+    std::vector<LoadedFile> files;
+    if (!loadTargets(targets, files))
+        return 210;
+    const std::int32_t kind = kavora::cardData().DataKind;
+    const bool pluSet = kind == 4 || kind == 5 || kind == 14 || kind == 15;
+    for (const auto& f : files)
+        if (const std::int32_t refusal = creationRefusal(f, pluSet))
+            return refusal;
+    return commitAll(files, RecordRewrite::Insert, p) ? 0 : 210;
+}
+
+std::vector<RewriteTarget> cardRewriteTargets(std::int32_t row)
 {
     const auto& c = kavora::cardData();
     std::vector<RewriteTarget> out;
@@ -147,12 +237,14 @@ std::vector<RewriteTarget> cardRewriteTargets()
         std::int64_t L = wholeNumber(g.RecordLength) ? static_cast<std::int64_t>(g.RecordLength) : 0;
         if (L == 0)
             L = defaultRecordLength(i);  // an empty file gave no record to measure
+        const std::string record = row >= 0 ? groupRecord(i, row) : std::string();
         const std::int32_t copies = copiesOf(g.Name);
         if (copies >= 2) {
             for (std::int32_t f = 1; f <= copies; ++f)
-                out.push_back({kavora::workPath("fl" + g.Name + twoDigits(f) + kavora::globals().PcDataExt), L});
+                out.push_back(
+                    {kavora::workPath("fl" + g.Name + twoDigits(f) + kavora::globals().PcDataExt), L, record});
         } else {
-            out.push_back({groupPath(g.Name), L});
+            out.push_back({groupPath(g.Name), L, record});
         }
     }
     return out;
@@ -160,18 +252,12 @@ std::vector<RewriteTarget> cardRewriteTargets()
 
 void setRewriteFault(RewriteFault fault) { g_fault = fault; }
 
-bool FileRecordRewriter::insertRecord(double p, std::int32_t count)
+std::int32_t FileRecordRewriter::insertRecord(double p, std::int32_t count, std::int32_t row)
 {
     (void)count;  // each file's own record count is used: a stale count must not cut a file
-    if (!wholeNumber(p) ||
-        !rewriteRecordFiles(cardRewriteTargets(), RecordRewrite::Insert, static_cast<std::int64_t>(p)))
-        return false;
-    // The first record of an empty file sets the length its writer expects.
-    auto& c = kavora::cardData();
-    for (std::size_t i = 0; i < c.FieldMap.size(); ++i)
-        if (c.FieldMap[i].RecordLength == 0 && !itemGroup(c.FieldMap[i].Name))
-            c.FieldMap[i].RecordLength = static_cast<double>(defaultRecordLength(i));
-    return true;
+    if (!wholeNumber(p))
+        return 210;
+    return insertCardRecord(static_cast<std::int64_t>(p), row);
 }
 
 bool FileRecordRewriter::deleteRecord(double p, std::int32_t count)

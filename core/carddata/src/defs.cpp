@@ -216,6 +216,40 @@ bool LoadCtrlData(std::string_view fileCode)
     return true;
 }
 
+namespace {
+
+// The names of the definition files there are (all names looked for when
+// there is none), for a message that says where "num" was looked for.
+std::string definitionFileNames(const std::vector<std::string>& files)
+{
+    std::string found, looked;
+    for (const std::string& f : files) {
+        const std::string name = f.substr(f.find_last_of("\\/") + 1);
+        looked += (looked.empty() ? "" : ", ") + name;
+        if (plat::exists(f) && !plat::isFolder(f))
+            found += (found.empty() ? "" : ", ") + name;
+    }
+    return found.empty() ? looked : found;
+}
+
+bool numDefined(const std::vector<std::string>& files, std::string_view section, std::int32_t textNo,
+                bool titleFromMessages)
+{
+    if (files.empty() || findNumbered(files, section, "num"))
+        return true;
+    logLine("no definition file gives num for [" + std::string(section) + "]");
+    ui::msgBox(GetMessageText(0, textNo) + "\r\n" + " " + definitionFileNames(files), ui::vbOKOnly,
+               GetMessageText(titleFromMessages ? 0 : 1, 11));
+    return false;
+}
+
+}  // namespace
+
+bool CtrlDataDefined(std::string_view fileCode)
+{
+    return numDefined(definitionFiles(DefSet::Ctrldata), fileCode, 12, false);
+}
+
 void AddFieldMapName(std::string_view name)
 {
     CardData& c = cardData();
@@ -498,6 +532,15 @@ bool LoadDispDefs(std::string_view cardName)
     c.DisplayItemCount = j;
     c.DisplayItems.resize(std::size_t(j));
     return true;
+}
+
+bool DispDefsDefined(std::string_view cardName)
+{
+    // Only the program family: the service family defines no card of this
+    // model, and its print run goes through the cards without their items.
+    if (cardData().DispMode != 2)
+        return true;
+    return numDefined(displayFiles(2), cardName, 13, true);
 }
 
 namespace {

@@ -609,6 +609,18 @@ bool lengthFits(std::uint64_t length, std::uint64_t L, bool endsWithLineEnd)
     return rest == 0 || (rest == L - 2 && !endsWithLineEnd);
 }
 
+// The first line of a data file ends in CR LF, or the file is one record
+// without any line end: a bare CR or LF is another system's line end.
+bool firstLineEndsInCrLf(std::string_view head)
+{
+    const std::size_t end = head.find_first_of("\r\n");
+    if (end == std::string_view::npos)
+        return true;
+    return head[end] == '\r' && end + 1 < head.size() && head[end + 1] == '\n';
+}
+
+bool endsInCrLf(std::string_view rec) { return rec.size() >= 2 && rec.substr(rec.size() - 2) == "\r\n"; }
+
 bool endsWithLineEnd(const plat::PosFile& f)
 {
     if (f.length() < 2)
@@ -627,7 +639,10 @@ OpenedGroup openGroup(std::string_view name)
     }
     auto f = plat::PosFile::openRead(path);
     if (!f) {
+        // Not a file that can be read (a FIFO or a device under its name): as missing.
         logLine("data file could not be opened: " + path);
+        if (C().FieldMapCount == 1)
+            warn(4, 10);
         g.missing = true;
         return g;
     }
@@ -687,13 +702,12 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
     std::int32_t n = 0;
     std::uint64_t L = 0;
     firstLineShape(head ? std::string_view(*head) : std::string_view(), n, L);
-    if (!lengthFits(f.length(), L, endsWithLineEnd(f))) {
+    if (!head || !firstLineEndsInCrLf(*head) || !lengthFits(f.length(), L, endsWithLineEnd(f))) {
         warn(201, 10);
         return -1;
     }
     const std::int32_t records = wholeRecords(f.length(), L);
-    const std::int32_t capacity = s.plu ? 5 * kRecordBlockSize : kRecordBlockSize;
-    if (firstGroup && records > capacity) {
+    if (firstGroup && records > PagedCapacity(s.plu)) {
         warn(200, 10);
         return -1;
     }
@@ -710,6 +724,10 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
             buf += "\r\n";
         for (std::size_t at = 0; at + L <= buf.size() && r <= records; at += L, ++r) {
             std::string_view rec(buf.data() + at, std::size_t(L));
+            if (!endsInCrLf(rec)) {
+                warn(201, 10);
+                return -1;
+            }
             if (r >= first && rows < most && rows < kMaxWindowRows)
                 SplitRecord(rec, n, ++rows);
             if (firstGroup)
@@ -743,6 +761,10 @@ std::int32_t groupPage(const PageSet& s, std::string_view name, std::int32_t& co
         std::string rec = recordAt(*g.file, L, r);
         if (rec.empty())
             break;
+        if (!endsInCrLf(rec)) {
+            warn(201, 10);
+            return -1;
+        }
         SplitRecord(rec, k, ++rows);
     }
     return endPage(s, name, columns, rows, first);
@@ -762,6 +784,12 @@ std::int32_t scrollGroup(const PageSet& s, std::string_view name, std::int32_t& 
     if (g.missing)
         return c.RecordColumnCount + MarkGroupFileMissing(name);
     const std::uint64_t L = std::uint64_t(recordLength);
+    const std::int64_t number = direction == 1 ? std::int64_t(s.scrollBase) + s.offset : s.scrollBase - 1;
+    const std::string rec = recordAt(*g.file, L, number);
+    if (!rec.empty() && !endsInCrLf(rec)) {
+        warn(201, 10);  // before the window moves: nothing changed
+        return -1;
+    }
     const std::int32_t from = c.RecordColumnCount + 1, to = c.RecordColumnCount + columns;
     if (direction == 1) {
         for (std::int32_t r = 1; r < s.offset; ++r)
@@ -772,8 +800,6 @@ std::int32_t scrollGroup(const PageSet& s, std::string_view name, std::int32_t& 
             for (std::int32_t col = from; col <= to; ++col)
                 c.RecordData.set(col, r, c.RecordData.cell(col, r - 1));
     }
-    const std::int64_t number = direction == 1 ? std::int64_t(s.scrollBase) + s.offset : s.scrollBase - 1;
-    const std::string rec = recordAt(*g.file, L, number);
     if (!rec.empty())
         SplitRecord(rec, CountStoredFields(name), direction == 1 ? s.offset : 1);
     std::int32_t defs = 0;
@@ -823,6 +849,25 @@ bool loadPaged(const PageSet& s, std::int32_t mode, std::int32_t first, std::int
 }
 
 }  // namespace
+
+std::int32_t PagedCapacity(bool pluSet) { return pluSet ? 5 * kRecordBlockSize : kRecordBlockSize; }
+
+std::optional<std::uint64_t> PagedRecordLength(std::string_view bytes)
+{
+    if (bytes.empty())
+        return 0;
+    if (!firstLineEndsInCrLf(bytes))
+        return std::nullopt;
+    std::int32_t fields = 0;
+    std::uint64_t L = 0;
+    firstLineShape(bytes, fields, L);
+    if (!lengthFits(bytes.size(), L, endsInCrLf(bytes)))
+        return std::nullopt;
+    for (std::uint64_t at = 0; at + L <= bytes.size(); at += L)
+        if (!endsInCrLf(bytes.substr(at, L)))
+            return std::nullopt;
+    return L;
+}
 
 bool LoadRecords(std::int32_t mode, std::int32_t first, std::int32_t second)
 {

@@ -1006,7 +1006,7 @@ bool LoadTaxCardData()
     CardData& c = cardData();
     c.DataKind = 0;
     c.CurrentFileCode = "TAX";
-    if (!LoadCtrlData("TAX"))
+    if (!LoadCtrlData("TAX") || !CtrlDataDefined("TAX"))
         return false;
     c.FieldMapCount = GetFieldMapCount();
     InitFieldMap();
@@ -1024,7 +1024,7 @@ bool LoadTaxCardData()
         return false;
     SortOptionsByList(c.OptionCount);
     RefreshOptionList(c.OptionCount);
-    return LoadDispDefs("TAX Table");
+    return LoadDispDefs("TAX Table") && DispDefsDefined("TAX Table");
 }
 
 }  // namespace kavora

@@ -23,6 +23,6 @@ Result<void> makeFolder(std::string_view path);                               //
 Result<void> removeFolder(std::string_view path);                             // empty only, else 145
 Result<std::string> readFile(std::string_view path);                          // whole file, bytes
 Result<void> writeFileAtomic(std::string_view path, std::string_view bytes);  // via AtomicFileWriter
-Result<Fd> openRead(std::string_view path);                                   // O_RDONLY|O_CLOEXEC, case-insensitive
+Result<Fd> openRead(std::string_view path);  // case-insensitive; a regular file only (else 5), never blocks
 
 }  // namespace plat

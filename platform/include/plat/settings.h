@@ -31,7 +31,9 @@ void reloadSettings();       // tests: re-read after changing the environment
 
 // Per-user runtime folder (native): [Runtime] Folder, else $XDG_RUNTIME_DIR/kavora,
 // else <tmp>/kavora-<uid>. Created 0700 and checked with lstat (a folder, not a
-// symlink, owned by us, mode 0700), otherwise an error.
+// symlink, owned by us, mode 0700), otherwise an error. When <tmp>/kavora-<uid>
+// is not such a folder, <home>/.cache/kavora/runtime, checked the same way
+// (said once on stderr).
 Result<std::string> userRuntimeDir();
 
 }  // namespace plat

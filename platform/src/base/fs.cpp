@@ -245,12 +245,19 @@ Result<Fd> openRead(std::string_view path)
     auto n = toNative(path, PathMode::Existing);
     if (!n)
         return fail(n.error());
-    Fd fd(::open(n->c_str(), O_RDONLY | O_CLOEXEC));
+    // Only regular files are read. Opened without blocking, so that a FIFO or
+    // a device under a file's name cannot hold the open; refused like a folder.
+    Fd fd(::open(n->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd)
         return fail(codeFromErrno(errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::fstat(fd.get(), &st) != 0)
+        return fail(codeFromErrno(errno));
+    if (!S_ISREG(st.st_mode))
         return fail(kAccessDenied);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(codeFromErrno(errno));
     return fd;
 }
 

@@ -5,6 +5,7 @@
 #include "plat/settings.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -169,18 +170,12 @@ void reloadSettings()
     clearPathCache();
 }
 
-Result<std::string> userRuntimeDir()
+namespace {
+
+// The folder made when missing (0700; parents as needed) and checked to be
+// ours: a folder, not a link, owned by us, mode 0700. Otherwise 5.
+Result<std::string> privateFolder(std::string dir)
 {
-    std::string dir = settings().runtimeFolder;
-    if (dir.empty()) {
-        if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') {
-            dir = detail::nativeJoin(x, "kavora");
-        } else {
-            const char* t = std::getenv("TMPDIR");
-            std::string tmp = (t && *t == '/') ? t : "/tmp";
-            dir = detail::nativeJoin(tmp, "kavora-" + std::to_string(getuid()));
-        }
-    }
     dir = stripSlash(dir);
     // Parents of a configured folder are made as needed; only the last level
     // is ours and must be private.
@@ -201,6 +196,36 @@ Result<std::string> userRuntimeDir()
     if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
         return fail(kAccessDenied);
     return dir;
+}
+
+}  // namespace
+
+Result<std::string> userRuntimeDir()
+{
+    std::string dir = settings().runtimeFolder;
+    if (!dir.empty())
+        return privateFolder(dir);
+    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/')
+        return privateFolder(detail::nativeJoin(x, "kavora"));
+    const char* t = std::getenv("TMPDIR");
+    const std::string tmp = (t && *t == '/') ? t : "/tmp";
+    const std::string shared = detail::nativeJoin(tmp, "kavora-" + std::to_string(getuid()));
+    auto r = privateFolder(shared);
+    if (r || r.error() != kAccessDenied)
+        return r;
+    // Anyone can make that name in a shared temporary folder. Every process of
+    // the user must still meet in one folder: the one under the home folder,
+    // which no other user can make.
+    const std::string own = homeFolder() + "/.cache/kavora/runtime";
+    auto o = privateFolder(own);
+    // Said once for a run: the processes it starts inherit the mark.
+    static constexpr const char* kSaid = "KAVORA_RUNTIME_FALLBACK";
+    if (const char* m = std::getenv(kSaid); o && (!m || *o != m)) {
+        std::fprintf(stderr, "kavora: %s is not a private folder of this user; the runtime folder is %s\n",
+                     shared.c_str(), o->c_str());
+        ::setenv(kSaid, o->c_str(), 1);
+    }
+    return o;
 }
 
 }  // namespace plat

@@ -78,10 +78,10 @@ struct FakeControl : cards::EditorControl {
 struct FakeRewriter : cards::RecordRewriter {
     bool result = true;
     std::vector<std::string> calls;
-    bool insertRecord(double p, std::int32_t count) override
+    std::int32_t insertRecord(double p, std::int32_t count, std::int32_t) override
     {
         calls.push_back("insert " + std::to_string(static_cast<int>(p)) + " of " + std::to_string(count));
-        return result;
+        return result ? 0 : 210;
     }
     bool deleteRecord(double p, std::int32_t count) override
     {

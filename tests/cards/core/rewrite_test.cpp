@@ -3,6 +3,7 @@
 #include "fake_window.h"
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 
 #include "cards/rewrite.h"
@@ -60,7 +61,7 @@ protected:
     {
         writeRaw("DATA/one.lnk", recs("ABCDE"));
         writeRaw("DATA/two.lnk", "a1\r\nb1\r\nc1\r\nd1\r\ne1\r\n");
-        return {{winPath("DATA\\one.lnk"), 4}, {winPath("DATA\\two.lnk"), 4}};
+        return {{winPath("DATA\\one.lnk"), 4, {}}, {winPath("DATA\\two.lnk"), 4, {}}};
     }
     std::string bytes(const char* name) { return *plat::readFile(winPath(name)); }
     // Only the two data files: no temporary left behind.
@@ -226,6 +227,109 @@ TEST_F(PluCreation, CancelAndFailureLeaveTheFile)
     EXPECT_EQ(boxes.boxes()[2].caption, "Data File");
     EXPECT_EQ(file("DATA/pludata.lnk"), before);
     EXPECT_EQ(cardData().LinkRecordCount, count);
+}
+
+// The PLU card with its last two fields in a file of their own, so that a
+// creation rewrites two files; each record's text field is its own.
+class TwoFileCreation : public PluCreation {
+protected:
+    TwoFileCreation()
+    {
+        std::string defs = file("Ctrldata1.ini");
+        for (auto [from, to] : {std::pair{"PLU Opt54,pludata,55,", "PLU Opt54,plutext,1,"},
+                                std::pair{"Text,pludata,56,", "Text,plutext,2,"}}) {
+            const auto at = defs.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            defs.replace(at, std::string_view(from).size(), to);
+        }
+        put("Ctrldata1.ini", defs);
+        plat::ini::clearCache();
+    }
+    // Record `code` of the shipped layout with the text's hex codes, split at
+    // the 54th comma into its two files.
+    std::pair<std::string, std::string> split(const char* code, const char* text) const
+    {
+        std::string r = plu(code);
+        const auto q = r.find('"');
+        r.replace(q + 1, std::strlen(text), text);
+        std::size_t at = 0;
+        for (int i = 0; i < 54; ++i)
+            at = r.find(',', at) + 1;
+        return {r.substr(0, at - 1) + "\r\n", r.substr(at)};
+    }
+    void start3()
+    {
+        std::string data, text;
+        for (auto [code, hex] :
+             {std::pair{"0010", "414243000000000000000000"}, std::pair{"0020", "444546000000000000000000"},
+              std::pair{"0030", "474849000000000000000000"}}) {
+            auto [d, t] = split(code, hex);
+            data += d;
+            text += t;
+        }
+        put("DATA/pludata.lnk", data);
+        put("DATA/plutext.lnk", text);
+        write("TEMP/pludata.fds", "11,00,01F4,00\n");
+        globals().DataOrigin = 3;
+        ASSERT_TRUE(open("PLU Item", 1));
+        window->create = true;
+        cardData().LinkSection = "pludata";
+        cardData().LinkRecordLimit = 500;
+        cardData().LinkRecordCount = 3;
+    }
+    std::vector<std::string> both() { return {file("DATA/pludata.lnk"), file("DATA/plutext.lnk")}; }
+    std::size_t filesInData()
+    {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(env.path() + "/DATA"))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(TwoFileCreation, EveryFailedWriteOrCommitLeavesEveryFile)
+{
+    start3();
+    const auto before = both();
+    ASSERT_EQ(cardData().FieldMapCount, 2);
+    struct Case {
+        const char* what;
+        cards::RewriteFault fault;
+    } cases[] = {{"write 1", {1, 0}}, {"write 2", {2, 0}}, {"commit 1", {0, 1}}, {"commit 2", {0, 2}}};
+    for (const auto& k : cases) {
+        cards::setRewriteFault(k.fault);
+        boxes.clear();
+        boxes.answer(ui::vbOK);
+        boxes.answerRestWith(ui::vbNo);
+        type("25");
+        EXPECT_EQ(both(), before) << k.what;
+        EXPECT_EQ(filesInData(), 2u) << k.what;
+        ASSERT_FALSE(boxes.boxes().empty()) << k.what;
+        EXPECT_EQ(boxes.boxes().back().text, "NOREWRITE") << k.what;
+        EXPECT_EQ(cardData().LinkRecordCount, 3) << k.what;
+    }
+
+    // Completed: each file holds the new record once, between its neighbours.
+    cards::setRewriteFault({});
+    boxes.clear();
+    boxes.answer(ui::vbOK);
+    boxes.answerRestWith(ui::vbNo);
+    type("25");
+    const auto after = both();
+    const std::string oldText = before[1];
+    const std::size_t T = oldText.size() / 3;
+    ASSERT_EQ(after[1].size(), 4 * T);
+    EXPECT_EQ(after[1].substr(0, 2 * T), oldText.substr(0, 2 * T));
+    EXPECT_EQ(after[1].substr(3 * T), oldText.substr(2 * T));
+    // The shown record's text; its hidden option takes the default.
+    EXPECT_EQ(after[1].substr(2 * T, T), "00,\"414243000000000000000000\"\r\n");
+    const std::size_t D = before[0].size() / 3;
+    ASSERT_EQ(after[0].size(), 4 * D);
+    EXPECT_EQ(after[0].substr(0, 2 * D), before[0].substr(0, 2 * D));
+    EXPECT_EQ(after[0].substr(3 * D), before[0].substr(2 * D));
+    EXPECT_EQ(after[0].substr(2 * D, 5), "0025,");
+    EXPECT_EQ(cardData().LinkRecordCount, 4);
+    EXPECT_EQ(filesInData(), 2u);
 }
 
 }  // namespace

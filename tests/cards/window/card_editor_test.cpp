@@ -86,10 +86,10 @@ public:
 };
 
 struct FailingRewriter : cards::RecordRewriter {
-    bool insertRecord(double, std::int32_t) override
+    std::int32_t insertRecord(double, std::int32_t, std::int32_t) override
     {
         ++calls;
-        return false;
+        return 210;
     }
     bool deleteRecord(double, std::int32_t) override
     {

@@ -124,9 +124,12 @@ TEST_F(Paging, PreviousCodeAcrossABlockEdge)
 
 TEST_F(Paging, OddLengthFileIsNotOpened)
 {
-    // the second: two bytes short, yet its CR LF shows no record lacks only its line end
+    // the second: two bytes short, yet its CR LF shows no record lacks only its line end;
+    // then line ends of other systems: LF, CR, and one record ending in LF LF
     for (const char* bytes :
-         {"0001,000001\r\n0002,00002\r\n0003,000003\r\n", "0001,000001\r\n0002,0002\r\n0003,000003\r\n"}) {
+         {"0001,000001\r\n0002,00002\r\n0003,000003\r\n", "0001,000001\r\n0002,0002\r\n0003,000003\r\n",
+          "0001,000001\n0002,000002\n0003,000003\n", "0001,000001\r0002,000002\r0003,000003\r",
+          "0001,000001\r\n0002,000002\n\n0003,000003\r\n", "0001,000001\n0002,000002"}) {
         pluFile(3);
         writeRaw("pludata.lnk", bytes);
         boxes.clear();

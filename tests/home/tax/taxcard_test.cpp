@@ -72,6 +72,17 @@ TEST_F(TaxCardTest, MoreTablesThanTheRegisterHoldsAreRefused)
     EXPECT_EQ(read("DATA/mtaxtbl.lnk"), six);
 }
 
+TEST_F(TaxCardTest, DefinitionsWithoutNumAreReported)
+{
+    const std::string defs = read("Ctrldata1.ini");
+    writeRaw("Ctrldata1.ini", defs.substr(0, 10));
+    boxes.answer(ui::vbOK);
+    EXPECT_FALSE(LoadTaxCardData());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, GetMessageText(0, 12) + "\r\n Ctrldata1.ini");
+    EXPECT_EQ(boxes.boxes()[0].caption, GetMessageText(1, 11));
+}
+
 TEST_F(TaxCardTest, ApplyOneSlotAPitch)
 {
     open(taxFile(), 1);

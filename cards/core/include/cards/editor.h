@@ -42,13 +42,15 @@ public:
     virtual void setMaxLength(std::int32_t n) { (void)n; }
 };
 
-// The data file rewrite of an insertion or removal: record p written twice,
-// or left out, in the file of every column group of the card that holds
-// data. One answer for all groups; false leaves every file as it was.
+// The data file rewrite of an insertion or removal: a record holding the
+// fields of the record table's row `row` inserted at p, or record p left out,
+// in the file of every column group of the card that holds data. One answer
+// for all groups: insertRecord gives 0 when done, otherwise the [Warning
+// Message] number of the refusal; a refusal or false leaves every file as it was.
 class RecordRewriter {
 public:
     virtual ~RecordRewriter() = default;
-    virtual bool insertRecord(double p, std::int32_t count) = 0;
+    virtual std::int32_t insertRecord(double p, std::int32_t count, std::int32_t row) = 0;
     virtual bool deleteRecord(double p, std::int32_t count) = 0;
 };
 // Process-wide rewriter (not owned); none installed: the data files of the
@@ -159,6 +161,9 @@ private:
     EditorControl* controlOf(std::int32_t item);
     void setListQuietly(EditorControl& list, std::int32_t index);
     std::int32_t askSave(EditorControl& control);
+    // The new record in `row` inserted at p in every data file; a refusal is
+    // shown and leaves the row and the files as they were.
+    bool insertNewRecord(double p, std::int32_t row, bool firstRecord, std::string_view codeText);
     void rewriteFailed();
     EditorWindow& w_;
 };

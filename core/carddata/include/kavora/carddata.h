@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,6 +177,10 @@ void resetCardData();
 // --------------------------------------------------------- field definitions
 
 bool LoadCtrlData(std::string_view fileCode);
+// Whether a field definition file gives "num" for the card's section. A card
+// without one would open with no fields, as if its data were gone: the field
+// definition message is shown with the names of the files read, and false.
+bool CtrlDataDefined(std::string_view fileCode);
 void AddFieldMapName(std::string_view name);
 void InitFieldMap();
 std::int32_t GetFieldMapCount();
@@ -198,6 +203,9 @@ std::int32_t decimalCount(std::string_view typeCode);
 // ------------------------------------------------------- display definitions
 
 bool LoadDispDefs(std::string_view cardName);
+// As CtrlDataDefined, for the display definition files of the program family
+// (DispMode 2; true in the service family).
+bool DispDefsDefined(std::string_view cardName);
 void ApplyPgmTexts();
 std::int32_t FindDisplayItemIndex(std::string_view name);
 std::int32_t FindKeyDisplayItem();
@@ -302,6 +310,12 @@ std::int32_t LoadGroupPage(std::string_view name, std::int32_t& columns, std::in
 std::int32_t ScrollGroupWindow(std::string_view name, std::int32_t& columns, std::int32_t direction,
                                double recordLength);
 std::string pluCode(std::int32_t record);  // the 4 characters of PluCodeList for a record
+// Records a paged card can show: the PLU set's code list, or one block of record codes.
+std::int32_t PagedCapacity(bool pluSet);
+// The record length of a paged file's bytes as the load reads them: whole
+// records of the first line's length, CR LF included, each ending in CR LF
+// (the last may lack it); 0 for no bytes, nullopt when they are not such records.
+std::optional<std::uint64_t> PagedRecordLength(std::string_view bytes);
 
 // ------------------------------------------------------------ load and store
 
