@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The register simulator for trying every road without a register: ecrsim on
-# a pseudo-terminal with the sample register data, mapped as COM1 (and its
+# a pseudo-terminal with the sample register memory (tools/ecrsim/memory,
+# copied once: `make reset-stage` starts it afresh), mapped as COM1 (and its
 # modem lines) in the platform settings. Runs until Ctrl-C.
 # register.sh <build folder> <stage folder>
 set -euo pipefail
@@ -9,8 +10,7 @@ ini=${KAVORA_PLATFORM_INI:-${XDG_CONFIG_HOME:-$HOME/.config}/kavora/platform.ini
 mem=$S/TEMP/register
 if [ ! -d "$mem" ]; then
     mkdir -p "$mem"
-    cp "$(dirname "$0")"/../tests/fixtures/ecr/*.dat "$(dirname "$0")"/../tests/fixtures/ecr/*.fds \
-       "$(dirname "$0")"/../tests/fixtures/ecr/11.002 "$mem/"
+    cp "$(dirname "$0")"/ecrsim/memory/* "$mem/"
 fi
 mkdir -p "$(dirname "$ini")"
 out=$(mktemp)

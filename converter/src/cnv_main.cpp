@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint32_t kDirBuffer = 1024;
 
 // The one table list. Receive converts register side -> PC side.
-constexpr std::array<TableEntry, 26> kTables = {{
+constexpr std::array<TableEntry, 27> kTables = {{
     {"Optional_Preset", "mopttbl", Action::Copy, Action::Copy},
     {"Z_Counter", "mztbl", Action::Copy, Action::Copy},
     {"Training_Mode", "mtrntbl", Action::Convert, Action::Convert},
@@ -32,6 +32,9 @@ constexpr std::array<TableEntry, 26> kTables = {{
     {"LOGO_Text", "mlgxtbl", Action::Convert, Action::Convert},
     {"Function", "mfnctbl", Action::Convert, Action::Convert},
     {"RAMTAX", "mtaxtbl", Action::Copy, Action::Copy},
+    // The tax card's own item: the same register file, so one choice
+    // receives, opens the card and sends.
+    {"TAX", "mtaxtbl", Action::Copy, Action::Copy},
     {"GT", "mgttbl", Action::Copy, Action::Convert},
     {"Dept_Max", "DeptMaxN", Action::Copy, Action::Copy},
     {"E.J./PLU_data_Type", "EjPluTyp", Action::Copy, Action::Copy},

@@ -69,11 +69,11 @@ class DefcheckTest(ScratchCopyTest):
             self.edit("Code.ini", bad, b"sp253.bmp")
 
     def test_item_without_page_is_named(self):
-        self.edit("Meltsys.ini", b"filenum=6", b"filenum=7\r\nfile7=MaxNum\r\nfile7maxnum=1")
-        self.edit("Mes_Text.ini", b"[Select File Dialog]", b"[Select File Dialog]\r\nfile7=Counts")
+        self.edit("Meltsys.ini", b"filenum=5", b"filenum=6\r\nfile6=MaxNum\r\nfile6maxnum=1")
+        self.edit("Mes_Text.ini", b"[Select File Dialog]", b"[Select File Dialog]\r\nfile6=Counts")
         r = run(self.dir)
         self.assertEqual(r.returncode, 1)
-        self.assertIn(b"Meltsys.ini [FILE] file7: GetFilePageName --MaxNum-- is NG", r.stderr)
+        self.assertIn(b"Meltsys.ini [FILE] file6: GetFilePageName --MaxNum-- is NG", r.stderr)
 
     def test_page_naming_no_card_is_named(self):
         self.edit("DispPgm1.ini", b"sec1=Time_Preset", b"sec1=Time_Presets")

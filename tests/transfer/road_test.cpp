@@ -16,6 +16,7 @@
 #include "kavora/startup.h"
 #include "plat/ini.h"
 #include "vbcombo/vbcombo.h"
+#include "vbtextbox/vbtextbox.h"
 
 namespace {
 
@@ -107,7 +108,9 @@ struct Road {
     QProcess ecr;
     std::string mem, trace, convLog, snap;
 
-    explicit Road(const QStringList& simOptions = {})
+    // makeRun: the simulator as `make run` starts it, at the register's own
+    // pace and without a trace.
+    explicit Road(const QStringList& simOptions = {}, bool makeRun = false)
     {
         const std::string install = std::getenv("KV_INSTALL_DIR");
         fs::copy(install, f.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -132,8 +135,9 @@ struct Road {
         mem = f.env->path() + "/mem";
         trace = f.env->path() + "/trace";
         fs::copy(std::string(std::getenv("KV_SOURCE_DIR")) + "/tools/ecrsim/memory", mem, fs::copy_options::recursive);
-        QStringList args{"--memory", QString::fromStdString(mem), "--trace", QString::fromStdString(trace), "--tick-ms",
-                         "20"};
+        QStringList args{"--memory", QString::fromStdString(mem)};
+        if (!makeRun)
+            args += {"--trace", QString::fromStdString(trace), "--tick-ms", "20"};
         ecr.start(QString::fromStdString(std::string(std::getenv("KV_TOOL_DIR")) + "/ecrsim"), args + simOptions);
         if (!ecr.waitForStarted(10000))
             qFatal("ecrsim did not start");
@@ -241,6 +245,38 @@ std::string shippedConfirmBoxLine()
     for (int i = 1; i <= 5; ++i)
         line += (i > 1 ? " | " : "") + shippedText("Image Confirm Dialog", ("mes" + std::to_string(i)).c_str());
     return line + "\n";
+}
+
+QStringList listed(ui::VbCombo* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->listCount(); ++i)
+        items << combo->list(i);
+    return items;
+}
+
+ui::VbCombo* homeCards() { return kavora::forms().StartForm->widget()->findChild<ui::VbCombo*>("Combo2"); }
+
+// Update ECR data; in the selection dialog `choose` picks the items the way
+// a user does, then From ECR. Returns the lines the dialog offered.
+QStringList receiveFromTheRegister(const std::function<void(QWidget*, QListWidget*)>& choose)
+{
+    QStringList offered;
+    bool chosen = false;
+    whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
+              [&] {
+                  QWidget* d = kavora::forms().SelectFileForm->widget();
+                  auto* list = d->findChild<QListWidget*>("FileList");
+                  for (int i = 0; i < list->count(); ++i)
+                      offered << list->item(i)->text();
+                  choose(d, list);
+                  chosen = true;
+                  QTest::mouseClick(d->findChild<QPushButton*>("comOK"), Qt::LeftButton);
+              });
+    QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+    if (!chosen)
+        qWarning("the selection dialog never showed");
+    return offered;
 }
 
 }  // namespace
@@ -365,6 +401,89 @@ private slots:
         QCOMPARE(r.memory("01.dat"), r.seed("01.dat"));
         QCOMPARE(r.memory("D0.dat"), r.seed("D0.dat"));
         QVERIFY(slurp(r.trace).find("F0 /10-02/") != std::string::npos);
+    }
+
+    // The natural first step on the simulator `make run` starts: every item
+    // of the shipped selection comes from the register's sample memory.
+    void allItemsFromTheMakeRunRegister()
+    {
+        Road r({}, true);
+        QVERIFY(!r.f.start());
+        receiveFromTheRegister([](QWidget* d, QListWidget*) {
+            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+        });
+        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+        QVERIFY(r.f.boxes->boxes().empty());
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QCOMPARE(listed(homeCards()),
+                 (QStringList{"Time presets", "Departments", "PLUs", "Function texts", "Function keys", "Tax tables"}));
+        for (const char* f :
+             {"mtimtbl.lnk", "Deptdata.lnk", "pludata.lnk", "FuncText.lnk", "mfnctbl.lnk", "mtaxtbl.lnk"})
+            QVERIFY2(r.f.exists(std::string("DATA/") + f), f);
+        const std::vector<std::string> tax = linesOf(r.f.read("DATA/mtaxtbl.lnk"));
+        QCOMPARE(int(tax.size()), 4);
+        std::string filler;
+        for (int i = 0; i < 65; ++i)
+            filler += ",00";
+        QCOMPARE(tax[1], "00060000,02,000100,0001,000009,000009,16,17,17,16,17,17,FF" + filler);
+        QVERIFY(allResultsOk(r.logEntries()));
+
+        // Each card opens on what came: its values fit the card's definitions.
+        kavora::Forms& fm = kavora::forms();
+        for (const char* name : {"Time presets", "Departments", "PLUs", "Function texts", "Function keys"}) {
+            homeCards()->setListIndex(listed(homeCards()).indexOf(name));
+            QTest::mouseClick(fm.StartForm->widget()->findChild<QPushButton*>("Command4"), Qt::LeftButton);
+            QVERIFY2(AppFixture::shown(fm.Template1), name);
+            QVERIFY2(r.f.boxes->boxes().empty(), name);
+            QTest::mouseClick(fm.Template1->widget()->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+            QVERIFY2(AppFixture::shown(fm.StartForm), name);
+        }
+    }
+
+    // The one tax choice alone: received, the rate of table 1 changed on the
+    // tax card and applied, sent on Exit; the register holds the new rate.
+    void taxRateChangeReachesTheRegister()
+    {
+        Road r;
+        QVERIFY(!r.f.start());
+        const QStringList offered = receiveFromTheRegister([](QWidget*, QListWidget* list) {
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == "Tax tables")
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualItemRect(list->item(i)).center());
+        });
+        QCOMPARE(offered.filter("tax", Qt::CaseInsensitive), QStringList{"Tax tables"});
+        QCOMPARE(r.f.read("TEMP/COMMAND1.CMD"), kHeader + "/20-00/D7/;C:\\KAVTEST\\TEMP\\mtaxtbl\r\n");
+        const std::vector<std::string> tails = r.converterTails();
+        QCOMPARE(int(tails.size()), 1);
+        QCOMPARE(tails[0], std::string("/r C:\\KAVTEST\\Kavrsys.ini TAX"));
+        QCOMPARE(listed(homeCards()), QStringList{"Tax tables"});
+
+        ui::VbCombo* cards = homeCards();
+        cards->setFocus();
+        QTest::keyClick(cards, Qt::Key_Return);
+        ui::FormHost* tax = kavora::forms().TaxForm;
+        QVERIFY(AppFixture::shown(tax));
+        auto* rate = tax->widget()->findChild<ui::VbTextBox*>("TaxRate");
+        QCOMPARE(rate->text(), QString("8.2500"));
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClicks(rate, "7.5");
+        QTest::keyClick(rate, Qt::Key_Return);
+        QTest::mouseClick(tax->widget()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QCOMPARE(int(linesOf(r.f.read("DATA/mtaxtbl.lnk")).size()), 4);
+
+        r.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
+        kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(int(r.f.boxes->boxes().size()), 2);
+        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+        QCOMPARE(r.f.read("TEMP/COMMAND1.CMD"), kHeader + "/10-00/;C:\\KAVTEST\\TEMP\\mtaxtbl\r\n");
+
+        r.stopRegister();
+        std::string want = digits(r.seed("D7.dat"));
+        want.replace(0, 8, "00075000");
+        QCOMPARE(digits(r.memory("D7.dat")), want);
     }
 
     // The logo send with the fake logo maker: the MRS descriptor deciphered

@@ -1456,6 +1456,24 @@ std::int32_t LoadTextGroup(std::string_view name)
     return c.RecordColumnCount + n;
 }
 
+namespace {
+// The tax loader leaves no terminator in its data columns: the card ends its
+// tables in the Table No. column (the row-number group "^<name>"), so that
+// column tells how many tables to write. Counting the data column instead
+// would write every row of the table.
+std::int32_t recordCountColumn(std::string_view name, std::int32_t firstColumn)
+{
+    const CardData& c = C();
+    if (c.CurrentFileCode != "TAX")
+        return firstColumn;
+    const std::string rowNumbers = "^" + std::string(name);
+    for (const FieldMapRow& g : c.FieldMap)
+        if (g.Name == rowNumbers)
+            return g.LastColumn;
+    return firstColumn;
+}
+}  // namespace
+
 std::int32_t CountColumnRecords(std::int32_t column)
 {
     const CardData& c = C();
@@ -1484,7 +1502,7 @@ void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int3
         for (std::size_t r = 1; r < c.FunctionTextLines.size() && trimBlanks(c.FunctionTextLines[r]) != "NULL"; ++r)
             out += kv::rtrimBlanks(c.FunctionTextLines[r]) + "\r\n";
     } else {
-        const std::int32_t records = CountColumnRecords(firstColumn);
+        const std::int32_t records = CountColumnRecords(recordCountColumn(name, firstColumn));
         for (std::int32_t r = 1; r <= records; ++r)
             out += join(c.RecordData, firstColumn, lastColumn, r) + "\r\n";
     }

@@ -145,7 +145,7 @@ private slots:
         f.write("kavora.ini", replaceLine(f.read("kavora.ini"), "MACHINE_ID=RQ-K517V", "MACHINE_ID=NULLX"));
         QVERIFY(!f.start());
         const auto& boxes = f.boxes->boxes();
-        QCOMPARE(boxes.size(), std::size_t(1 + 7));
+        QCOMPARE(boxes.size(), std::size_t(1 + 6));
         QCOMPARE(boxes[0].text, std::string("Nothing KAVORA.ini"));
         QCOMPARE(boxes[0].caption, std::string("Environ Check"));
         QCOMPARE(boxes[0].style, int(ui::vbOKOnly));

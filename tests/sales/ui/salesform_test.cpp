@@ -69,7 +69,7 @@ private slots:
     {
         SalesApp s;
         s.start();
-        QCOMPARE(s.startBoxes, std::size_t(7));  // the start-up's page names, before the window
+        QCOMPARE(s.startBoxes, std::size_t(6));  // the start-up's page names, before the window
         QCOMPARE(s.boxTexts(), std::vector<std::string>());
         QCOMPARE(s.lines("TEMP/COMMAND1.CMD"), (std::vector<std::string>{kHeader, "/99-00/;" + cw("status")}));
         QCOMPARE(s.commRuns(), 1);

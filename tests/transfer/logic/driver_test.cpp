@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 
+#include "kavora/kavoraini.h"
 #include "transfer/driver.h"
 #include "transfer/openform.h"
 #include "transfer_fixture.h"
@@ -42,6 +43,8 @@ struct Windows : DriverPorts {
     std::deque<int> results;  // error.txt values of the wait window's runs (151 ok)
     std::deque<bool> retry;
     bool converterStarts = true, curOK = true;
+    // What a converter run leaves behind (nothing unless a test says so).
+    std::function<void(std::string_view)> converted;
     std::vector<std::string> log;
     int converterRuns = 0;
 
@@ -82,9 +85,11 @@ struct Windows : DriverPorts {
             retry.pop_front();
         return yes;
     }
-    bool runConverter(std::string_view) override
+    bool runConverter(std::string_view line) override
     {
         ++converterRuns;
+        if (converterStarts && converted)
+            converted(line);
         return converterStarts;
     }
     void decipherMRS() override { log.push_back("MRS"); }
@@ -129,6 +134,7 @@ TEST_F(Driver, Outcomes)
         bool commOK, commDone, transferOK, editor;
         bool tempDatGone;  // by the tail, or with the register-side files before a receive
         int converterRuns;
+        std::size_t messages = 0;  // boxes shown
     };
     const Case cases[] = {
         {"first exchange 151", [](Flags& f, Windows&, plat::testing::ScopedEnv&) { f.InitialStatusDone = false; }, 50,
@@ -160,10 +166,25 @@ TEST_F(Driver, Outcomes)
          },
          50, false, false, true, false, false, 0},
         {"from register 151",
+         [](Flags&, Windows& w, plat::testing::ScopedEnv& e) {
+             w.choose = {0, 2};
+             w.converted = [&e](std::string_view line) {
+                 const std::string table(line.substr(line.rfind(' ') + 1));
+                 e.write("DATA/" + GetSaveFileName(table, 1) + ".lnk", "01\r\n");
+             };
+         },
+         50, false, true, true, true, true, 2},
+        {"from register 151, no PC data file came of it",
          [](Flags&, Windows& w, plat::testing::ScopedEnv&) {
              w.choose = {0, 2};
          },
-         50, false, true, true, true, true, 2},
+         50, false, false, false, false, true, 2, 1},
+        {"from PC, none of the items saved",
+         [](Flags&, Windows& w, plat::testing::ScopedEnv&) {
+             w.fromPC = true;
+             w.choose = {0};
+         },
+         50, false, false, false, false, true, 0, 1},
         {"from register 113",
          [](Flags&, Windows& w, plat::testing::ScopedEnv&) {
              w.choose = {0};
@@ -198,7 +219,10 @@ TEST_F(Driver, Outcomes)
         env.write("TEMP/all.dat", "x");
         plat::deleteFile(P() + "DATA\\Deptdata.lnk");
         c.setup(flags, windows, env);
+        boxes.clear();
+        boxes.answerRestWith(ui::vbOK);
         run(c.procMode);
+        EXPECT_EQ(boxes.boxes().size(), c.messages);
         EXPECT_EQ(flags.CommOK, c.commOK);
         EXPECT_EQ(flags.CommDone, c.commDone);
         EXPECT_EQ(flags.TransferOK, c.transferOK);
@@ -212,6 +236,7 @@ TEST_F(Driver, Outcomes)
 TEST_F(Driver, ReceiveFromTheRegisterInOrder)
 {
     windows.choose = {1};
+    windows.converted = [this](std::string_view) { env.write("DATA/Deptdata.lnk", "01,A\r\n"); };
     env.write("TEMP/old.dat", "x");
     env.write("DATA/old.lnk", "x");
     run(50);
@@ -220,9 +245,34 @@ TEST_F(Driver, ReceiveFromTheRegisterInOrder)
     EXPECT_FALSE(has("TEMP\\old.dat"));  // register-side files of the last exchange
     EXPECT_FALSE(has("DATA\\old.lnk"));  // the PC work folder, after the communication
     EXPECT_EQ(flags.TransferKind, "IndividualData");
-    // The converter left nothing: the item is dropped, the editor opens with nothing.
-    EXPECT_EQ(transferLists().TransferFileList[1].Selected, 0);
-    EXPECT_EQ(transferLists().ModelFileList[1].Selected, 0);
+}
+
+// Every chosen item dropped for want of its PC data file: a message, and the
+// opening window stays instead of an empty home card.
+TEST_F(Driver, NothingToEditIsSaid)
+{
+    write("Mes_Text.ini", "[SelectFile]\nMSGNoData=Nothing came.\nTitleNoData=Items\n");
+    for (bool fromPC : {false, true}) {
+        SCOPED_TRACE(fromPC ? "from PC" : "from the register");
+        flags = Flags{};
+        windows.log.clear();
+        windows.fromPC = fromPC;
+        windows.choose = {1};
+        boxes.clear();
+        boxes.answer(ui::vbOK);
+        run(50);
+        EXPECT_EQ(transferLists().TransferFileList[1].Selected, 0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Nothing came.");
+        EXPECT_EQ(boxes.boxes()[0].caption, "Items");
+        EXPECT_EQ(boxes.boxes()[0].style, ui::vbExclamation);
+        EXPECT_FALSE(flags.CommDone);
+        EXPECT_FALSE(flags.TransferOK);
+        EXPECT_FALSE(flags.EditorStarted);
+        if (fromPC) {
+            EXPECT_EQ(windows.log.back(), "openform shown");
+        }
+    }
 }
 
 TEST_F(Driver, ProgramFolderAsWorkFolderIsNeverEmptied)

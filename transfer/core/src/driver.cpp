@@ -11,6 +11,14 @@ namespace kavora {
 DriverPorts::~DriverPorts() = default;
 
 namespace {
+bool anyItemSelected()
+{
+    for (const TransferFileItem& item : transferLists().TransferFileList)
+        if (item.Selected == 1)
+            return true;
+    return false;
+}
+
 void toWindowsDrive()
 {
     const char drive = plat::GetWindowsDrive();
@@ -93,6 +101,10 @@ void TransferDriver::receive()
         }
         DropMissingFiles();
         f_.CommOK = false;
+        if (!anyItemSelected()) {
+            ports_.showOpenForm(true);
+            return nothingToEdit();
+        }
         f_.CommDone = true;
         return readyForEditor();
     }
@@ -115,7 +127,18 @@ void TransferDriver::receive()
         return;
     }
     DropMissingFiles();
+    if (!anyItemSelected())
+        return nothingToEdit();
     readyForEditor();
+}
+
+// Every chosen item was dropped for want of its PC data file: an empty home
+// card would look like a good receive, so say so and stay on the opening window.
+void TransferDriver::nothingToEdit()
+{
+    ui::msgBox(GetMesText("SelectFile", "MSGNoData"), ui::vbExclamation, GetMesText("SelectFile", "TitleNoData"));
+    f_.EditorStarted = false;
+    failureTail();
 }
 
 void TransferDriver::readyForEditor()

@@ -64,6 +64,7 @@ private:
     void receive();
     void send();
     void readyForEditor();
+    void nothingToEdit();
     void cleanUpTail();
     void failureTail();
 
