@@ -996,7 +996,7 @@ void CardWindow::SetNextButtonState()
     next->setEnabled(true);
 }
 
-void CardWindow::helpContents() { ui::openDocument(globals().ProgramDir + "index.htm"); }
+void CardWindow::helpContents() { OpenHelpDocument(globals().ProgramDir + "index.htm"); }
 
 void CardWindow::optionSettings()
 {

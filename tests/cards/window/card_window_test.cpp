@@ -236,9 +236,17 @@ private slots:
         ui::RecordingDocumentOpener docs;
         w->menuEntry("menuHelpContents")->trigger();
         QCOMPARE(docs.paths(), (std::vector<std::string>{"C:\\KAVTEST\\index.htm"}));
-        docs.setResult(false);
-        w->menuEntry("menuHelpContents")->trigger();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(0));
+        // No program opens it: a box names the file as the user finds it.
+        docs.setResult(false);
+        f.boxes->answer(ui::vbOK);
+        w->menuEntry("menuHelpContents")->trigger();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        const auto native = plat::toNative("C:\\KAVTEST\\index.htm");
+        QVERIFY(native);
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 220) + "\r\n" + *native);
+        QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 220));
+        QVERIFY(!kavora::GetMessageText(0, 220).empty());
     }
 
     void applyStoresAndGoesHome()
