@@ -1,5 +1,6 @@
 #include "placement/placement.h"
 
+#include <QLayout>
 #include <QWidget>
 
 #include "twips/twips.h"
@@ -42,5 +43,35 @@ template <class Rule> void place(QWidget& window, Rule rule)
 
 void CenterForm(QWidget& window) { place(window, placement::centerTopLeft); }
 void PositionHomeCard(QWidget& window) { place(window, placement::homeTopLeft); }
+
+int titleWidthPixels(const QWidget& window)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    // The icon, minimise, maximise and close of a usual frame, and its edges.
+    const int frame = 4 * 24 + 16;
+    return twips::textWidthPixels(bold, window.windowTitle()) + frame;
+}
+
+void FitTitle(QWidget& window)
+{
+    const int need = titleWidthPixels(window);
+    const int have = window.width();
+    if (need <= have)
+        return;
+    if (window.layout()) {
+        window.setMinimumWidth(need);
+        window.resize(need, window.height());
+        return;
+    }
+    const int dx = (need - have) / 2;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            child->move(child->x() + dx, child->y());
+    if (window.minimumWidth() == window.maximumWidth())
+        window.setFixedWidth(need);
+    else
+        window.resize(need, window.height());
+}
 
 }  // namespace ui
