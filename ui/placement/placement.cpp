@@ -1,5 +1,7 @@
 #include "placement/placement.h"
 
+#include <algorithm>
+
 #include <QLayout>
 #include <QWidget>
 
@@ -56,14 +58,16 @@ int titleWidthPixels(const QWidget& window)
 void FitTitle(QWidget& window)
 {
     const int need = titleWidthPixels(window);
+    if (window.layout()) {
+        // The layout sizes the window when it is shown; it keeps this minimum.
+        window.setMinimumWidth(std::max(window.minimumWidth(), need));
+        if (window.isVisible() && window.width() < need)
+            window.resize(need, window.height());
+        return;
+    }
     const int have = window.width();
     if (need <= have)
         return;
-    if (window.layout()) {
-        window.setMinimumWidth(need);
-        window.resize(need, window.height());
-        return;
-    }
     const int dx = (need - have) / 2;
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!child->isWindow())
