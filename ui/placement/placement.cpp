@@ -48,10 +48,13 @@ void PositionHomeCard(QWidget& window) { place(window, placement::homeTopLeft); 
 
 int titleWidthPixels(const QWidget& window)
 {
-    QFont bold = window.font();
+    // Window managers draw titles in a bold sans face of their own, as a
+    // rule no smaller than 9 points and wider than the window's own font.
+    QFont bold(QStringLiteral("Sans"));
+    bold.setPointSizeF(std::max(9.0, window.font().pointSizeF()));
     bold.setBold(true);
     // The icon, minimise, maximise and close of a usual frame, and its edges.
-    const int frame = 4 * 24 + 16;
+    const int frame = 4 * 24 + 24;
     return twips::textWidthPixels(bold, window.windowTitle()) + frame;
 }
 
@@ -69,9 +72,12 @@ void FitTitle(QWidget& window)
     if (need <= have)
         return;
     const int dx = (need - have) / 2;
+    const int tpp = twips::twipsPerPixel();
     for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
-            child->move(child->x() + dx, child->y());
+        if (!child->isWindow()) {
+            const twips::TwipsRect r = twips::twipsRect(child);
+            twips::setTwipsRect(child, r.left + double(dx) * tpp, r.top, r.width, r.height);
+        }
     if (window.minimumWidth() == window.maximumWidth())
         window.setFixedWidth(need);
     else
