@@ -133,7 +133,12 @@ public:
     }
     double labelWidth(std::string_view text, double points, bool bold, bool italic) override
     {
-        return double(ui::twips::textWidthPixels(font(points, bold, italic), q(text))) * ui::twips::twipsPerPixel();
+        // Text is drawn at fractional advances, up to half a pixel past the
+        // whole-pixel measure: the room keeps a label from wrapping and sets
+        // it off from the control beside it.
+        constexpr int kRoom = 2;
+        return double(ui::twips::textWidthPixels(font(points, bold, italic), q(text)) + kRoom) *
+               ui::twips::twipsPerPixel();
     }
     double labelHeight(double points, bool bold, bool italic) override
     {
@@ -221,6 +226,8 @@ QWidget* CardWindow::createWidget()
         w->setWindowTitle(QString());
         w->setWindowModality(Qt::NonModal);
         w->setWindowState(Qt::WindowNoState);
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         w->setGeometry(freshGeometry_);
     } else {
         w = new QWidget;
@@ -857,6 +864,9 @@ void CardWindow::buildCardLayout()
     }
     const int menuH = menuBar_->sizeHint().height();
     ui::twips::setTwipsRect(window_, 0, 0, buttons.windowWidth, buttons.windowHeight);
+    // The card is laid out for this size: a fixed frame, so the window
+    // manager adds no resize handle along the bottom edge.
+    window_->setFixedSize(window_->size());
     ui::CenterForm(*window_);
     menuBar_->setGeometry(0, 0, window_->width(), menuH);
     client_->setGeometry(0, menuH, window_->width(), std::max(0, window_->height() - menuH));
@@ -996,7 +1006,7 @@ void CardWindow::SetNextButtonState()
     next->setEnabled(true);
 }
 
-void CardWindow::helpContents() { ui::openDocument(globals().ProgramDir + "index.htm"); }
+void CardWindow::helpContents() { OpenHelpDocument(globals().ProgramDir + "index.htm"); }
 
 void CardWindow::optionSettings()
 {

@@ -17,6 +17,7 @@
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "plat/winmsg.h"
+#include "placement/placement.h"
 #include "program/shared_procs.h"
 
 namespace comm {
@@ -75,6 +76,7 @@ void CommStsView::run()
 {
     bool ok = run_.load();
     setWindowTitle(plat::fromAnsi(run_.caption));
+    ui::FitTitle(*this);
     lblTermNo_->setText(plat::fromAnsi(run_.termLabel));
     lblCommSts_->setText(plat::fromAnsi(run_.status));
     cmdCan_->setText(plat::fromAnsi(run_.button));

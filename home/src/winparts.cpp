@@ -103,7 +103,7 @@ OptionHelpMenus addOptionAndHelpMenus(QMenuBar* bar, const char* optionName, con
     fonts->setEnabled(false);
     m.help = addMenu(bar, helpName, "&Help");
     QObject::connect(addEntry(m.help, "menuHelpContents", "&Contents"), &QAction::triggered,
-                     [] { ui::openDocument(globals().ProgramDir + "index.htm"); });
+                     [] { OpenHelpDocument(globals().ProgramDir + "index.htm"); });
     addEntry(m.help, "menuHelpSearch", "&Search For Help On");
     addSeparator(m.help, helpSeparator);
     QObject::connect(addEntry(m.help, "menuHelpAbout", "&About ECR/Kavora"), &QAction::triggered,

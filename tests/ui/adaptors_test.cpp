@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -347,6 +348,20 @@ private slots:
         ui::setPlainToolTip(&w, std::string_view("<b>x</b> & y"));
         QVERIFY(w.toolTip().contains("&lt;b&gt;x&lt;/b&gt; &amp; y"));
         QVERIFY(!w.toolTip().contains("<b>"));
+    }
+
+    // The picture character's byte (unassigned in the code page) shows as an
+    // arrow the fonts draw, and the arrow goes back as that byte.
+    void pictureCharacterShowsAsAnArrow()
+    {
+        const QString shown = ui::fromCp1252(std::string_view("A\x81"
+                                                              "B"));
+        QCOMPARE(shown, QString::fromUtf8("A\u2192B"));
+        QVERIFY(QFontMetrics(QFont(QStringLiteral("Arial"))).inFont(shown.at(1)));
+        QCOMPARE(ui::toCp1252(shown), std::string("A\x81"
+                                                  "B"));
+        QCOMPARE(ui::withinCp1252(shown), shown);
+        QCOMPARE(ui::withinCp1252(QString::fromUtf8("x\u2190y")), QString("xy"));  // other arrows stay outside
     }
 
     void noPasteFilterSwallowsEveryPaste()

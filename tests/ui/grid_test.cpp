@@ -171,6 +171,68 @@ private slots:
         QCOMPARE(scrolls.count(), afterKeys);
     }
 
+    // The fixed rows and columns stay on screen while the rest scrolls, by
+    // the program, the wheel or the keys; a click on them hits the fixed cell.
+    void fixedCellsStayOnScreen()
+    {
+        ui::FlexGrid g;
+        g.setRows(100);
+        g.setCols(8);
+        g.setColWidth(-1, 1500);  // 100 px
+        g.setRowHeight(-1, 300);  // 20 px
+        g.setBackColorFixed(Qt::gray);
+        g.setBackColor(Qt::white);
+        g.setHighLight(0);
+        g.resize(340, 230);
+        for (int c = 0; c < 8; ++c)
+            g.setTextMatrix(0, c, QString("Head%1").arg(c));
+        for (int r = 1; r < 100; ++r)
+            g.setTextMatrix(r, 0, QString::number(r));
+        g.setAllowBigSelection(true);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        auto headerAtTop = [&] {
+            const QImage img = g.viewport()->grab().toImage();
+            return img.pixelColor(150, 5) == QColor(Qt::gray) && img.pixelColor(80, 150) == QColor(Qt::gray) &&
+                   img.pixelColor(150, 30) == QColor(Qt::white);
+        };
+
+        QCOMPARE(g.setTopRow(50), ui::FlexGrid::kOk);
+        g.setLeftCol(3);
+        QCOMPARE(g.topRow(), 50);
+        QCOMPARE(g.leftCol(), 3);
+        QCOMPARE(g.visualRect(g.model()->index(0, 3)).topLeft(), QPoint(100, 0));
+        QCOMPARE(g.visualRect(g.model()->index(50, 0)).topLeft(), QPoint(0, 20));
+        QCOMPARE(g.visualRect(g.model()->index(50, 3)).topLeft(), QPoint(100, 20));
+        QCOMPARE(g.indexAt(QPoint(150, 5)), g.model()->index(0, 3));
+        QCOMPARE(g.indexAt(QPoint(5, 30)), g.model()->index(50, 0));
+        QVERIFY(headerAtTop());
+
+        const QPoint mid = g.viewport()->rect().center();
+        QWheelEvent wheel(mid, g.viewport()->mapToGlobal(mid), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(g.viewport(), &wheel);
+        QVERIFY(g.topRow() < 50);
+        QVERIFY(headerAtTop());
+
+        // The keys move the current cell up to the edge below the header.
+        g.setFocus();
+        g.setRow(20);
+        g.setCol(3);
+        g.setTopRow(20);
+        QTest::keyClick(&g, Qt::Key_Up);
+        QCOMPARE(g.row(), 19);
+        QCOMPARE(g.topRow(), 19);
+        QTest::keyClick(&g, Qt::Key_Left);
+        QCOMPARE(g.leftCol(), 2);
+        QVERIFY(headerAtTop());
+
+        // A click on the header cell over column 2 selects that column, not a row under the band.
+        const QPoint head = g.visualRect(g.model()->index(0, 2)).center();
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, head);
+        QCOMPARE((QList<int>{g.row(), g.rowSel(), g.col(), g.colSel()}), (QList<int>{1, 99, 2, 2}));
+    }
+
     void coloursAndGridLines()
     {
         ui::FlexGrid g;

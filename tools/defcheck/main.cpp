@@ -123,6 +123,9 @@ void checkCoreMessages(const char* f)
     needAll(f, "Load/Save", {"Title"});
     needNumbered(f, "Image Dialog", "mes", {1});
     needNumbered(f, "Image Confirm Dialog", "mes", {1});
+    // The help page that no program opens.
+    need(f, "Warning Message", "mes220");
+    need(f, "Warning Title", "mes220");
 }
 
 void checkCardMessages(const char* f)
@@ -685,6 +688,18 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
                 fault("BitTbl.ini", f.ColumnName, f.Name, "option field of card \"" + card + "\" has no options");
             if (f.TypeCode == "B" && !lists_.insert(f.Column).second)
                 fault("Ctrldata1.ini", code, f.Name, "list number used twice");
+        }
+        // Times of day are whole numbers hhmm of fields the card has.
+        if (auto times = findNumbered(DefSet::Ctrldata, code, "HourMinute")) {
+            std::string rest = times->value + ",";
+            for (std::size_t at; (at = rest.find(',')) != std::string::npos; rest.erase(0, at + 1)) {
+                const std::string name = rest.substr(0, at);
+                const std::int32_t i = FindFieldIndex(name);
+                if (i < 0)
+                    fault("Ctrldata1.ini", code, "HourMinute", "names no field \"" + name + "\"");
+                else if (c.FieldTable[static_cast<std::size_t>(i)].TypeCode != "P")
+                    fault("Ctrldata1.ini", code, "HourMinute", "field \"" + name + "\" is not of type P");
+            }
         }
         bool line1 = false;
         for (std::int32_t i = 0; i < c.DisplayItemCount; ++i) {

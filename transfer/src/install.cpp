@@ -5,6 +5,7 @@
 #include "docopen/docopen.h"
 #include "filedlg/filedlg.h"
 #include "kavora/app.h"
+#include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "placement/placement.h"
@@ -33,7 +34,10 @@ void installTransferWindows()
     env.center = [](QWidget& w) { ui::CenterForm(w); };
     env.runAndWait = [](std::string_view line) { return ShellAndWait(line); };
     env.waitForProcess = [](plat::Process& p) { WaitForProcessEnd(p); };
-    env.openDocument = [](std::string_view path) { return ui::openDocument(path); };
+    env.openDocument = [](std::string_view path) {
+        OpenHelpDocument(path);  // says so when nothing opens it
+        return true;
+    };
     env.makeLogoData = [](std::int32_t slot) { return MakeLogoImageData(slot); };
     env.waitBox = [](bool on) {
         if (!forms().DilgForm)

@@ -306,10 +306,16 @@ int FlexGrid::setTextMatrix(int r, int c, const QString& t)
     return kOk;
 }
 
+// The view scrolls whole rows under the frozen band of the fixed rows: the
+// bar's value is the first row drawn at the top, hidden under the band, and
+// the first scrolling row in sight is the one below the rows the band covers.
 int FlexGrid::topRow() const
 {
-    int first = verticalScrollBar()->value();
-    return std::max(fixedRows_, first);
+    const int band = bandHeight();
+    int r = verticalScrollBar()->value();
+    for (int covered = 0; covered < band && r < rows(); ++r)
+        covered += QTableWidget::rowHeight(r);
+    return std::max(fixedRows_, std::min(r, rows() - 1));
 }
 
 int FlexGrid::setTopRow(int r)
@@ -317,19 +323,144 @@ int FlexGrid::setTopRow(int r)
     if (r < 0 || r >= rows())
         return kInvalidRow;
     userScroll_ = false;
-    verticalScrollBar()->setValue(r < fixedRows_ ? 0 : r);
+    // The first row drawn is the one from which the rows above r fill the band.
+    int first = r < fixedRows_ ? 0 : r;
+    for (int covered = 0, band = bandHeight(); r >= fixedRows_ && first > 0 && covered < band;)
+        covered += QTableWidget::rowHeight(--first);
+    verticalScrollBar()->setValue(first);
     return kOk;
 }
 
-int FlexGrid::leftCol() const { return std::max(fixedCols_, horizontalScrollBar()->value()); }
+int FlexGrid::leftCol() const
+{
+    const int band = bandWidth();
+    int c = horizontalScrollBar()->value();
+    for (int covered = 0; covered < band && c < cols(); ++c)
+        covered += columnWidth(c);
+    return std::max(fixedCols_, std::min(c, cols() - 1));
+}
 
 int FlexGrid::setLeftCol(int c)
 {
     if (c < 0 || c >= cols())
         return kInvalidCol;
     userScroll_ = false;
-    horizontalScrollBar()->setValue(c < fixedCols_ ? 0 : c);
+    int first = c < fixedCols_ ? 0 : c;
+    for (int covered = 0, band = bandWidth(); c >= fixedCols_ && first > 0 && covered < band;)
+        covered += columnWidth(--first);
+    horizontalScrollBar()->setValue(first);
     return kOk;
+}
+
+int FlexGrid::bandHeight() const
+{
+    int h = 0;
+    for (int r = 0; r < fixedRows_ && r < rows(); ++r)
+        h += QTableWidget::rowHeight(r);
+    return h;
+}
+
+int FlexGrid::bandWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < fixedCols_ && c < cols(); ++c)
+        w += columnWidth(c);
+    return w;
+}
+
+QRect FlexGrid::frozenRect(int r, int c) const
+{
+    const int x = c < fixedCols_ ? horizontalHeader()->sectionPosition(c) : columnViewportPosition(c);
+    const int y = r < fixedRows_ ? verticalHeader()->sectionPosition(r) : rowViewportPosition(r);
+    return QRect(x, y, columnWidth(c), QTableWidget::rowHeight(r));
+}
+
+QRect FlexGrid::visualRect(const QModelIndex& index) const
+{
+    if (index.isValid() && isFixedCell(index.row(), index.column()))
+        return frozenRect(index.row(), index.column());
+    return QTableWidget::visualRect(index);
+}
+
+QModelIndex FlexGrid::indexAt(const QPoint& p) const
+{
+    auto fixedAt = [](int at, int count, auto size) {
+        for (int i = 0, edge = 0; i < count; ++i) {
+            edge += size(i);
+            if (at < edge)
+                return i;
+        }
+        return -1;
+    };
+    int r = p.y() < bandHeight()
+                ? fixedAt(p.y(), std::min(fixedRows_, rows()), [this](int i) { return QTableWidget::rowHeight(i); })
+                : rowAt(p.y());
+    int c = p.x() < bandWidth() ? fixedAt(p.x(), std::min(fixedCols_, cols()), [this](int i) { return columnWidth(i); })
+                                : columnAt(p.x());
+    if (r < 0 || c < 0 || !model())
+        return {};
+    return model()->index(r, c);
+}
+
+void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableWidget::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    // A cell brought to the top or left edge would sit under a frozen band.
+    if (index.row() >= fixedRows_ && index.row() < topRow())
+        setTopRow(index.row());
+    if (index.column() >= fixedCols_ && index.column() < leftCol())
+        setLeftCol(index.column());
+}
+
+void FlexGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableWidget::scrollContentsBy(dx, dy);
+    // Scrolling moves the painted pixels, the frozen bands among them.
+    if (fixedRows_ > 0 || fixedCols_ > 0)
+        viewport()->update();
+}
+
+void FlexGrid::paintFrozenCell(QPainter& p, int r, int c)
+{
+    const QRect rect = frozenRect(r, c);
+    if (rect.isEmpty() || !rect.intersects(viewport()->rect()))
+        return;
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = rect;
+    p.fillRect(rect, isFixedCell(r, c) ? backFixed_ : back_);
+    itemDelegate()->paint(&p, opt, model()->index(r, c));
+}
+
+void FlexGrid::paintEvent(QPaintEvent* e)
+{
+    QTableWidget::paintEvent(e);
+    const bool down = verticalScrollBar()->value() > 0, right = horizontalScrollBar()->value() > 0;
+    if (!redraw_ || (!down && !right) || (fixedRows_ == 0 && fixedCols_ == 0))
+        return;
+    // Unscrolled, the fixed cells are where the view drew them already.
+    QPainter p(viewport());
+    const int bandH = bandHeight(), bandW = bandWidth(), nr = rows(), nc = cols();
+    const int fr = std::min(fixedRows_, nr), fc = std::min(fixedCols_, nc);
+    const QRect all = viewport()->rect();
+    // Only the scrolling rows and columns in sight.
+    auto last = [](int at, int count) { return at < 0 ? count - 1 : at; };
+    const int c0 = std::max(fc, columnAt(bandW)), c1 = last(columnAt(all.right()), nc);
+    const int r0 = std::max(fr, rowAt(bandH)), r1 = last(rowAt(all.bottom()), nr);
+    p.setClipRect(all.adjusted(bandW, 0, 0, 0));
+    for (int r = 0; r < fr; ++r)
+        for (int c = c0; c <= c1; ++c)
+            paintFrozenCell(p, r, c);
+    p.setClipRect(all.adjusted(0, bandH, 0, 0));
+    for (int r = r0; r <= r1; ++r)
+        for (int c = 0; c < fc; ++c)
+            paintFrozenCell(p, r, c);
+    p.setClipRect(all);
+    for (int r = 0; r < fr; ++r)
+        for (int c = 0; c < fc; ++c)
+            paintFrozenCell(p, r, c);
 }
 
 int FlexGrid::colWidth(int c) const { return c < 0 || c >= cols() ? 0 : twips::toTwips(columnWidth(c)); }

@@ -12,6 +12,7 @@
 
 #include "keys/keys.h"
 
+class QPainter;
 class QScrollBar;
 
 namespace ui {
@@ -123,6 +124,12 @@ public:
     QColor gridColor() const { return grid_; }
     QColor gridColorFixed() const { return gridFixed_; }
 
+    // Fixed cells stay on screen while the rest scrolls: their rectangles and
+    // hit tests are those of the frozen bands, not of the scrolled rows.
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& p) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     QString tag;
     KeyHandlers keys;
 
@@ -145,6 +152,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void watchScrollBar(QScrollBar* bar);
@@ -153,6 +162,12 @@ private:
     void moveTo(int r, int c, bool extend);
     Qt::Alignment alignmentOf(int code) const;
     int alignmentCode(Qt::Alignment a) const;
+    // Frozen bands: the height of the fixed rows and the width of the fixed
+    // columns, in pixels, and where a cell is drawn on the viewport.
+    int bandHeight() const;
+    int bandWidth() const;
+    QRect frozenRect(int r, int c) const;
+    void paintFrozenCell(QPainter& p, int r, int c);
 
     int fixedRows_ = 1, fixedCols_ = 1;
     int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "clipboard/qt_clipboard.h"
 #include "docopen/qt_docopen.h"
 #include "filedlg/qt_filedlg.h"
+#include "placement/placement.h"
 #include "plaintext/plaintext.h"
 #include "uiscript/uiscript.h"
 
@@ -57,6 +59,10 @@ QMessageBox* makeMessageBox(std::string_view text, std::string_view caption, int
     }
     std::size_t def = static_cast<std::size_t>(msgDefaultIndex(style));
     box->setDefaultButton(buttons[def < buttons.size() ? def : 0]);
+    // A short text under a long title: the box is as wide as its title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(titleWidthPixels(*box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     // Esc and the close box answer Cancel only where there is one; a Yes/No
     // question must be answered.
     if (cancel) {

@@ -1,5 +1,8 @@
 #include "placement/placement.h"
 
+#include <algorithm>
+
+#include <QLayout>
 #include <QWidget>
 
 #include "twips/twips.h"
@@ -42,5 +45,43 @@ template <class Rule> void place(QWidget& window, Rule rule)
 
 void CenterForm(QWidget& window) { place(window, placement::centerTopLeft); }
 void PositionHomeCard(QWidget& window) { place(window, placement::homeTopLeft); }
+
+int titleWidthPixels(const QWidget& window)
+{
+    // Window managers draw titles in a bold sans face of their own, as a
+    // rule no smaller than 9 points and wider than the window's own font.
+    QFont bold(QStringLiteral("Sans"));
+    bold.setPointSizeF(std::max(9.0, window.font().pointSizeF()));
+    bold.setBold(true);
+    // The icon, minimise, maximise and close of a usual frame, and its edges.
+    const int frame = 4 * 24 + 24;
+    return twips::textWidthPixels(bold, window.windowTitle()) + frame;
+}
+
+void FitTitle(QWidget& window)
+{
+    const int need = titleWidthPixels(window);
+    if (window.layout()) {
+        // The layout sizes the window when it is shown; it keeps this minimum.
+        window.setMinimumWidth(std::max(window.minimumWidth(), need));
+        if (window.isVisible() && window.width() < need)
+            window.resize(need, window.height());
+        return;
+    }
+    const int have = window.width();
+    if (need <= have)
+        return;
+    const int dx = (need - have) / 2;
+    const int tpp = twips::twipsPerPixel();
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) {
+            const twips::TwipsRect r = twips::twipsRect(child);
+            twips::setTwipsRect(child, r.left + double(dx) * tpp, r.top, r.width, r.height);
+        }
+    if (window.minimumWidth() == window.maximumWidth())
+        window.setFixedWidth(need);
+    else
+        window.resize(need, window.height());
+}
 
 }  // namespace ui

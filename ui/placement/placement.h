@@ -26,4 +26,13 @@ TopLeft homeTopLeft(std::int64_t widthTwips, std::int64_t heightTwips, std::int6
 void CenterForm(QWidget& window);
 void PositionHomeCard(QWidget& window);
 
+// The width in pixels a window needs for the window manager to show its
+// whole title: the title in a bold face of the window's font, and room for
+// the frame's icon and buttons.
+int titleWidthPixels(const QWidget& window);
+// Widens a window narrower than its title needs: a window with a layout
+// gets that minimum width, any other one the width with its contents moved
+// to the middle. Call once its size and title are final, before centring.
+void FitTitle(QWidget& window);
+
 }  // namespace ui

@@ -8,14 +8,39 @@
 #include "plat/qt_ansi.h"
 
 namespace ui {
+namespace {
 
-QString fromCp1252(std::string_view bytes) { return plat::fromAnsi(bytes); }
-std::string toCp1252(const QString& text) { return plat::toAnsi(text); }
+// The byte 0x81 is unassigned in the code page; the register's picture
+// character (the arrow of the character pad, Code.ini) sits there. It
+// decodes to a control character that no font draws, so the windows show
+// it as an arrow the fonts have and take that arrow back as the byte.
+constexpr QChar kPictureCode{0x0081};
+constexpr QChar kPictureGlyph{0x2192};
+
+std::string encode(const QString& text, bool* lossy = nullptr)
+{
+    if (!text.contains(kPictureGlyph))
+        return plat::toAnsi(text, lossy);
+    QString t = text;
+    t.replace(kPictureGlyph, kPictureCode);
+    return plat::toAnsi(t, lossy);
+}
+
+}  // namespace
+
+QString fromCp1252(std::string_view bytes)
+{
+    QString text = plat::fromAnsi(bytes);
+    text.replace(kPictureCode, kPictureGlyph);
+    return text;
+}
+
+std::string toCp1252(const QString& text) { return encode(text); }
 
 QString withinCp1252(const QString& text)
 {
     bool lossy = false;
-    plat::toAnsi(text, &lossy);
+    encode(text, &lossy);
     if (!lossy)
         return text;
     QString kept;
@@ -24,7 +49,7 @@ QString withinCp1252(const QString& text)
         // A character outside the basic plane is a pair of code units.
         const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString ch = text.mid(i, n);
-        plat::toAnsi(ch, &lossy);
+        encode(ch, &lossy);
         if (!lossy)
             kept += ch;
         i += n;

@@ -131,7 +131,7 @@ void CardEditor::ShowRecordData()
                 } else if (isTextKind(k)) {
                     if (auto n = FieldMaxLength(d.FieldIndex))
                         ctl->setMaxLength(*n);
-                    ctl->setText(FormatFieldForDisplay(d.FieldName, c.CurrentRecordIndex));
+                    ctl->setText(FormatFieldForTextBox(d.FieldName, c.CurrentRecordIndex));
                 } else if (k == Kind::DataCombo) {
                     FillRecordNumberList(*ctl, d.FieldIndex);
                 } else if (k == Kind::Grid) {
@@ -253,7 +253,7 @@ void CardEditor::RefreshCardControls(EditorControl& except)
         if (isListKind(k))
             SelectComboValue(*ctl, d.FieldIndex);
         else if (isTextKind(k))
-            ctl->setText(FormatFieldForDisplay(d.FieldName, c.CurrentRecordIndex));
+            ctl->setText(FormatFieldForTextBox(d.FieldName, c.CurrentRecordIndex));
         else if (k == Kind::Grid)
             ShowGridByTag(ctl->tag());
     }

@@ -167,6 +167,15 @@ std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t recor
     return raw;
 }
 
+std::string FormatFieldForTextBox(std::string_view fieldName, std::int32_t record)
+{
+    std::string text = FormatFieldForDisplay(fieldName, record);
+    const auto* f = fieldAt(kavora::FindFieldIndex(fieldName));
+    if (f && f->TypeCode == "X")
+        text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 std::int32_t GetFieldTextWidth(std::string_view fieldName, std::int32_t record)
 {
     const std::int32_t i = kavora::FindFieldIndex(fieldName);

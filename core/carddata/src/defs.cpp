@@ -363,6 +363,21 @@ bool IsPluCodeCheckOn(std::string_view section)
     return v && v->value == "ON";
 }
 
+bool IsHourMinuteField(std::string_view section, std::string_view fieldName)
+{
+    auto v = ctrlValue(section, "HourMinute");
+    if (!v)
+        return false;
+    for (std::size_t from = 0;;) {
+        const std::size_t c = v->value.find(',', from);
+        if (std::string_view(v->value).substr(from, c == std::string::npos ? std::string::npos : c - from) == fieldName)
+            return true;
+        if (c == std::string::npos)
+            return false;
+        from = c + 1;
+    }
+}
+
 bool GetStackRangeType(std::string_view key, std::int32_t& number)
 {
     auto v = ctrlValue("Stack_Range Type", key);

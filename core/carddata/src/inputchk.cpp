@@ -229,7 +229,10 @@ bool ValidateFieldValue(std::string_view fieldName, std::string_view text)
     } else {
         return false;
     }
-    return v > f->Maximum || v < f->Minimum;
+    if (v > f->Maximum || v < f->Minimum)
+        return true;
+    // A time of day within 0..2359 may still name a minute that does not exist.
+    return IsHourMinuteField(cardData().CurrentFileCode, f->Name) && std::fmod(std::fabs(v), 100.0) >= 60;
 }
 
 std::string formatCurrencyAmount(double minorUnits)

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "docopen/docopen.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
+#include "plat/ansi.h"
+#include "plat/path.h"
 
 namespace kavora {
 
@@ -75,6 +78,19 @@ std::string ButtonCaptionText(std::string_view key, std::string_view currentCapt
 {
     std::string t = GetMesText("Command Button", key);
     return t == "NULL" ? std::string(currentCaption) : t;
+}
+
+void OpenHelpDocument(std::string_view windowsPath)
+{
+    if (ui::openDocument(windowsPath))
+        return;
+    // The file as the user finds it in his file manager (the box shows cp1252).
+    const auto native = plat::toNative(windowsPath);
+    const std::string file = native ? plat::ansi::fromUtf8(*native) : std::string(windowsPath);
+    std::string text = GetMessageText(0, 220);
+    if (!text.empty())
+        text += "\r\n";
+    ui::msgBox(text + file, ui::vbOKOnly + ui::vbExclamation, GetMessageText(1, 220));
 }
 
 std::int32_t AskSaveChanges(std::string_view caption)

@@ -93,6 +93,7 @@ void PLUTextSizeFormWindow::onLoad()
     w->setFixedSize(ui::twips::toPixels(kClientWidth), ui::twips::toPixels(clientHeight));
     const auto r = ui::twips::twipsRect(w);
     ui::twips::setTwipsRect(w, r.left, r.top, kClientWidth, clientHeight);
+    ui::FitTitle(*w);
     ui::CenterForm(*w);
 }
 

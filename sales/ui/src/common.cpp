@@ -175,7 +175,7 @@ void buttonCaption(QPushButton* b, std::string_view key)
         ui::setButtonText(b, ButtonCaptionText(key, s8(b->text())));
 }
 
-void openHelp() { (void)ui::openDocument(globals().ProgramDir + "salestop.htm"); }
+void openHelp() { OpenHelpDocument(globals().ProgramDir + "salestop.htm"); }
 
 const QCursor& handCursor()
 {

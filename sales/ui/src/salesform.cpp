@@ -473,8 +473,8 @@ void SalesForm::CmdSetComClick()
 
 void SalesForm::cmdHelpClick()
 {
-    // Through the desktop, never a shell; the answer is not looked at.
-    (void)ui::openDocument(globals().ProgramDir + "salestop.htm");
+    // Through the desktop, never a shell.
+    OpenHelpDocument(globals().ProgramDir + "salestop.htm");
 }
 
 // ---- the confirm step ----

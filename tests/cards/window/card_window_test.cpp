@@ -155,16 +155,18 @@ private slots:
         win.open("Time_Preset Geo");
         auto* w = Window::shownWindow();
         QVERIFY(w);
-        QCOMPARE(Window::rect(w->widgetNamed("Label1", 1)), (QList<double>{260, 120, 840, 240}));
+        // Labels are two pixels wider than their text: fractional advances
+        // never wrap them, and a control beside one does not touch it.
+        QCOMPARE(Window::rect(w->widgetNamed("Label1", 1)), (QList<double>{260, 120, 870, 240}));
         auto* line = qobject_cast<ui::VbLine*>(w->widgetNamed("Line1", 2));
         QCOMPARE((QList<double>{line->x1(), line->y1(), line->x2(), line->y2()}), (QList<double>{260, 446, 4460, 446}));
         QCOMPARE(line->borderWidth(), 5);
         QCOMPARE(w->widgetNamed("Label1", 3)->property("Tag").toString(), QString("StartLabel"));
-        QCOMPARE(Window::rect(w->widgetNamed("Label1", 3)), (QList<double>{260, 687, 525, 345}));
-        QCOMPARE(Window::rect(w->widgetNamed("Text1", 3)), (QList<double>{785, 687, 1680, 345}));
+        QCOMPARE(Window::rect(w->widgetNamed("Label1", 3)), (QList<double>{260, 687, 555, 345}));
+        QCOMPARE(Window::rect(w->widgetNamed("Text1", 3)), (QList<double>{815, 687, 1680, 345}));
         QCOMPARE(w->widgetNamed("Text1", 3)->property("TabIndex").toInt(), 1);
-        QCOMPARE(Window::rect(w->widgetNamed("Label1", 4)), (QList<double>{260, 1118, 315, 345}));
-        QCOMPARE(Window::rect(w->widgetNamed("Text2", 4)), (QList<double>{785, 1118, 1120, 370}));
+        QCOMPARE(Window::rect(w->widgetNamed("Label1", 4)), (QList<double>{260, 1118, 345, 345}));
+        QCOMPARE(Window::rect(w->widgetNamed("Text2", 4)), (QList<double>{815, 1118, 1120, 370}));
         QCOMPARE(w->widgetNamed("Text2", 4)->property("TabIndex").toInt(), 2);
         QCOMPARE(Window::rect(w->widgetNamed("Command1")), (QList<double>{5020, 240, 975, 375}));
         QCOMPARE(Window::rect(w->widgetNamed("Command4")).at(1), 855.0);
@@ -173,6 +175,8 @@ private slots:
         QCOMPARE(w->widgetNamed("Command2")->property("TabIndex").toInt(), 6);
         QVERIFY(w->widgetNamed("Command2")->isHidden());
         QCOMPARE(Window::rect(w->widget()), (QList<double>{4532.5, 4030, 6295, 3460}));
+        // A fixed frame: the window manager adds no resize handle to it.
+        QCOMPARE(w->widget()->minimumSize(), w->widget()->maximumSize());
         QCOMPARE(w->sizeLimits().GridWidthLimit, 7765);
         QCOMPARE(w->sizeLimits().GridHeightLimit, 5809);
         // nothing cut off: every generated control lies inside the client area
@@ -237,9 +241,17 @@ private slots:
         ui::RecordingDocumentOpener docs;
         w->menuEntry("menuHelpContents")->trigger();
         QCOMPARE(docs.paths(), (std::vector<std::string>{"C:\\KAVTEST\\index.htm"}));
-        docs.setResult(false);
-        w->menuEntry("menuHelpContents")->trigger();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(0));
+        // No program opens it: a box names the file as the user finds it.
+        docs.setResult(false);
+        f.boxes->answer(ui::vbOK);
+        w->menuEntry("menuHelpContents")->trigger();
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        const auto native = plat::toNative("C:\\KAVTEST\\index.htm");
+        QVERIFY(native);
+        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 220) + "\r\n" + *native);
+        QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 220));
+        QVERIFY(!kavora::GetMessageText(0, 220).empty());
     }
 
     void applyStoresAndGoesHome()

@@ -142,6 +142,9 @@ private slots:
         QCOMPARE(g->row(), 1);
         QCOMPARE(g->topRow(), 1);
         QCOMPARE(g->textMatrix(1, 0), QString("101"));
+        // The header row stays on screen above the rows of the new page.
+        QCOMPARE(g->indexAt(QPoint(2, 2)), g->model()->index(0, 0));
+        QCOMPARE(g->visualRect(g->model()->index(1, 1)).top(), g->rowHeight(0) / 15);
         QTest::mouseClick(Window::page(w, 0), Qt::LeftButton);
         Window::settle();
         QCOMPARE(Window::label(w), QString("  PLU No. 0201 - 0250"));
@@ -225,6 +228,8 @@ private slots:
         QCOMPARE(Window::label(w), QString("  PLU No. 0101 - 0200"));
         QCOMPARE(g->row(), 50);
         QCOMPARE(g->topRow(), 50);
+        QCOMPARE(g->indexAt(QPoint(2, 2)), g->model()->index(0, 0));
+        QCOMPARE(g->visualRect(g->model()->index(50, 1)).top(), g->rowHeight(0) / 15);
         QVERIFY(Window::page(w, 0)->isEnabled());
         QVERIFY(Window::page(w, 1)->isEnabled());
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "card_fixture.h"
@@ -283,6 +284,95 @@ private slots:
                 QCOMPARE(w->editor().PendingShortcutKey, 0);
             }
         }
+    }
+
+    // Start and End are times of day: a minute above 59 is refused like a
+    // value out of range, with the focus kept; a real time is taken.
+    void timesOfDay()
+    {
+        struct Case {
+            const char* tag;
+            const char* typed;
+            bool taken;
+        } cases[] = {{"Start", "0875", false},
+                     {"Start", "0859", true},
+                     {"End", "1260", false},
+                     {"End", "2359", true},
+                     {"Start", "0", true}};
+        for (const auto& k : cases) {
+            AppFixture f;
+            QVERIFY(!f.start());
+            f.write("DATA/mtimtbl.lnk", kTimes);
+            open("Time_Preset", 1);
+            auto* w = shown();
+            auto* box = tagged<ui::VbTextBox>(w, k.tag);
+            QVERIFY(box);
+            auto* other = tagged<ui::VbTextBox>(w, QString::fromLatin1(k.tag) == "Start" ? "End" : "Start");
+            enter(box);
+            box->selectAll();
+            QTest::keyClicks(box, k.typed);
+            if (!k.taken)
+                f.boxes->answer(ui::vbOK);
+            enter(other);
+            settle();
+            if (k.taken) {
+                QVERIFY2(f.boxes->boxes().empty(), k.typed);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(other));
+            } else {
+                QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+                QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+                QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+                QCOMPARE(box->text(), QString(k.typed));
+            }
+        }
+    }
+
+    // A name is shown without the blanks that pad it to its width: a click
+    // at its end and typing extends it, Ctrl+A selects just the name, and
+    // the record is stored padded as before.
+    void nameShownWithoutPadding()
+    {
+        AppFixture f;
+        QVERIFY(!f.start());
+        std::string rec = AppFixture::readSource("tests/fixtures/records/pludata.lnk");
+        rec = rec.substr(0, rec.find("\r\n") + 2);
+        const std::string name = "\"504C55303030310000000000\"";
+        const auto at = rec.find(name);
+        QVERIFY(at != std::string::npos);
+        auto withName = [&](const char* hex) { return std::string(rec).replace(at, name.size(), hex); };
+        const std::string tea = withName("\"544541202020202020202020\"");
+        f.write("DATA/pludata.lnk", tea);
+        auto* w = open("PLU Item", 1);
+        QVERIFY(w);
+        auto* text = tagged<ui::VbTextBox>(w, "Text");
+        QVERIFY(text);
+        QCOMPARE(text->text(), QString("TEA"));
+
+        // Applying the unchanged card leaves the record as it was.
+        QTest::mouseClick(qobject_cast<QPushButton*>(w->widgetNamed("Command1")), Qt::LeftButton);
+        settle();
+        QCOMPARE(f.read("DATA/pludata.lnk"), tea);
+        QVERIFY(f.boxes->boxes().empty());
+
+        enter(text);
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+        QCOMPARE(text->cursorPosition(), 3);
+        QTest::keyClicks(text, "M");
+        QCOMPARE(text->text(), QString("TEAM"));
+        QTest::mouseClick(qobject_cast<QPushButton*>(w->widgetNamed("Command1")), Qt::LeftButton);
+        settle();
+        QCOMPARE(f.read("DATA/pludata.lnk"), withName("\"5445414D2020202020202020\""));
+
+        enter(text);
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->selectedText(), QString("TEAM"));
+        QTest::keyClicks(text, "X");
+        QCOMPARE(text->text(), QString("X"));
+        QTest::mouseClick(qobject_cast<QPushButton*>(w->widgetNamed("Command1")), Qt::LeftButton);
+        settle();
+        QCOMPARE(f.read("DATA/pludata.lnk"), withName("\"582020202020202020202020\""));
+        QVERIFY(f.boxes->boxes().empty());
     }
 };
 

@@ -8,7 +8,11 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app_fixture.h"
+#include "placement/placement.h"
 #include "twips/twips.h"
 #include "vboptionbutton/vboptionbutton.h"
 
@@ -113,11 +117,16 @@ private slots:
                 QCOMPARE(ui::twips::twipsRect(child<QPushButton>(d, "comCancel")).top, 1205.0);
                 // 2025 twips outside: 405 of them are the caption bar and border.
                 QCOMPARE(ui::twips::twipsRect(w).height, 2025.0 - 405);
-                QCOMPARE(ui::twips::twipsRect(w).width, 2310.0);
                 QCOMPARE(w->windowTitle(), QString("PLU Text Size Setting"));
+                // The designed 2310 twips, or wider where a window manager needs
+                // the room to show the whole title; the contents in the middle.
+                const double width = ui::twips::twipsRect(w).width;
+                QCOMPARE(width, std::max(2310.0, 15.0 * ui::titleWidthPixels(*w)));
+                const auto frame = ui::twips::twipsRect(child<QGroupBox>(d, "SizeFrame"));
+                QVERIFY(std::abs(frame.left + frame.width / 2 - width / 2) <= 15 + 1);
                 QCOMPARE(child<QGroupBox>(d, "SizeFrame")->title(), QString("Size"));
                 // centred on the 1024 x 768 screen
-                QCOMPARE(ui::twips::twipsRect(w).left, (1024 * 15 - 2310) / 2.0);
+                QCOMPARE(ui::twips::twipsRect(w).left, (1024 * 15 - width) / 2.0);
                 w->show();
                 const QString out = QString::fromLocal8Bit(qgetenv("KV_TEST_TMP"));
                 if (!out.isEmpty()) {

@@ -308,11 +308,14 @@ private slots:
         QVERIFY(QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05\\") ||
                 QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05"));
 
-        // Help of the list: salestop.htm of the program folder; a failing open shows nothing.
+        // Help of the list: salestop.htm of the program folder; when nothing
+        // opens it, a box names the file.
         s.fx.docs->setResult(false);
+        s.fx.boxes->answer(ui::vbOK);
         s.listButton("cmdHelp")->click();
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
-        QVERIFY(s.boxes().empty());
+        QCOMPARE(s.boxes().size(), size_t(1));
+        QVERIFY(QString::fromStdString(s.boxes()[0].text).endsWith("salestop.htm"));
     }
 
     void gridTexts()

@@ -24,6 +24,10 @@ std::int32_t GroupColumnOf(std::int32_t fieldIndex);
 std::int32_t FieldColumnOf(std::int32_t fieldIndex);
 
 std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t record);
+// The text a text box shows: as FormatFieldForDisplay, but an "X" text without
+// the blanks that pad it to its width, so the box has room for typing and
+// selects only the text. Storing pads it again, so nothing is lost.
+std::string FormatFieldForTextBox(std::string_view fieldName, std::int32_t record);
 std::int32_t GetFieldTextWidth(std::string_view fieldName, std::int32_t record);
 // The MaxLength a text box of the field gets; nullopt leaves it as it is.
 std::optional<std::int32_t> FieldMaxLength(std::int32_t fieldIndex);

@@ -194,6 +194,9 @@ std::int32_t GetCtrlBlockNumber(std::string_view section);
 bool IsCtrlModeNotFile(std::string_view section);
 inline bool isModeFile(std::string_view section) { return !IsCtrlModeNotFile(section); }
 bool IsPluCodeCheckOn(std::string_view section);
+// True when the section's "HourMinute" list (field names, comma-separated)
+// names the field: its value is a time of day written hhmm.
+bool IsHourMinuteField(std::string_view section, std::string_view fieldName);
 bool GetStackRangeType(std::string_view key, std::int32_t& number);
 std::string GetStackRangeDefs(std::string_view key, std::int32_t width, std::string& fromCode, std::string& toCode);
 void LoadCtrlDataPages();

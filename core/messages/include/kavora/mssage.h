@@ -43,6 +43,11 @@ template <class Control> void SetButtonCaption(Control& control, std::string_vie
     control.setCaption(ButtonCaptionText(key, control.caption()));
 }
 
+// Opens a help page with the desktop's program for it. When none opens it
+// (no browser, no file), a box names the file, so the user can open it
+// himself: [Warning Message] mes220 and the file, title [Warning Title] mes220.
+void OpenHelpDocument(std::string_view windowsPath);
+
 // Save question: [Warning Message] mes8, Yes/No/Cancel, question icon, Yes
 // default. 0 Yes, 1 No, 2 Cancel (also for a closed box).
 std::int32_t AskSaveChanges(std::string_view caption);
