@@ -123,9 +123,9 @@ int main(int argc, char** argv)
         const double ratio = rep.ns["BM_ConvertAndCut"] / rep.ns["BM_ReadOnceWriteTwice"];
         std::printf("convert + cut: %.2f ms, read once + write twice %.2f ms, ratio %.2fx (target<=4x) %s\n",
                     rep.ns["BM_ConvertAndCut"] / 1e6, rep.ns["BM_ReadOnceWriteTwice"] / 1e6, ratio,
-                    ratio <= 4 ? "met" : "NOT met");
+                    kvbench::verdict(ratio <= 4));
     }
     g_boxes.reset();
     g_env.reset();
-    return status;
+    return kvbench::exitStatus(status);
 }
