@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QStringList>
@@ -40,18 +41,42 @@ struct ViewSalesWindow::Impl {
 
 namespace {
 
+// Word widths in one font, each word measured once: a report repeats its
+// words from row to row.
+class WordWidths {
+public:
+    explicit WordWidths(const QFont& font) : font_(font), space_(ui::twips::textWidthPixels(font, QStringLiteral(" ")))
+    {
+    }
+    int space() const { return space_; }
+    int operator()(QStringView word)
+    {
+        const QString w = word.toString();
+        auto it = widths_.constFind(w);
+        if (it == widths_.cend())
+            it = widths_.insert(w, ui::twips::textWidthPixels(font_, w));
+        return *it;
+    }
+
+private:
+    QFont font_;
+    int space_;
+    QHash<QString, int> widths_;
+};
+
 // Lines of a text word-wrapped at `width` pixels; an empty text is one line.
-int wrappedLines(const QFont& font, const QString& text, int width)
+int wrappedLines(WordWidths& widths, const QString& text, int width)
 {
+    // One word on one line never wraps.
+    if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')))
+        return 1;
     int lines = 0;
-    for (const QString& para : text.split(QLatin1Char('\n'))) {
+    for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
         ++lines;
         int used = 0;
-        const QStringList words = para.split(QLatin1Char(' '));
-        const int space = ui::twips::textWidthPixels(font, QStringLiteral(" "));
-        for (int i = 0; i < words.size(); ++i) {
-            const int ww = ui::twips::textWidthPixels(font, words[i]);
-            const int need = used == 0 ? ww : used + space + ww;
+        for (QStringView word : para.split(QLatin1Char(' '))) {
+            const int ww = widths(word);
+            const int need = used == 0 ? ww : used + widths.space() + ww;
             if (used > 0 && need > width) {
                 ++lines;
                 used = ww;
@@ -359,18 +384,22 @@ void ViewSalesWindow::AutoFitSalesGrid()
     ui::FlexGrid* g = d_->flexSales;
     g->setRedraw(false);
     const QFont font = g->font();
+    WordWidths widths(font);
     const int tpp = ui::twips::twipsPerPixel();
     const int h = ui::twips::textMetrics(font).height * tpp;
     for (int c = 0; c < g->cols(); ++c) {
         const int widthPx = ui::twips::toPixels(g->colWidth(c));
         for (int r = 0; r < g->rows(); ++r) {
             // FitSalesGridCell: the cell's text wrapped at its column width.
-            g->setRow(r);
-            g->setCol(c);
-            const int n = wrappedLines(font, g->textMatrix(r, c), widthPx);
+            const int n = wrappedLines(widths, g->textMatrix(r, c), widthPx);
             if (g->rowHeight(r) < n * h)
                 g->setRowHeight(r, n * h);
         }
+    }
+    // Each fitted cell became the current one in turn: the last one stays so.
+    if (g->rows() > 0 && g->cols() > 0) {
+        g->setRow(g->rows() - 1);
+        g->setCol(g->cols() - 1);
     }
     g->setRedraw(true);
 }
