@@ -290,12 +290,16 @@ void ViewSalesWindow::onLoad()
         texts.beforePluRecord = [] { QApplication::processEvents(); };
         sales::InputReader in(std::move(*bytes));
         int record = 0;
+        std::string line;  // the row's cells joined by tabs, converted at once
         const bool ok =
             sales::readReportRows(in, model, kind, texts, [&](const std::vector<std::string>& row, bool rightFirst) {
-                QStringList cells;
-                for (const std::string& c : row)
-                    cells << q(c);
-                g->addItem(cells.join(QLatin1Char('\t')));
+                line.clear();
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    if (i > 0)
+                        line += '\t';
+                    line += row[i];
+                }
+                g->addItem(q(line));
                 ++record;
                 if (rightFirst) {
                     g->setRow(record);
