@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QStringList>
+#include <vector>
 
 #include "common.h"
 #include "printout.h"
@@ -42,26 +43,32 @@ struct ViewSalesWindow::Impl {
 namespace {
 
 // Word widths in one font, each word measured once: a report repeats its
-// words from row to row.
+// words from row to row. The keys are views into the measured texts, which
+// are kept (shared, not copied) while the widths are.
 class WordWidths {
 public:
     explicit WordWidths(const QFont& font) : font_(font), space_(ui::twips::textWidthPixels(font, QStringLiteral(" ")))
     {
     }
     int space() const { return space_; }
-    int operator()(QStringView word)
+    // The width of word, a part of text.
+    int operator()(QStringView word, const QString& text)
     {
-        const QString w = word.toString();
-        auto it = widths_.constFind(w);
-        if (it == widths_.cend())
-            it = widths_.insert(w, ui::twips::textWidthPixels(font_, w));
-        return *it;
+        auto it = widths_.constFind(word);
+        if (it != widths_.cend())
+            return *it;
+        if (texts_.empty() || !texts_.back().isSharedWith(text))
+            texts_.push_back(text);
+        const int w = ui::twips::textWidthPixels(font_, word.toString());
+        widths_.insert(word, w);
+        return w;
     }
 
 private:
     QFont font_;
     int space_;
-    QHash<QString, int> widths_;
+    std::vector<QString> texts_;
+    QHash<QStringView, int> widths_;
 };
 
 // Lines of a text word-wrapped at `width` pixels; an empty text is one line.
@@ -75,7 +82,7 @@ int wrappedLines(WordWidths& widths, const QString& text, int width)
         ++lines;
         int used = 0;
         for (QStringView word : para.split(QLatin1Char(' '))) {
-            const int ww = widths(word);
+            const int ww = widths(word, text);
             const int need = used == 0 ? ww : used + widths.space() + ww;
             if (used > 0 && need > width) {
                 ++lines;
