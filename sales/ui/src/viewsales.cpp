@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStringList>
 #include <vector>
@@ -297,7 +298,8 @@ void ViewSalesWindow::onLoad()
         texts.beforePluRecord = [] { QApplication::processEvents(); };
         sales::InputReader in(std::move(*bytes));
         int record = 0;
-        std::string line;  // the row's cells joined by tabs, converted at once
+        const int above = g->rows();  // the header row
+        std::string line;             // the row's cells joined by tabs, converted at once
         const bool ok =
             sales::readReportRows(in, model, kind, texts, [&](const std::vector<std::string>& row, bool rightFirst) {
                 line.clear();
@@ -306,14 +308,27 @@ void ViewSalesWindow::onLoad()
                         line += '\t';
                     line += row[i];
                 }
-                g->addItem(q(line));
                 ++record;
+                // The record's row, its cells as AddItem fills them. Rows are
+                // made ahead in blocks rather than inserted one by one (the grid
+                // is hidden meanwhile); the count is cut to the records read below.
+                const int r = above + record - 1;
+                if (g->rows() <= r)
+                    g->setRows(std::max(r + 1, 2 * g->rows()));
+                const QStringList cells = q(line).split(QLatin1Char('\t'));
+                {
+                    // Only the hidden grid's repaints listen to a cell's change.
+                    const QSignalBlocker quiet(g->model());
+                    for (int c = 0; c < g->cols(); ++c)
+                        g->setTextMatrix(r, c, c < cells.size() ? cells[c] : QString());
+                }
                 if (rightFirst) {
                     g->setRow(record);
                     g->setCol(0);
                     g->setCellAlignment(7);
                 }
             });
+        g->setRows(above + record);
         if (!ok) {
             fail();
         } else if (!layout->graphParam.empty()) {
