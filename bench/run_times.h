@@ -18,13 +18,20 @@ namespace kvbench {
 class TimesReporter : public benchmark::ConsoleReporter {
 public:
     // Nanoseconds per iteration by benchmark name; failed runs are left out.
+    // A benchmark run with repetitions is known by the median of its runs,
+    // under its function name: one run on a busy machine says little.
     std::map<std::string, double> ns;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                ns[r.benchmark_name()] = r.GetAdjustedRealTime() * factor(r.time_unit);
+        for (const Run& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred)
+                continue;
+            const double t = r.GetAdjustedRealTime() * factor(r.time_unit);
+            ns[r.benchmark_name()] = t;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                ns[r.run_name.function_name] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     bool has(const std::string& name) const { return ns.count(name) != 0; }

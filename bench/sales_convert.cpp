@@ -88,8 +88,8 @@ void BM_ConvertAndCut(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ReadOnceWriteTwice)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertAndCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOnceWriteTwice)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConvertAndCut)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

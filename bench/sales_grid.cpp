@@ -88,8 +88,8 @@ void BM_ViewSalesLoad(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewSalesLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewSalesLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
