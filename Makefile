@@ -101,7 +101,7 @@ bench: deps build
 	  KV_INSTALL_DIR=$(CURDIR)/$(BUILD)/install KV_TOOL_DIR=$(CURDIR)/$(BUILD)/bin KV_TEST_TMP=$$tmp \
 	  KAVORA_PLATFORM_INI=$$tmp/platform.ini KAVORA_IPC_NAMESPACE=bench-$$$$ "$$b" | tee "$$tmp/out"; \
 	  rc=$${PIPESTATUS[0]}; name=$$(basename "$$b"); \
-	  while IFS= read -r line; do misses+=("$$name: $$line"); done < <(grep -F 'NOT met' "$$tmp/out"); \
+	  while IFS= read -r line; do misses+=("$$name: $$line"); done < <(grep -F 'NOT met' "$$tmp/out" | sed 's/\x1b\[[0-9;]*m//g'); \
 	  if [ $$rc -eq 3 ] && ! grep -qF 'NOT met' "$$tmp/out"; then misses+=("$$name: a target missed"); fi; \
 	  if [ $$rc -ne 0 ] && [ $$rc -ne 3 ]; then failed+=("$$name: exit status $$rc"); fi; \
 	  rm -rf "$$tmp"; done; \
