@@ -753,10 +753,12 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
     }
     recordLength = double(L);
     std::int32_t rows = 0;
-    const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, 65536 / L);
-    std::string buf;  // one buffer for every chunk
     const bool reused = firstGroup && takeCodeList(s, f, L, records);
     const bool collect = firstGroup && !reused;
+    // With the code list taken, only the page's records are read.
+    const std::uint64_t chunkRecords =
+        reused ? std::uint64_t(std::clamp(most, 1, kMaxWindowRows)) : std::max<std::uint64_t>(1, 65536 / L);
+    std::string buf;  // one buffer for every chunk
     std::optional<plat::FileIdentity> before;
     const std::uint64_t writesBefore = plat::localWriteCount();
     if (collect)
