@@ -91,11 +91,25 @@ reset-stage:
 	rm -rf $(STAGE) $(BUILD)/ecr-memory
 	$(MAKE) stage
 
+# Every benchmark runs; a program exits 3 when it missed a target (its line
+# says "NOT met") and otherwise non-zero when it failed. The misses and the
+# failures are listed at the end, and then the command fails.
 bench: deps build
-	@set -e; for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	@misses=(); failed=(); \
+	for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$b"; tmp=$$(mktemp -d); \
 	  KV_INSTALL_DIR=$(CURDIR)/$(BUILD)/install KV_TOOL_DIR=$(CURDIR)/$(BUILD)/bin KV_TEST_TMP=$$tmp \
-	  KAVORA_PLATFORM_INI=$$tmp/platform.ini KAVORA_IPC_NAMESPACE=bench-$$$$ "$$b"; rm -rf "$$tmp"; done
+	  KAVORA_PLATFORM_INI=$$tmp/platform.ini KAVORA_IPC_NAMESPACE=bench-$$$$ "$$b" | tee "$$tmp/out"; \
+	  rc=$${PIPESTATUS[0]}; name=$$(basename "$$b"); \
+	  while IFS= read -r line; do misses+=("$$name: $$line"); done < <(grep -F 'NOT met' "$$tmp/out" | sed 's/\x1b\[[0-9;]*m//g'); \
+	  if [ $$rc -eq 3 ] && ! grep -qF 'NOT met' "$$tmp/out"; then misses+=("$$name: a target missed"); fi; \
+	  if [ $$rc -ne 0 ] && [ $$rc -ne 3 ]; then failed+=("$$name: exit status $$rc"); fi; \
+	  rm -rf "$$tmp"; done; \
+	echo; \
+	if [ $${#misses[@]} -eq 0 ] && [ $${#failed[@]} -eq 0 ]; then echo "bench: every target met"; exit 0; fi; \
+	[ $${#misses[@]} -eq 0 ] || { echo "bench: targets NOT met:"; printf '  %s\n' "$${misses[@]}"; }; \
+	[ $${#failed[@]} -eq 0 ] || { echo "bench: failed:"; printf '  %s\n' "$${failed[@]}"; }; \
+	exit 1
 
 fuzz: deps
 	$(MAKE) build-san FUZZ_SECONDS=$(FUZZ_SECONDS)

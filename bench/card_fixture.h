@@ -15,6 +15,8 @@
 #include "kavora/startup.h"
 #include "kavora/windows.h"
 #include "plat/ini.h"
+#include "plat/path.h"
+#include "plat/posfile.h"
 #include "plat/testing.h"
 #include "plu_fixture.h"
 
@@ -62,6 +64,17 @@ inline kavora::CardWindow* shownCard()
         if (t && t->isLoaded() && t->isVisible())
             return static_cast<kavora::CardWindow*>(t);
     return nullptr;
+}
+
+// True when the file's last change is old enough for a first load to keep
+// its code list (see plat::identityIsSettled).
+inline bool settled(const std::string& nativePath)
+{
+    auto f = plat::PosFile::openRead(plat::toWindows(nativePath));
+    if (!f)
+        return false;
+    auto id = f->identity();
+    return id && plat::identityIsSettled(*id);
 }
 
 inline double msSince(std::chrono::steady_clock::time_point t0)

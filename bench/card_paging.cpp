@@ -196,9 +196,9 @@ int main(int argc, char** argv)
         const double win = kvbench::median(g_windowMs), core = kvbench::median(g_coreMs);
         const double worst = *std::max_element(g_windowMs.begin(), g_windowMs.end());
         std::printf("window page change (%zu): median %.3f ms, max %.3f ms (target<30ms each) %s\n", g_windowMs.size(),
-                    win, worst, worst < 30 ? "met" : "NOT met");
+                    win, worst, kvbench::verdict(worst < 30));
         std::printf("core page load median %.3f ms; window/core %.2fx (target<=50x) %s\n", core,
-                    core > 0 ? win / core : 0.0, core > 0 && win <= 50 * core ? "met" : "NOT met");
+                    core > 0 ? win / core : 0.0, kvbench::verdict(core > 0 && win <= 50 * core));
         // Where the slowest changes were, to tell a first page or a busy machine from the refill.
         std::vector<std::size_t> order(g_windowMs.size());
         for (std::size_t i = 0; i < order.size(); ++i)
@@ -217,5 +217,5 @@ int main(int argc, char** argv)
     g_boxes.reset();
     g_env.reset();
     benchmark::Shutdown();
-    return status;
+    return kvbench::exitStatus(status);
 }

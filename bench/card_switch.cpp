@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kavora/app.h"
@@ -23,6 +24,7 @@
 #include "kavora/startup.h"
 #include "kavora/windows.h"
 #include "msgbox/msgbox.h"
+#include "plat/fs.h"
 #include "plat/testing.h"
 #include "card_fixture.h"
 #include "run_times.h"
@@ -34,7 +36,7 @@ constexpr int kRecords = 50000;
 std::unique_ptr<plat::testing::ScopedEnv> g_env;
 std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
 std::string g_setupError;
-std::vector<double> g_switchMs, g_loadMs;
+std::vector<double> g_switchMs, g_loadMs, g_walkMs;
 
 // Twenty record numbers spread over the file.
 std::vector<int> recordNumbers()
@@ -56,9 +58,14 @@ bool setUp()
         g_setupError = "the PLU definitions did not load";
         return false;
     }
-    g_env->write("DATA/pludata.lnk",
-                 kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
+    const std::string data = g_env->write(
+        "DATA/pludata.lnk", kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
     resetCardData();
+    // A card's data file has lain there a while when the user moves between
+    // records; a file changed a moment ago is walked again on each first load
+    // (its time stamp could hide a change). Wait until it has settled.
+    for (int i = 0; i < 100 && !kvbench::settled(data); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     Globals& g = globals();
     installWindows();
@@ -115,8 +122,32 @@ void BM_CoreFirstLoad(benchmark::State& state)
     }
 }
 
+// The same after a write of this process (to another file): the first load
+// cannot rely on its kept code list and walks the whole file again.
+void BM_CoreFirstLoadWalking(benchmark::State& state)
+{
+    const auto numbers = recordNumbers();
+    const std::string other = kavora::globals().ProgramDir + "TEMP\\other.tmp";
+    for (auto _ : state) {
+        for (int n : numbers) {
+            if (!plat::writeFileAtomic(other, "x")) {
+                state.SkipWithError("the other file could not be written");
+                return;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool ok = kavora::LoadRecords(0, n, 1);
+            g_walkMs.push_back(kvbench::msSince(t0));
+            if (!ok) {
+                state.SkipWithError("the first load failed");
+                return;
+            }
+        }
+    }
+}
+
 BENCHMARK(BM_CardSwitch)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CoreFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CoreFirstLoadWalking)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -141,7 +172,13 @@ int main(int argc, char** argv)
         const double worst = *std::max_element(g_switchMs.begin(), g_switchMs.end());
         std::printf("card switch (%zu): median %.3f ms, max %.3f ms; core first load median %.3f ms; "
                     "ratio %.2fx (target<=2x) %s\n",
-                    g_switchMs.size(), sw, worst, load, load > 0 ? sw / load : 0.0, sw <= 2 * load ? "met" : "NOT met");
+                    g_switchMs.size(), sw, worst, load, load > 0 ? sw / load : 0.0, kvbench::verdict(sw <= 2 * load));
+        if (!g_walkMs.empty()) {
+            const double walk = kvbench::median(g_walkMs);
+            std::printf("core first load walking the whole file (after a write elsewhere) median %.3f ms; "
+                        "switch/walking load %.2fx\n",
+                        walk, walk > 0 ? sw / walk : 0.0);
+        }
     }
     if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
@@ -149,5 +186,5 @@ int main(int argc, char** argv)
     g_boxes.reset();
     g_env.reset();
     benchmark::Shutdown();
-    return status;
+    return kvbench::exitStatus(status);
 }

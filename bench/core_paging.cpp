@@ -176,25 +176,25 @@ int main(int argc, char** argv)
         status = 1;
     } else {
         std::printf("memory growth for %d codes + %d rows: %.1f MB resident, %.1f MB peak (target<20MB) %s\n", kRecords,
-                    kavora::kMaxWindowRows, rssMb, peakMb, peakMb < 20 ? "met" : "NOT met");
+                    kavora::kMaxWindowRows, rssMb, peakMb, kvbench::verdict(peakMb < 20));
     }
     if (rep.has("BM_SequentialRead") && rep.has("BM_FirstOpen")) {
         const double ratio = rep.ns["BM_FirstOpen"] / rep.ns["BM_SequentialRead"];
         std::printf("first open: %.2f ms, sequential read %.2f ms, ratio %.2fx (target<=3x) %s\n",
                     rep.ns["BM_FirstOpen"] / 1e6, rep.ns["BM_SequentialRead"] / 1e6, ratio,
-                    ratio <= 3 ? "met" : "NOT met");
+                    kvbench::verdict(ratio <= 3));
     }
     if (!g_changeMs.empty()) {
         std::vector<double> v = g_changeMs;
         std::sort(v.begin(), v.end());
         const double median = v[v.size() / 2], worst = v.back();
         std::printf("page change (%zu: 50 forward + 50 random): median %.3f ms, max %.3f ms (target<20ms each) %s\n",
-                    v.size(), median, worst, worst < 20 ? "met" : "NOT met");
+                    v.size(), median, worst, kvbench::verdict(worst < 20));
     }
     if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
     g_boxes.reset();
     g_env.reset();
     benchmark::Shutdown();
-    return status;
+    return kvbench::exitStatus(status);
 }

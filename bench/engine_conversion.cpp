@@ -162,9 +162,11 @@ int main(int argc, char** argv)
     }
     const double conv = kvbench::medianMs([&] { roundTrip(s); });
     const double copy = kvbench::medianMs([&] { plainCopies(s); });
-    std::printf("records %d: conversion %.1f ms, plain copies %.1f ms, ratio %.2f (target <= 10), %.1f ns per field\n",
-                s.records, conv, copy, conv / copy, conv * 1e6 / (s.records * 56.0 * 2));
+    std::printf("records %d: conversion %.1f ms, plain copies %.1f ms, ratio %.2f (target <= 10) %s, %.1f ns per "
+                "field\n",
+                s.records, conv, copy, conv / copy, kvbench::verdict(conv <= 10 * copy),
+                conv * 1e6 / (s.records * 56.0 * 2));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return kvbench::exitStatus(0);
 }

@@ -134,13 +134,13 @@ int main(int argc, char** argv)
     const double conv = kvbench::medianMs([&] { convert(s, "big.bmp"); });
     const double plain = kvbench::medianMs([&] { plainPass(s); });
     const double small = kvbench::medianMs([&] { convert(s, "small.bmp"); });
-    std::printf("%d x %d 24-bit: conversion %.1f ms, plain pass %.1f ms, ratio %.2f (target <= 3); "
+    std::printf("%d x %d 24-bit: conversion %.1f ms, plain pass %.1f ms, ratio %.2f (target <= 3) %s; "
                 "360 x 120: %.2f ms\n",
-                s.width, s.height, conv, plain, conv / plain, small);
+                s.width, s.height, conv, plain, conv / plain, kvbench::verdict(conv <= 3 * plain), small);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* f : {"big.bmp", "small.bmp", "K.ini", "Image.cnv", "Image.bmp"})
         std::remove((s.dir + "/" + f).c_str());
     ::rmdir(s.dir.c_str());
-    return 0;
+    return kvbench::exitStatus(0);
 }

@@ -246,16 +246,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&rep);
     if (rep.has("BM_CachedRead") && rep.has("BM_ReparseRead")) {
         double ratio = rep.ns["BM_ReparseRead"] / rep.ns["BM_CachedRead"];
-        std::printf("cached/re-parse ratio: %.1fx (target>=20) %s\n", ratio, ratio >= 20 ? "met" : "NOT met");
+        std::printf("cached/re-parse ratio: %.1fx (target>=20) %s\n", ratio, kvbench::verdict(ratio >= 20));
     }
     if (rep.has("BM_CardDefinitionsCold")) {
         double ms = rep.ns["BM_CardDefinitionsCold"] / 1e6;
-        std::printf("cold card-definition read: %.3f ms (target<5ms) %s", ms, ms < 5 ? "met" : "NOT met");
+        std::printf("cold card-definition read: %.3f ms (target<5ms) %s", ms, kvbench::verdict(ms < 5));
         if (rep.has("BM_CardDefinitionsWarm"))
             std::printf(", warm %.3f ms", rep.ns["BM_CardDefinitionsWarm"] / 1e6);
         std::printf("\n");
     }
     g_env.reset();
     benchmark::Shutdown();
-    return 0;
+    return kvbench::exitStatus(0);
 }

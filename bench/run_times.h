@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,13 +18,20 @@ namespace kvbench {
 class TimesReporter : public benchmark::ConsoleReporter {
 public:
     // Nanoseconds per iteration by benchmark name; failed runs are left out.
+    // A benchmark run with repetitions is known by the median of its runs,
+    // under its function name: one run on a busy machine says little.
     std::map<std::string, double> ns;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                ns[r.benchmark_name()] = r.GetAdjustedRealTime() * factor(r.time_unit);
+        for (const Run& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred)
+                continue;
+            const double t = r.GetAdjustedRealTime() * factor(r.time_unit);
+            ns[r.benchmark_name()] = t;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                ns[r.run_name.function_name] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     bool has(const std::string& name) const { return ns.count(name) != 0; }
@@ -57,6 +65,34 @@ template <class F> double medianMs(F f)
         t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
     }
     return median(std::move(t));
+}
+
+// The exit status of a run whose only fault is a missed target, so that
+// `make bench` can tell a miss (listed at its end) from a failure.
+constexpr int kMissedStatus = 3;
+
+inline bool& anyMissed()
+{
+    static bool missed = false;
+    return missed;
+}
+
+// The word a target's line ends with; "NOT met" is what `make bench` lists.
+inline const char* verdict(bool met)
+{
+    if (!met)
+        anyMissed() = true;
+    return met ? "met" : "NOT met";
+}
+
+// The program's exit status: a failure as it is, else kMissedStatus when a
+// target was missed. A smoke run (KV_BENCH_SMOKE) times too briefly to judge
+// and only shows that the program runs, so a miss there is no failure.
+inline int exitStatus(int status)
+{
+    if (status != 0)
+        return status;
+    return anyMissed() && !std::getenv("KV_BENCH_SMOKE") ? kMissedStatus : 0;
 }
 
 }  // namespace kvbench

@@ -88,8 +88,8 @@ void BM_ConvertAndCut(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ReadOnceWriteTwice)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertAndCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOnceWriteTwice)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConvertAndCut)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -123,9 +123,9 @@ int main(int argc, char** argv)
         const double ratio = rep.ns["BM_ConvertAndCut"] / rep.ns["BM_ReadOnceWriteTwice"];
         std::printf("convert + cut: %.2f ms, read once + write twice %.2f ms, ratio %.2fx (target<=4x) %s\n",
                     rep.ns["BM_ConvertAndCut"] / 1e6, rep.ns["BM_ReadOnceWriteTwice"] / 1e6, ratio,
-                    ratio <= 4 ? "met" : "NOT met");
+                    kvbench::verdict(ratio <= 4));
     }
     g_boxes.reset();
     g_env.reset();
-    return status;
+    return kvbench::exitStatus(status);
 }

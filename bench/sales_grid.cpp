@@ -88,8 +88,8 @@ void BM_ViewSalesLoad(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewSalesLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewSalesLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -112,12 +112,11 @@ int main(int argc, char** argv)
     if (rep.has("BM_FillOnly") && rep.has("BM_ViewSalesLoad")) {
         const double ratio = rep.ns["BM_ViewSalesLoad"] / rep.ns["BM_FillOnly"];
         std::printf("ViewSales load %.2f ms, fill only %.2f ms, ratio %.2fx (target<=3x) %s\n",
-                    rep.ns["BM_ViewSalesLoad"] / 1e6, rep.ns["BM_FillOnly"] / 1e6, ratio,
-                    ratio <= 3 ? "met" : "NOT met");
+                    rep.ns["BM_ViewSalesLoad"] / 1e6, rep.ns["BM_FillOnly"] / 1e6, ratio, kvbench::verdict(ratio <= 3));
     }
     kavora::salesViews() = kavora::SalesViews{};
     kavora::salesWindows() = kavora::SalesWindows{};
     g_boxes.reset();
     g_env.reset();
-    return status;
+    return kvbench::exitStatus(status);
 }

@@ -86,8 +86,8 @@ int main(int argc, char** argv)
         const double ratio = rep.ns["BM_MakeDateTree"] / rep.ns["BM_PlainListing"];
         std::printf("MakeDateTree %.2f ms, plain listing %.2f ms, ratio %.2fx (target<=5x) %s\n",
                     rep.ns["BM_MakeDateTree"] / 1e6, rep.ns["BM_PlainListing"] / 1e6, ratio,
-                    ratio <= 5 ? "met" : "NOT met");
+                    kvbench::verdict(ratio <= 5));
     }
     g_env.reset();
-    return status;
+    return kvbench::exitStatus(status);
 }

@@ -179,12 +179,12 @@ int main(int argc, char** argv)
                      base = rep.ns["BM_LineReadAndDurableWrites"];
         std::printf("record list + delete list: %.2f ms; line read %.2f ms (ratio %.2fx); line read + the same "
                     "durable writes %.2f ms: ratio %.2fx (target<=3x) %s\n",
-                    work / 1e6, read / 1e6, work / read, base / 1e6, work / base, work / base <= 3 ? "met" : "NOT met");
+                    work / 1e6, read / 1e6, work / read, base / 1e6, work / base, kvbench::verdict(work / base <= 3));
     }
     if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
     g_boxes.reset();
     g_env.reset();
     benchmark::Shutdown();
-    return status;
+    return kvbench::exitStatus(status);
 }

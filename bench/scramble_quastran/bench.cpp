@@ -208,11 +208,16 @@ int main(int argc, char** argv)
     const double q = best(reporter, "BM_QuastranPlu"), durable = best(reporter, "BM_DurableCpPlu"),
                  cp = best(reporter, "BM_CpPlu");
     if (q > 0 && durable > 0) {
-        std::printf("QUASTRAN PLU / durable copy (copy + fsync): %.2f x (target <= 2 x)%s\n", q / durable,
-                    q / durable <= 2 ? "" : "  NOT MET");
+        std::printf("QUASTRAN PLU / durable copy (copy + fsync): %.2f x (target <= 2 x) %s\n", q / durable,
+                    kvbench::verdict(q / durable <= 2));
         if (cp > 0)
             std::printf("QUASTRAN PLU / cp (not durable, for comparison): %.2f x\n", q / cp);
     }
+    for (const char* fn : {"BM_CipherEncipher", "BM_CipherDecipher"})
+        if (const double ns = best(reporter, fn); ns > 0) {
+            const double mbs = static_cast<double>(fs::file_size(cipherFolder() / "DATA/big.lnk")) * 1e3 / ns;
+            std::printf("%s: %.1f MB/s (target >= 20 MB/s) %s\n", fn, mbs, kvbench::verdict(mbs >= 20));
+        }
     fs::remove_all(scratch());
-    return 0;
+    return kvbench::exitStatus(0);
 }

@@ -679,6 +679,60 @@ std::int32_t endPage(const PageSet& s, std::string_view name, std::int32_t& colu
     return c.RecordColumnCount + columns;
 }
 
+// The code list of a set's first file as its last whole walk collected it.
+// Collecting walks every record, so a first load takes it from here instead,
+// but only for provably the same file: the same identity, settled (a change
+// could not hide in its time stamp), and no change by this process since.
+struct CodeListCopy {
+    bool valid = false;
+    plat::FileIdentity id;
+    std::uint64_t writes = 0, recordLength = 0;
+    std::int32_t records = 0;
+    std::vector<char> pluCodes;
+    std::vector<std::string> recordCodes;
+};
+
+CodeListCopy& codeListCopy(const PageSet& s)
+{
+    static CodeListCopy copies[2];
+    return copies[s.plu ? 1 : 0];
+}
+
+bool takeCodeList(const PageSet& s, const plat::PosFile& f, std::uint64_t L, std::int32_t records)
+{
+    CodeListCopy& copy = codeListCopy(s);
+    auto id = f.identity();
+    if (!copy.valid || !id || !(*id == copy.id) || id->size != f.length() || copy.writes != plat::localWriteCount() ||
+        copy.recordLength != L || copy.records != records)
+        return false;
+    if (s.plu)
+        C().PluCodeList = copy.pluCodes;
+    else
+        C().RecordCodeList = copy.recordCodes;
+    setSetCount(s, records);
+    return true;
+}
+
+void keepCodeList(const PageSet& s, const plat::PosFile& f, const std::optional<plat::FileIdentity>& before,
+                  std::uint64_t writesBefore, std::uint64_t L, std::int32_t records)
+{
+    CodeListCopy& copy = codeListCopy(s);
+    copy.valid = false;
+    auto after = f.identity();
+    if (!before || !after || !(*after == *before) || before->size != f.length() || !plat::identityIsSettled(*before) ||
+        plat::localWriteCount() != writesBefore || setCount(s) != records)
+        return;
+    copy.id = *before;
+    copy.writes = writesBefore;
+    copy.recordLength = L;
+    copy.records = records;
+    if (s.plu)
+        copy.pluCodes = C().PluCodeList;
+    else
+        copy.recordCodes = C().RecordCodeList;
+    copy.valid = true;
+}
+
 std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_t first, std::int32_t most,
                             double& recordLength)
 {
@@ -713,10 +767,19 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
     }
     recordLength = double(L);
     std::int32_t rows = 0;
-    const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, 65536 / L);
+    const bool reused = firstGroup && takeCodeList(s, f, L, records);
+    const bool collect = firstGroup && !reused;
+    // With the code list taken, only the page's records are read.
+    const std::uint64_t chunkRecords =
+        reused ? std::uint64_t(std::clamp(most, 1, kMaxWindowRows)) : std::max<std::uint64_t>(1, 65536 / L);
     std::string buf;  // one buffer for every chunk
-    for (std::int32_t r = 1; r <= records;) {
-        if (!firstGroup && (rows >= most || rows >= kMaxWindowRows))
+    std::optional<plat::FileIdentity> before;
+    const std::uint64_t writesBefore = plat::localWriteCount();
+    if (collect)
+        if (auto id = f.identity())
+            before = *id;
+    for (std::int32_t r = reused ? std::max(1, first) : 1; r <= records;) {
+        if (!collect && (rows >= most || rows >= kMaxWindowRows))
             break;
         if (!f.readInto(std::uint64_t(r - 1) * L, std::size_t(chunkRecords * L), buf) || buf.empty())
             break;
@@ -730,12 +793,14 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
             }
             if (r >= first && rows < most && rows < kMaxWindowRows)
                 SplitRecord(rec, n, ++rows);
-            if (firstGroup)
+            if (collect)
                 putCode(s, r, rec);
         }
-        if (firstGroup)
+        if (collect)
             setSetCount(s, r - 1);
     }
+    if (collect)
+        keepCodeList(s, f, before, writesBefore, L, records);
     if (firstGroup && !s.plu) {
         c.RecordKeyLength = std::int32_t(trimBlanks(c.RecordCodeList.size() > 1 ? c.RecordCodeList[1] : "").size());
     }

@@ -34,8 +34,25 @@ std::vector<std::string> splitFields(std::string_view v)
     return out;
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // "&H" value of up to two hexadecimal digits.
-std::int32_t hexCode(std::string_view digits) { return intValue("&H" + std::string(digits)); }
+std::int32_t hexCode(std::string_view digits)
+{
+    // Two plain digits, the usual case, without the general parser.
+    if (digits.size() == 2 && hexDigit(digits[0]) >= 0 && hexDigit(digits[1]) >= 0)
+        return hexDigit(digits[0]) * 16 + hexDigit(digits[1]);
+    return intValue("&H" + std::string(digits));
+}
 
 }  // namespace
 

@@ -11,6 +11,25 @@
 
 namespace plat {
 
+// What tells one state of a file from another: a file replaced through a
+// rename has another inode, one written in place another time (or size).
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// True when any later change of the file must give it another identity: its
+// last change (the ctime, which no caller can set) lies further back than
+// the coarsest file time step, so a write now cannot share its time stamp.
+bool identityIsSettled(const FileIdentity& id);
+
+// How many changes this process has made to files through this layer
+// (committed replacements, which also carry writeAt, copies, moves and
+// deletions), counted before each takes effect. Unchanged since a read, and
+// the file's identity unchanged too, nothing of ours has touched the file.
+std::uint64_t localWriteCount();
+
 class PosFile {
 public:
     static Result<PosFile> openRead(std::string_view windowsPath);
@@ -21,6 +40,8 @@ public:
     // The same into `out`, whose storage is used again: a reader walking a
     // file in chunks allocates once. On failure `out` is left empty.
     Result<void> readInto(std::uint64_t offset, std::size_t n, std::string& out) const;
+    // The open file's identity as it is now.
+    Result<FileIdentity> identity() const;
 
 private:
     PosFile(Fd fd, std::uint64_t length) : fd_(std::move(fd)), length_(length) {}

@@ -184,6 +184,7 @@ Result<void> AtomicFileWriter::commit()
 {
     if (done_ || !fd_)
         return fail(kGenFailure);
+    detail::noteLocalWrite();
     Code err = 0;
     if (::fsync(fd_.get()) != 0)
         err = codeFromErrno(errno);

@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "files_internal.h"
+
 namespace plat {
 
 Result<ExclusiveFile> ExclusiveFile::open(const std::string& nativePath, Mode mode)
@@ -48,6 +50,7 @@ Result<std::string> ExclusiveFile::readAt(std::uint64_t offset, std::size_t size
 namespace {
 Result<void> writeLoop(int fd, std::string_view bytes, off_t at)
 {
+    detail::noteLocalWrite();
     const char* p = bytes.data();
     std::size_t n = bytes.size();
     while (n > 0) {

@@ -87,4 +87,7 @@ struct SplitPath {
 };
 SplitPath splitLast(std::string_view windowsPath);
 
+// Counted by every change that this layer makes to a file (see localWriteCount).
+void noteLocalWrite();
+
 }  // namespace plat::detail

@@ -1,5 +1,6 @@
 #include "plat/fs.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include "files_internal.h"
 #include "plat/atomic.h"
 #include "plat/path.h"
+#include "plat/posfile.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -15,6 +17,15 @@
 #include <sys/syscall.h>
 
 namespace plat {
+
+namespace {
+std::atomic<std::uint64_t> gLocalWrites{0};
+}
+
+void detail::noteLocalWrite() { gLocalWrites.fetch_add(1, std::memory_order_acq_rel); }
+
+std::uint64_t localWriteCount() { return gLocalWrites.load(std::memory_order_acquire); }
+
 namespace {
 
 Result<struct stat> statOf(const std::string& native)
@@ -133,6 +144,7 @@ Result<void> deleteFile(std::string_view path)
         return fail(codeFromErrno(errno));
     if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && detail::isReadOnlyMode(st.st_mode)))
         return fail(kAccessDenied);
+    detail::noteLocalWrite();
     if (::unlink(n->c_str()) != 0)
         return fail(codeFromErrno(errno));
     return {};
@@ -160,6 +172,7 @@ Result<void> copyFile(std::string_view src, std::string_view dst, bool replace)
         if (S_ISDIR(dst_st.st_mode) || detail::isReadOnlyMode(dst_st.st_mode))
             return fail(kAccessDenied);
     }
+    detail::noteLocalWrite();
     return copyNative(*s, *sst, *d);
 }
 
@@ -175,6 +188,7 @@ Result<void> moveFile(std::string_view src, std::string_view dst)
     }, dst_st{};
     if (::lstat(s->c_str(), &sst) != 0)
         return fail(codeFromErrno(errno));
+    detail::noteLocalWrite();
     // Without an existing entry the resolved path keeps the name as written.
     std::string target = *d;
     if (::lstat(d->c_str(), &dst_st) == 0) {

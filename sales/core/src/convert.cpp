@@ -179,25 +179,39 @@ bool SalesConversion::ConvertDatToCsv(std::string_view kind, std::string_view ba
     std::string source = commWorkDir() + std::string(base) + ".dat";
     std::string target = folder + std::string(base) + ".csv";
     KillIfExists(target);
+    if (cutList != "HextoDecimal") {
+        auto bytes = plat::readFile(source);
+        if (!bytes)
+            return false;
+        // Straight from the read bytes into the written ones: no line is kept on its own.
+        std::string out, kept;
+        out.reserve(bytes->size() + bytes->size() / 8);
+        forEachLine(*bytes, [&](std::string_view line) {
+            kept.clear();
+            CutFields(line, kept, cutList);
+            appendConvertedQuotedText(kept, out);
+            out += "\r\n";
+        });
+        if (!plat::writeFileAtomic(target, out)) {
+            KillIfExists(target);
+            return false;
+        }
+        return true;
+    }
     auto lines = readLines(source);
     if (!lines)
         return false;
     std::vector<std::string> out;
     out.reserve(lines->size());
-    if (cutList == "HextoDecimal") {
-        for (const auto& line : *lines) {
-            std::size_t p = line.find(',');
-            if (p == std::string::npos)
-                break;
-            long long n = static_cast<long long>(vb::val("&H" + line.substr(0, p)));
-            std::string number = std::to_string(n);
-            if (kavora::IsDeleteRecord(kind, number))
-                continue;
-            out.push_back(number + line.substr(p));
-        }
-    } else {
-        for (const auto& line : *lines)
-            out.push_back(ConvertQuotedText(CutFields(line, cutList)));
+    for (const auto& line : *lines) {
+        std::size_t p = line.find(',');
+        if (p == std::string::npos)
+            break;
+        long long n = static_cast<long long>(vb::val("&H" + line.substr(0, p)));
+        std::string number = std::to_string(n);
+        if (kavora::IsDeleteRecord(kind, number))
+            continue;
+        out.push_back(number + line.substr(p));
     }
     if (!writeLines(target, out)) {
         KillIfExists(target);
@@ -373,24 +387,32 @@ bool SalesConversion::SplitX1X2File(std::string_view base, const std::string& fo
     std::string source = folder + std::string(base) + ".csv";
     std::string target = folder + std::string(base) + std::string(suffix) + ".csv";
     KillIfExists(target);
-    auto lines = readLines(source);
-    if (!lines)
+    auto bytes = plat::readFile(source);
+    if (!bytes)
         return false;
     const std::string& m = machine();
     bool reorder = (m == "RQ-K516U" || m == "RQ-K716U") && base != "Clerk";
-    std::vector<std::string> out;
-    for (const auto& line : *lines) {
+    std::string out, kept;
+    out.reserve(bytes->size());
+    bool any = false;
+    forEachLine(*bytes, [&](std::string_view line) {
         if (!range.all()) {
-            double n = vb::val(kv::firstCsvField(line));
+            double n = fieldNumber(kv::firstCsvField(line));
             if (n < range.from || n > range.to)
-                continue;
+                return;
         }
-        std::string kept = CutFields(line, cutList);
-        out.push_back(reorder ? ReorderSalesFields(kept) : kept);
-    }
-    if (out.empty())
+        kept.clear();
+        CutFields(line, kept, cutList);
+        if (reorder)
+            appendReorderedSalesFields(kept, out);
+        else
+            out += kept;
+        out += "\r\n";
+        any = true;
+    });
+    if (!any)
         return false;
-    if (!writeLines(target, out)) {
+    if (!plat::writeFileAtomic(target, out)) {
         KillIfExists(target);
         return false;
     }

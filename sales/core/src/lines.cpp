@@ -1,7 +1,7 @@
 #include "sales/lines.h"
 
+#include <bitset>
 #include <cctype>
-#include <set>
 
 #include "kavora/codetable.h"
 #include "kv/vb.h"
@@ -12,16 +12,7 @@ namespace sales {
 std::vector<std::string> splitFileLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t lf = bytes.find('\n', start);
-        std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-        std::size_t cut = (end > start && bytes[end - 1] == '\r' && lf != std::string_view::npos) ? end - 1 : end;
-        lines.emplace_back(bytes.substr(start, cut - start));
-        if (lf == std::string_view::npos)
-            break;
-        start = lf + 1;
-    }
+    forEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -66,39 +57,69 @@ std::vector<std::string_view> splitFields(std::string_view line)
 
 namespace {
 
-std::set<long> parseCutList(std::string_view cutList)
-{
-    std::set<long> cut;
-    std::size_t start = 0;
-    while (start <= cutList.size()) {
-        std::size_t comma = cutList.find(',', start);
-        std::string_view piece =
-            cutList.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        long n = static_cast<long>(vb::val(piece));
-        if (n > 0)
-            cut.insert(n);
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
-    return cut;
-}
-
 constexpr std::size_t kMaxFields = 998;
+
+// The field numbers of a cut list that can name a field (1 to 998).
+class CutSet {
+public:
+    explicit CutSet(std::string_view cutList)
+    {
+        std::size_t start = 0;
+        while (start <= cutList.size()) {
+            std::size_t comma = cutList.find(',', start);
+            std::string_view piece =
+                cutList.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+            const double n = fieldNumber(piece);
+            if (n >= 1 && n < double(kMaxFields + 1))
+                cut_.set(static_cast<std::size_t>(n));
+            if (comma == std::string_view::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    bool has(std::size_t field) const { return field < cut_.size() && cut_.test(field); }
+
+private:
+    std::bitset<kMaxFields + 1> cut_;
+};
 
 bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
 
+double fieldNumber(std::string_view text)
+{
+    // Plain digits are by far the most common field: read them directly.
+    if (!text.empty() && text.size() <= 9) {
+        long n = 0;
+        std::size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            n = n * 10 + (text[i] - '0');
+        if (i == text.size())
+            return static_cast<double>(n);
+    }
+    return vb::val(text);
+}
+
 void CutFields(std::string_view line, std::string& output, std::string_view cutList)
 {
-    std::set<long> cut = parseCutList(cutList);
-    auto fields = splitFields(line);
-    std::size_t n = std::min(fields.size(), kMaxFields);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (cut.count(static_cast<long>(i + 1)))
-            continue;
-        output.append(fields[i]);
+    const CutSet cut(cutList);
+    bool quoted = false;
+    std::size_t start = 0, field = 1;
+    for (std::size_t i = 0; i < line.size() && field <= kMaxFields; ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == ',' && !quoted) {
+            if (!cut.has(field)) {
+                output.append(line.substr(start, i - start));
+                output += ',';
+            }
+            ++field;
+            start = i + 1;
+        }
+    }
+    if (field <= kMaxFields && !cut.has(field)) {
+        output.append(line.substr(start));
         output += ',';
     }
     if (!output.empty() && output.back() == ',')
@@ -144,35 +165,46 @@ std::string quoteCsvText(std::string_view text)
     return out;
 }
 
-std::string ConvertQuotedText(std::string_view line)
+void appendConvertedQuotedText(std::string_view line, std::string& out)
 {
     std::size_t p1 = line.find('"');
-    if (p1 == std::string_view::npos)
-        return std::string(line);
-    std::size_t p2 = line.find('"', p1 + 1);
-    if (p2 == std::string_view::npos)
-        return std::string(line);
+    std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find('"', p1 + 1);
+    if (p2 == std::string_view::npos) {
+        out.append(line);
+        return;
+    }
     // Only a whole quoted field of hex digit pairs is register text; anything
     // else (a filler, a text already converted) stays as it is.
     bool fieldStart = p1 == 0 || line[p1 - 1] == ',';
     bool fieldEnd = p2 + 1 == line.size() || line[p2 + 1] == ',';
     std::string_view hex = line.substr(p1 + 1, p2 - p1 - 1);
-    if (!fieldStart || !fieldEnd || hex.size() % 2 != 0)
-        return std::string(line);
-    for (char c : hex)
-        if (!isHexDigit(c))
-            return std::string(line);
+    bool registerText = fieldStart && fieldEnd && hex.size() % 2 == 0;
+    for (std::size_t i = 0; registerText && i < hex.size(); ++i)
+        registerText = isHexDigit(hex[i]);
+    if (!registerText) {
+        out.append(line);
+        return;
+    }
     std::string text = kavora::EcrHexToText(hex);
     std::size_t nul = text.find('\0');
     if (nul != std::string::npos)
         text.resize(nul);
-    std::string out(line.substr(0, p1));
-    out += quoteCsvText(text);
+    out.append(line.substr(0, p1));
+    if (text.find_first_of(",\"") == std::string::npos)
+        out += text;
+    else
+        out += quoteCsvText(text);
     out.append(line.substr(p2 + 1));
+}
+
+std::string ConvertQuotedText(std::string_view line)
+{
+    std::string out;
+    appendConvertedQuotedText(line, out);
     return out;
 }
 
-std::string ReorderSalesFields(std::string_view line)
+void appendReorderedSalesFields(std::string_view line, std::string& out)
 {
     std::size_t commas[7];
     std::size_t k = 0;
@@ -183,13 +215,21 @@ std::string ReorderSalesFields(std::string_view line)
         else if (line[i] == ',' && !quoted)
             commas[k++] = i;
     }
-    if (k < 2)
-        return std::string(line);
+    if (k < 2) {
+        out.append(line);
+        return;
+    }
     std::size_t a = commas[k - 2], b = commas[k - 1];
-    std::string out(line.substr(0, a));
+    out.append(line.substr(0, a));
     out.append(line.substr(b));
     out += ',';
     out.append(line.substr(a + 1, b - a - 1));
+}
+
+std::string ReorderSalesFields(std::string_view line)
+{
+    std::string out;
+    appendReorderedSalesFields(line, out);
     return out;
 }
 

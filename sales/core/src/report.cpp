@@ -63,7 +63,12 @@ std::optional<std::string> quantityText(std::string_view field, int divisor)
     auto v = vb::cdbl(kv::trimBlanks(field));
     if (!v)
         return std::nullopt;
-    return vb::cstr(*v / divisor);
+    const double q = *v / divisor;
+    // A whole number of up to 15 digits prints as its digits, as vb::cstr
+    // prints it, without the general formatter.
+    if (q == std::trunc(q) && std::fabs(q) < 1e15)
+        return std::to_string(static_cast<long long>(q));
+    return vb::cstr(q);
 }
 
 std::string hourText(int hourNumber) { return std::to_string(hourNumber - 1) + ":00"; }

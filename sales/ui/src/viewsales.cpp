@@ -4,10 +4,13 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStatusBar>
 #include <QStringList>
+#include <vector>
 
 #include "common.h"
 #include "printout.h"
@@ -42,18 +45,48 @@ struct ViewSalesWindow::Impl {
 
 namespace {
 
+// Word widths in one font, each word measured once: a report repeats its
+// words from row to row. The keys are views into the measured texts, which
+// are kept (shared, not copied) while the widths are.
+class WordWidths {
+public:
+    explicit WordWidths(const QFont& font) : font_(font), space_(ui::twips::textWidthPixels(font, QStringLiteral(" ")))
+    {
+    }
+    int space() const { return space_; }
+    // The width of word, a part of text.
+    int operator()(QStringView word, const QString& text)
+    {
+        auto it = widths_.constFind(word);
+        if (it != widths_.cend())
+            return *it;
+        if (texts_.empty() || !texts_.back().isSharedWith(text))
+            texts_.push_back(text);
+        const int w = ui::twips::textWidthPixels(font_, word.toString());
+        widths_.insert(word, w);
+        return w;
+    }
+
+private:
+    QFont font_;
+    int space_;
+    std::vector<QString> texts_;
+    QHash<QStringView, int> widths_;
+};
+
 // Lines of a text word-wrapped at `width` pixels; an empty text is one line.
-int wrappedLines(const QFont& font, const QString& text, int width)
+int wrappedLines(WordWidths& widths, const QString& text, int width)
 {
+    // One word on one line never wraps.
+    if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')))
+        return 1;
     int lines = 0;
-    for (const QString& para : text.split(QLatin1Char('\n'))) {
+    for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
         ++lines;
         int used = 0;
-        const QStringList words = para.split(QLatin1Char(' '));
-        const int space = ui::twips::textWidthPixels(font, QStringLiteral(" "));
-        for (int i = 0; i < words.size(); ++i) {
-            const int ww = ui::twips::textWidthPixels(font, words[i]);
-            const int need = used == 0 ? ww : used + space + ww;
+        for (QStringView word : para.split(QLatin1Char(' '))) {
+            const int ww = widths(word, text);
+            const int need = used == 0 ? ww : used + widths.space() + ww;
             if (used > 0 && need > width) {
                 ++lines;
                 used = ww;
@@ -296,19 +329,37 @@ void ViewSalesWindow::onLoad()
         texts.beforePluRecord = [] { QApplication::processEvents(); };
         sales::InputReader in(std::move(*bytes));
         int record = 0;
+        const int above = g->rows();  // the header row
+        std::string line;             // the row's cells joined by tabs, converted at once
         const bool ok =
             sales::readReportRows(in, model, kind, texts, [&](const std::vector<std::string>& row, bool rightFirst) {
-                QStringList cells;
-                for (const std::string& c : row)
-                    cells << q(c);
-                g->addItem(cells.join(QLatin1Char('\t')));
+                line.clear();
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    if (i > 0)
+                        line += '\t';
+                    line += row[i];
+                }
                 ++record;
+                // The record's row, its cells as AddItem fills them. Rows are
+                // made ahead in blocks rather than inserted one by one (the grid
+                // is hidden meanwhile); the count is cut to the records read below.
+                const int r = above + record - 1;
+                if (g->rows() <= r)
+                    g->setRows(std::max(r + 1, 2 * g->rows()));
+                const QStringList cells = q(line).split(QLatin1Char('\t'));
+                {
+                    // Only the hidden grid's repaints listen to a cell's change.
+                    const QSignalBlocker quiet(g->model());
+                    for (int c = 0; c < g->cols(); ++c)
+                        g->setTextMatrix(r, c, c < cells.size() ? cells[c] : QString());
+                }
                 if (rightFirst) {
                     g->setRow(record);
                     g->setCol(0);
                     g->setCellAlignment(7);
                 }
             });
+        g->setRows(above + record);
         if (!ok) {
             fail();
         } else if (!layout->graphParam.empty()) {
@@ -391,18 +442,22 @@ void ViewSalesWindow::AutoFitSalesGrid()
     ui::FlexGrid* g = d_->flexSales;
     g->setRedraw(false);
     const QFont font = g->font();
+    WordWidths widths(font);
     const int tpp = ui::twips::twipsPerPixel();
     const int h = ui::twips::textMetrics(font).height * tpp;
     for (int c = 0; c < g->cols(); ++c) {
         const int widthPx = ui::twips::toPixels(g->colWidth(c));
         for (int r = 0; r < g->rows(); ++r) {
             // FitSalesGridCell: the cell's text wrapped at its column width.
-            g->setRow(r);
-            g->setCol(c);
-            const int n = wrappedLines(font, g->textMatrix(r, c), widthPx);
+            const int n = wrappedLines(widths, g->textMatrix(r, c), widthPx);
             if (g->rowHeight(r) < n * h)
                 g->setRowHeight(r, n * h);
         }
+    }
+    // Each fitted cell became the current one in turn: the last one stays so.
+    if (g->rows() > 0 && g->cols() > 0) {
+        g->setRow(g->rows() - 1);
+        g->setCol(g->cols() - 1);
     }
     g->setRedraw(true);
 }

@@ -1,5 +1,13 @@
 // Paged PLU files, the code search and the paged writers.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "card_fixture.h"
+#include "plat/posfile.h"
 
 using namespace kavora;
 
@@ -198,6 +206,50 @@ TEST_F(Paging, RecordSetKeepsTwelveCharacterCodes)
     code = "BB";
     ASSERT_EQ(FindRecord(code, 1, record), 0);
     EXPECT_EQ(code, "CD          ");
+}
+
+// A first load takes the code list from its last whole walk only while the
+// file is provably the one walked: a rewrite in place that keeps the size and
+// puts the modification time back is read anew.
+TEST_F(Paging, CodeListIsWalkedAgainAfterAnyChangeOfTheFile)
+{
+    pluFile(250);
+    const std::string native = env.path() + "/pludata.lnk";
+    // The code list is only kept for a file whose last change lies further
+    // back than a time stamp step; wait for that (bounded against a hang).
+    auto settled = [&] {
+        auto f = plat::PosFile::openRead(winPath("pludata.lnk"));
+        if (!f)
+            return false;
+        auto id = f->identity();
+        return id && plat::identityIsSettled(*id);
+    };
+    for (int i = 0; i < 100 && !settled(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settled());
+
+    auto& c = cardData();
+    ASSERT_TRUE(LoadRecords(0, 101, 100));  // walks the file and keeps its codes
+    ASSERT_TRUE(LoadRecords(0, 201, 100));  // the same file: its window is read, the codes taken
+    EXPECT_EQ(cell(2, 1), "000201");
+    EXPECT_EQ(cell(2, 50), "000250");
+    EXPECT_EQ(cell(1, 51), "NULL");
+    EXPECT_EQ(c.PluRecordCount, 250);
+    EXPECT_EQ(pluCode(1), "0001");
+    EXPECT_EQ(pluCode(250), "0250");
+
+    struct stat before {};
+    ASSERT_EQ(::stat(native.c_str(), &before), 0);
+    {
+        std::fstream f(native, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(249 * 13);
+        f.write("9999", 4);
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+    ASSERT_TRUE(LoadRecords(0, 1, 100));
+    EXPECT_EQ(pluCode(250), "9999");
+    EXPECT_EQ(pluCode(249), "0249");
 }
 
 }  // namespace

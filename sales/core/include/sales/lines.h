@@ -13,7 +13,22 @@
 
 namespace sales {
 
-// Lines of a file's bytes (CR LF or LF; a lone CR stays in the line).
+// Calls f with each line of a file's bytes, as a view into them (CR LF or
+// LF; a lone CR stays in the line; a last line without an end counts).
+template <class F> void forEachLine(std::string_view bytes, F&& f)
+{
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t lf = bytes.find('\n', start);
+        std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+        std::size_t cut = (end > start && bytes[end - 1] == '\r' && lf != std::string_view::npos) ? end - 1 : end;
+        f(bytes.substr(start, cut - start));
+        if (lf == std::string_view::npos)
+            break;
+        start = lf + 1;
+    }
+}
+// Lines of a file's bytes, as forEachLine gives them.
 std::vector<std::string> splitFileLines(std::string_view bytes);
 // The lines of a file (Windows path, any case); an empty file has none.
 plat::Result<std::vector<std::string>> readLines(std::string_view path);
@@ -31,6 +46,8 @@ std::vector<std::string_view> splitFields(std::string_view line);
 // cleared first, so callers may accumulate.
 void CutFields(std::string_view line, std::string& output, std::string_view cutList);
 std::string CutFields(std::string_view line, std::string_view cutList);
+// A field or cut-list entry read as a number, as vb::val reads it.
+double fieldNumber(std::string_view text);
 
 // field = the characters from position (1-based) to the next "," or the end;
 // position becomes the index after that "," or 0 at the end.
@@ -41,6 +58,8 @@ void GetNextField(std::string_view text, std::size_t& position, std::string& fie
 // register-to-PC code table), cut before a NUL; a text holding "," or a
 // quote is written quoted with quotes doubled. Any other line is unchanged.
 std::string ConvertQuotedText(std::string_view line);
+// The same, appended to out.
+void appendConvertedQuotedText(std::string_view line, std::string& out);
 // Quotes a text for a CSV field when it holds "," or a double quote.
 std::string quoteCsvText(std::string_view text);
 
@@ -48,6 +67,8 @@ std::string quoteCsvText(std::string_view text);
 // last but one of a line of three to seven (the last two swap); lines of one
 // or two fields are unchanged. Commas inside quotes are not counted.
 std::string ReorderSalesFields(std::string_view line);
+// The same, appended to out.
+void appendReorderedSalesFields(std::string_view line, std::string& out);
 
 // Deletes the file when it exists.
 void KillIfExists(std::string_view path);
