@@ -17,6 +17,7 @@
 #include "ini_internal.h"
 #include "kv/text.h"
 #include "plat/atomic.h"
+#include "plat/fd.h"
 #include "plat/ini.h"
 #include "plat/path.h"
 #include "plat/settings.h"
@@ -332,21 +333,14 @@ public:
         // Case variants of a name share a lock.
         char name[40];
         std::snprintf(name, sizeof name, "/ini-%08x.lock", static_cast<unsigned>(kv::nameHash(native)));
-        fd_ = ::open((*dir + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0)
+        fd_.reset(::open((*dir + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd_)
             return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+        while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {}
     }
-    ~WriterLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
 
 private:
-    int fd_ = -1;
+    Fd fd_;  // the lock goes with the descriptor
 };
 
 bool writeAllFd(int fd, std::string_view bytes)

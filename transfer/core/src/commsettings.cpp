@@ -6,6 +6,7 @@
 
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
+#include "link/cmdfile.h"
 #include "plat/fs.h"
 #include "transfer/convert.h"
 #include "msgbox/msgbox.h"
@@ -102,11 +103,13 @@ std::optional<std::string> BuildCmdHeaderLine(const CommChoice& choice)
         ui::msgBox(GetMessageText(0, 202), ui::vbExclamation, GetMessageText(1, 202));
         return std::nullopt;
     }
-    const int port = choice.portIndex ? *choice.portIndex + 1 : 3;
-    const int speed = choice.speedIndex ? *choice.speedIndex : 6;
-    const int duplex = choice.duplexIndex ? *choice.duplexIndex : 2;
-    return std::to_string(*terminal) + "," + std::to_string(port) + "," + std::to_string(speed) + "," +
-           std::to_string(duplex) + "," + globals().CommWorkDir + "MELTRIN.LOG";
+    cmdfile::CommandHeader h;
+    h.TerminalId = std::to_string(*terminal);
+    h.port = choice.portIndex ? *choice.portIndex + 1 : 3;
+    h.speedIndex = choice.speedIndex ? *choice.speedIndex : 6;
+    h.mode = choice.duplexIndex ? *choice.duplexIndex : 2;
+    h.logPath = globals().CommWorkDir + "MELTRIN.LOG";
+    return cmdfile::FormatCommandHeader(h);
 }
 
 }  // namespace kavora
