@@ -16,6 +16,7 @@
 #include "flexgrid/flexgrid.h"
 #include "kavora/filelist.h"
 #include "kavora/runtime.h"
+#include "plat/testing.h"
 #include "kavora/windows.h"
 #include "plat/fs.h"
 #include "plat/path.h"
@@ -34,17 +35,7 @@ inline std::string zeroSlots(int n)
     return s;
 }
 
-inline std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
+using plat::testing::linesOf;
 
 template <class T> T* child(ui::FormHost* f, const char* name)
 {

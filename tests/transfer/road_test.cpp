@@ -15,30 +15,14 @@
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
 #include "plat/ini.h"
+#include "plat/testing.h"
 #include "vbcombo/vbcombo.h"
 #include "vbtextbox/vbtextbox.h"
 
 namespace {
 
-std::string slurp(const std::string& native)
-{
-    std::ifstream in(native, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
+using plat::testing::linesOf;
+using plat::testing::readAll;
 
 std::string hexOf(const std::string& bytes)
 {
@@ -160,14 +144,14 @@ struct Road {
             ecr.waitForFinished(20000);
         }
     }
-    std::string memory(const std::string& name) const { return slurp(mem + "/" + name); }
+    std::string memory(const std::string& name) const { return readAll(mem + "/" + name); }
     std::string seed(const std::string& name) const
     {
-        return slurp(std::string(std::getenv("KV_SOURCE_DIR")) + "/tools/ecrsim/memory/" + name);
+        return readAll(std::string(std::getenv("KV_SOURCE_DIR")) + "/tools/ecrsim/memory/" + name);
     }
     // A delete-list file as the communication program found it.
-    std::string handed(const std::string& name) const { return slurp(snap + "/" + name); }
-    std::vector<std::string> converterTails() const { return linesOf(slurp(convLog)); }
+    std::string handed(const std::string& name) const { return readAll(snap + "/" + name); }
+    std::vector<std::string> converterTails() const { return linesOf(readAll(convLog)); }
     // The entries of MELTRIN.LOG (its first line is the count).
     std::vector<std::string> logEntries() const
     {
@@ -400,7 +384,7 @@ private slots:
         QCOMPARE(plus[1], seedPlu[2]);
         QCOMPARE(r.memory("01.dat"), r.seed("01.dat"));
         QCOMPARE(r.memory("D0.dat"), r.seed("D0.dat"));
-        QVERIFY(slurp(r.trace).find("F0 /10-02/") != std::string::npos);
+        QVERIFY(readAll(r.trace).find("F0 /10-02/") != std::string::npos);
     }
 
     // The natural first step on the simulator `make run` starts: every item
@@ -500,7 +484,7 @@ private slots:
         QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("ComLogoMake"), Qt::LeftButton);
         for (const char* v : {"FAKE_GLYPHEX_LOG", "FAKE_GLYPHEX_RESULT", "FAKE_GLYPHEX_WRK"})
             unsetenv(v);
-        QCOMPARE(slurp(glog), std::string("tail=[ChildSendUncndMT] show=show\n"));
+        QCOMPARE(readAll(glog), std::string("tail=[ChildSendUncndMT] show=show\n"));
         QCOMPARE(r.f.read("TEMP/COMMAND1.CMD"), kHeader + "/10-00/;C:\\KAVTEST\\TEMP\\mlgitbl\r\n");
         QVERIFY(r.f.boxes->boxes().empty());
         QVERIFY(!r.f.exists("Image.dat"));

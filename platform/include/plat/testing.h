@@ -37,4 +37,8 @@ private:
 // The whole of a file's bytes ("" when it cannot be read).
 std::string readAll(const std::string& nativePath);
 
+// A text's lines, ended by LF or CR LF; the line end is not kept and a last
+// line end gives no empty line after it.
+std::vector<std::string> linesOf(const std::string& text);
+
 }  // namespace plat::testing

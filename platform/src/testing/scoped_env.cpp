@@ -1,6 +1,7 @@
 #include "plat/testing.h"
 
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <cerrno>
 #include <climits>
@@ -152,6 +153,18 @@ std::string readAll(const std::string& nativePath)
 {
     std::ifstream in(nativePath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        out.push_back(l);
+    }
+    return out;
 }
 
 }  // namespace plat::testing
