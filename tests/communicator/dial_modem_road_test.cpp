@@ -134,8 +134,8 @@ TEST(ModemRoad, TimeOutHangsUpWithDefaultEndCommand)
         r.profile.doc.set("Dialing Information", "TimeOut", "1200");
         SkipSleeper sleeper;
         r.dial("0123", sleeper);
-        settle(r.sim, "ATH0\r");
-        const auto cmds = r.sim.commands();
+        // A command is recorded after its bytes: wait for the command itself.
+        const auto cmds = commandsOnceThere(r.sim, 3);
         ASSERT_EQ(cmds.size(), 3u) << answer;
         EXPECT_EQ(cmds[1].text, "ATDT0123");
         EXPECT_EQ(cmds[2].text, "ATH0");
