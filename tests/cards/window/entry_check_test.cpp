@@ -11,7 +11,7 @@
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
 #include "kavora/mssage.h"
-#include "kavora/standins.h"
+#include "standins.h"
 #include "twips/twips.h"
 
 namespace {

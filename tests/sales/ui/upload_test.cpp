@@ -8,7 +8,7 @@
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
-#include "kavora/standins.h"
+#include "standins.h"
 #include "plat/path.h"
 #include "sales_app.h"
 

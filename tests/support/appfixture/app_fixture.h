@@ -25,7 +25,7 @@
 #include "kavora/filelist.h"
 #include "kavora/print.h"
 #include "kavora/runtime.h"
-#include "kavora/standins.h"
+#include "standins.h"
 #include "kavora/windows.h"
 #include "docopen/docopen.h"
 #include "filedlg/filedlg.h"

@@ -17,13 +17,8 @@
 
 namespace kavora::standins {
 
-// Records a stand-in event in standinLog(); it reaches standard error only
-// when the debug setting asks for it.
+// Records a stand-in event in standinLog().
 void note(std::string line);
-// Whether stand-in events go to standard error: [Debug] Standins in the
-// platform settings, overridden by $KAVORA_DEBUG_STANDINS; a number other
-// than 0 turns them on.
-bool standinEventsOnStderr();
 
 QWidget* newWindow(const char* name, QVBoxLayout** layout);
 QPushButton* button(QWidget* w, QVBoxLayout* layout, const char* name, const char* caption);

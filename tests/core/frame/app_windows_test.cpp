@@ -201,12 +201,11 @@ private slots:
         QVERIFY(!f.endCode);
     }
 
-    void standinEventsReachStderrOnlyWhenAsked()
+    void standinEventsStayInTheLog()
     {
         AppFixture f;
         std::vector<std::string> lines;
         kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
-        unsetenv("KAVORA_DEBUG_STANDINS");
 
         // A stand-in window of its own: the real windows log nothing.
         kavora::clearForms();
@@ -214,23 +213,6 @@ private slots:
         kavora::forms().AboutForm->ensureLoaded();
         QVERIFY(lines.empty());
         QCOMPARE(count("AboutForm Load"), 1);  // the in-memory log is kept
-
-        // [Debug] Standins in the platform settings; the environment overrides it.
-        for (auto [setting, env, expected] :
-             {std::tuple{"1", (const char*)nullptr, true}, std::tuple{"0", (const char*)nullptr, false},
-              std::tuple{"", (const char*)nullptr, false}, std::tuple{"1", "0", false}, std::tuple{"0", "2", true}}) {
-            f.env->setSetting("Debug", "Standins", setting);
-            plat::reloadSettings();
-            if (env)
-                setenv("KAVORA_DEBUG_STANDINS", env, 1);
-            else
-                unsetenv("KAVORA_DEBUG_STANDINS");
-            lines.clear();
-            kavora::forms().AboutForm->unload();
-            kavora::forms().AboutForm->ensureLoaded();
-            QCOMPARE(lines.size(), expected ? std::size_t(2) : std::size_t(0));
-        }
-        unsetenv("KAVORA_DEBUG_STANDINS");
 
         // Other lines stay.
         lines.clear();

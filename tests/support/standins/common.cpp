@@ -4,7 +4,7 @@
 
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
-#include "kavora/standins.h"
+#include "standins.h"
 #include "plaintext/plaintext.h"
 #include "plat/settings.h"
 
@@ -25,20 +25,8 @@ void installStandins()
 
 namespace standins {
 
-bool standinEventsOnStderr()
-{
-    std::string v;
-    if (const char* env = std::getenv("KAVORA_DEBUG_STANDINS"))
-        v = env;
-    else
-        v = plat::settings().value("Debug", "Standins");
-    return intValue(v) != 0;
-}
-
 void note(std::string line)
 {
-    if (standinEventsOnStderr())
-        logLine(line);
     standinLog().push_back(std::move(line));
 }
 

@@ -4,7 +4,6 @@
 #include "kavora/dialog_windows.h"
 #include "kavora/home_windows.h"
 #include "kavora/sales_windows.h"
-#include "kavora/standins.h"
 #include "kavora/transfer_windows.h"
 
 namespace kavora {
@@ -16,7 +15,6 @@ void installWindows()
     installDialogWindows();
     installTransferWindows();
     installSalesWindows();
-    installStandins();
 }
 
 }  // namespace kavora

@@ -15,8 +15,6 @@ namespace kavora {
 void installStandins();
 
 // The calls the stand-ins received, oldest first ("StartForm Load", ...).
-// They reach standard error only when [Debug] Standins of the platform
-// settings, or $KAVORA_DEBUG_STANDINS, is a number other than 0.
 std::vector<std::string>& standinLog();
 
 }  // namespace kavora
