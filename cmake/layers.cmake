@@ -1,8 +1,9 @@
 # The layers the build holds every subsystem to, checked once all folders
 # are configured:
 # - a subsystem sees (links or includes) only its own folders, the layers
-#   below it (platform/, ui/) and the small public libraries shared across
-#   subsystems (link/include, logo/logodata);
+#   below it (platform/, ui/), the subsystems it is declared to use
+#   (_kv_subsystem_uses) and the small public libraries shared across
+#   subsystems (link/include, logo/logodata); so no kavora area sees another;
 # - the programs without windows (converter/, scramble/, engine/, link/)
 #   depend neither on ui/ nor on Qt Widgets; the engine's small window is
 #   the one exception to Qt Widgets (its targets carry KV_WINDOW).
@@ -10,10 +11,16 @@
 
 include_guard(GLOBAL)
 
-# Folders of one subsystem: kavora's areas are one program.
+# Folders of one subsystem. kavora's areas (cards, home, transfer, sales)
+# stand alone on kavora's shared core/; only the program's own folder,
+# kavora/, puts them together.
 set(_kv_subsystems
-  "kavora:core,cards,home,transfer,sales" "communicator:communicator" "logo:logo" "engine:engine"
-  "converter:converter" "scramble:scramble" "link:link")
+  "kavora:kavora" "core:core" "cards:cards" "home:home" "transfer:transfer" "sales:sales"
+  "communicator:communicator" "logo:logo" "engine:engine" "converter:converter" "scramble:scramble" "link:link")
+# The other subsystems each one may use besides its own, platform/, ui/ and
+# the shared public libraries.
+set(_kv_subsystem_uses
+  "cards:core" "home:core" "transfer:core" "sales:core" "kavora:core,cards,home,transfer,sales")
 set(_kv_shared_public "link/include" "logo/logodata")
 set(_kv_no_windows converter scramble engine link)
 
@@ -29,6 +36,25 @@ function(_kv_top_folder path out)
   endif()
   string(REGEX REPLACE "/.*" "" top "${rel}")
   set(${out} "${top}" PARENT_SCOPE)
+endfunction()
+
+# Whether subsystem `sub` may use subsystem `other`.
+function(_kv_may_use sub other out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(sub STREQUAL other)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  foreach(entry IN LISTS _kv_subsystem_uses)
+    string(REPLACE ":" ";" pair "${entry}")
+    list(GET pair 0 name)
+    list(GET pair 1 uses)
+    string(REPLACE "," ";" uses "${uses}")
+    if(name STREQUAL sub AND other IN_LIST uses)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 function(_kv_subsystem_of top out)
@@ -87,7 +113,8 @@ function(_kv_allowed_path sub path out)
     return()
   endif()
   _kv_subsystem_of("${top}" owner)
-  if(owner STREQUAL sub)
+  _kv_may_use("${sub}" "${owner}" may)
+  if(may)
     return()
   endif()
   foreach(pub IN LISTS _kv_shared_public)
@@ -147,7 +174,8 @@ function(kv_check_layers)
       set(ok TRUE)
       if(NOT ltop MATCHES "^(platform|ui|)$")
         _kv_subsystem_of("${ltop}" lsub)
-        if(NOT lsub STREQUAL sub)
+        _kv_may_use("${sub}" "${lsub}" may)
+        if(NOT may)
           # Only a shared public library may be linked across subsystems.
           get_target_property(linc ${l} INTERFACE_INCLUDE_DIRECTORIES)
           set(ok FALSE)

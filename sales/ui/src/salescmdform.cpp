@@ -15,8 +15,8 @@
 #include "placement/placement.h"
 #include "sales/cmdline.h"
 #include "sales/salesform.h"
-#include "transfer/commcontrols.h"
-#include "transfer/commsettings.h"
+#include "kavora/commcontrols.h"
+#include "kavora/commsettings.h"
 #include "twips/twips.h"
 
 namespace kavora {

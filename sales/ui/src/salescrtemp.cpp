@@ -13,7 +13,7 @@
 #include "plat/path.h"
 #include "sales/cmdline.h"
 #include "sales/salesform.h"
-#include "transfer/convert.h"
+#include "kavora/workfiles.h"
 
 namespace kavora {
 

@@ -1,7 +1,8 @@
 // The settings dialog's saved settings, allowed speeds and header line.
 #include <gtest/gtest.h>
 
-#include "transfer/commsettings.h"
+#include "kavora/commsettings.h"
+#include "transfer/cmdfiles.h"
 #include "transfer_fixture.h"
 
 using namespace kavora;

@@ -1,8 +1,9 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "transfer/commcontrols.h"
-#include "transfer/commsettings.h"
+#include "kavora/commcontrols.h"
+#include "kavora/commsettings.h"
+#include "transfer/cmdfiles.h"
 #include "transfer/views.h"
 #include "twips/twips.h"
 

@@ -3,6 +3,8 @@
 // the PC since the last receive.
 #pragma once
 
+#include "kavora/commsettings.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,21 @@ bool MakeReceiveCmdFile(const std::string& header, bool initialStatusDone, int p
 bool MakeSendCmdFile(const std::string& header, int openFormChoice, int& cmdFileCount);
 bool MakeLogoCmdFile(const std::string& header, int logoIsHeader, int& cmdFileCount);
 bool MakeSettingsCmdFile(const std::string& header);
+
+}  // namespace kavora
+
+namespace kavora {
+
+// What the settings dialog's OK needs besides its controls.
+struct CmdFileContext {
+    std::int32_t procMode = 0;
+    bool logoTransfer = false;
+    bool initialStatusDone = false;
+    std::int32_t openFormChoice = 0;
+    std::int32_t logoIsHeader = 6;
+};
+// OK of the settings dialog: the header line, then the writer ProcMode calls
+// for. The result is DlgResult; cmdFileCount is set by the writers.
+bool WriteCommandFile(const CommChoice& choice, const CmdFileContext& context, std::int32_t& cmdFileCount);
 
 }  // namespace kavora

@@ -1,11 +1,14 @@
 // Working routines of the transfer driver: table conversions through the
-// converter, record lists, dropping items without PC data, work-file
-// housekeeping, deciphering requests and the current folder.
+// converter, record lists, dropping items without PC data and deciphering
+// requests. The work-file housekeeping it shares with the sales windows
+// lives in kavora/workfiles.h.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "kavora/workfiles.h"
 
 namespace kavora {
 
@@ -32,26 +35,10 @@ std::string RecordListOf(std::string_view fileBytes);
 // Unselects the items whose PC data file is missing.
 void DropMissingFiles();
 
-// The work folders can be emptied: WorkDir and CommWorkDir set, and neither
-// the program, definition, converter or communication program folder nor a
-// drive root.
-bool WorkFoldersSafe();
-// Shows [Warning Message] mes204 (the data folder refused).
-void ShowWorkFolderRefused();
-// CommWorkDir *.dat, *.001 .. *.255, *.fds, *.rec (files only). Nothing when
-// the work folders are refused.
-void DeleteWorkFiles();
-// WorkDir *.* (files only). False, deleting nothing, when the work folders
-// are refused.
-bool ClearWorkDir();
-void KillTempDatFile();
-void ChDirProgramDir();
 // scramble.ini [option] switch "/d" with data_id MRS or CUR, then the cipher
 // library. CUR answers whether the data set was deciphered.
 void RunScrambleMRS();
 bool RunScrambleCUR();
 
-// Meltsys.ini in IniDir.
-std::string meltsysPath();
 
 }  // namespace kavora

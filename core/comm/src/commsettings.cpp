@@ -1,4 +1,4 @@
-#include "transfer/commsettings.h"
+#include "kavora/commsettings.h"
 
 #include <cstdint>
 #include <limits>
@@ -8,7 +8,7 @@
 #include "kavora/runtime.h"
 #include "link/cmdfile.h"
 #include "plat/fs.h"
-#include "transfer/convert.h"
+#include "kavora/workfiles.h"
 #include "msgbox/msgbox.h"
 #include "kv/text.h"
 #include "kv/vb.h"
@@ -110,30 +110,6 @@ std::optional<std::string> BuildCmdHeaderLine(const CommChoice& choice)
     h.mode = choice.duplexIndex ? *choice.duplexIndex : 2;
     h.logPath = globals().CommWorkDir + "MELTRIN.LOG";
     return cmdfile::FormatCommandHeader(h);
-}
-
-}  // namespace kavora
-
-#include "transfer/cmdfiles.h"
-
-namespace kavora {
-
-bool WriteCommandFile(const CommChoice& choice, const CmdFileContext& c, std::int32_t& cmdFileCount)
-{
-    const std::optional<std::string> header = BuildCmdHeaderLine(choice);
-    if (!header)
-        return false;
-    int count = cmdFileCount;
-    bool ok = false;
-    if (c.procMode == kProcReceive)
-        ok = MakeReceiveCmdFile(*header, c.initialStatusDone, c.procMode, count);
-    else if (c.procMode == kProcSend)
-        ok = c.logoTransfer ? MakeLogoCmdFile(*header, c.logoIsHeader, count)
-                            : MakeSendCmdFile(*header, c.openFormChoice, count);
-    else
-        ok = MakeSettingsCmdFile(*header);
-    cmdFileCount = count;
-    return ok;
 }
 
 }  // namespace kavora

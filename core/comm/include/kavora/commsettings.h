@@ -43,19 +43,3 @@ std::optional<std::string> BuildCmdHeaderLine(const CommChoice& choice);
 bool CommWorkDirUsable();
 
 }  // namespace kavora
-
-namespace kavora {
-
-// What the settings dialog's OK needs besides its controls.
-struct CmdFileContext {
-    std::int32_t procMode = 0;
-    bool logoTransfer = false;
-    bool initialStatusDone = false;
-    std::int32_t openFormChoice = 0;
-    std::int32_t logoIsHeader = 6;
-};
-// OK of the settings dialog: the header line, then the writer ProcMode calls
-// for. The result is DlgResult; cmdFileCount is set by the writers.
-bool WriteCommandFile(const CommChoice& choice, const CmdFileContext& context, std::int32_t& cmdFileCount);
-
-}  // namespace kavora

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "transfer/commsettings.h"
+#include "kavora/commsettings.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "transfer/commcontrols.h"
+#include "kavora/commcontrols.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
