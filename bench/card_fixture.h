@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kavora/app.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"

@@ -21,7 +21,7 @@
 
 #include "card_fixture.h"
 #include "kavora/app.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 #include "kavora/carddata.h"
 #include "kavora/cardlist.h"
 #include "kavora/windows.h"

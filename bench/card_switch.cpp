@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kavora/app.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 #include "kavora/carddata.h"
 #include "kavora/cardlist.h"
 #include "kavora/codetable.h"

@@ -26,8 +26,8 @@
 #include "plat/serial.h"
 #include "plat/settings.h"
 #include "plat/testing.h"
-#include "transfer/cells_if.h"
-#include "transfer/transfer.h"
+#include "exchange/cells_if.h"
+#include "exchange/transfer.h"
 
 namespace fs = std::filesystem;
 

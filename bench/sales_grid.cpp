@@ -13,7 +13,7 @@
 
 #include "flexgrid/flexgrid.h"
 #include "kavora/runtime.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "kavora/startup.h"
 #include "msgbox/msgbox.h"
 #include "plat/ini.h"

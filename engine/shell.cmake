@@ -7,7 +7,7 @@ kv_add_library(engine_shell_core
   PUBLIC_INCLUDES ${_shell}
   LIBS engine_conv engine_results kv_link_cells kv_platform)
 kv_add_library(engine_shell_runner SOURCES ${_shell}/runner.cpp
-  PUBLIC_INCLUDES ${_shell} LIBS engine_transfer engine_shell_core)
+  PUBLIC_INCLUDES ${_shell} LIBS engine_exchange engine_shell_core)
 kv_add_library(engine_shell_view QT SOURCES ${_shell}/engine_view.cpp
   PUBLIC_INCLUDES ${_shell} LIBS engine_shell_core kv_platform_qt Qt6::Widgets)
 kv_add_program(MeltrnRs QT DEST Communicator SOURCES ${_shell}/main.cpp LIBS engine_shell_view engine_shell_runner)

@@ -1,10 +1,10 @@
 #include "kavora/windows.h"
 
-#include "kavora/card_windows.h"
-#include "kavora/dialog_windows.h"
-#include "kavora/home_windows.h"
-#include "kavora/sales_windows.h"
-#include "kavora/transfer_windows.h"
+#include "cards/card_windows.h"
+#include "home/dialog_windows.h"
+#include "home/home_windows.h"
+#include "sales/sales_windows.h"
+#include "transfer/transfer_windows.h"
 
 namespace kavora {
 

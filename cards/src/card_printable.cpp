@@ -2,7 +2,7 @@
 // its collection, and the paging of a list card's records. Also the clean-up
 // of the temporary all-RAM data file the window offers.
 #include "cards/pages.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 #include "kavora/carddata.h"
 #include "kavora/print_qt.h"
 

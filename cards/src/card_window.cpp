@@ -1,4 +1,4 @@
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // The card's list controls: drop-down lists (DLCombo), drop-down combos
 // (DDCombo) and simple combos (SCombo). A click applies the chosen value; the
 // "Combo1" list presses Next; a locked field's change is taken back on leave.
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // The card window's Edit menu: item states worked out when it opens, Cut,
 // Copy and Paste of selected text through the clipboard service, Copy and
 // Paste of whole records on list cards, and the Character Pad.
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 
 #include <QApplication>
 #include <QLineEdit>

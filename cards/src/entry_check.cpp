@@ -1,6 +1,6 @@
 // The final check of the focused text box before a menu opens or a spin
 // button steps: a refused value keeps the focus and nothing else happens.
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "kavora/card_windows.h"
+#include "cards/card_windows.h"
 
 #include "kavora/app.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 
 namespace kavora {
 

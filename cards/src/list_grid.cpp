@@ -1,7 +1,7 @@
 // List cards: the page row above the list grid, the page buttons, the code
 // boxes that jump to a code's page, the refill of the grid with the records
 // of a page, and the grid's own events.
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 // A card's spin boxes: the up and down buttons step the box to the next or
 // previous code; a record key shows that record at once.
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 
 #include "cards/spin.h"
 #include "kavora/carddata.h"

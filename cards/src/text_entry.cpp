@@ -2,7 +2,7 @@
 // (the text of a spin box). Keys are filtered by the field's type as they are
 // typed, Enter checks the value at once, and leaving a box checks it in full;
 // a refused value keeps the focus in its box.
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 #include "conv/conversion.h"
 #include "link/cells.h"
 #include "plat/path.h"
-#include "transfer/cells_if.h"
-#include "transfer/transfer.h"
+#include "exchange/cells_if.h"
+#include "exchange/transfer.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "kavora/app.h"
-#include "kavora/homelogic.h"
+#include "home/homelogic.h"
 #include "kavora/mssage.h"
 #include "placement/placement.h"
 #include "plaintext/plaintext.h"

@@ -1,4 +1,4 @@
-#include "kavora/home_windows.h"
+#include "home/home_windows.h"
 
 #include <memory>
 

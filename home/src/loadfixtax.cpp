@@ -4,10 +4,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "kavora/fixtax.h"
+#include "home/fixtax.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
-#include "kavora/taxcard.h"
+#include "home/taxcard.h"
 #include "msgbox/msgbox.h"
 #include "placement/placement.h"
 #include "plat/fs.h"

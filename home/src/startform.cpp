@@ -10,7 +10,7 @@
 #include "kavora/carddata.h"
 #include "kavora/cardlist.h"
 #include "kavora/filelist.h"
-#include "kavora/homelogic.h"
+#include "home/homelogic.h"
 #include "kavora/kavoraini.h"
 #include "kavora/mssage.h"
 #include "kavora/print.h"

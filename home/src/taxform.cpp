@@ -19,7 +19,7 @@
 #include "kavora/print.h"
 #include "kavora/print_qt.h"
 #include "kavora/runtime.h"
-#include "kavora/taxcard.h"
+#include "home/taxcard.h"
 #include "kavora/textboxedit.h"
 #include "clipboard/clipboard.h"
 #include "docopen/docopen.h"

@@ -13,7 +13,7 @@ fail() { echo "FAIL [$CASE]: $*"; FAILS=$((FAILS + 1)); }
 
 # The transfers on a line need the engine's executor.
 HAVE_EXECUTOR=1
-[ -d "$KV_SOURCE_DIR/engine/transfer" ] || HAVE_EXECUTOR=0
+[ -d "$KV_SOURCE_DIR/engine/exchange" ] || HAVE_EXECUTOR=0
 
 setup() {
     stop_ecr

@@ -14,9 +14,9 @@
 #include "plat/testing.h"
 #include "plat/wildcard.h"
 #include "results/results.h"
-#include "transfer/cmdfile.h"
-#include "transfer/transfer.h"
-#include "transfer/translog.h"
+#include "exchange/cmdfile.h"
+#include "exchange/transfer.h"
+#include "exchange/translog.h"
 
 using namespace engine;
 using namespace pipetest;

@@ -14,8 +14,8 @@
 
 #include "plat/handoff.h"
 #include "plat/winmsg.h"
-#include "transfer/line_port.h"
-#include "transfer/protocol.h"
+#include "exchange/line_port.h"
+#include "exchange/protocol.h"
 
 namespace pipetest {
 

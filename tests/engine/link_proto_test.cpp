@@ -6,9 +6,9 @@
 #include "link_pipe.h"
 #include "plat/testing.h"
 #include "results/results.h"
-#include "transfer/cells_if.h"
-#include "transfer/line.h"
-#include "transfer/protocol.h"
+#include "exchange/cells_if.h"
+#include "exchange/line.h"
+#include "exchange/protocol.h"
 
 using namespace engine;
 using namespace pipetest;

@@ -34,7 +34,7 @@
 #include "cards/rewrite.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/app.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 #include "kavora/carddata.h"
 #include "kavora/cardlist.h"
 #include "kavora/codetable.h"

@@ -1,4 +1,4 @@
-#include "kavora/transfer_windows.h"
+#include "transfer/transfer_windows.h"
 
 #include <QWidget>
 

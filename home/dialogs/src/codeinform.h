@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kavora/app.h"
-#include "kavora/padmodel.h"
+#include "home/padmodel.h"
 
 namespace ui {
 class FlexGrid;

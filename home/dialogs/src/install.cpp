@@ -1,4 +1,4 @@
-#include "kavora/dialog_windows.h"
+#include "home/dialog_windows.h"
 
 #include <memory>
 

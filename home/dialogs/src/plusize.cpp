@@ -1,4 +1,4 @@
-#include "kavora/plusize.h"
+#include "home/plusize.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "formhost/formhost.h"
-#include "kavora/plusize.h"
+#include "home/plusize.h"
 
 namespace kavora::dialogs {
 

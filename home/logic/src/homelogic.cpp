@@ -1,4 +1,4 @@
-#include "kavora/homelogic.h"
+#include "home/homelogic.h"
 
 #include <cmath>
 

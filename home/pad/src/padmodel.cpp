@@ -1,4 +1,4 @@
-#include "kavora/padmodel.h"
+#include "home/padmodel.h"
 
 #include <algorithm>
 #include <cmath>

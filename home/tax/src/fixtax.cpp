@@ -1,5 +1,5 @@
 // Lists of the fixed-tax dialog, generated from data/tax/fixed-tax-rates.csv.
-#include "kavora/fixtax.h"
+#include "home/fixtax.h"
 
 #include <iterator>
 

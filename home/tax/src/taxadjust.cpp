@@ -5,8 +5,8 @@
 
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
-#include "kavora/taxcard.h"
-#include "kavora/taxfields.h"
+#include "home/taxcard.h"
+#include "home/taxfields.h"
 #include "msgbox/msgbox.h"
 
 namespace kavora {

@@ -1,6 +1,6 @@
 // The tax record on the card: show, change test and store, the pitch slots of
 // the break-point grid, the cell editor's moves and geometry.
-#include "kavora/taxcard.h"
+#include "home/taxcard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "kavora/carddata.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
-#include "kavora/taxfields.h"
+#include "home/taxfields.h"
 #include "msgbox/msgbox.h"
 #include "kv/text.h"
 #include "kv/vb.h"

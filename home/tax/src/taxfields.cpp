@@ -1,5 +1,5 @@
 // Conversions of the tax card's fields between stored, shown and typed forms.
-#include "kavora/taxfields.h"
+#include "home/taxfields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <QFont>
 
 #include "common.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 

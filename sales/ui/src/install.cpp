@@ -1,8 +1,8 @@
-#include "kavora/sales_windows.h"
+#include "sales/sales_windows.h"
 
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "sales/salesform.h"
 #include "vbcheckbox/vbcheckbox.h"
 

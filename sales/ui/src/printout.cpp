@@ -8,7 +8,7 @@
 #include "kavora/mssage.h"
 #include "kavora/print_qt.h"
 #include "kavora/runtime.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "msgbox/msgbox.h"
 #include "vblabel/vblabel.h"
 

@@ -15,7 +15,7 @@
 #include "kavora/kavoraini.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "kavora/startup.h"
 #include "plaintext/plaintext.h"
 #include "plat/path.h"

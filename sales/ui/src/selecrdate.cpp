@@ -11,7 +11,7 @@
 #include "kavora/kavoraini.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "kavora/startup.h"
 #include "kv/vb.h"
 #include "msgbox/msgbox.h"

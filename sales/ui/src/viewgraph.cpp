@@ -34,7 +34,7 @@
 #include "kavora/kavoraini.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "kavora/startup.h"
 #include "msgbox/msgbox.h"
 #include "plaintext/plaintext.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
 #include "plat/fs.h"

@@ -11,7 +11,7 @@
 
 #include "card_fixture.h"
 #include "clipboard/clipboard.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
 #include "kavora/mssage.h"

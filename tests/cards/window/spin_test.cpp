@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "card_fixture.h"
-#include "kavora/card_window.h"
+#include "cards/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
 #include "msgbox/msgbox.h"

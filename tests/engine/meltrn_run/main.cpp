@@ -15,8 +15,8 @@
 #include "conv/convtables.h"
 #include "plat/init.h"
 #include "plat/path.h"
-#include "transfer/cells_if.h"
-#include "transfer/transfer.h"
+#include "exchange/cells_if.h"
+#include "exchange/transfer.h"
 
 namespace {
 

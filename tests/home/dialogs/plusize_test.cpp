@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kavora/plusize.h"
+#include "home/plusize.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
 

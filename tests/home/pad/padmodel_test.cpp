@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kavora/codetable.h"
-#include "kavora/padmodel.h"
+#include "home/padmodel.h"
 #include "msgbox/msgbox.h"
 
 namespace {

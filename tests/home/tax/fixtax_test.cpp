@@ -3,7 +3,7 @@
 #include <fstream>
 #include <set>
 
-#include "kavora/fixtax.h"
+#include "home/fixtax.h"
 #include "tax_fixture.h"
 
 using namespace kavora;

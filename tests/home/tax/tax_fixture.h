@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "card_fixture.h"
-#include "kavora/taxcard.h"
+#include "home/taxcard.h"
 #include "kavora/mssage.h"
-#include "kavora/taxfields.h"
+#include "home/taxfields.h"
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "plat/regional.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "kavora/sales_windows.h"
+#include "sales/sales_windows.h"
 #include "sales/salesform.h"
 #include "vbcheckbox/vbcheckbox.h"
 #include "vboptionbutton/vboptionbutton.h"

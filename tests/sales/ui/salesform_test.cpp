@@ -12,7 +12,7 @@
 
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "kavora/startup.h"
 #include "sales_app.h"
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "flexgrid/flexgrid.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "plat/path.h"
 #include "sales_app.h"
 #include "twips/twips.h"

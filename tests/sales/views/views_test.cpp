@@ -31,7 +31,7 @@
 #include "print/qtprinter.h"
 #include "print/recording.h"
 #include "kavora/runtime.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "kavora/startup.h"
 #include "msgbox/qt_msgbox.h"
 #include "plaintext/plaintext.h"

@@ -1,4 +1,4 @@
-#include "transfer/cells_if.h"
+#include "exchange/cells_if.h"
 
 #include <chrono>
 #include <thread>

@@ -3,8 +3,8 @@
 #include "plat/fs.h"
 #include "plat/process.h"
 #include "results/results.h"
-#include "transfer/received_file.h"
-#include "transfer/transfer.h"
+#include "exchange/received_file.h"
+#include "exchange/transfer.h"
 
 namespace engine {
 

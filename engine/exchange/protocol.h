@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/line.h"
+#include "exchange/line.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include "conv/hexdigits.h"
 #include "plat/fs.h"
 #include "results/results.h"
-#include "transfer/received_file.h"
-#include "transfer/transfer.h"
+#include "exchange/received_file.h"
+#include "exchange/transfer.h"
 
 namespace engine {
 

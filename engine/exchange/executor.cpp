@@ -10,8 +10,8 @@
 #include "plat/path.h"
 #include "plat/wildcard.h"
 #include "results/results.h"
-#include "transfer/transfer.h"
-#include "transfer/translog.h"
+#include "exchange/transfer.h"
+#include "exchange/translog.h"
 
 namespace engine {
 

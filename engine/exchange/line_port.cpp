@@ -1,4 +1,4 @@
-#include "transfer/line_port.h"
+#include "exchange/line_port.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "transfer/line.h"
+#include "exchange/line.h"
 
 #include "plat/handoff.h"
 #include "plat/process.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "link/cmdfile.h"
-#include "transfer/cells_if.h"
-#include "transfer/line_port.h"
+#include "exchange/cells_if.h"
+#include "exchange/line_port.h"
 
 namespace engine {
 

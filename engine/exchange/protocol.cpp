@@ -1,4 +1,4 @@
-#include "transfer/protocol.h"
+#include "exchange/protocol.h"
 
 #include <algorithm>
 #include <cstring>

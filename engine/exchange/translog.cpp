@@ -1,4 +1,4 @@
-#include "transfer/translog.h"
+#include "exchange/translog.h"
 
 #include <cstdio>
 #include <string>

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "transfer/cmdfile.h"
-#include "transfer/line.h"
-#include "transfer/protocol.h"
+#include "exchange/cmdfile.h"
+#include "exchange/line.h"
+#include "exchange/protocol.h"
 
 namespace engine {
 

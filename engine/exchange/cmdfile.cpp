@@ -1,4 +1,4 @@
-#include "transfer/cmdfile.h"
+#include "exchange/cmdfile.h"
 
 #include "kv/text.h"
 
