@@ -1,9 +1,12 @@
-# The printer object: the interface the printouts draw on, a recording
-# printer for tests, and the Qt printers (CUPS and the PDF printer).
-if(KV_QT)
-  set(_uip ${CMAKE_CURRENT_LIST_DIR}/print)
-  kv_add_library(kv_print QT
-    SOURCES ${_uip}/recording.cpp ${_uip}/service.cpp ${_uip}/qtprinter.h
-    PUBLIC_INCLUDES ${CMAKE_CURRENT_LIST_DIR}
-    LIBS kv_platform kv_platform_qt Qt6::PrintSupport Qt6::Gui)
-endif()
+# The printer object the printouts draw on and a recording printer for tests,
+# without Qt (Qt-free libraries such as the sales reports' core draw on it),
+# and the Qt printers (CUPS and the PDF printer) with the process-wide
+# printer service.
+set(_uip ${CMAKE_CURRENT_LIST_DIR}/print)
+kv_add_library(kv_print
+  SOURCES ${_uip}/recording.cpp ${_uip}/printer.h ${_uip}/recording.h
+  PUBLIC_INCLUDES ${CMAKE_CURRENT_LIST_DIR})
+kv_add_library(kv_print_qt QT
+  SOURCES ${_uip}/service.cpp ${_uip}/qtprinter.h
+  PUBLIC_INCLUDES ${CMAKE_CURRENT_LIST_DIR}
+  LIBS kv_print kv_platform kv_platform_qt Qt6::PrintSupport Qt6::Gui)

@@ -135,7 +135,8 @@ public:
     virtual bool select(const std::string& name) = 0;
 };
 
-// The process-wide service (the Qt printers unless a test set another).
+// The process-wide service (the Qt printers unless a test set another);
+// both come with the Qt printers (kv_print_qt).
 PrinterService& printers();
 // Sets the service (not owned); nullptr: back to the default.
 void setPrinterService(PrinterService* service);

@@ -696,7 +696,6 @@ void ViewGraphWindow::printGraph()
         const int n = sales::chartCase(W, H, SW, SH);
         sales::GridPrintout header;
         reportHeaderCaptions(header);
-        PrinterSurface surface(p);
         double y1 = p.currentY();
         // Each step on its own: a failing one is skipped and the next runs.
         for (int i = 0; i < 2; ++i) {
@@ -713,7 +712,7 @@ void ViewGraphWindow::printGraph()
             QApplication::processEvents();
             if (i == 0) {
                 try {
-                    sales::PrintReportHeader(surface, header);
+                    sales::PrintReportHeader(p, header);
                 } catch (...) {
                 }
                 y1 = p.currentY();

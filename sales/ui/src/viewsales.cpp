@@ -480,8 +480,7 @@ void ViewSalesWindow::PrintSalesGrid()
             grid->setCol(c);
             return s8(grid->textMatrix(r, c));
         };
-        PrinterSurface surface(p);
-        sales::DrawSalesGridPage(surface, g);
+        sales::DrawSalesGridPage(p, g);
     });
 }
 

@@ -1,62 +1,74 @@
-// The grid printout's shapes on a surface that records what is drawn, with
-// every character 120 twips wide and a line of 240.
+// The grid printout's shapes on the recording printer, with every character
+// 120 twips wide and a line of 240.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "print/recording.h"
 #include "sales/printout.h"
 
 using namespace sales;
 
 namespace {
 
-struct Recording : PrintSurface {
-    double x = 0, y = 0;
-    int pen = 1;
-    double height = 15120;
+// The recording printer with those metrics; ops renders what it records,
+// kept in step with each drawing call.
+struct Recording : ui::print::RecordingPrinter {
     std::vector<std::string> ops;
     int pages = 1;
 
+    Recording()
+    {
+        widthOf = [](const RecordingPrinter&, std::string_view t) { return 120.0 * static_cast<double>(t.size()); };
+        heightOf = [](const RecordingPrinter&, std::string_view) { return 240.0; };
+        pageHeightTwips = 15120;
+    }
+
     static std::string n(double v) { return std::to_string(static_cast<long>(std::lround(v))); }
 
-    double currentX() const override { return x; }
-    double currentY() const override { return y; }
-    void setCurrentX(double v) override { x = v; }
-    void setCurrentY(double v) override { y = v; }
-    void print(std::string_view t) override
+    void printText(std::string_view t) override
     {
-        ops.push_back("text '" + std::string(t) + "' " + n(x) + "," + n(y));
-        x += textWidth(t);
+        RecordingPrinter::printText(t);
+        sync();
     }
-    void newLine() override
+    void printInline(std::string_view t) override
     {
-        x = 0;
-        y += 240;
+        RecordingPrinter::printInline(t);
+        sync();
     }
-    void skipZone() override { x = (std::floor(x / 1680) + 1) * 1680; }
-    double textWidth(std::string_view t) override { return 120.0 * static_cast<double>(t.size()); }
-    double textHeight(std::string_view) override { return 240; }
     void line(double x1, double y1, double x2, double y2) override
     {
-        ops.push_back("line " + n(x1) + "," + n(y1) + "-" + n(x2) + "," + n(y2) + " w" + std::to_string(pen));
-        x = x2;
-        y = y2;
+        RecordingPrinter::line(x1, y1, x2, y2);
+        sync();
     }
     void rectangle(double x1, double y1, double x2, double y2) override
     {
-        ops.push_back("rect " + n(x1) + "," + n(y1) + "-" + n(x2) + "," + n(y2) + " w" + std::to_string(pen));
-        x = x2;
-        y = y2;
+        RecordingPrinter::rectangle(x1, y1, x2, y2);
+        sync();
     }
-    void setPenWidth(int p) override { pen = p; }
-    double printableHeight() override { return height; }
     void newPage() override
     {
-        ++pages;
-        ops.push_back("page");
-        x = y = 0;
+        RecordingPrinter::newPage();
+        sync();
+    }
+
+    // Renders the entries recorded since the last call.
+    void sync()
+    {
+        for (; synced_ < log().size(); ++synced_) {
+            const Entry& e = log()[synced_];
+            if (e.op == "text")
+                ops.push_back("text '" + e.text + "' " + n(e.x) + "," + n(e.y));
+            else if (e.op == "line" || e.op == "rect")
+                ops.push_back(e.op + " " + n(e.x) + "," + n(e.y) + "-" + n(e.x2) + "," + n(e.y2) + " w" +
+                              std::to_string(e.pen));
+            else if (e.op == "newPage") {
+                ++pages;
+                ops.push_back("page");
+            }
+        }
     }
 
     bool has(const std::string& op) const
@@ -73,6 +85,9 @@ struct Recording : PrintSurface {
             c += o.rfind(prefix, 0) == 0;
         return c;
     }
+
+private:
+    std::size_t synced_ = 0;
 };
 
 GridPrintout dept(int rows)
