@@ -66,15 +66,23 @@ std::string rect(const QRect& r)
     return o.str();
 }
 
+// A child that is a window of its own (a dialog owned by this window) is
+// named only: it has its own dump.
+bool ownWindow(const QWidget* w) { return w->windowType() == Qt::Window || w->windowType() == Qt::Dialog; }
+
 void dumpChildren(std::ostream& out, const QObject* parent, int depth)
 {
     for (const QObject* o : parent->children()) {
         const auto* w = qobject_cast<const QWidget*>(o);
         if (!w)
             continue;
-        out << std::string(std::size_t(depth) * 2, ' ') << w->metaObject()->className() << " \""
-            << text(w->objectName()) << "\" " << rect(w->geometry()) << (w->isVisibleTo(w->parentWidget()) ? " shown" : " hidden")
-            << '\n';
+        out << std::string(std::size_t(depth) * 2, ' ');
+        if (ownWindow(w)) {
+            out << "(window " << w->metaObject()->className() << " \"" << text(w->objectName()) << "\")\n";
+            continue;
+        }
+        out << w->metaObject()->className() << " \"" << text(w->objectName()) << "\" " << rect(w->geometry())
+            << (w->isVisibleTo(w->parentWidget()) ? " shown" : " hidden") << '\n';
         dumpChildren(out, w, depth + 1);
     }
 }
@@ -173,9 +181,12 @@ std::vector<Entry> salesAreaWindows()
 {
     auto& s = kavora::salesWindows();
     auto& v = kavora::salesViews();
-    return {{"SalesCrTempForm", s.SalesCrTempForm.get()}, {"SalesCreateCMDForm", s.SalesCreateCMDForm.get()},
-            {"ResultULSales", s.ResultULSales.get()},     {"SalesSelEcrDate", s.SalesSelEcrDate.get()},
-            {"ViewSales", v.ViewSales},                   {"ViewGraph", v.ViewGraph},
+    return {{"SalesCrTempForm", s.SalesCrTempForm.get()},
+            {"SalesCreateCMDForm", s.SalesCreateCMDForm.get()},
+            {"ResultULSales", s.ResultULSales.get()},
+            {"SalesSelEcrDate", s.SalesSelEcrDate.get()},
+            {"ViewSales", v.ViewSales},
+            {"ViewGraph", v.ViewGraph},
             {"ChoiceMachine", v.ChoiceMachine}};
 }
 
@@ -207,6 +218,7 @@ std::vector<CommWindow> communicatorWindows(comm::MeltrinForm& form, comm::CommS
             {"Dialer", &dialer, [&dialer] { dialer.load(); }},
             {"DialSetting", &dialer.dialSetting(), [&dialer] { dialer.dialSetting().load(); }},
             {"ShortCut", &dialer.shortCut(), [&dialer] { dialer.shortCut().load(); }},
+            // Its texts and place are set where it dials (run): shown as built.
             {"TelePhone", &dialer.telephone(), [&dialer] { dialer.telephone().model().load(); }},
             {"CmdWizard", &d.wizardView(), [&d] { d.wizardView().openWizard(); }}};
 }
@@ -363,8 +375,8 @@ void dumpSalesSet(std::ostream& out)
         out << "(no sales window)\n";
         return;
     }
-    for (const char* n : {"chkX1Transaction", "chkX2Transaction", "chkX1Clerk", "chkX2Clerk", "chkX1Hourly", "chkX1Dept",
-                          "chkX2Dept", "chkX1PLU", "chkX2PLU", "chkX2DailyNet"})
+    for (const char* n : {"chkX1Transaction", "chkX2Transaction", "chkX1Clerk", "chkX2Clerk", "chkX1Hourly",
+                          "chkX1Dept", "chkX2Dept", "chkX1PLU", "chkX2PLU", "chkX2DailyNet"})
         if (auto* b = sales->checkBox(n))
             b->setValue(1);
     auto option = [&](const char* n) {
@@ -444,8 +456,14 @@ void dumpCommunicator(std::ostream& out)
     settle();
     answered.flush(out);
     comm::CommStsView status(st, prog.ini, link, sleeper);
+    // Shown, so that their layouts have placed the controls.
+    form.show();
+    form.firstActivation(" ");
+    settle();
+    answered.flush(out);
     for (const CommWindow& w : communicatorWindows(form, status)) {
         w.load();
+        w.widget->show();
         settle();
         dumpWindow(out, w.label, w.widget);
         answered.flush(out);
