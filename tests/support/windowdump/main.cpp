@@ -35,11 +35,9 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "kavora/card_window.h"
 #include "kavora/cardlist.h"
 #include "kavora/filelist.h"
 #include "kavora/runtime.h"
-#include "kavora/startup.h"
 #include "kavora/sales_views.h"
 #include "plat/path.h"
 #include "sales/salesform.h"
