@@ -38,7 +38,7 @@
 #include "kavora/cardlist.h"
 #include "kavora/filelist.h"
 #include "kavora/runtime.h"
-#include "kavora/sales_views.h"
+#include "sales/sales_views.h"
 #include "plat/path.h"
 #include "sales/salesform.h"
 #include "vbcheckbox/vbcheckbox.h"
