@@ -28,7 +28,7 @@ void registerPrintSource(CardWindow& w)
             return false;
         if (cards::pageNo(cards::PageKind::Code) != 0) {
             cards::pageNo(cards::PageKind::Code) = 0;
-            w.InitCodePage();
+            w.listPage().InitCodePage();
         }
         return true;
     };
@@ -36,7 +36,7 @@ void registerPrintSource(CardWindow& w)
         if (!codePaged())
             return false;
         const std::int32_t before = cards::pageNo(cards::PageKind::Code);
-        w.pageButtonClick(true, 0);
+        w.listPage().pageButtonClick(true, 0);
         return cards::pageNo(cards::PageKind::Code) != before;
     };
     setPrintSource(&w, std::move(s));

@@ -1,11 +1,12 @@
 // The card's list controls: drop-down lists (DLCombo), drop-down combos
 // (DDCombo) and simple combos (SCombo). A click applies the chosen value; the
 // "Combo1" list presses Next; a locked field's change is taken back on leave.
-#include "cards/card_window.h"
+#include "cards/card_entries.h"
 
 #include <QApplication>
 
 #include "cards/values.h"
+#include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/inputchk.h"
 #include "kavora/mssage.h"
@@ -37,9 +38,9 @@ bool isArrow(int key) { return key >= 37 && key <= 40; }
 
 }  // namespace
 
-std::int32_t CardWindow::ReadAddEraseSwitch() const
+std::int32_t CardEntries::ReadAddEraseSwitch() const
 {
-    const std::string section = cardName();
+    const std::string section = window_.cardName();
     const std::int32_t mode = cardData().DispMode;
     for (int n = 1; n <= 3; ++n) {
         const std::string base = mode == 1 ? "DispSrv" : mode == 2 ? "DispPgm" : "";
@@ -50,15 +51,15 @@ std::int32_t CardWindow::ReadAddEraseSwitch() const
     return 0;
 }
 
-cards::EditorControl* CardWindow::comboControl(ui::VbCombo* c)
+cards::EditorControl* CardEntries::comboControl(ui::VbCombo* c)
 {
     const auto ref = ui::controlOf(c);
-    return find(ui::toCp1252(ref.name), ref.index);
+    return window_.find(ui::toCp1252(ref.name), ref.index);
 }
 
-void CardWindow::pressNextFrom(ui::VbCombo* list)
+void CardEntries::pressNextFrom(ui::VbCombo* list)
 {
-    auto* next = qobject_cast<QPushButton*>(widgetNamed(QStringLiteral("Command4")));
+    auto* next = qobject_cast<QPushButton*>(controls_.widgetNamed(QStringLiteral("Command4")));
     if (!next)
         return;
     next->setProperty("Tag", list->property("Tag"));
@@ -66,7 +67,7 @@ void CardWindow::pressNextFrom(ui::VbCombo* list)
         next->click();
 }
 
-void CardWindow::wireCombo(ui::VbCombo* c)
+void CardEntries::wireCombo(ui::VbCombo* c)
 {
     const QString array = ui::controlOf(c).name;
     if (array == QStringLiteral("DLCombo")) {
@@ -76,7 +77,7 @@ void CardWindow::wireCombo(ui::VbCombo* c)
             FocusedCombo = c;
             setBackground(c, QColor(0, 255, 255));
             if (tagOf(c) == "Combo1")
-                editor_->SelectorListIndex = c->listIndex();
+                editor_.SelectorListIndex = c->listIndex();
         });
         c->keys.keyDown = [this, c](int& key, int) {
             if (isArrow(key)) {
@@ -96,7 +97,7 @@ void CardWindow::wireCombo(ui::VbCombo* c)
                 return;
             }
             if (cards::EditorControl* ctl = comboControl(c))
-                editor_->ApplyControlChange(*ctl);
+                editor_.ApplyControlChange(*ctl);
         });
         connect(c, &ui::VbCombo::gotFocus, this, [this, c] {
             if (GetRecordCount() != 0)
@@ -111,35 +112,35 @@ void CardWindow::wireCombo(ui::VbCombo* c)
         };
         c->keys.keyPress = [this, c](int& key) {
             if (cards::EditorControl* ctl = comboControl(c))
-                editor_->FilterPscKey(*ctl, key);
+                editor_.FilterPscKey(*ctl, key);
         };
         connect(c, &ui::VbCombo::lostFocus, this, [this] {
             enableTextEditItems(false, false);
-            entryLeft();
+            entryLeft_();
         });
     } else if (array == QStringLiteral("SCombo")) {
         connect(c, &ui::VbCombo::click, this, [this, c] {
             if (appState().CardReady == 1)
                 if (cards::EditorControl* ctl = comboControl(c))
-                    editor_->ApplyControlChange(*ctl);
+                    editor_.ApplyControlChange(*ctl);
         });
         connect(c, &ui::VbCombo::gotFocus, this, [this] { enableTextEditItems(false, false); });
         c->keys.keyPress = [this, c](int& key) {
             if (cards::EditorControl* ctl = comboControl(c))
-                editor_->FilterPscKey(*ctl, key);
+                editor_.FilterPscKey(*ctl, key);
         };
         connect(c, &ui::VbCombo::lostFocus, this, [this] {
             enableTextEditItems(true, true);
-            entryLeft();
+            entryLeft_();
         });
     } else {
-        connect(c, &ui::VbCombo::lostFocus, this, [this] { entryLeft(); });
+        connect(c, &ui::VbCombo::lostFocus, this, [this] { entryLeft_(); });
     }
 }
 
-void CardWindow::dlClick(ui::VbCombo* c)
+void CardEntries::dlClick(ui::VbCombo* c)
 {
-    auto& e = *editor_;
+    auto& e = editor_;
     auto& s = appState();
     if (!e.SelectorClickArmed) {
         e.SelectorClickArmed = true;
@@ -176,9 +177,9 @@ void CardWindow::dlClick(ui::VbCombo* c)
             }
 }
 
-void CardWindow::dlKeyPress(ui::VbCombo* c, int& key)
+void CardEntries::dlKeyPress(ui::VbCombo* c, int& key)
 {
-    auto& e = *editor_;
+    auto& e = editor_;
     const std::string tag = tagOf(c);
     const bool selector = tag == "Combo1";
     if (selector && key != 43 && key != 13 && key != 45)
@@ -197,9 +198,9 @@ void CardWindow::dlKeyPress(ui::VbCombo* c, int& key)
     key = 0;
 }
 
-void CardWindow::dlLostFocus(ui::VbCombo* c)
+void CardEntries::dlLostFocus(ui::VbCombo* c)
 {
-    auto& e = *editor_;
+    auto& e = editor_;
     setBackground(c, QColor(255, 255, 255));
     const std::string tag = tagOf(c);
     LostComboField = tag.empty() ? -1 : FindFieldIndex(tag);
@@ -232,7 +233,7 @@ void CardWindow::dlLostFocus(ui::VbCombo* c)
         return;
     }
     enableTextEditItems(false, false);
-    entryLeft();
+    entryLeft_();
 }
 
 }  // namespace kavora

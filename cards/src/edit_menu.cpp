@@ -1,7 +1,7 @@
 // The card window's Edit menu: item states worked out when it opens, Cut,
 // Copy and Paste of selected text through the clipboard service, Copy and
 // Paste of whole records on list cards, and the Character Pad.
-#include "cards/card_window.h"
+#include "cards/card_menus.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -9,6 +9,7 @@
 #include "cards/clipboard.h"
 #include "cards/values.h"
 #include "clipboard/clipboard.h"
+#include "kavora/app.h"
 #include "kavora/inputchk.h"
 #include "kavora/mssage.h"
 #include "msgbox/msgbox.h"
@@ -54,30 +55,31 @@ QLineEdit* focusedTextEdit()
 
 }  // namespace
 
-void CardWindow::wireEditMenu(QMenu* edit)
+void CardMenus::wireEditMenu(QMenu* edit)
 {
     connect(edit, &QMenu::aboutToShow, this, [this] { editMenuOpening(); });
-    connect(menuEntry(QStringLiteral("menuEditCut")), &QAction::triggered, this, [this] { editCut(); });
-    connect(menuEntry(QStringLiteral("menuEditCopy")), &QAction::triggered, this, [this] { editCopy(); });
-    connect(menuEntry(QStringLiteral("menuEditPast")), &QAction::triggered, this, [this] { editPaste(); });
-    connect(menuEntry(QStringLiteral("menuEditCharacter")), &QAction::triggered, this, [this] { editCharacterPad(); });
+    connect(controls_.menuEntry(QStringLiteral("menuEditCut")), &QAction::triggered, this, [this] { editCut(); });
+    connect(controls_.menuEntry(QStringLiteral("menuEditCopy")), &QAction::triggered, this, [this] { editCopy(); });
+    connect(controls_.menuEntry(QStringLiteral("menuEditPast")), &QAction::triggered, this, [this] { editPaste(); });
+    connect(controls_.menuEntry(QStringLiteral("menuEditCharacter")), &QAction::triggered, this,
+            [this] { editCharacterPad(); });
 }
 
-void CardWindow::editMenuOpening()
+void CardMenus::editMenuOpening()
 {
-    if (editor_->validateActiveTextBox() == 0 || appState().CardReady != 1)
+    if (editor_.validateActiveTextBox() == 0 || appState().CardReady != 1)
         return;
-    auto& e = *editor_;
+    auto& e = editor_;
     if (e.KeyComboIndex != -1)
-        if (auto* key = DLCombo->at(e.KeyComboIndex); key && key->listIndex() != e.KeyComboListIndex) {
+        if (auto* key = layout_.DLCombo->at(e.KeyComboIndex); key && key->listIndex() != e.KeyComboListIndex) {
             e.SelectorClickArmed = false;
             key->setListIndex(e.KeyComboListIndex);
             e.SelectorClickArmed = true;
         }
-    QAction* cut = menuEntry(QStringLiteral("menuEditCut"));
-    QAction* copy = menuEntry(QStringLiteral("menuEditCopy"));
-    QAction* paste = menuEntry(QStringLiteral("menuEditPast"));
-    if (CodeBoxFocused) {
+    QAction* cut = controls_.menuEntry(QStringLiteral("menuEditCut"));
+    QAction* copy = controls_.menuEntry(QStringLiteral("menuEditCopy"));
+    QAction* paste = controls_.menuEntry(QStringLiteral("menuEditPast"));
+    if (listPage_.CodeBoxFocused) {
         for (QAction* a : {cut, copy, paste})
             enable(a, false);
         return;
@@ -91,7 +93,7 @@ void CardWindow::editMenuOpening()
         x = f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size()) &&
             cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode == "X";
     }
-    enable(menuEntry(QStringLiteral("menuEditCharacter")), x);
+    enable(controls_.menuEntry(QStringLiteral("menuEditCharacter")), x);
     if (auto* box = qobject_cast<ui::VbTextBox*>(focus)) {
         const bool records = GetRecordCount() != 0;
         enable(cut, records && box->selLength() > 0);
@@ -102,11 +104,11 @@ void CardWindow::editMenuOpening()
         const bool records = GetRecordCount() > 0;
         enable(cut, false);
         enable(copy, records);
-        enable(paste, records && CopiedRecordNo != 0);
+        enable(paste, records && listPage_.CopiedRecordNo != 0);
     }
 }
 
-void CardWindow::editCut()
+void CardMenus::editCut()
 {
     ui::clipboard().clear();
     QLineEdit* edit = focusedTextEdit();
@@ -116,7 +118,7 @@ void CardWindow::editCut()
         edit->insert(QString());
 }
 
-void CardWindow::editCopy()
+void CardMenus::editCopy()
 {
     // Text in a text box or combo is copied as text on every card; the
     // record clipboard belongs to the list grid.
@@ -132,12 +134,12 @@ void CardWindow::editCopy()
         return;
     GridView view(g);
     if (const std::int32_t r = cards::CopyListRecord(view); r != 0) {
-        CopiedRecordNo = r;
-        enable(menuEntry(QStringLiteral("menuEditPast")), true);
+        listPage_.CopiedRecordNo = r;
+        enable(controls_.menuEntry(QStringLiteral("menuEditPast")), true);
     }
 }
 
-void CardWindow::editPaste()
+void CardMenus::editPaste()
 {
     if (QLineEdit* edit = focusedTextEdit()) {
         // Characters outside the code page are left out of the pasted text.
@@ -151,14 +153,14 @@ void CardWindow::editPaste()
     if (!g)
         return;
     GridView view(g);
-    if (!cards::CanPasteListRecord(view, CopiedRecordNo))
+    if (!cards::CanPasteListRecord(view, listPage_.CopiedRecordNo))
         return;
     if (ui::msgBox(GetMessageText(0, 23), ui::vbYesNo, GetMessageText(1, 13)) != ui::vbYes)
         return;
-    cards::PasteListRecord(view, CopiedRecordNo, cardName());
+    cards::PasteListRecord(view, listPage_.CopiedRecordNo, window_.cardName());
 }
 
-void CardWindow::editCharacterPad()
+void CardMenus::editCharacterPad()
 {
     if (appState().CardReady != 1)
         return;
@@ -173,7 +175,7 @@ void CardWindow::editCharacterPad()
         text = ui::toCp1252(c->text());
     const std::int32_t f = FindFieldIndex(tag);
     const std::string stored = f >= 0 ? formatForStore(text, f).value_or(std::string()) : std::string();
-    OpenCharacterPad(focus, cardName(), tag, stored);
+    OpenCharacterPad(focus, window_.cardName(), tag, stored);
 }
 
 }  // namespace kavora

@@ -1,9 +1,10 @@
 // The final check of the focused text box before a menu opens or a spin
 // button steps: a refused value keeps the focus and nothing else happens.
-#include "cards/card_window.h"
+#include "cards/card_entries.h"
 
 #include <QApplication>
 
+#include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/inputchk.h"
 #include "kavora/textboxedit.h"
@@ -33,8 +34,8 @@ std::int32_t checkFocusedBox(bool second)
 
 }  // namespace
 
-std::int32_t CardWindow::ValidateActiveTextBox() { return checkFocusedBox(false); }
+std::int32_t CardEntries::ValidateActiveTextBox() { return checkFocusedBox(false); }
 
-std::int32_t CardWindow::ValidateActiveTextBox2() { return checkFocusedBox(true); }
+std::int32_t CardEntries::ValidateActiveTextBox2() { return checkFocusedBox(true); }
 
 }  // namespace kavora

@@ -1,13 +1,14 @@
 // List cards: the page row above the list grid, the page buttons, the code
 // boxes that jump to a code's page, the refill of the grid with the records
 // of a page, and the grid's own events.
-#include "cards/card_window.h"
+#include "cards/card_list_page.h"
 
 #include <QApplication>
 #include <QPalette>
 
 #include "cards/pages.h"
 #include "cards/values.h"
+#include "kavora/app.h"
 #include "kavora/cardlist.h"
 #include "kavora/kavoraini.h"
 #include "kavora/runtime.h"
@@ -20,8 +21,6 @@
 namespace kavora {
 
 namespace {
-
-QString q(std::string_view s) { return ui::fromCp1252(s); }
 
 std::vector<std::string> splitComma(const std::string& s)
 {
@@ -52,22 +51,27 @@ std::string rangeWord()
 
 }  // namespace
 
-ui::FlexGrid* CardWindow::listGrid() const
+CardListPage::CardListPage(CardCollection& controls, CardLayout& layout, cards::CardEditor& editor,
+                           cards::EditorWindow& window, std::function<void()> entryLeft)
+    : controls_(controls), layout_(layout), editor_(editor), window_(window), entryLeft_(std::move(entryLeft))
+{
+}
+
+ui::FlexGrid* CardListPage::listGrid() const
 {
     const auto& info = cardData().GridCellInfo;
     if (info.empty())
         return nullptr;
-    return Grid1->at(info[0].GridNo);
+    return layout_.Grid1->at(info[0].GridNo);
 }
 
-// Called by the layout builder once the controls exist.
-void CardWindow::setupListCard()
+void CardListPage::setupListCard()
 {
     CopiedRecordNo = 0;
     const std::int32_t kind = cardData().DataKind;
-    if (kind < 10 || editor_->CodePageRow < 0)
+    if (kind < 10 || editor_.CodePageRow < 0)
         return;
-    AlignPageGrid(editor_->CodePageRow);
+    AlignPageGrid(editor_.CodePageRow);
     if (!cards::hasPage(kind))
         return;
     if (cards::pageKindOf(kind) == cards::PageKind::Code)
@@ -76,34 +80,30 @@ void CardWindow::setupListCard()
         InitRecordPage();
 }
 
-void CardWindow::InitCodePage()
+void CardListPage::InitCodePage() { initPage(cards::PageKind::Code); }
+
+void CardListPage::InitRecordPage() { initPage(cards::PageKind::Record); }
+
+void CardListPage::initPage(cards::PageKind kind)
 {
-    const auto b = cards::initPage(cards::PageKind::Code);
-    if (cardData().PluRecordCount != 0)
-        SyncGridNoChangeTopRow();
+    const bool code = kind == cards::PageKind::Code;
+    const auto b = cards::initPage(kind);
+    if (cards::pageRecordCount(kind) != 0)
+        refillListGrid(code);
     ArrangePageRow();
-    PLUPageButtom->at(1)->setEnabled(b.previous);
-    PLUPageButtom->at(0)->setEnabled(b.next);
+    auto& buttons = code ? PLUPageButtom : RecPageButtom;
+    // The record page always opens on its first page.
+    buttons->at(1)->setEnabled(code && b.previous);
+    buttons->at(0)->setEnabled(b.next);
     SetCodeRangeLabel();
 }
 
-void CardWindow::InitRecordPage()
-{
-    const auto b = cards::initPage(cards::PageKind::Record);
-    if (cardData().RecordFileCount != 0)
-        SyncGridChangeTopRow();
-    ArrangePageRow();
-    RecPageButtom->at(1)->setEnabled(false);
-    RecPageButtom->at(0)->setEnabled(b.next);
-    SetCodeRangeLabel();
-}
-
-void CardWindow::ArrangePageRow()
+void CardListPage::ArrangePageRow()
 {
     const bool code = kindOfCard() == cards::PageKind::Code;
     auto& buttons = code ? PLUPageButtom : RecPageButtom;
     auto* box = qobject_cast<ui::VbTextBox*>(
-        widgetNamed(code ? QStringLiteral("CodeInputText") : QStringLiteral("RecCodeInputText")));
+        controls_.widgetNamed(code ? QStringLiteral("CodeInputText") : QStringLiteral("RecCodeInputText")));
     ui::FlexGrid* g = listGrid();
     if (!g || !box)
         return;
@@ -129,11 +129,11 @@ void CardWindow::ArrangePageRow()
         w->setVisible(true);
     box->setTextCp1252("");
     const int gNo = c.GridCellInfo[0].GridNo;
-    ui::VbLabel* label = Label1->at(gNo) ? Label1->at(gNo) : Label1->load(gNo);
+    ui::VbLabel* label = layout_.Label1->at(gNo) ? layout_.Label1->at(gNo) : layout_.Label1->load(gNo);
     if (!label)
         return;
-    if (!widgetNamed(QStringLiteral("Label1"), gNo))
-        addEntry(QStringLiteral("Label1"), gNo, label);
+    if (!controls_.widgetNamed(QStringLiteral("Label1"), gNo))
+        controls_.add(QStringLiteral("Label1"), gNo, label);
     QFont f = label->font();
     f.setPointSizeF(globals().CardFontSize > 0 ? globals().CardFontSize : f.pointSizeF());
     f.setBold(globals().CardFontBold);
@@ -146,19 +146,19 @@ void CardWindow::ArrangePageRow()
     label->setVisible(true);
 }
 
-void CardWindow::SetCodeRangeLabel()
+void CardListPage::SetCodeRangeLabel()
 {
     ui::FlexGrid* g = listGrid();
     if (!g)
         return;
     const int gNo = cardData().GridCellInfo[0].GridNo;
-    ui::VbLabel* label = Label1->at(gNo);
+    ui::VbLabel* label = layout_.Label1->at(gNo);
     if (!label)
         return;
     label->setCaptionCp1252(cards::codeRangeLabel(kindOfCard(), rangeWord()));
 }
 
-void CardWindow::SetGridLook(bool enabled)
+void CardListPage::SetGridLook(bool enabled)
 {
     ui::FlexGrid* g = listGrid();
     if (!g)
@@ -188,11 +188,11 @@ void CardWindow::SetGridLook(bool enabled)
     g->setGridColorFixed(grey);
 }
 
-void CardWindow::SyncGridNoChangeTopRow() { refillListGrid(true); }
+void CardListPage::SyncGridNoChangeTopRow() { refillListGrid(true); }
 
-void CardWindow::SyncGridChangeTopRow() { refillListGrid(false); }
+void CardListPage::SyncGridChangeTopRow() { refillListGrid(false); }
 
-void CardWindow::refillListGrid(bool codePage)
+void CardListPage::refillListGrid(bool codePage)
 {
     auto& c = cardData();
     auto& s = appState();
@@ -228,14 +228,14 @@ void CardWindow::refillListGrid(bool codePage)
                     t.resize(nul);
                 row += t;
             }
-            g->addItem(q(row), k);
+            g->addItem(ui::fromCp1252(row), k);
             ++k;
         }
     }
     // A remembered row beyond a shorter page selects its last row.
     if (k > 1 && s.GridTopRow > k - 1)
         s.GridTopRow = k - 1;
-    syncGridRow(gNo);
+    window_.syncGridRow(gNo);
     if (first >= 1 && last >= first) {
         if (codePage)
             ReadCurrentPluRecord(first);
@@ -252,9 +252,9 @@ void CardWindow::refillListGrid(bool codePage)
     SetGridLook(true);
 }
 
-void CardWindow::AlignPageGrid(int element)
+void CardListPage::AlignPageGrid(int element)
 {
-    ui::FlexGrid* g = Grid1->at(element);
+    ui::FlexGrid* g = layout_.Grid1->at(element);
     if (!g)
         return;
     for (int col = 0; col < g->cols(); ++col) {
@@ -268,7 +268,7 @@ void CardWindow::AlignPageGrid(int element)
     }
 }
 
-void CardWindow::pageButtonClick(bool codePage, int index)
+void CardListPage::pageButtonClick(bool codePage, int index)
 {
     auto& s = appState();
     const auto kind = codePage ? cards::PageKind::Code : cards::PageKind::Record;
@@ -281,7 +281,11 @@ void CardWindow::pageButtonClick(bool codePage, int index)
     buttons->at(0)->setEnabled(b.next);
     buttons->at(1)->setEnabled(b.previous);
     ui::BusyCursor busy;
-    ui::FlexGrid* g = listGrid();
+    showTurnedPage(codePage, listGrid());
+}
+
+void CardListPage::showTurnedPage(bool codePage, ui::FlexGrid* g)
+{
     if (codePage && g) {
         g->setScrollBars(0);
         g->setVisible(false);
@@ -294,7 +298,7 @@ void CardWindow::pageButtonClick(bool codePage, int index)
     SetCodeRangeLabel();
 }
 
-void CardWindow::walkToCode(ui::FlexGrid* g, const std::string& text, int lastRow, bool beepPastEnd)
+void CardListPage::walkToCode(ui::FlexGrid* g, const std::string& text, int lastRow, bool beepPastEnd)
 {
     auto& s = appState();
     g->setFocus();
@@ -317,10 +321,10 @@ void CardWindow::walkToCode(ui::FlexGrid* g, const std::string& text, int lastRo
     g->setFocus();
 }
 
-void CardWindow::codeBoxEnter(bool codePage)
+void CardListPage::codeBoxEnter(bool codePage)
 {
     auto* box = qobject_cast<ui::VbTextBox*>(
-        widgetNamed(codePage ? QStringLiteral("CodeInputText") : QStringLiteral("RecCodeInputText")));
+        controls_.widgetNamed(codePage ? QStringLiteral("CodeInputText") : QStringLiteral("RecCodeInputText")));
     ui::FlexGrid* g = listGrid();
     if (!box || !g)
         return;
@@ -339,16 +343,7 @@ void CardWindow::codeBoxEnter(bool codePage)
         buttons->at(1)->setEnabled(b.previous);
         buttons->at(0)->setEnabled(b.next);
         ui::BusyCursor busy;
-        if (codePage) {
-            g->setScrollBars(0);
-            g->setVisible(false);
-            SyncGridNoChangeTopRow();
-            g->setScrollBars(3);
-            g->setVisible(true);
-        } else {
-            SyncGridChangeTopRow();
-        }
-        SetCodeRangeLabel();
+        showTurnedPage(codePage, g);
         if (!codePage) {
             // The record page shows the new page at the remembered row.
             box->selectAllText();
@@ -359,9 +354,9 @@ void CardWindow::codeBoxEnter(bool codePage)
     walkToCode(g, text, codePage ? 100 : 99, !codePage);
 }
 
-void CardWindow::gridDblClick(int element)
+void CardListPage::gridDblClick(int element)
 {
-    ui::FlexGrid* g = Grid1->at(element);
+    ui::FlexGrid* g = layout_.Grid1->at(element);
     if (!g)
         return;
     auto& s = appState();
@@ -369,7 +364,7 @@ void CardWindow::gridDblClick(int element)
     auto& gl = globals();
     const int row = g->row();
     s.GridTopRow = row;
-    syncGridRow(element);
+    window_.syncGridRow(element);
     // Paged cards hold one record in the table: the row must be one of the page's records.
     bool holds = false;
     if (c.DataKind == 14 || c.DataKind == 15)
@@ -402,33 +397,33 @@ void CardWindow::gridDblClick(int element)
             r = 1;
     }
     PushPrevCard(gl.CurrentCardName, gl.PrevCardName);
-    openCardAtRecord(gl.CurrentCardName, r);
+    window_.openCardAtRecord(gl.CurrentCardName, r);
 }
 
-void CardWindow::wireGrid(ui::FlexGrid* g)
+void CardListPage::wireGrid(ui::FlexGrid* g)
 {
     auto element = [g] { return ui::controlOf(g).index; };
     connect(g, &ui::FlexGrid::gotFocus, this, [this, g] {
-        if (QAction* a = menuEntry(QStringLiteral("menuEditCopy")))
+        if (QAction* a = controls_.menuEntry(QStringLiteral("menuEditCopy")))
             a->setEnabled(true);
-        if (QAction* a = menuEntry(QStringLiteral("menuEditPast")))
+        if (QAction* a = controls_.menuEntry(QStringLiteral("menuEditPast")))
             a->setEnabled(CopiedRecordNo != 0);
         g->setHighLight(1);
     });
     connect(g, &ui::FlexGrid::lostFocus, this, [this, g] {
         for (const char* e : {"menuEditCut", "menuEditCopy", "menuEditPast"})
-            if (QAction* a = menuEntry(QString::fromLatin1(e)))
+            if (QAction* a = controls_.menuEntry(QString::fromLatin1(e)))
                 a->setEnabled(false);
         g->setHighLight(0);
     });
     connect(g, &ui::FlexGrid::mouseUp, this, [g](int, int, int, int) { g->setRowSel(g->row()); });
     // A move with the keys selects the whole row it lands on, not one cell.
-    connect(g, &ui::FlexGrid::rowColChange, this, [this, g, element] { selectGridRow(element(), g->row()); });
+    connect(g, &ui::FlexGrid::rowColChange, this, [this, g, element] { layout_.selectGridRow(element(), g->row()); });
     connect(g, &ui::FlexGrid::click, this, [this, element] { gridDblClick(element()); });
     connect(g, &ui::FlexGrid::dblClick, this, [this, element] { gridDblClick(element()); });
     g->keys.keyPress = [this, g, element](int& key) {
         const int el = element();
-        selectGridRow(el, g->row());
+        layout_.selectGridRow(el, g->row());
         if (key == 13) {
             key = 0;
             gridDblClick(el);
@@ -436,7 +431,7 @@ void CardWindow::wireGrid(ui::FlexGrid* g)
     };
 }
 
-void CardWindow::wireCodeBox(ui::VbTextBox* box, bool codePage)
+void CardListPage::wireCodeBox(ui::VbTextBox* box, bool codePage)
 {
     connect(box, &ui::VbTextBox::gotFocus, this, [this, box] {
         box->selectAllText();
@@ -444,7 +439,7 @@ void CardWindow::wireCodeBox(ui::VbTextBox* box, bool codePage)
     });
     connect(box, &ui::VbTextBox::lostFocus, this, [this] {
         CodeBoxFocused = false;
-        entryLeft();
+        entryLeft_();
     });
     box->keys.keyPress = [this, box, codePage](int& key) {
         const std::int32_t digits = codePage ? 4 : std::max(0, cardData().RecordKeyLength);

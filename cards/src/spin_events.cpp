@@ -1,8 +1,9 @@
 // A card's spin boxes: the up and down buttons step the box to the next or
 // previous code; a record key shows that record at once.
-#include "cards/card_window.h"
+#include "cards/card_entries.h"
 
 #include "cards/spin.h"
+#include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/inputchk.h"
 #include "msgbox/msgbox.h"
@@ -10,24 +11,24 @@
 
 namespace kavora {
 
-void CardWindow::wireSpin(ui::SpinBuddy* spin)
+void CardEntries::wireSpin(ui::SpinBuddy* spin)
 {
     connect(spin, &ui::SpinBuddy::up, this, [this, spin] { spinClick(ui::controlOf(spin).index, +1); });
     connect(spin, &ui::SpinBuddy::down, this, [this, spin] { spinClick(ui::controlOf(spin).index, -1); });
 }
 
-void CardWindow::spinClick(int i, int d)
+void CardEntries::spinClick(int i, int d)
 {
-    auto& e = *editor_;
+    auto& e = editor_;
     // The text item after the spin box is checked before the card moves.
-    ui::VbTextBox* item = Text1->at(i + 1);
+    ui::VbTextBox* item = layout_.Text1->at(i + 1);
     if (item && item->isVisible())
         textLostFocus(item);
     if (e.SpinTextEditing)
         return;  // the box's own text is being typed
     if (ValidateActiveTextBox() == 0)
         return;
-    ui::VbTextBox* box = Text3->at(i);
+    ui::VbTextBox* box = layout_.Text3->at(i);
     if (!box)
         return;
     LastFocusName() = box->textCp1252();
@@ -42,7 +43,7 @@ void CardWindow::spinClick(int i, int d)
         return;
     }
     if (r.apply)
-        if (cards::EditorControl* ctl = find("Text3", i))
+        if (cards::EditorControl* ctl = window_.find("Text3", i))
             e.ApplyControlChange(*ctl);
     // Without a following text item the spin box keeps the focus itself.
     ui::VbTextBox* next = item && item->isVisible() ? item : box;

@@ -2,7 +2,7 @@
 // (the text of a spin box). Keys are filtered by the field's type as they are
 // typed, Enter checks the value at once, and leaving a box checks it in full;
 // a refused value keeps the focus in its box.
-#include "cards/card_window.h"
+#include "cards/card_entries.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,6 +11,7 @@
 
 #include "cards/values.h"
 #include "clipboard/clipboard.h"
+#include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/inputchk.h"
 #include "kavora/linking.h"
@@ -28,12 +29,12 @@ namespace {
 // The window's controls as the linked-data rule reads them.
 class LinkView : public LinkForm {
 public:
-    explicit LinkView(CardWindow& w) : w_(w) {}
-    std::int32_t controlCount() const override { return static_cast<std::int32_t>(w_.collection().size()); }
+    explicit LinkView(const CardCollection& controls) : controls_(controls) {}
+    std::int32_t controlCount() const override { return controls_.controlCount(); }
     LinkControl* control(std::int32_t index) override
     {
-        item_.o =
-            index >= 0 && index < controlCount() ? w_.collection()[static_cast<std::size_t>(index)].object : nullptr;
+        item_.o = index >= 0 && index < controlCount() ? controls_.entries()[static_cast<std::size_t>(index)].object
+                                                       : nullptr;
         return &item_;
     }
 
@@ -52,7 +53,7 @@ private:
                 c->setListIndex(i);
         }
     };
-    CardWindow& w_;
+    const CardCollection& controls_;
     Item item_;
 };
 
@@ -101,16 +102,29 @@ public:
 
 }  // namespace
 
-void CardWindow::enableTextEditItems(bool cutCopy, bool paste)
+CardEntries::CardEntries(CardCollection& controls, CardLayout& layout, cards::CardEditor& editor,
+                         cards::EditorWindow& window, std::function<void()> entryLeft)
+    : controls_(controls), layout_(layout), editor_(editor), window_(window), entryLeft_(std::move(entryLeft))
+{
+}
+
+bool CardEntries::eventFilter(QObject* o, QEvent* e)
+{
+    if (auto* box = qobject_cast<ui::VbTextBox*>(o); box && textBoxEvent(box, e))
+        return true;
+    return QObject::eventFilter(o, e);
+}
+
+void CardEntries::enableTextEditItems(bool cutCopy, bool paste)
 {
     for (const char* e : {"menuEditCut", "menuEditCopy"})
-        if (QAction* a = menuEntry(QString::fromLatin1(e)))
+        if (QAction* a = controls_.menuEntry(QString::fromLatin1(e)))
             a->setEnabled(cutCopy);
-    if (QAction* a = menuEntry(QStringLiteral("menuEditPast")))
+    if (QAction* a = controls_.menuEntry(QStringLiteral("menuEditPast")))
         a->setEnabled(paste);
 }
 
-void CardWindow::wireTextBox(ui::VbTextBox* box)
+void CardEntries::wireTextBox(ui::VbTextBox* box)
 {
     connect(box, &ui::VbTextBox::gotFocus, this, [this, box] { textGotFocus(box); });
     connect(box, &ui::VbTextBox::lostFocus, this, [this, box] { textLostFocus(box); });
@@ -119,7 +133,7 @@ void CardWindow::wireTextBox(ui::VbTextBox* box)
     box->installEventFilter(this);
 }
 
-bool CardWindow::textBoxEvent(ui::VbTextBox* box, QEvent* e)
+bool CardEntries::textBoxEvent(ui::VbTextBox* box, QEvent* e)
 {
     switch (e->type()) {
     case QEvent::KeyPress: {
@@ -158,18 +172,18 @@ bool CardWindow::textBoxEvent(ui::VbTextBox* box, QEvent* e)
     }
 }
 
-void CardWindow::textGotFocus(ui::VbTextBox* box)
+void CardEntries::textGotFocus(ui::VbTextBox* box)
 {
     const QString array = ui::controlOf(box).name;
     if (array == QStringLiteral("Text3"))
-        editor_->SpinTextEditing = true;
+        editor_.SpinTextEditing = true;
     enableTextEditItems(true, !ui::clipboard().text().empty());
     box->selectAllText();
     if (array != QStringLiteral("Text1"))
         LastFocusName() = box->textCp1252();
 }
 
-void CardWindow::textKeyPress(ui::VbTextBox* box, int& key)
+void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
 {
     const QString array = ui::controlOf(box).name;
     const std::int32_t f = fieldOf(box);
@@ -177,7 +191,7 @@ void CardWindow::textKeyPress(ui::VbTextBox* box, int& key)
     TextBoxEdit edit(*box);
     const bool text1 = array == QStringLiteral("Text1");
     const bool text3 = array == QStringLiteral("Text3");
-    editor_->SpinTextEditing = text3 && key != 13;
+    editor_.SpinTextEditing = text3 && key != 13;
     if (key == 27) {
         if (text1)
             box->undo();
@@ -197,8 +211,8 @@ void CardWindow::textKeyPress(ui::VbTextBox* box, int& key)
         }
     }
     if (text3) {
-        if (cards::EditorControl* c = find("Text3", ui::controlOf(box).index))
-            editor_->FilterPscKey(*c, key);
+        if (cards::EditorControl* c = window_.find("Text3", ui::controlOf(box).index))
+            editor_.FilterPscKey(*c, key);
         if (key == 0)
             return;
     }
@@ -214,13 +228,13 @@ void CardWindow::textKeyPress(ui::VbTextBox* box, int& key)
         return;
     }
     if (!text1 && key != 0) {
-        LinkView form(*this);
+        LinkView form(controls_);
         BoxLink link(box);
         CheckLinkDataType(cardData().CurrentFileCode, form, link);
     }
 }
 
-void CardWindow::textLostFocus(ui::VbTextBox* box)
+void CardEntries::textLostFocus(ui::VbTextBox* box)
 {
     // While a refused box takes the focus back, the box it came from is not checked.
     if (refusing_)
@@ -229,7 +243,7 @@ void CardWindow::textLostFocus(ui::VbTextBox* box)
     const bool text3 = array == QStringLiteral("Text3");
     const std::int32_t f = fieldOf(box);
     const std::string type = typeOf(f);
-    auto& e = *editor_;
+    auto& e = editor_;
     const std::int32_t max = box->vbMaxLength();
     if (max > 0 && byteLength(box) > max) {
         ui::beep();
@@ -244,7 +258,7 @@ void CardWindow::textLostFocus(ui::VbTextBox* box)
             e.PendingShortcutKey = 0;
             return;
         }
-        if (cards::EditorControl* ctl = find("Text3", ui::controlOf(box).index))
+        if (cards::EditorControl* ctl = window_.find("Text3", ui::controlOf(box).index))
             e.ApplyControlChange(*ctl);
         e.SpinTextEditing = false;
     } else if (f >= 0 && locked(f)) {
@@ -277,7 +291,7 @@ void CardWindow::textLostFocus(ui::VbTextBox* box)
         if (!text3)
             enableTextEditItems(false, false);
     }
-    entryLeft();
+    entryLeft_();
 }
 
 }  // namespace kavora

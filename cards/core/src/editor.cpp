@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cards/layout.h"
+#include "cards/pages.h"
 #include "cards/rewrite.h"
 #include "cards/values.h"
 #include "kavora/cardlist.h"
@@ -905,67 +906,91 @@ void CardEditor::CopyDefaultHiddenFields(std::int32_t record)
 
 // ------------------------------------------------------------ creating
 
-void CardEditor::CreateRecord(EditorControl& control, double code, std::string_view kind)
+// What a paged record file keeps in the card data: the PLU file of the code
+// page or the record file of the record page.
+struct RecordPage {
+    PageKind kind;
+    std::int32_t kavora::CardData::*recordNo;
+    std::int32_t kavora::CardData::*recordOffset;
+    std::int32_t kavora::CardData::*position;  // the record the card shows
+    bool (*load)(std::int32_t mode, std::int32_t first, std::int32_t second);
+    void (*setCount)(std::int32_t count);
+};
+
+namespace {
+
+const RecordPage kPluPage{PageKind::Code,
+                          &kavora::CardData::PluRecordNo,
+                          &kavora::CardData::PluRecordOffset,
+                          &kavora::CardData::PluCurrentRecord,
+                          kavora::LoadRecords,
+                          [](std::int32_t n) { cardData().PluRecordCount = n; }};
+const RecordPage kRecordPage{PageKind::Record,
+                             &kavora::CardData::RecordNo,
+                             &kavora::CardData::RecordOffset,
+                             &kavora::CardData::RecordPosition,
+                             kavora::LoadRecordPage,
+                             [](std::int32_t n) { cardData().RecordFileCount = n; }};
+
+}  // namespace
+
+bool CardEditor::mayCreateRecord(const std::string& title)
 {
     auto& c = cardData();
-    auto& s = kavora::appState();
-    const std::string title = kavora::GetMessageText(1, 16);
     if (c.LinkRecordCount >= c.LinkRecordLimit || (c.LinkDeleteMode && !kavora::CollectLinkedFiles())) {
         ui::msgBox(kavora::GetMessageText(0, 16), ui::vbOKOnly + ui::vbExclamation, title);
-        return;
+        return false;
     }
-    const std::int32_t p = std::max(1, FindInsertPosition(control, code));
-    const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
-    const std::string codeText = padCode(code, width);
-    const bool plu = kavora::trimBlanks(c.CurrentFileCode) == "PLU";
-    if (!s.CodeEntryActive) {
+    return true;
+}
+
+bool CardEditor::confirmCreate(EditorControl& control, std::string_view kind, const std::string& title,
+                               std::int32_t kavora::CardData::*cancelRow, std::int32_t kavora::CardData::*keepRow)
+{
+    auto& c = cardData();
+    if (!kavora::appState().CodeEntryActive) {
         const int r =
             ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
                        ui::vbOKCancel, title);
         if (r != ui::vbOK) {
             if (control.isCombo() && control.listIndex() != -1)
-                setListQuietly(control, (plu ? c.PluCurrentRecord : c.CurrentRecordIndex) - 1);
-            return;
+                setListQuietly(control, c.*cancelRow - 1);
+            return false;
         }
     }
     if (IsCardChanged(control) == 1 && c.LinkRecordCount > 0) {
         const std::int32_t a = kavora::AskSaveChanges(kavora::GetMessageText(1, 8));
         if (a == 2) {
             if (control.isCombo())
-                setListQuietly(control, c.CurrentRecordIndex - 1);
-            return;
+                setListQuietly(control, c.*keepRow - 1);
+            return false;
         }
         if (a == 0)
             SaveStackCard(control);
         else
             RefreshCardControls(control);
     }
+    return true;
+}
+
+void CardEditor::CreateRecord(EditorControl& control, double code, std::string_view kind)
+{
+    auto& c = cardData();
+    const std::string title = kavora::GetMessageText(1, 16);
+    if (!mayCreateRecord(title))
+        return;
+    const std::int32_t p = std::max(1, FindInsertPosition(control, code));
+    const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
+    const std::string codeText = padCode(code, width);
+    const bool plu = kavora::trimBlanks(c.CurrentFileCode) == "PLU";
+    if (!confirmCreate(control, kind, title,
+                       plu ? &kavora::CardData::PluCurrentRecord : &kavora::CardData::CurrentRecordIndex,
+                       &kavora::CardData::CurrentRecordIndex))
+        return;
     w_.setBusy(true);
     bool done = true;
     if (plu) {
-        const std::int32_t oldNo = c.PluRecordNo, oldOffset = c.PluRecordOffset;
-        const bool empty = c.PluRecordCount == 0;
-        if (empty)
-            c.PluRecordOffset = 1;
-        c.PluRecordNo = p;
-        done = InsertPluRecord(control, p, codeText);
-        if (!done) {
-            // Nothing was written and the shown record is as it was.
-            c.PluRecordNo = oldNo;
-            c.PluRecordOffset = oldOffset;
-        } else {
-            c.PluCurrentRecord = p;
-            if (empty) {
-                cardReady() = 0;
-                ShowRecordData();
-                cardReady() = 1;
-            } else if (!control.isCombo()) {
-                control.setText(plainNumber(vb::val(kavora::pluCode(c.PluCurrentRecord))));
-            }
-            // A created PLU is part of the send of a received data set.
-            if (globals().DataOrigin == 3)
-                kavora::SelectPluCode(codeText);
-        }
+        done = createPageRecord(kPluPage, control, p, codeText);
     } else {
         InsertListRecord(control, p, codeText);
         SaveCard();
@@ -978,68 +1003,56 @@ void CardEditor::CreateRecord(EditorControl& control, double code, std::string_v
 void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::string_view kind)
 {
     auto& c = cardData();
-    auto& s = kavora::appState();
     const std::string title = kavora::GetMessageText(1, 16);
-    if (c.LinkRecordCount >= c.LinkRecordLimit || (c.LinkDeleteMode && !kavora::CollectLinkedFiles())) {
-        ui::msgBox(kavora::GetMessageText(0, 16), ui::vbOKOnly + ui::vbExclamation, title);
+    if (!mayCreateRecord(title))
         return;
-    }
     bool exists = false;
     const std::int32_t p = std::max(1, RecordInsertPosition(code, exists));
     const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
     const std::string codeText = padCode(code, width);
-    if (!s.CodeEntryActive) {
-        const int r =
-            ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
-                       ui::vbOKCancel, title);
-        if (r != ui::vbOK) {
-            if (control.isCombo() && control.listIndex() != -1)
-                setListQuietly(control, c.RecordPosition - 1);
-            return;
-        }
-    }
-    if (IsCardChanged(control) == 1 && c.LinkRecordCount > 0) {
-        const std::int32_t a = kavora::AskSaveChanges(kavora::GetMessageText(1, 8));
-        if (a == 2) {
-            if (control.isCombo())
-                setListQuietly(control, c.RecordPosition - 1);
-            return;
-        }
-        if (a == 0)
-            SaveStackCard(control);
-        else
-            RefreshCardControls(control);
-    }
+    if (!confirmCreate(control, kind, title, &kavora::CardData::RecordPosition, &kavora::CardData::RecordPosition))
+        return;
     w_.setBusy(true);
-    const std::int32_t oldNo = c.RecordNo, oldOffset = c.RecordOffset;
-    const bool empty = c.RecordFileCount == 0;
-    if (empty)
-        c.RecordOffset = 1;
-    c.RecordNo = p;
-    const bool done = InsertRecPageRecord(control, p, codeText);
-    if (!done) {
-        // Nothing was written and the shown record is as it was.
-        c.RecordNo = oldNo;
-        c.RecordOffset = oldOffset;
-    } else {
-        c.RecordPosition = p;
-        if (empty) {
-            cardReady() = 0;
-            ShowRecordData();
-            cardReady() = 1;
-        } else if (control.isCombo()) {
-            control.clearList();
-            for (std::int32_t r = 1; r <= c.RecordFileCount && r < static_cast<std::int32_t>(c.RecordCodeList.size());
-                 ++r)
-                control.addItem(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(r)])), r - 1);
-            setListQuietly(control, c.RecordPosition - 1);
-        } else if (c.RecordPosition < static_cast<std::int32_t>(c.RecordCodeList.size())) {
-            control.setText(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(c.RecordPosition)])));
-        }
-        if (c.LinkDeleteMode)
-            kavora::RewriteLinkedFiles(InputValue);
-    }
+    if (createPageRecord(kRecordPage, control, p, codeText) && c.LinkDeleteMode)
+        kavora::RewriteLinkedFiles(InputValue);
     w_.setBusy(false);
+}
+
+bool CardEditor::createPageRecord(const RecordPage& page, EditorControl& control, std::int32_t p,
+                                  std::string_view codeText)
+{
+    auto& c = cardData();
+    const std::int32_t oldNo = c.*page.recordNo, oldOffset = c.*page.recordOffset;
+    const bool empty = pageRecordCount(page.kind) == 0;
+    if (empty)
+        c.*page.recordOffset = 1;
+    c.*page.recordNo = p;
+    if (!insertPageRecord(page, p, codeText)) {
+        // Nothing was written and the shown record is as it was.
+        c.*page.recordNo = oldNo;
+        c.*page.recordOffset = oldOffset;
+        return false;
+    }
+    c.*page.position = p;
+    if (empty) {
+        cardReady() = 0;
+        ShowRecordData();
+        cardReady() = 1;
+    } else if (page.kind == PageKind::Code) {
+        if (!control.isCombo())
+            control.setText(plainNumber(vb::val(kavora::pluCode(c.PluCurrentRecord))));
+    } else if (control.isCombo()) {
+        control.clearList();
+        for (std::int32_t r = 1; r <= c.RecordFileCount && r < static_cast<std::int32_t>(c.RecordCodeList.size()); ++r)
+            control.addItem(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(r)])), r - 1);
+        setListQuietly(control, c.RecordPosition - 1);
+    } else if (c.RecordPosition < static_cast<std::int32_t>(c.RecordCodeList.size())) {
+        control.setText(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(c.RecordPosition)])));
+    }
+    // A created PLU is part of the send of a received data set.
+    if (page.kind == PageKind::Code && globals().DataOrigin == 3)
+        kavora::SelectPluCode(codeText);
+    return true;
 }
 
 void CardEditor::InsertListRecord(EditorControl& control, std::int32_t p, std::string_view codeText)
@@ -1067,22 +1080,21 @@ void CardEditor::InsertListRecord(EditorControl& control, std::int32_t p, std::s
 bool CardEditor::InsertPluRecord(EditorControl& control, double p, std::string_view codeText)
 {
     (void)control;
-    auto& c = cardData();
-    if (!insertNewRecord(p, c.PluRecordOffset, c.PluRecordCount == 0, codeText))
-        return false;
-    kavora::LoadRecords(0, c.PluRecordNo, 1);
-    kavora::ResetRecordCount();
-    kavora::UpdateRecordCount(c.LinkRecordCount);
-    return true;
+    return insertPageRecord(kPluPage, p, codeText);
 }
 
 bool CardEditor::InsertRecPageRecord(EditorControl& control, double p, std::string_view codeText)
 {
     (void)control;
+    return insertPageRecord(kRecordPage, p, codeText);
+}
+
+bool CardEditor::insertPageRecord(const RecordPage& page, double p, std::string_view codeText)
+{
     auto& c = cardData();
-    if (!insertNewRecord(p, c.RecordOffset, c.RecordFileCount == 0, codeText))
+    if (!insertNewRecord(p, c.*page.recordOffset, pageRecordCount(page.kind) == 0, codeText))
         return false;
-    kavora::LoadRecordPage(0, c.RecordNo, 1);
+    page.load(0, c.*page.recordNo, 1);
     kavora::ResetRecordCount();
     kavora::UpdateRecordCount(c.LinkRecordCount);
     return true;
@@ -1121,42 +1133,30 @@ bool CardEditor::insertNewRecord(double p, std::int32_t row, bool firstRecord, s
 bool CardEditor::RemovePluRecord(EditorControl& control, double p)
 {
     (void)control;
-    auto& c = cardData();
-    RecordRewriter* rw = recordRewriter();
-    if (!rw || !rw->deleteRecord(p, c.LinkRecordCount)) {
-        rewriteFailed();
-        kavora::LoadRecords(0, c.PluRecordNo, 1);
-        return false;
-    }
-    c.LinkMode = 1;
-    if (static_cast<std::int32_t>(p) == c.PluRecordNo && p != 1)
-        c.PluRecordNo -= 1;
-    kavora::LoadRecords(0, c.PluRecordNo, 1);
-    c.LinkRecordCount -= 1;
-    c.PluRecordCount = c.LinkRecordCount;
-    kavora::ResetRecordCount();
-    kavora::UpdateRecordCount(c.LinkRecordCount);
-    c.LinkMode = 0;
-    kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
-    return true;
+    return removePageRecord(kPluPage, p);
 }
 
 bool CardEditor::RemoveRecPageRecord(EditorControl& control, double p)
 {
     (void)control;
+    return removePageRecord(kRecordPage, p);
+}
+
+bool CardEditor::removePageRecord(const RecordPage& page, double p)
+{
     auto& c = cardData();
     RecordRewriter* rw = recordRewriter();
     if (!rw || !rw->deleteRecord(p, c.LinkRecordCount)) {
         rewriteFailed();
-        kavora::LoadRecordPage(0, c.RecordNo, 1);
+        page.load(0, c.*page.recordNo, 1);
         return false;
     }
     c.LinkMode = 1;
-    if (static_cast<std::int32_t>(p) == c.RecordNo && p != 1)
-        c.RecordNo -= 1;
-    kavora::LoadRecordPage(0, c.RecordNo, 1);
+    if (static_cast<std::int32_t>(p) == c.*page.recordNo && p != 1)
+        c.*page.recordNo -= 1;
+    page.load(0, c.*page.recordNo, 1);
     c.LinkRecordCount -= 1;
-    c.RecordFileCount = c.LinkRecordCount;
+    page.setCount(c.LinkRecordCount);
     kavora::ResetRecordCount();
     kavora::UpdateRecordCount(c.LinkRecordCount);
     c.LinkMode = 0;

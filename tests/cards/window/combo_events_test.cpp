@@ -168,7 +168,7 @@ private slots:
             f.write("DispPgm1.ini", disp);
             plat::ini::clearCache();
             open("Time_Preset");
-            QCOMPARE(shown()->ReadAddEraseSwitch(), k.on);
+            QCOMPARE(shown()->entries().ReadAddEraseSwitch(), k.on);
         }
     }
 

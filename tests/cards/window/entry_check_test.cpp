@@ -47,20 +47,20 @@ private slots:
         QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
         settle();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(end));
-        QCOMPARE(w->ValidateActiveTextBox(), 0);
+        QCOMPARE(w->entries().ValidateActiveTextBox(), 0);
         f.boxes->clear();
 
         // A value of the field's form passes; a list passes unchecked.
         end->setTextCp1252("1300");
-        QVERIFY(w->ValidateActiveTextBox() != 0);
+        QVERIFY(w->entries().ValidateActiveTextBox() != 0);
         focus(tagged(w, "Preset No."));
-        QCOMPARE(w->ValidateActiveTextBox(), -1);
+        QCOMPARE(w->entries().ValidateActiveTextBox(), -1);
         QVERIFY(f.boxes->boxes().empty());
 
         // A box whose Tag names no field cannot be checked.
         focus(end);
         end->setProperty("Tag", QStringLiteral("Nowhere"));
-        QCOMPARE(w->ValidateActiveTextBox(), 0);
+        QCOMPARE(w->entries().ValidateActiveTextBox(), 0);
         end->setProperty("Tag", QStringLiteral("End"));
     }
 
@@ -103,7 +103,7 @@ private slots:
             padTag = padWin->padTag();
             padWin->widget()->close();
         });
-        w->editCharacterPad();
+        w->menus().editCharacterPad();
         QVERIFY(modal);
         QCOMPARE(padTag, std::string("PLU Item,Text"));
         QCOMPARE(kavora::appState().PadText.front(), '"');

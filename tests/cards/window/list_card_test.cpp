@@ -156,7 +156,7 @@ private slots:
         // An item opened from this page and applied: the list comes back on it.
         g->setFocus();
         g->setRow(3);
-        w->gridDblClick(w->editor().CodePageRow);
+        w->listPage().gridDblClick(w->editor().CodePageRow);
         Window::settle();
         auto* item = Window::shown();
         QVERIFY(item && item != w);
@@ -537,14 +537,14 @@ private slots:
         g->setFocus();
         Window::settle();
         g->setRow(2);
-        w->editCopy();
-        QCOMPARE(w->CopiedRecordNo, 2);
+        w->menus().editCopy();
+        QCOMPARE(w->listPage().CopiedRecordNo, 2);
         QVERIFY(w->menuEntry("menuEditPast")->isEnabled());
 
         // No: nothing changes.
         g->setRow(5);
         f.boxes->answer(ui::vbNo);
-        w->editPaste();
+        w->menus().editPaste();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
         QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 23));
         QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 13));
@@ -553,7 +553,7 @@ private slots:
 
         // Yes: record 5 becomes record 2 with its own code.
         f.boxes->answer(ui::vbYes);
-        w->editPaste();
+        w->menus().editPaste();
         const std::string after = f.read("DATA/pludata.lnk");
         QCOMPARE(after.substr(4 * win.L, win.L), "0005" + bytes.substr(win.L + 4, win.L - 4));
         QCOMPARE(after.size(), bytes.size());
@@ -561,7 +561,7 @@ private slots:
 
         // The header row, or another card's file: nothing, no box.
         g->setRow(0);
-        w->editPaste();
+        w->menus().editPaste();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
         win.depts(5);
         win.open("Department List");
@@ -570,8 +570,8 @@ private slots:
         g->setFocus();
         Window::settle();
         g->setRow(2);
-        w->CopiedRecordNo = 2;
-        w->editPaste();
+        w->listPage().CopiedRecordNo = 2;
+        w->menus().editPaste();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
     }
 
@@ -591,7 +591,7 @@ private slots:
         QAction* pad = w->menuEntry("menuEditCharacter");
         Window::codeBox(w)->setFocus();
         Window::settle();
-        QVERIFY(w->CodeBoxFocused);
+        QVERIFY(w->listPage().CodeBoxFocused);
         for (QAction* a : {cut, copy, paste})
             a->setEnabled(true);
         pad->setEnabled(true);
@@ -602,7 +602,7 @@ private slots:
         // The grid: Copy on, Paste only after a record Copy.
         Window::grid(w)->setFocus();
         Window::settle();
-        QVERIFY(!w->CodeBoxFocused);
+        QVERIFY(!w->listPage().CodeBoxFocused);
         emit w->menu("menuEditItem")->aboutToShow();
         QVERIFY(!cut->isEnabled());
         QVERIFY(copy->isEnabled());

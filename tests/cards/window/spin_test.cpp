@@ -50,10 +50,10 @@ private slots:
         const int i = ui::controlOf(key).index;
         ui::resetBeepCount();
         w->editor().SpinTextEditing = false;
-        w->spinClick(i, -1);
+        w->entries().spinClick(i, -1);
         QCOMPARE(ui::beepCount(), 1);
         QCOMPARE(kavora::cardData().PluCurrentRecord, 1);
-        w->spinClick(i, +1);
+        w->entries().spinClick(i, +1);
         settle();
         QCOMPARE(ui::beepCount(), 1);
         QCOMPARE(key->text(), QString("5"));
@@ -69,14 +69,14 @@ private slots:
         settle();
         QTest::keyClick(key, Qt::Key_9);
         QVERIFY(w->editor().SpinTextEditing);
-        w->spinClick(i, +1);
+        w->entries().spinClick(i, +1);
         QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0005"));
         w->editor().SpinTextEditing = false;  // as the window's Enter handling leaves it
         key->setText("5");
-        w->spinClick(i, +1);
+        w->entries().spinClick(i, +1);
         settle();
         QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0009"));
-        w->spinClick(i, +1);
+        w->entries().spinClick(i, +1);
         QCOMPARE(ui::beepCount(), 2);
     }
 };

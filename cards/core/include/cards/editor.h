@@ -9,7 +9,13 @@
 #include <string_view>
 #include <vector>
 
+namespace kavora {
+struct CardData;
+}
+
 namespace cards {
+
+struct RecordPage;
 
 // A control of the card window as the record logic sees it.
 class EditorControl {
@@ -164,6 +170,16 @@ private:
     // The new record in `row` inserted at p in every data file; a refusal is
     // shown and leaves the row and the files as they were.
     bool insertNewRecord(double p, std::int32_t row, bool firstRecord, std::string_view codeText);
+    // The steps CreateRecord and CreateRecPageRecord share: the room check,
+    // the question and the save of a changed card (false: nothing is made).
+    bool mayCreateRecord(const std::string& title);
+    bool confirmCreate(EditorControl& control, std::string_view kind, const std::string& title,
+                       std::int32_t kavora::CardData::*cancelRow, std::int32_t kavora::CardData::*keepRow);
+    // The record made at p in a paged file and shown; the Insert/Remove pairs
+    // of the two pages are one body each.
+    bool createPageRecord(const RecordPage& page, EditorControl& control, std::int32_t p, std::string_view codeText);
+    bool insertPageRecord(const RecordPage& page, double p, std::string_view codeText);
+    bool removePageRecord(const RecordPage& page, double p);
     void rewriteFailed();
     EditorWindow& w_;
 };
