@@ -2,7 +2,7 @@
 
 #include "kavora/app.h"
 #include "kavora/windows.h"
-#include "msgbox/qt_msgbox.h"
+#include "services/qt_services.h"
 #include "plat/init.h"
 
 int main(int argc, char** argv)

@@ -1,8 +1,9 @@
 # The Qt adaptors every window shares: twips, placement, grid, combo, text
 # box, label, line, check box, option button, control arrays, spin buddy,
-# paste filter, form host, plain text, key preview, the link cursor, and the Qt services
-# (message boxes, file dialogs, documents, clipboard, and the scripts that
-# answer them in end-to-end runs).
+# paste filter, form host, plain text, key preview, the link and busy cursors,
+# the form kit (window shell, placement, fonts, menus, Tag) and the Qt
+# services (message boxes, file dialogs, documents, clipboard, the scripts
+# that answer them in end-to-end runs, and their installer).
 if(KV_QT)
   set(_ui ${CMAKE_CURRENT_LIST_DIR})
   kv_add_library(kv_ui QT
@@ -24,6 +25,8 @@ if(KV_QT)
             ${_ui}/uiscript/uiscript.cpp ${_ui}/uiscript/uiscript.h
             ${_ui}/colordlg/colordlg.cpp ${_ui}/colordlg/colordlg.h
             ${_ui}/cursor/cursor.cpp ${_ui}/cursor/cursor.h
+            ${_ui}/form/form.cpp ${_ui}/form/form.h
+            ${_ui}/services/qt_services.cpp ${_ui}/services/qt_services.h
     PUBLIC_INCLUDES ${_ui}
     LIBS kv_ui_msgbox kv_vb kv_platform_qt Qt6::Widgets)
   set_target_properties(kv_ui PROPERTIES AUTOMOC ON)

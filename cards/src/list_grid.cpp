@@ -14,7 +14,7 @@
 #include "kavora/runtime.h"
 #include "kv/vb.h"
 #include "msgbox/msgbox.h"
-#include "msgbox/qt_msgbox.h"
+#include "cursor/cursor.h"
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 

@@ -9,12 +9,6 @@
 
 namespace comm {
 
-namespace {
-
-QString q(const std::string& s) { return plat::fromAnsi(s); }
-
-}  // namespace
-
 VersionInfView::VersionInfView(Profile& ini, Messages& msg, QWidget* parent) : QDialog(parent), model_(ini, msg)
 {
     setModal(true);
@@ -39,12 +33,12 @@ VersionInfView::VersionInfView(Profile& ini, Messages& msg, QWidget* parent) : Q
 bool VersionInfView::load()
 {
     const bool ok = model_.load();
-    setWindowTitle(q(model_.title));
-    lblProductName_->setText(q(model_.productName));
-    lblVersion_->setText(q(model_.version));
-    lblCopyright_->setText(q(model_.copyright));
-    lblComments_->setText(q(model_.comments));
-    cmdOk_->setText(q(model_.okButton));
+    setWindowTitle(plat::fromAnsi(model_.title));
+    lblProductName_->setText(plat::fromAnsi(model_.productName));
+    lblVersion_->setText(plat::fromAnsi(model_.version));
+    lblCopyright_->setText(plat::fromAnsi(model_.copyright));
+    lblComments_->setText(plat::fromAnsi(model_.comments));
+    cmdOk_->setText(plat::fromAnsi(model_.okButton));
     centreOnScreen(this);
     return ok;
 }

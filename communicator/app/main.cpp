@@ -12,6 +12,7 @@
 #include "plat/termination.h"
 #include "plat/winmsg_qt.h"
 #include "program/shared_procs.h"
+#include "services/qt_services.h"
 
 int main(int argc, char** argv)
 {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "msgbox/qt_msgbox.h"
+#include "cursor/cursor.h"
 #include "program/program.h"
 
 class QLabel;

@@ -11,12 +11,6 @@
 
 namespace comm {
 
-namespace {
-
-QString q(const std::string& s) { return plat::fromAnsi(s); }
-
-}  // namespace
-
 DialSettingView::DialSettingView(Profile& ini, Messages& msg, QWidget* parent) : QDialog(parent), model_(ini, msg)
 {
     setModal(true);
@@ -40,12 +34,12 @@ DialSettingView::DialSettingView(Profile& ini, Messages& msg, QWidget* parent) :
 bool DialSettingView::load()
 {
     const bool ok = model_.load();
-    setWindowTitle(q(model_.title));
-    lblMsg_->setText(q(model_.msg01));
-    optDial_[0]->setText(q(model_.toneCaption));
-    optDial_[1]->setText(q(model_.pulseCaption));
-    cmdOk_->setText(q(model_.okButton));
-    cmdCan_->setText(q(model_.cancelButton));
+    setWindowTitle(plat::fromAnsi(model_.title));
+    lblMsg_->setText(plat::fromAnsi(model_.msg01));
+    optDial_[0]->setText(plat::fromAnsi(model_.toneCaption));
+    optDial_[1]->setText(plat::fromAnsi(model_.pulseCaption));
+    cmdOk_->setText(plat::fromAnsi(model_.okButton));
+    cmdCan_->setText(plat::fromAnsi(model_.cancelButton));
     optDial_[0]->setAutoExclusive(false);
     optDial_[1]->setAutoExclusive(false);
     optDial_[0]->setChecked(false);

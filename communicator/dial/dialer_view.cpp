@@ -15,12 +15,6 @@
 
 namespace comm {
 
-namespace {
-
-QString q(const std::string& s) { return plat::fromAnsi(s); }
-
-}  // namespace
-
 DialerView::DialerView(Program& prog, Clock& clock, std::function<void()> runStatus, QWidget* parent)
     : QDialog(parent), prog_(prog), clock_(clock), runStatus_(std::move(runStatus)),
       model_(prog.ini.profile(), prog.messenger)
@@ -119,7 +113,7 @@ ShortCutView& DialerView::shortCut()
             prog_.ini.profile(), prog_.messenger, shortcutEditNo,
             [this](int slot, const std::string& name) {
                 model_.slotButtons[std::size_t(slot - 1)] = name;
-                cmdSno_[std::size_t(slot - 1)]->setText(q(name));
+                cmdSno_[std::size_t(slot - 1)]->setText(plat::fromAnsi(name));
             },
             this);
     return *shortCut_;
@@ -145,20 +139,20 @@ bool DialerView::load()
 
 void DialerView::apply()
 {
-    setWindowTitle(q(model_.title));
-    menFile_->setTitle(q(model_.fileMenu));
-    menFileSet_->setText(q(model_.dialSettingItem));
-    menFileExit_->setText(q(model_.exitItem));
-    menEdit_->setTitle(q(model_.editMenu));
-    menEditShort_->setText(q(model_.shortEditItem));
-    lblTelNo_->setText(q(model_.telNoMsg));
-    cmdDial_->setText(q(model_.dialButton));
-    frmShortCut_->setTitle(q(model_.frameName));
+    setWindowTitle(plat::fromAnsi(model_.title));
+    menFile_->setTitle(plat::fromAnsi(model_.fileMenu));
+    menFileSet_->setText(plat::fromAnsi(model_.dialSettingItem));
+    menFileExit_->setText(plat::fromAnsi(model_.exitItem));
+    menEdit_->setTitle(plat::fromAnsi(model_.editMenu));
+    menEditShort_->setText(plat::fromAnsi(model_.shortEditItem));
+    lblTelNo_->setText(plat::fromAnsi(model_.telNoMsg));
+    cmdDial_->setText(plat::fromAnsi(model_.dialButton));
+    frmShortCut_->setTitle(plat::fromAnsi(model_.frameName));
     for (int i = 0; i < 12; ++i)
-        cmdNo_[i]->setText(q(model_.numButtons[i]));
+        cmdNo_[i]->setText(plat::fromAnsi(model_.numButtons[i]));
     for (int i = 0; i < 10; ++i) {
-        lblSno_[i]->setText(q(model_.slotLabels[i]));
-        cmdSno_[i]->setText(q(model_.slotButtons[i]));
+        lblSno_[i]->setText(plat::fromAnsi(model_.slotLabels[i]));
+        cmdSno_[i]->setText(plat::fromAnsi(model_.slotButtons[i]));
     }
 }
 
@@ -181,8 +175,8 @@ void DialerView::pickSlot(int i)
     if (free != 0) {
         editSlot(free);
     } else {
-        txtDummy_->setText(q(name));
-        txtDial_->setText(q(number));
+        txtDummy_->setText(plat::fromAnsi(name));
+        txtDial_->setText(plat::fromAnsi(number));
     }
     txtDial_->setFocus();
 }

@@ -14,12 +14,6 @@
 
 namespace comm {
 
-namespace {
-
-QString q(const std::string& s) { return plat::fromAnsi(s); }
-
-}  // namespace
-
 ShortCutView::ShortCutView(Profile& ini, Messages& msg, int& editNo, std::function<void(int, const std::string&)> saved,
                            QWidget* parent)
     : QDialog(parent), model_(ini, msg), editNo_(editNo), saved_(std::move(saved))
@@ -92,18 +86,18 @@ bool ShortCutView::load()
     for (ui::VbTextBox* t : {txtEditno_, txtName_, txtTelNo_})
         t->clear();
     const bool ok = model_.load();
-    setWindowTitle(q(model_.title));
-    lblName_->setText(q(model_.nameMsg));
-    lblTelNo_->setText(q(model_.telNoMsg));
-    lblEditno_->setText(q(model_.editNoMsg));
+    setWindowTitle(plat::fromAnsi(model_.title));
+    lblName_->setText(plat::fromAnsi(model_.nameMsg));
+    lblTelNo_->setText(plat::fromAnsi(model_.telNoMsg));
+    lblEditno_->setText(plat::fromAnsi(model_.editNoMsg));
     txtName_->setVbMaxLength(model_.nameMaxLength);
     txtTelNo_->setVbMaxLength(model_.telNoMaxLength);
     if (!model_.searchButton.empty())
-        cmdSearch_->setText(q(model_.searchButton));
+        cmdSearch_->setText(plat::fromAnsi(model_.searchButton));
     if (!model_.saveButton.empty())
-        cmdSave_->setText(q(model_.saveButton));
+        cmdSave_->setText(plat::fromAnsi(model_.saveButton));
     if (!model_.cancelButton.empty())
-        cmdCan_->setText(q(model_.cancelButton));
+        cmdCan_->setText(plat::fromAnsi(model_.cancelButton));
     setEntry(false);
     centreOnScreen(this);
     QTimer::singleShot(0, this, [this] { firstPaint(); });
@@ -148,8 +142,8 @@ void ShortCutView::search()
     std::string name, number;
     const auto f = model_.search(plat::toAnsi(txtEditno_->text()), name, number);
     if (f == ShortCutModel::Focus::Name) {
-        txtName_->setText(q(name));
-        txtTelNo_->setText(q(number));
+        txtName_->setText(plat::fromAnsi(name));
+        txtTelNo_->setText(plat::fromAnsi(number));
     }
     setEntry(model_.entryEnabled);
     focus(f);

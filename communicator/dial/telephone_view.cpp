@@ -11,12 +11,6 @@
 
 namespace comm {
 
-namespace {
-
-QString q(const std::string& s) { return plat::fromAnsi(s); }
-
-}  // namespace
-
 TelePhoneView::TelePhoneView(Profile& ini, Messages& msg, ModemLink& link, Sleeper& sleeper, Clock& clock,
                              QWidget* parent)
     : QDialog(parent), model_(ini, msg, link, sleeper, clock)
@@ -53,9 +47,9 @@ void TelePhoneView::run(const std::string& numberBoxCp1252, const std::string& c
     lblStatus_->clear();
     cmdCan_->setText(QString());
     model_.load();
-    setWindowTitle(q(model_.title));
-    lblStatus_->setText(q(model_.status));
-    cmdCan_->setText(q(model_.cancelCaption));
+    setWindowTitle(plat::fromAnsi(model_.title));
+    lblStatus_->setText(plat::fromAnsi(model_.status));
+    cmdCan_->setText(plat::fromAnsi(model_.cancelCaption));
     number_ = numberBoxCp1252;
     cmdFile_ = cmdFilePath;
     centreOnScreen(this);
@@ -69,14 +63,14 @@ void TelePhoneView::activate()
     if (closing_ || model_.dialStarted)
         return;
     // The label first, painted before the blocking steps.
-    lblStatus_->setText(q(model_.status + " - " + trimBlanks(number_)));
+    lblStatus_->setText(plat::fromAnsi(model_.status + " - " + trimBlanks(number_)));
     lblStatus_->repaint();
     step(model_.activate(number_, cmdFile_));
 }
 
 void TelePhoneView::step(TelePhoneModel::Step s)
 {
-    lblStatus_->setText(q(model_.status));
+    lblStatus_->setText(plat::fromAnsi(model_.status));
     if (s == TelePhoneModel::Step::Close) {
         timeOut_.stop();
         closeByProgram();

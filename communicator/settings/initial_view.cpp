@@ -12,12 +12,6 @@
 
 namespace comm {
 
-namespace {
-
-QString q(const std::string& s) { return plat::fromAnsi(s); }
-
-}  // namespace
-
 InitialView::InitialView(Profile& ini, Messages& msg, QWidget* parent) : QDialog(parent), model_(ini, msg)
 {
     setModal(true);
@@ -62,15 +56,15 @@ bool InitialView::load()
 
 void InitialView::apply()
 {
-    setWindowTitle(q(model_.title));
-    cmdOk_->setText(q(model_.okButton));
-    cmdCan_->setText(q(model_.cancelButton));
+    setWindowTitle(plat::fromAnsi(model_.title));
+    cmdOk_->setText(plat::fromAnsi(model_.okButton));
+    cmdCan_->setText(plat::fromAnsi(model_.cancelButton));
     for (int g = 0; g < 4; ++g) {
-        frames_[g]->setTitle(q(model_.frames[g]));
+        frames_[g]->setTitle(plat::fromAnsi(model_.frames[g]));
         // None checked unless the model selected one.
         groups_[g]->setExclusive(false);
         for (int i = 0; i < InitialModel::kCount[g]; ++i) {
-            options_[g][i]->setText(q(model_.captions[g][i]));
+            options_[g][i]->setText(plat::fromAnsi(model_.captions[g][i]));
             options_[g][i]->setEnabled(model_.enabled[g][i]);
             options_[g][i]->setChecked(model_.selected[g] == i);
         }

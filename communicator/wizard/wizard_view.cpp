@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "base/qt_dialog.h"
+#include "form/form.h"
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "program/shared_procs.h"
@@ -21,14 +22,6 @@
 namespace comm {
 
 namespace {
-
-QString q(const std::string& s) { return plat::fromAnsi(s); }
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    using ui::twips::toPixels;
-    w->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
 
 constexpr int kLineHeight = 255;  // one message or summary line
 constexpr int kItemsTop = 2880;   // boxes, list and options below ten message lines
@@ -120,27 +113,27 @@ void CmdWizardView::arrange()
 {
     using ui::twips::toPixels;
     setFixedSize(toPixels(10320), toPixels(6480));
-    place(frmSelWiz_, 45, 0, 5010, 2670);
+    frmSelWiz_->setGeometry(ui::form::pixelRect(45, 0, 5010, 2670));
     for (int i = 0; i < 10; ++i)
-        place(lblWizard_[i], 120, 240 + i * kLineHeight - (i ? 0 : 0), 4800, kLineHeight);
-    place(imgWiz_, 45, 2760, 5010, 3240);
+        lblWizard_[i]->setGeometry(ui::form::pixelRect(120, 240 + i * kLineHeight - (i ? 0 : 0), 4800, kLineHeight));
+    imgWiz_->setGeometry(ui::form::pixelRect(45, 2760, 5010, 3240));
     for (int k = 0; k < 3; ++k) {
-        place(frmWiz_[k], 5130, 0, 5010, 6000);
+        frmWiz_[k]->setGeometry(ui::form::pixelRect(5130, 0, 5010, 6000));
         for (int i = 0; i < 10; ++i)
-            place(lblMsg_[k][i], 120, 120 + i * kLineHeight, 4770, kLineHeight);
-        place(cmdCan_[k], 315, 5445, 1260, 420);
-        place(cmdBack_[k], 1845, 5445, 1260, 420);
-        place(cmdNext_[k], 3375, 5445, 1260, 420);
+            lblMsg_[k][i]->setGeometry(ui::form::pixelRect(120, 120 + i * kLineHeight, 4770, kLineHeight));
+        cmdCan_[k]->setGeometry(ui::form::pixelRect(315, 5445, 1260, 420));
+        cmdBack_[k]->setGeometry(ui::form::pixelRect(1845, 5445, 1260, 420));
+        cmdNext_[k]->setGeometry(ui::form::pixelRect(3375, 5445, 1260, 420));
         frmWiz_[k]->hide();
     }
     for (int i = 0; i < 5; ++i) {
-        place(lblTMsg1_[i], 120, kItemsTop + i * 480, 2300, 315);
-        place(txtWiz1_[i], 2460, kItemsTop + i * 480, 2400, 315);
+        lblTMsg1_[i]->setGeometry(ui::form::pixelRect(120, kItemsTop + i * 480, 2300, 315));
+        txtWiz1_[i]->setGeometry(ui::form::pixelRect(2460, kItemsTop + i * 480, 2400, 315));
         txtWiz1_[i]->hide();
     }
-    place(lstWiz2_, 120, kItemsTop, 4770, 2400);
+    lstWiz2_->setGeometry(ui::form::pixelRect(120, kItemsTop, 4770, 2400));
     for (int i = 0; i < 10; ++i) {
-        place(optWiz3_[i], 240, kItemsTop + i * 250, 4650, 250);
+        optWiz3_[i]->setGeometry(ui::form::pixelRect(240, kItemsTop + i * 250, 4650, 250));
         optWiz3_[i]->hide();
     }
 }
@@ -186,36 +179,36 @@ void CmdWizardView::openWizard()
 void CmdWizardView::render()
 {
     const WizardPage& p = model_.page;
-    setWindowTitle(q(model_.caption));
+    setWindowTitle(plat::fromAnsi(model_.caption));
     for (int i = 0; i < 10; ++i)
-        lblWizard_[i]->setText(q(model_.summary[i]));
+        lblWizard_[i]->setText(plat::fromAnsi(model_.summary[i]));
     const int kind = model_.PageKind;
     for (int k = 0; k < 3; ++k) {
         frmWiz_[k]->setVisible(kind == k + 1);
         for (int i = 0; i < 10; ++i)
-            lblMsg_[k][i]->setText(q(p.msg[k][i]));
-        cmdCan_[k]->setText(q(p.buttons[k][0]));
-        cmdBack_[k]->setText(q(p.buttons[k][1]));
-        cmdNext_[k]->setText(q(p.buttons[k][2]));
+            lblMsg_[k][i]->setText(plat::fromAnsi(p.msg[k][i]));
+        cmdCan_[k]->setText(plat::fromAnsi(p.buttons[k][0]));
+        cmdBack_[k]->setText(plat::fromAnsi(p.buttons[k][1]));
+        cmdNext_[k]->setText(plat::fromAnsi(p.buttons[k][2]));
         cmdNext_[k]->setEnabled(p.nextEnabled);
     }
     cmdBack_[2]->setEnabled(p.backEnabled);
     for (int i = 0; i < 5; ++i) {
         const auto& b = p.boxes[i];
-        lblTMsg1_[i]->setText(q(b.caption));
+        lblTMsg1_[i]->setText(plat::fromAnsi(b.caption));
         txtWiz1_[i]->setVisible(b.visible);
         txtWiz1_[i]->setVbMaxLength(b.maxLength);
-        txtWiz1_[i]->setText(q(b.text));
+        txtWiz1_[i]->setText(plat::fromAnsi(b.text));
     }
     lstWiz2_->clear();
     for (const auto& e : p.entries)
-        lstWiz2_->addItem(q(e.caption));
+        lstWiz2_->addItem(plat::fromAnsi(e.caption));
     if (kind == 2 && p.selected >= 0 && p.selected < lstWiz2_->count())
         lstWiz2_->setCurrentRow(p.selected);
     for (int i = 0; i < 10; ++i) {
         const auto& o = p.options[i];
         optWiz3_[i]->setAutoExclusive(false);
-        optWiz3_[i]->setText(q(o.caption));
+        optWiz3_[i]->setText(plat::fromAnsi(o.caption));
         optWiz3_[i]->setVisible(o.visible);
         optWiz3_[i]->setFocusPolicy(o.visible ? Qt::StrongFocus : Qt::NoFocus);
         optWiz3_[i]->setChecked(kind == 3 && p.selected == i);
@@ -331,7 +324,7 @@ bool CmdWizardView::eventFilter(QObject* o, QEvent* e)
             // A number is shown with leading zeros to the box's length.
             const std::string text = plat::toAnsi(t->text());
             if (allDigits(text) && t->vbMaxLength() > 0)
-                t->setText(q(PadWithZeros(text, t->vbMaxLength())));
+                t->setText(plat::fromAnsi(PadWithZeros(text, t->vbMaxLength())));
             t->selectAll();
         }
         return false;

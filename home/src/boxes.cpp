@@ -22,16 +22,16 @@ QWidget* AboutFormWindow::createWidget()
     WindowShell s = makeWindow("AboutForm", 5445, 1755, false,
                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     s.window->setFont(designFont("Arial", 8.25));
-    auto* l1 = placed(new ui::VbLabel(s.client), "Label1", 840, 240, 3450, 330);
+    auto* l1 = place(new ui::VbLabel(s.client), "Label1", 840, 240, 3450, 330);
     // As wide as the window allows: the shipped text is longer than the
     // design's 2475 twips, and a wrapped second line would be cut off.
-    auto* l3 = placed(new ui::VbLabel(s.client), "Label3", 720, 960, 4485, 210);
-    auto* l2 = placed(new ui::VbLabel(s.client), "Label2", 240, 1320, 0, 0);
+    auto* l3 = place(new ui::VbLabel(s.client), "Label3", 720, 960, 4485, 210);
+    auto* l2 = place(new ui::VbLabel(s.client), "Label2", 240, 1320, 0, 0);
     l2->setFont(designFont("Arial Black", 8.25));
     l2->setAutoSize(true);
     (void)l1;
     (void)l3;
-    auto* ok = placed(new QPushButton(QStringLiteral("OK"), s.client), "Command1", 4560, 120, 735, 375);
+    auto* ok = place(new QPushButton(QStringLiteral("OK"), s.client), "Command1", 4560, 120, 735, 375);
     ok->setDefault(true);
     ok->setAutoDefault(true);
     QObject::connect(ok, &QPushButton::clicked, this, [this] { unload(); });

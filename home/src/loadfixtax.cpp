@@ -30,17 +30,17 @@ QWidget* LoadFixTaxWindow::createWidget()
     WindowShell s = makeWindow("LoadFixTax", 5880, 4320, false,
                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     s.window->setFont(designFont("Arial", 9));
-    auto* f1 = placed(new QGroupBox(s.client), "Frame1", 120, 120, 2760, 3480);
-    auto* f2 = placed(new QGroupBox(s.client), "Frame2", 3000, 120, 1680, 3480);
-    auto* l1 = placed(new ui::VbLabel(f1), "Label1", 120, 240, 2400, 255);
+    auto* f1 = place(new QGroupBox(s.client), "Frame1", 120, 120, 2760, 3480);
+    auto* f2 = place(new QGroupBox(s.client), "Frame2", 3000, 120, 1680, 3480);
+    auto* l1 = place(new ui::VbLabel(f1), "Label1", 120, 240, 2400, 255);
     l1->setCaption(QStringLiteral("State"));
-    auto* l2 = placed(new ui::VbLabel(f2), "Label2", 120, 240, 1400, 255);
+    auto* l2 = place(new ui::VbLabel(f2), "Label2", 120, 240, 1400, 255);
     l2->setCaption(QStringLiteral("Rate"));
-    auto* list1 = placed(new QListWidget(f1), "List1", 120, 600, 2520, 2760);
-    auto* list2 = placed(new QListWidget(f2), "List2", 120, 600, 1440, 2760);
+    auto* list1 = place(new QListWidget(f1), "List1", 120, 600, 2520, 2760);
+    auto* list2 = place(new QListWidget(f2), "List2", 120, 600, 1440, 2760);
     list2->setFont(designFont("Courier New", 9));
-    auto* apply = placed(new QPushButton(QStringLiteral("Apply"), s.client), "Command1", 4800, 240, 975, 375);
-    auto* cancel = placed(new QPushButton(QStringLiteral("Cancel"), s.client), "Command2", 4800, 720, 975, 375);
+    auto* apply = place(new QPushButton(QStringLiteral("Apply"), s.client), "Command1", 4800, 240, 975, 375);
+    auto* cancel = place(new QPushButton(QStringLiteral("Cancel"), s.client), "Command2", 4800, 720, 975, 375);
     connect(list1, &QListWidget::currentRowChanged, this, [this] { stateClick(); });
     connect(list2, &QListWidget::currentRowChanged, this, [this] { rateClick(); });
     connect(apply, &QPushButton::clicked, this, [this] { applyClick(); });

@@ -16,7 +16,7 @@
 #include "kavora/print.h"
 #include "kavora/print_qt.h"
 #include "kavora/runtime.h"
-#include "msgbox/qt_msgbox.h"
+#include "cursor/cursor.h"
 #include "placement/placement.h"
 #include "plaintext/plaintext.h"
 #include "vbcombo/vbcombo.h"
@@ -60,21 +60,21 @@ QWidget* StartFormWindow::createWidget()
     QWidget* c = s.client;
     s.window->setFont(designFont("Arial", 8.25));
     s.window->setProperty("Tag", QStringLiteral("StartForm"));
-    auto* title = placed(new ui::VbLabel(c), "Label1", 120, 120, 6090, 1020);
+    auto* title = place(new ui::VbLabel(c), "Label1", 120, 120, 6090, 1020);
     title->setCaption(QStringLiteral("Home Card"));
     title->setFont(designFont("Arial Black", 18, true));
     auto* line = new ui::VbLine(c);
     line->setObjectName(QStringLiteral("Line1"));
     line->setPoints(120, 1200, 6000, 1200);
-    auto* panel = placed(new QFrame(c), "Panel3D2", 120, 1320, 5895, 855);
+    auto* panel = place(new QFrame(c), "Panel3D2", 120, 1320, 5895, 855);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
-    auto* sub = placed(new ui::VbLabel(panel), "Label3", 120, 120, 1665, 240);
+    auto* sub = place(new ui::VbLabel(panel), "Label3", 120, 120, 1665, 240);
     sub->setCaption(QStringLiteral("PGM Programming"));
-    combo_ = placed(new ui::VbCombo(c, 2), "Combo2", 240, 1680, 5655, 345);
-    exit_ = placed(new QPushButton(QStringLiteral("Exit"), c), "Command1", 6360, 840, 1335, 375);
-    next_ = placed(new QPushButton(QStringLiteral(">>"), c), "Command4", 6360, 1620, 1335, 375);
-    prev_ = placed(new QPushButton(QStringLiteral("<<"), c), "Command3", 6360, 2400, 1335, 375);
+    combo_ = place(new ui::VbCombo(c, 2), "Combo2", 240, 1680, 5655, 345);
+    exit_ = place(new QPushButton(QStringLiteral("Exit"), c), "Command1", 6360, 840, 1335, 375);
+    next_ = place(new QPushButton(QStringLiteral(">>"), c), "Command4", 6360, 1620, 1335, 375);
+    prev_ = place(new QPushButton(QStringLiteral("<<"), c), "Command3", 6360, 2400, 1335, 375);
 
     QMenu* edit = addMenu(s.bar, "menuEditItem", "&Edit");
     addEntry(edit, "menuEditCut", "Cu&t");

@@ -24,7 +24,7 @@
 #include "clipboard/clipboard.h"
 #include "docopen/docopen.h"
 #include "loadfixtax.h"
-#include "msgbox/qt_msgbox.h"
+#include "cursor/cursor.h"
 #include "placement/placement.h"
 #include "plaintext/plaintext.h"
 #include "vbcombo/vbcombo.h"
@@ -267,7 +267,7 @@ QWidget* TaxFormWindow::createWidget()
     const QFont arial9 = designFont("Arial", 9);
     const QFont button = designFont("Arial", 8.25);
 
-    auto* title = placed(new ui::VbLabel(c), "Label1", 240, 0, 4575, 495);
+    auto* title = place(new ui::VbLabel(c), "Label1", 240, 0, 4575, 495);
     title->setCaption(QStringLiteral("TAX"));
     title->setFont(designFont("Arial Black", 15.75));
     tagged(title, "Tax Table");
@@ -277,7 +277,7 @@ QWidget* TaxFormWindow::createWidget()
     tagged(line, "");
     auto label = [&](QWidget* parent, const char* name, double l, double t, double w, double h, const char* text,
                      const char* tag, bool shown) {
-        auto* lb = placed(new ui::VbLabel(parent), name, l, t, w, h);
+        auto* lb = place(new ui::VbLabel(parent), name, l, t, w, h);
         lb->setCaption(QString::fromLatin1(text));
         lb->setFont(arial9);
         lb->setVisible(shown);
@@ -285,29 +285,29 @@ QWidget* TaxFormWindow::createWidget()
         return lb;
     };
     label(c, "TableLabel", 240, 1080, 1095, 195, "Table No.:", "", true);
-    tableNo_ = placed(new ui::VbCombo(c, 2), "TableNo", 1320, 1080, 1215, 345);
+    tableNo_ = place(new ui::VbCombo(c, 2), "TableNo", 1320, 1080, 1215, 345);
     tableNo_->setFont(arial9);
     tableNo_->tag = QStringLiteral("Table No.");
     tagged(tableNo_, "Table No.");
     label(c, "RateLabel", 240, 1560, 435, 225, "Rate:", "RateLabel", true);
-    rate_ = placed(new ui::VbTextBox(c), "TaxRate", 1320, 1560, 1215, 360);
+    rate_ = place(new ui::VbTextBox(c), "TaxRate", 1320, 1560, 1215, 360);
     rate_->tag = QStringLiteral("Rate");
     tagged(rate_, "Rate");
-    calcType_ = placed(new ui::VbCombo(c, 2), "CalcType", 4200, 1200, 1575, 345);
+    calcType_ = place(new ui::VbCombo(c, 2), "CalcType", 4200, 1200, 1575, 345);
     calcType_->setFont(arial9);
     calcType_->tag = QStringLiteral("Calc Type");
     tagged(calcType_, "Calc Type");
-    auto* frame = placed(new QFrame(c), "Frame1", 2880, 960, 3135, 3735);
+    auto* frame = place(new QFrame(c), "Frame1", 2880, 960, 3135, 3735);
     frame->setFrameShape(QFrame::Box);
     frame->setFont(arial9);
     tagged(frame, "");
     label(frame, "CalcTypeLabel", 120, 120, 855, 225, "Calc Type:", "CalcTypeLabel", true);
     label(frame, "CycleLabel", 120, 600, 495, 225, "Cycle:", "CycleLabel", true);
-    cycle_ = placed(new ui::VbTextBox(frame), "TaxCycle", 1320, 600, 975, 360);
+    cycle_ = place(new ui::VbTextBox(frame), "TaxCycle", 1320, 600, 975, 360);
     cycle_->setFont(designFont("Arial", 9.75, true));
     cycle_->tag = QStringLiteral("Cycle");
     tagged(cycle_, "Cycle");
-    grid_ = placed(new ui::FlexGrid(frame), "TaxGrid1", 360, 1080, 2295, 2415);
+    grid_ = place(new ui::FlexGrid(frame), "TaxGrid1", 360, 1080, 2295, 2415);
     grid_->setFont(designFont("Arial", 9, true));
     grid_->setRows(74);
     grid_->setCols(2);
@@ -318,12 +318,12 @@ QWidget* TaxFormWindow::createWidget()
     grid_->tag = QStringLiteral("Initial Tax");
     tagged(grid_, "Initial Tax");
     // The cell editor floats over the grid, so it comes after it.
-    editor_ = placed(new ui::VbTextBox(frame), "TaximNumber1", 2520, 600, 495, 360);
+    editor_ = place(new ui::VbTextBox(frame), "TaximNumber1", 2520, 600, 495, 360);
     editor_->setFont(designFont("Arial", 9.75, true));
     editor_->setVisible(false);
     tagged(editor_, "");
     auto btn = [&](const char* name, double t, double h, const char* text, bool shown) {
-        auto* b = placed(new QPushButton(QString::fromLatin1(text), c), name, 6120, t, 1215, h);
+        auto* b = place(new QPushButton(QString::fromLatin1(text), c), name, 6120, t, 1215, h);
         b->setFont(button);
         b->setVisible(shown);
         tagged(b, "");
@@ -335,16 +335,16 @@ QWidget* TaxFormWindow::createWidget()
     home_ = btn("Command2", 2040, 375, "Home", false);
     fixTax_ = btn("Command5", 2640, 375, "Fixed Tax", false);
     nego_ = btn("Command6", 3240, 495, "Command6", true);
-    auto* dl = placed(new ui::VbCombo(c, 2), "DLCombo", 240, 600, 5775, 345);
+    auto* dl = place(new ui::VbCombo(c, 2), "DLCombo", 240, 600, 5775, 345);
     dl->setFont(arial9);
     dl->setVisible(false);
     tagged(dl, "Combo1");
-    breakPoint_ = placed(new ui::VbTextBox(c), "BreakPoint", 720, 3240, 975, 285);
+    breakPoint_ = place(new ui::VbTextBox(c), "BreakPoint", 720, 3240, 975, 285);
     breakPoint_->setFont(arial9);
     breakPoint_->tag = QStringLiteral("Break Point");
     breakPoint_->setVisible(false);
     tagged(breakPoint_, "Break Point");
-    rate2_ = placed(new ui::VbTextBox(c), "TaxRate2", 600, 3600, 975, 285);
+    rate2_ = place(new ui::VbTextBox(c), "TaxRate2", 600, 3600, 975, 285);
     rate2_->setFont(arial9);
     rate2_->tag = QStringLiteral("Rate2");
     rate2_->setVisible(false);

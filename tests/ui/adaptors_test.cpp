@@ -14,6 +14,7 @@
 
 #include "flexgrid/flexgrid.h"
 #include "formhost/formhost.h"
+#include "cursor/cursor.h"
 #include "msgbox/qt_msgbox.h"
 #include "nopaste/nopaste.h"
 #include "plaintext/plaintext.h"

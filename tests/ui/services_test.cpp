@@ -21,6 +21,7 @@
 #include "filedlg/filedlg.h"
 #include "filedlg/qt_filedlg.h"
 #include "msgbox/qt_msgbox.h"
+#include "services/qt_services.h"
 #include "plat/testing.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "logo/logodata.h"
 #include "msgbox/msgbox.h"
-#include "msgbox/qt_msgbox.h"
+#include "services/qt_services.h"
 #include "plat/fs.h"
 #include "plat/init.h"
 #include "plat/path.h"

@@ -1,10 +1,15 @@
 #include "cursor/cursor.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 
 #include "plat/path.h"
 
 namespace ui {
+
+namespace {
+int gBusyDepth = 0;
+}  // namespace
 
 QCursor handCursor(const std::string& programDir)
 {
@@ -15,5 +20,19 @@ QCursor handCursor(const std::string& programDir)
     }
     return QCursor(Qt::PointingHandCursor);
 }
+
+BusyCursor::BusyCursor()
+{
+    if (gBusyDepth++ == 0)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (--gBusyDepth == 0)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool BusyCursor::active() { return gBusyDepth > 0; }
 
 }  // namespace ui

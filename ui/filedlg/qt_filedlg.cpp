@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QTreeView>
 
-#include "msgbox/qt_msgbox.h"
+#include "cursor/cursor.h"
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 

@@ -1,24 +1,18 @@
 #include "msgbox/qt_msgbox.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "clipboard/qt_clipboard.h"
-#include "docopen/qt_docopen.h"
-#include "filedlg/qt_filedlg.h"
+#include "cursor/cursor.h"
 #include "placement/placement.h"
 #include "plaintext/plaintext.h"
-#include "uiscript/uiscript.h"
 
 namespace ui {
 namespace {
 const char* kResult = "vbResult";
-int gBusyDepth = 0;
 
 QPushButton* addButton(QMessageBox* box, QMessageBox::StandardButton which, int result)
 {
@@ -99,35 +93,5 @@ int QtMessageBoxService::show(std::string_view text, std::string_view caption, i
     delete box;
     return result;
 }
-
-void installQtServices()
-{
-    static QtMessageBoxService service;
-    static QtFileDialogs dialogs;
-    static QtDocumentOpener documents;
-    static QtClipboard clip;
-    setMessageBoxService(&service);
-    setDefaultBeeper([] { QApplication::beep(); });
-    setFileDialogService(&dialogs);
-    setDocumentOpener(&documents);
-    setClipboardService(&clip);
-    // End-to-end runs answer this process's boxes, dialogs and modal
-    // windows from a script instead.
-    installUiScriptFromEnv(QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString());
-}
-
-BusyCursor::BusyCursor()
-{
-    if (gBusyDepth++ == 0)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor()
-{
-    if (--gBusyDepth == 0)
-        QGuiApplication::restoreOverrideCursor();
-}
-
-bool BusyCursor::active() { return gBusyDepth > 0; }
 
 }  // namespace ui

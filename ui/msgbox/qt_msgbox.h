@@ -24,20 +24,4 @@ QMessageBox* makeMessageBox(std::string_view textCp1252, std::string_view captio
 // The runtime's result for the button the box ended with.
 int messageBoxResult(QMessageBox* box);
 
-// Installs the Qt services: message boxes, QApplication::beep as the
-// beeper, file dialogs (QtFileDialogs), documents (QtDocumentOpener) and
-// the clipboard (QtClipboard).
-void installQtServices();
-
-// One-level busy cursor: the first instance shows the hourglass, the last
-// one gone restores the pointer, whatever path leaves the scope.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    static bool active();
-};
-
 }  // namespace ui

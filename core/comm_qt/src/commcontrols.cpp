@@ -1,3 +1,4 @@
+#include "form/form.h"
 #include "kavora/commcontrols.h"
 
 #include <QGroupBox>
@@ -19,12 +20,6 @@ namespace kavora {
 
 namespace {
 
-QRect tw(int left, int top, int width, int height)
-{
-    using ui::twips::toPixels;
-    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
-
 template <class Apply> void caption(const char* key, Apply apply)
 {
     if (auto t = GetMesText("Communication Settings Dialog", key); !isMissing(t))
@@ -39,32 +34,32 @@ void CommSettingsControls::createSettings()
 {
     auto* tl = new QLabel(QStringLiteral("Terminal No. :"), w_);
     tl->setObjectName(QStringLiteral("TerminalNoLabel"));
-    tl->setGeometry(tw(240, 120, 1500, 300));
+    tl->setGeometry(ui::form::pixelRect(240, 120, 1500, 300));
     tno_ = new QLineEdit(w_);
     tno_->setObjectName(QStringLiteral("TNoTextBox"));
-    tno_->setGeometry(tw(1800, 120, 1200, 300));
+    tno_->setGeometry(ui::form::pixelRect(1800, 120, 1200, 300));
     tno_->installEventFilter(this);
 
-    QGroupBox* port = group("ComPortFrame", "COM Port", tw(240, 240, 2280, 1080));
-    port_[0] = option(port, "ComPortOptBtn", 0, "COM1", tw(240, 300, 1800, 300));
-    port_[1] = option(port, "ComPortOptBtn", 1, "COM2", tw(240, 660, 1800, 300));
-    QGroupBox* duplex = group("DuplexTypeFrame", "Duplex Type", tw(240, 1440, 2280, 1080));
-    duplex_[0] = option(duplex, "DuplexTypeOptBtn", 0, "Half-Duplex", tw(240, 300, 1800, 300));
-    duplex_[1] = option(duplex, "DuplexTypeOptBtn", 1, "Full-Duplex", tw(240, 660, 1800, 300));
-    QGroupBox* baud = group("BaudrateFrame", "Baud Rate", tw(2760, 240, 2400, 2280));
+    QGroupBox* port = group("ComPortFrame", "COM Port", ui::form::pixelRect(240, 240, 2280, 1080));
+    port_[0] = option(port, "ComPortOptBtn", 0, "COM1", ui::form::pixelRect(240, 300, 1800, 300));
+    port_[1] = option(port, "ComPortOptBtn", 1, "COM2", ui::form::pixelRect(240, 660, 1800, 300));
+    QGroupBox* duplex = group("DuplexTypeFrame", "Duplex Type", ui::form::pixelRect(240, 1440, 2280, 1080));
+    duplex_[0] = option(duplex, "DuplexTypeOptBtn", 0, "Half-Duplex", ui::form::pixelRect(240, 300, 1800, 300));
+    duplex_[1] = option(duplex, "DuplexTypeOptBtn", 1, "Full-Duplex", ui::form::pixelRect(240, 660, 1800, 300));
+    QGroupBox* baud = group("BaudrateFrame", "Baud Rate", ui::form::pixelRect(2760, 240, 2400, 2280));
     const char* speeds[6] = {"38400bps", "19200bps", "9600bps", "4800bps", "2400bps", "1200bps"};
     for (int i = 0; i < 6; ++i)
-        baud_[i] = option(baud, "BaudrateOptBtn", i, speeds[i], tw(240, 300 + i * 320, 1920, 300));
+        baud_[i] = option(baud, "BaudrateOptBtn", i, speeds[i], ui::form::pixelRect(240, 300 + i * 320, 1920, 300));
 }
 
 void CommSettingsControls::createButtons(int buttonTop)
 {
     ok_ = new QPushButton(QStringLiteral("OK"), w_);
     ok_->setObjectName(QStringLiteral("comOK"));
-    ok_->setGeometry(tw(1320, buttonTop, 1200, 420));
+    ok_->setGeometry(ui::form::pixelRect(1320, buttonTop, 1200, 420));
     cancel_ = new QPushButton(QStringLiteral("Cancel"), w_);
     cancel_->setObjectName(QStringLiteral("comCancel"));
-    cancel_->setGeometry(tw(2880, buttonTop, 1200, 420));
+    cancel_->setGeometry(ui::form::pixelRect(2880, buttonTop, 1200, 420));
 }
 
 QGroupBox* CommSettingsControls::group(const char* name, const char* caption, QRect r)

@@ -6,7 +6,7 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
-#include "msgbox/qt_msgbox.h"
+#include "cursor/cursor.h"
 
 namespace kavora {
 

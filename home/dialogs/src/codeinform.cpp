@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "flexgrid/flexgrid.h"
+#include "form/form.h"
 #include "kavora/codetable.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
@@ -38,19 +39,9 @@ constexpr double kTemplateTop = 2280;
 constexpr double kLabel1Top = 120;
 constexpr int kPictureHolderWidth = 285;
 
-QFont padFont()
-{
-    QFont f(QStringLiteral("Arial Black"));
-    f.setPointSizeF(8.25);
-    return f;
-}
+QFont padFont() { return ui::form::designFont("Arial Black", 8.25); }
 
-template <class W> W* placed(W* w, const char* name, double l, double t, double width, double height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    ui::twips::setTwipsRect(w, l, t, width, height);
-    return w;
-}
+using ui::form::place;
 
 }  // namespace
 
@@ -78,24 +69,24 @@ QWidget* CodeInFormWindow::createWidget()
                                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     w->setObjectName(QStringLiteral("CodeInForm"));
     w->setFont(padFont());
-    auto* l1 = placed(new ui::VbLabel(w), "Label1", 120, kLabel1Top, 795, 195);
+    auto* l1 = place(new ui::VbLabel(w), "Label1", 120, kLabel1Top, 795, 195);
     l1->setCaption(QStringLiteral("Text on PC"));
-    text1_ = placed(new ui::VbTextBox(w), "Text1", 120, 360, 5775, 285);
-    auto* ok = placed(new QPushButton(QStringLiteral("Command1"), w), "Command1", 8760, 120, 975, 375);
-    auto* cancel = placed(new QPushButton(QStringLiteral("Command2"), w), "Command2", 8760, 600, 975, 375);
+    text1_ = place(new ui::VbTextBox(w), "Text1", 120, 360, 5775, 285);
+    auto* ok = place(new QPushButton(QStringLiteral("Command1"), w), "Command1", 8760, 120, 975, 375);
+    auto* cancel = place(new QPushButton(QStringLiteral("Command2"), w), "Command2", 8760, 600, 975, 375);
     // Neither is the default or cancel button: Enter and Esc are keys of Text1.
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
-    auto* l2 = placed(new ui::VbLabel(w), "Label2", 120, 960, 915, 195);
+    auto* l2 = place(new ui::VbLabel(w), "Label2", 120, 960, 915, 195);
     l2->setCaption(QStringLiteral("Text on ECR"));
-    grid1_ = placed(new ui::FlexGrid(w), "Grid1", 120, 1200, 9615, 255);
+    grid1_ = place(new ui::FlexGrid(w), "Grid1", 120, 1200, 9615, 255);
     // Columns as narrow as the cells ask for: the fixed column is 1 twip.
     grid1_->horizontalHeader()->setMinimumSectionSize(1);
     grid1_->verticalHeader()->setMinimumSectionSize(1);
-    auto* tmpl = placed(new QPushButton(w), "Command3D1", 3120, kTemplateTop, kButtonWidth, kButtonHeight);
+    auto* tmpl = place(new QPushButton(w), "Command3D1", 3120, kTemplateTop, kButtonWidth, kButtonHeight);
     tmpl->setProperty("Index", 0);
     tmpl->setVisible(false);
-    auto* image = placed(new QLabel(w), "Image1", 3600, 1800, 375, 375);
+    auto* image = place(new QLabel(w), "Image1", 3600, 1800, 375, 375);
     image->setProperty("Index", 0);
     image->setVisible(false);
     QWidget::setTabOrder(text1_, ok);

@@ -2,7 +2,7 @@
 #include <QTimer>
 
 #include "logo/app.h"
-#include "msgbox/qt_msgbox.h"
+#include "services/qt_services.h"
 #include "plat/init.h"
 
 int main(int argc, char** argv)

@@ -28,40 +28,18 @@
 
 namespace kavora::salesui {
 
-QString q(std::string_view cp1252) { return ui::fromCp1252(cp1252); }
-
 std::string s8(const QString& text) { return ui::toCp1252(text); }
-
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    ui::twips::setTwipsRect(w, left, top, width, height);
-}
-
-QWidget* newWindow(const char* name, const char* caption, int widthTwips, int heightTwips)
-{
-    auto* w = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setWindowTitle(QString::fromLatin1(caption));
-    w->setFixedSize(ui::twips::toPixels(widthTwips), ui::twips::toPixels(heightTwips));
-    return w;
-}
 
 ui::VbLabel* label(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h)
 {
     auto* lb = new ui::VbLabel(parent);
-    lb->setObjectName(QString::fromLatin1(name));
     lb->setCaption(QString::fromLatin1(caption));
-    place(lb, l, t, w, h);
-    return lb;
+    return ui::form::place(lb, name, l, t, w, h);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h)
 {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    place(b, l, t, w, h);
-    return b;
+    return ui::form::place(new QPushButton(QString::fromLatin1(caption), parent), name, l, t, w, h);
 }
 
 QPixmap helpPicture(int side)
@@ -172,7 +150,7 @@ void captionFromMes(QPushButton* b, std::string_view section, std::string_view k
 void buttonCaption(QPushButton* b, std::string_view key)
 {
     if (b)
-        ui::setButtonText(b, ButtonCaptionText(key, s8(b->text())));
+        ui::setButtonText(b, ButtonCaptionText(key, ui::toCp1252(b->text())));
 }
 
 void openHelp() { OpenHelpDocument(globals().ProgramDir + "salestop.htm"); }
@@ -230,13 +208,13 @@ template <class T> T* child(std::string_view name)
 std::string property(const char* name)
 {
     QWidget* w = salesFormWidget();
-    return w ? s8(w->property(name).toString()) : std::string();
+    return w ? ui::toCp1252(w->property(name).toString()) : std::string();
 }
 
 void setProperty(const char* name, const std::string& v)
 {
     if (QWidget* w = salesFormWidget())
-        w->setProperty(name, q(v));
+        w->setProperty(name, ui::fromCp1252(v));
 }
 
 }  // namespace
@@ -296,7 +274,7 @@ void setBoxValue(std::string_view name, int value)
 std::string boxCaption(std::string_view name)
 {
     if (auto* b = child<QAbstractButton>(name))
-        return s8(b->text());
+        return ui::toCp1252(b->text());
     return {};
 }
 
@@ -309,13 +287,13 @@ bool optionSelected(std::string_view name)
 std::string textOf(std::string_view name)
 {
     auto* t = child<QLineEdit>(name);
-    return t ? s8(t->text()) : std::string();
+    return t ? ui::toCp1252(t->text()) : std::string();
 }
 
 void setTextOf(std::string_view name, const std::string& text)
 {
     if (auto* t = child<QLineEdit>(name))
-        t->setText(q(text));
+        t->setText(ui::fromCp1252(text));
 }
 
 }  // namespace kavora::salesui

@@ -1,6 +1,7 @@
-// Small pieces the sales views share: twips geometry, captions from
-// Mes_Text.ini, the help page, the hover cursor and the link to the sales
-// window's public state.
+// Small pieces the sales views share: captioned labels and buttons, the
+// drawn pictures, captions from Mes_Text.ini, the help page, the hover
+// cursor and the link to the sales window's public state. Windows and
+// placement in twips come from the form kit.
 #pragma once
 
 #include <QCursor>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "form/form.h"
 #include "vblabel/vblabel.h"
 
 namespace ui {
@@ -19,13 +21,13 @@ class FormHost;
 
 namespace kavora::salesui {
 
-QString q(std::string_view cp1252);
+// The printout's name for ui::toCp1252.
 std::string s8(const QString& text);
 
-// Places w at the twips rectangle (kept for read-back).
-void place(QWidget* w, double left, double top, double width, double height);
-// A top-level window of that client size in twips, no minimise or maximise box.
-QWidget* newWindow(const char* name, const char* caption, int widthTwips, int heightTwips);
+// Placement kept for read-back; a fixed window without minimise or maximise box.
+using ui::form::newWindow;
+using ui::form::place;
+
 ui::VbLabel* label(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h);
 QPushButton* button(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h);
 // The help button: a drawn help glyph, no text.

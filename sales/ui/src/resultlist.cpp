@@ -204,7 +204,7 @@ void ResultULSalesWindow::onLoad()
     cap("Time", "lblTime");
     std::string t;
     if (mesText("ResultULSales", "ReportList", t))
-        d.frame->setTitle(q(t));
+        d.frame->setTitle(ui::fromCp1252(t));
     cap("TitleOfReport", "lblTitleOfReport");
     cap("Range", "lblRangeX1");
     cap("Range", "lblRangeX2");

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "form/form.h"
 #include "kavora/filelist.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
@@ -22,12 +23,6 @@
 namespace kavora {
 
 namespace {
-
-QRect tw(int left, int top, int width, int height)
-{
-    using ui::twips::toPixels;
-    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
 
 constexpr int kWidth = 5400;
 constexpr int kFullHeight = 4980;
@@ -71,15 +66,15 @@ protected:
         w->setFixedSize(ui::twips::toPixels(kWidth), ui::twips::toPixels(kFullHeight));
         comm_ = new CommSettingsControls(w);
         comm_->createSettings();
-        QGroupBox* fra = comm_->group("fraFraQty", "Fractional Quantity.", tw(240, 2640, 4920, 720));
-        fraQty_[0] = comm_->option(fra, "optFractionalQty", 0, "No.", tw(240, 300, 2040, 300));
-        fraQty_[1] = comm_->option(fra, "optFractionalQty", 1, "Yes.", tw(2520, 300, 2040, 300));
+        QGroupBox* fra = comm_->group("fraFraQty", "Fractional Quantity.", ui::form::pixelRect(240, 2640, 4920, 720));
+        fraQty_[0] = comm_->option(fra, "optFractionalQty", 0, "No.", ui::form::pixelRect(240, 300, 2040, 300));
+        fraQty_[1] = comm_->option(fra, "optFractionalQty", 1, "Yes.", ui::form::pixelRect(2520, 300, 2040, 300));
         comm_->createButtons(3540);
         // The bottom-most group; the load cuts it off the visible dialog.
-        QGroupBox* tab = comm_->group("fraTAB", "TAB.", tw(240, kTabTop, 4920, kTabHeight));
+        QGroupBox* tab = comm_->group("fraTAB", "TAB.", ui::form::pixelRect(240, kTabTop, 4920, kTabHeight));
         const char* tabs[4] = {"0.", "1.", "2.", "3."};
         for (int i = 0; i < 4; ++i)
-            tab_[i] = comm_->option(tab, "optTab", i, tabs[i], tw(240 + i * 1140, 300, 1020, 300));
+            tab_[i] = comm_->option(tab, "optTab", i, tabs[i], ui::form::pixelRect(240 + i * 1140, 300, 1020, 300));
         QObject::connect(comm_->ok(), &QPushButton::clicked, this, [this] { okClick(); });
         QObject::connect(comm_->cancel(), &QPushButton::clicked, this, [this] {
             appState().DlgResult = false;

@@ -11,6 +11,7 @@
 
 #include "cursor/cursor.h"
 #include "docopen/docopen.h"
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
@@ -34,16 +35,7 @@ namespace {
 
 constexpr const char* kStayHere = "I am stay here";
 
-template <class W> W* place(QWidget* parent, const QString& name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    w->setGeometry(ui::twips::toPixels(left), ui::twips::toPixels(top), ui::twips::toPixels(width),
-                   ui::twips::toPixels(height));
-    return w;
-}
-
-QString q(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+using ui::form::placed;
 
 // The decoration beside the help button: a small bar chart.
 QPixmap chartPicture(int side)
@@ -103,20 +95,20 @@ QWidget* SalesForm::createWidget()
     w->setFixedSize(ui::twips::toPixels(9360), ui::twips::toPixels(7260));
     w_ = w;
 
-    c_->lblTitle = place<QLabel>(w, QStringLiteral("lblTitle"), 240, 120, 8880, 420);
+    c_->lblTitle = placed<QLabel>(w, "lblTitle", 240, 120, 8880, 420);
     QFont big = c_->lblTitle->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 3);
     c_->lblTitle->setFont(big);
-    c_->lblMachine = place<QLabel>(w, QStringLiteral("lblMachine"), 240, 540, 8880, 300);
+    c_->lblMachine = placed<QLabel>(w, "lblMachine", 240, 540, 8880, 300);
     QFont bold = c_->lblMachine->font();
     bold.setBold(true);
     c_->lblMachine->setFont(bold);
-    auto* captureFrom = place<QLabel>(w, QStringLiteral("lblCaptureFrom"), 240, 960, 8880, 300);
+    auto* captureFrom = placed<QLabel>(w, "lblCaptureFrom", 240, 960, 8880, 300);
     ui::setPlainText(captureFrom, std::string_view("..Capture Sales Total data from..."));
 
     auto button = [&](const char* name, const char* caption, int left, int top, int width) {
-        auto* b = place<QPushButton>(w, QString::fromLatin1(name), left, top, width, 480);
+        auto* b = placed<QPushButton>(w, name, left, top, width, 480);
         b->setText(QString::fromLatin1(caption));
         return b;
     };
@@ -124,11 +116,11 @@ QWidget* SalesForm::createWidget()
     auto* pc = button("cmdULFromPC", "CmdULFromPC", 3300, 1320, 2760);
     auto* setCom = button("CmdSetCom", ".CmdSetCom", 6360, 1320, 2760);
 
-    auto* selectItem = place<QLabel>(w, QStringLiteral("lblSelectItem"), 240, 1980, 8880, 300);
+    auto* selectItem = placed<QLabel>(w, "lblSelectItem", 240, 1980, 8880, 300);
     ui::setPlainText(selectItem, std::string_view("..Following Sales Totals are Selected now!.."));
 
     auto frame = [&](const char* name, const char* caption, int left) {
-        auto* g = place<QGroupBox>(w, QString::fromLatin1(name), left, 2340, 4320, 4020);
+        auto* g = placed<QGroupBox>(w, name, left, 2340, 4320, 4020);
         g->setTitle(QString::fromLatin1(caption));
         return g;
     };
@@ -136,7 +128,7 @@ QWidget* SalesForm::createWidget()
     QGroupBox* fraX2 = frame("fraX2", "..Periodic Consolidation(X2)", 4800);
 
     auto check = [&](QGroupBox* parent, std::string_view name, const char* caption, int top) {
-        auto* b = place<ui::VbCheckBox>(parent, q(name), 180, top, 3960, 300);
+        auto* b = placed<ui::VbCheckBox>(parent, std::string(name).c_str(), 180, top, 3960, 300);
         b->setText(QString::fromLatin1(caption));
         return b;
     };
@@ -158,19 +150,19 @@ QWidget* SalesForm::createWidget()
     for (int i = 0; i < 4; ++i) {
         Group& g = c_->groups[i];
         g.key = keys[i];
-        g.box = w->findChild<ui::VbCheckBox*>(q("chk" + g.key));
+        g.box = w->findChild<ui::VbCheckBox*>(ui::fromCp1252("chk" + g.key));
         QGroupBox* parent = i % 2 == 0 ? fraX1 : fraX2;
         const int top = i < 2 ? 1770 : 2970;
-        g.frame = place<QGroupBox>(parent, q("fra" + g.key), 420, top, 3720, 780);
-        g.all = place<ui::VbOptionButton>(g.frame, q("opt" + g.key + "All"), 120, 60, 1560, 300);
+        g.frame = placed<QGroupBox>(parent, ("fra" + g.key).c_str(), 420, top, 3720, 780);
+        g.all = placed<ui::VbOptionButton>(g.frame, ("opt" + g.key + "All").c_str(), 120, 60, 1560, 300);
         g.all->setText(QStringLiteral("..All"));
-        g.range = place<ui::VbOptionButton>(g.frame, q("opt" + g.key + "Range"), 1800, 60, 1800, 300);
+        g.range = placed<ui::VbOptionButton>(g.frame, ("opt" + g.key + "Range").c_str(), 1800, 60, 1800, 300);
         g.range->setText(QStringLiteral("..Range"));
-        g.from = place<ui::VbTextBox>(g.frame, q("txt" + g.key + "From"), 120, 420, 1440, 300);
-        g.sign = place<QLabel>(g.frame, q("lbl" + g.key + "From"), 1620, 420, 360, 300);
+        g.from = placed<ui::VbTextBox>(g.frame, ("txt" + g.key + "From").c_str(), 120, 420, 1440, 300);
+        g.sign = placed<QLabel>(g.frame, ("lbl" + g.key + "From").c_str(), 1620, 420, 360, 300);
         g.sign->setText(QStringLiteral("~"));
         g.sign->setAlignment(Qt::AlignCenter);
-        g.to = place<ui::VbTextBox>(g.frame, q("txt" + g.key + "To"), 2040, 420, 1440, 300);
+        g.to = placed<ui::VbTextBox>(g.frame, ("txt" + g.key + "To").c_str(), 2040, 420, 1440, 300);
         g.from->hide();
         g.to->hide();
         g.sign->hide();
@@ -186,14 +178,14 @@ QWidget* SalesForm::createWidget()
     }
 
     auto* back = button("CmdBack", ".Back", 6360, 6540, 2760);
-    c_->cmdHelp = place<QPushButton>(w, QStringLiteral("cmdHelp"), 240, 6540, 480, 480);
+    c_->cmdHelp = placed<QPushButton>(w, "cmdHelp", 240, 6540, 480, 480);
     c_->cmdHelp->setText(QStringLiteral("?"));
     c_->cmdHelp->setFocusPolicy(Qt::NoFocus);
     c_->cmdHelp->setMouseTracking(true);
     c_->cmdHelp->installEventFilter(this);
-    auto* image = place<QLabel>(w, QStringLiteral("Image2"), 840, 6540, 480, 480);
+    auto* image = placed<QLabel>(w, "Image2", 840, 6540, 480, 480);
     image->setPixmap(chartPicture(ui::twips::toPixels(480)));
-    auto* ok = place<QPushButton>(w, QStringLiteral("comOK"), 3300, 6540, 1200, 480);
+    auto* ok = placed<QPushButton>(w, "comOK", 3300, 6540, 1200, 480);
     ok->setText(QStringLiteral("OK"));
     ok->hide();
 
@@ -211,19 +203,19 @@ QWidget* SalesForm::createWidget()
 ui::VbCheckBox* SalesForm::checkBox(std::string_view name)
 {
     QWidget* w = ensureLoaded();
-    return w ? w->findChild<ui::VbCheckBox*>(q(name)) : nullptr;
+    return w ? w->findChild<ui::VbCheckBox*>(ui::fromCp1252(name)) : nullptr;
 }
 
 ui::VbOptionButton* SalesForm::optionButton(std::string_view name)
 {
     QWidget* w = ensureLoaded();
-    return w ? w->findChild<ui::VbOptionButton*>(q(name)) : nullptr;
+    return w ? w->findChild<ui::VbOptionButton*>(ui::fromCp1252(name)) : nullptr;
 }
 
 ui::VbTextBox* SalesForm::textBox(std::string_view name)
 {
     QWidget* w = ensureLoaded();
-    return w ? w->findChild<ui::VbTextBox*>(q(name)) : nullptr;
+    return w ? w->findChild<ui::VbTextBox*>(ui::fromCp1252(name)) : nullptr;
 }
 
 SalesForm::Group* SalesForm::group(std::string_view key)

@@ -116,7 +116,7 @@ QWidget* SalesSelEcrDateWindow::createWidget()
         if (!d_)
             return;
         Impl& d = *d_;
-        const std::string key = s8(d.selectedKey());
+        const std::string key = ui::toCp1252(d.selectedKey());
         std::string date, time;
         if (!d.TimeNodeSelected || !sales::setOfKey(key, date, time))
             return;
@@ -179,8 +179,8 @@ void SalesSelEcrDateWindow::onLoad()
     for (const sales::DateNode& n : nodes) {
         QTreeWidgetItem* it =
             n.parent.empty() ? new QTreeWidgetItem(d.treFolder) : new QTreeWidgetItem(items.at(n.parent));
-        it->setText(0, q(n.text));
-        it->setData(0, Qt::UserRole, q(n.key));
+        it->setText(0, ui::fromCp1252(n.text));
+        it->setData(0, Qt::UserRole, ui::fromCp1252(n.key));
         it->setIcon(0, n.level == 4 ? file : folder);
         items[n.key] = it;
         if (n.level == 1)

@@ -401,9 +401,9 @@ void ViewGraphWindow::onLoad()
     // SetGraphCaptions
     std::string t;
     if (mesText("ViewSales", "NextPage", t))
-        k.NextPageCaption = q(t);
+        k.NextPageCaption = ui::fromCp1252(t);
     if (mesText("ViewSales", "graph1", t))
-        k.BarViewCaption = q(t);
+        k.BarViewCaption = ui::fromCp1252(t);
     d.cmdShowGraph1->setText(k.NextPageCaption);
     captionFromMes(d.cmdShowGraph2, "ViewSales", "graph2");
     captionFromMes(d.cmdPrint, "Print Dialog", "mes1");
@@ -411,7 +411,7 @@ void ViewGraphWindow::onLoad()
 
     // SetParamFromSales
     ui::FlexGrid* g = salesGrid();
-    const int ng = sales::SetParamFromSales(g ? s8(g->tag) : std::string(), k.params);
+    const int ng = sales::SetParamFromSales(g ? ui::toCp1252(g->tag) : std::string(), k.params);
     if (ng)
         ui::msgBox("SetParamFromSales:NG" + std::to_string(ng), ui::vbOKOnly, "kavora");
 
@@ -462,8 +462,8 @@ void ViewGraphWindow::buildPage(int p)
         for (int i = 0; i < page.rows; ++i) {
             const int r = page.firstRow + i;
             b.rowLabels << cell(r, gp.labelColumn);
-            b.values[0].push_back(sales::chartValue(s8(cell(r, gp.qtyColumn))));
-            b.values[1].push_back(sales::chartValue(s8(cell(r, gp.amountColumn))));
+            b.values[0].push_back(sales::chartValue(ui::toCp1252(cell(r, gp.qtyColumn))));
+            b.values[1].push_back(sales::chartValue(ui::toCp1252(cell(r, gp.amountColumn))));
         }
         render(b);
         b.view->viewport()->installEventFilter(this);
@@ -542,7 +542,7 @@ void ViewGraphWindow::buildPies()
         const int col = k == 0 ? gp.qtyColumn : gp.amountColumn;
         std::vector<sales::Slice> slices;
         for (int i = 1; i <= n; ++i) {
-            slices.push_back({s8(cell(i, gp.labelColumn)), sales::chartValue(s8(cell(i, col)))});
+            slices.push_back({ui::toCp1252(cell(i, gp.labelColumn)), sales::chartValue(ui::toCp1252(cell(i, col)))});
             QApplication::processEvents();
         }
         if (gp.topTen)
@@ -557,7 +557,7 @@ void ViewGraphWindow::buildPies()
         for (const sales::Slice& s : slices) {
             // A pie has no negative slices: a negative row keeps its size,
             // is hatched and says its value, so that it is not lost.
-            QString name = q(s.label);
+            QString name = ui::fromCp1252(s.label);
             if (s.value < 0)
                 name += QStringLiteral(" (%1)").arg(s.value);
             auto* slice = new QPieSlice(name, std::fabs(s.value));
@@ -581,7 +581,7 @@ void ViewGraphWindow::buildPies()
     QString title = reportTitle();
     std::string suffix;
     if (gp.topTen && mesText("ViewSales", "Top10Title", suffix))
-        title += QStringLiteral("  ") + q(suffix);
+        title += QStringLiteral("  ") + ui::fromCp1252(suffix);
     d.chPie[0]->chart()->setTitle(title);
     d.chPie[0]->setProperty("Title", title);
     // The lower pie says that it shows the amounts.

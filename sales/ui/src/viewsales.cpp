@@ -289,14 +289,14 @@ void ViewSalesWindow::onLoad()
         ui::FlexGrid* g = d.flexSales;
         g->setCols(static_cast<int>(layout->columns.size()));
         for (int c = 0; c < g->cols(); ++c) {
-            g->setTextMatrix(0, c, q(GetMesText("ViewSales", layout->columns[c].key)));
+            g->setTextMatrix(0, c, ui::fromCp1252(GetMesText("ViewSales", layout->columns[c].key)));
             g->setColWidth(c, layout->columns[c].width);
         }
         for (int c = 0; c < layout->centredHeaders; ++c)
             g->setFixedAlignment(c, 4);
         d.lblTitle->setCaptionCp1252(boxCaption(layout->titleBox));
         if (!layout->graphParam.empty())
-            g->tag = q(layout->graphParam);
+            g->tag = ui::fromCp1252(layout->graphParam);
     }
 
     if (forms().DilgForm)
@@ -346,7 +346,7 @@ void ViewSalesWindow::onLoad()
                 const int r = above + record - 1;
                 if (g->rows() <= r)
                     g->setRows(std::max(r + 1, 2 * g->rows()));
-                const QStringList cells = q(line).split(QLatin1Char('\t'));
+                const QStringList cells = ui::fromCp1252(line).split(QLatin1Char('\t'));
                 {
                     // Only the hidden grid's repaints listen to a cell's change.
                     const QSignalBlocker quiet(g->model());
@@ -469,7 +469,7 @@ void ViewSalesWindow::PrintSalesGrid()
             return;
         ui::FlexGrid* grid = d_->flexSales;
         sales::GridPrintout g;
-        g.title = s8(d_->lblTitle->caption());
+        g.title = ui::toCp1252(d_->lblTitle->caption());
         reportHeaderCaptions(g);
         for (int c = 0; c < grid->cols(); ++c)
             g.widths.push_back(grid->colWidth(c));
@@ -478,7 +478,7 @@ void ViewSalesWindow::PrintSalesGrid()
         g.cell = [grid](int r, int c) {
             grid->setRow(r);
             grid->setCol(c);
-            return s8(grid->textMatrix(r, c));
+            return ui::toCp1252(grid->textMatrix(r, c));
         };
         sales::DrawSalesGridPage(p, g);
     });

@@ -5,7 +5,7 @@
 #include "kavora/carddata.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
-#include "msgbox/qt_msgbox.h"
+#include "cursor/cursor.h"
 #include "plaintext/plaintext.h"
 
 namespace kavora::standins {

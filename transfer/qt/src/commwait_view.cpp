@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
@@ -56,13 +57,11 @@ protected:
         auto* label = new QLabel(w);
         label->setObjectName(QStringLiteral("WaitLabel"));
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(ui::twips::toPixels(120), ui::twips::toPixels(360), ui::twips::toPixels(4560),
-                           ui::twips::toPixels(480));
+        label->setGeometry(ui::form::pixelRect(120, 360, 4560, 480));
         label->setText(QStringLiteral("Communication..."));
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), w);
         cancel->setObjectName(QStringLiteral("comCancel"));
-        cancel->setGeometry(ui::twips::toPixels(1800), ui::twips::toPixels(960), ui::twips::toPixels(1200),
-                            ui::twips::toPixels(400));
+        cancel->setGeometry(ui::form::pixelRect(1800, 960, 1200, 400));
         return w;
     }
     void onLoad() override

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "cursor/cursor.h"
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
@@ -25,15 +26,7 @@ const char* const kChoiceKeys[4] = {"NewEcrData", "UpdateEcrData", "MakeLogoData
 const char* const kChoiceDesign[4] = {"New ECR data", "Update ECR data", "Make LOGO data", "Communication settings"};
 const QColor kRed(255, 0, 0);
 
-// A control placed in twips, as the window's design gives it.
-template <class W> W* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(ui::twips::toPixels(left), ui::twips::toPixels(top), ui::twips::toPixels(width),
-                   ui::twips::toPixels(height));
-    return w;
-}
+using ui::form::placed;
 
 void setCaptionFrom(QWidget* w, const std::string& text)
 {
@@ -69,15 +62,15 @@ QWidget* OpenFormWindow::createWidget()
     w->setMouseTracking(true);
     w->installEventFilter(this);
 
-    auto* machine = place<QLabel>(w, "lblMachine", 240, 120, 6120, 360);
+    auto* machine = placed<QLabel>(w, "lblMachine", 240, 120, 6120, 360);
     QFont big = machine->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 3);
     machine->setFont(big);
-    auto* heading = place<QLabel>(w, "Label1", 240, 600, 6120, 300);
+    auto* heading = placed<QLabel>(w, "Label1", 240, 600, 6120, 300);
     ui::setPlainText(heading, std::string_view("Select the job:"));
     for (int i = 0; i < 4; ++i) {
-        auto* c = place<QLabel>(w, kChoiceNames[i], 600, 1080 + i * 540, 5400, 360);
+        auto* c = placed<QLabel>(w, kChoiceNames[i], 600, 1080 + i * 540, 5400, 360);
         ui::setPlainText(c, std::string_view(kChoiceDesign[i]));
         QFont f = c->font();
         f.setUnderline(true);
@@ -90,13 +83,13 @@ QWidget* OpenFormWindow::createWidget()
         c->setPalette(p);
         choices_[i] = c;
     }
-    auto* ram = place<QPushButton>(w, "All_RAM_BoR", 240, 3360, 1800, 420);
+    auto* ram = placed<QPushButton>(w, "All_RAM_BoR", 240, 3360, 1800, 420);
     ram->setText(QStringLiteral("All RAM"));
-    auto* ok = place<QPushButton>(w, "comOK", 2520, 4320, 1200, 420);
+    auto* ok = placed<QPushButton>(w, "comOK", 2520, 4320, 1200, 420);
     ok->setText(QStringLiteral("OK"));
-    auto* cancel = place<QPushButton>(w, "comCancel", 3840, 4320, 1200, 420);
+    auto* cancel = placed<QPushButton>(w, "comCancel", 3840, 4320, 1200, 420);
     cancel->setText(QStringLiteral("Cancel"));
-    auto* help = place<QLabel>(w, "Image3", 5880, 4320, 420, 420);
+    auto* help = placed<QLabel>(w, "Image3", 5880, 4320, 420, 420);
     help->setText(QStringLiteral("?"));
     help->setAlignment(Qt::AlignCenter);
     help->setFrameShape(QFrame::Box);

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include "form/form.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "plaintext/plaintext.h"
@@ -17,12 +18,6 @@
 namespace kavora {
 
 namespace {
-
-QRect tw(int left, int top, int width, int height)
-{
-    using ui::twips::toPixels;
-    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
 
 class SelectFileFormWindow : public ui::FormHost {
 public:
@@ -45,27 +40,27 @@ protected:
             l->setGeometry(r);
             l->setWordWrap(true);
         };
-        label("Label1", "Select the items:", tw(240, 120, 4920, 300));
+        label("Label1", "Select the items:", ui::form::pixelRect(240, 120, 4920, 300));
         list_ = new QListWidget(w);
         list_->setObjectName(QStringLiteral("FileList"));
         list_->setSelectionMode(QAbstractItemView::MultiSelection);
-        list_->setGeometry(tw(240, 480, 3240, 2760));
+        list_->setGeometry(ui::form::pixelRect(240, 480, 3240, 2760));
         list_->viewport()->installEventFilter(this);
         all_ = new QRadioButton(QStringLiteral("All-item"), w);
         all_->setObjectName(QStringLiteral("SelectAllItem"));
-        all_->setGeometry(tw(3720, 600, 1560, 300));
+        all_->setGeometry(ui::form::pixelRect(3720, 600, 1560, 300));
         none_ = new QRadioButton(QStringLiteral("No-item"), w);
         none_->setObjectName(QStringLiteral("SelectNoItem"));
-        none_->setGeometry(tw(3720, 960, 1560, 300));
+        none_->setGeometry(ui::form::pixelRect(3720, 960, 1560, 300));
         plu_ = new QCheckBox(QStringLiteral("PLURec"), w);
         plu_->setObjectName(QStringLiteral("PLURecChkBtn"));
         plu_->setTristate(true);
-        plu_->setGeometry(tw(3720, 1440, 1560, 300));
-        label("Label2", "Where from?", tw(240, 3360, 4920, 300));
+        plu_->setGeometry(ui::form::pixelRect(3720, 1440, 1560, 300));
+        label("Label2", "Where from?", ui::form::pixelRect(240, 3360, 4920, 300));
         auto button = [&](const char* name, const char* text, int left) {
             auto* b = new QPushButton(QString::fromLatin1(text), w);
             b->setObjectName(QString::fromLatin1(name));
-            b->setGeometry(tw(left, 3960, 1560, 420));
+            b->setGeometry(ui::form::pixelRect(left, 3960, 1560, 420));
             return b;
         };
         QPushButton* ok = button("comOK", "From ECR", 240);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "filedlg/filedlg.h"
+#include "form/form.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "plaintext/plaintext.h"
@@ -14,12 +15,6 @@
 namespace kavora {
 
 namespace {
-
-QRect tw(int left, int top, int width, int height)
-{
-    using ui::twips::toPixels;
-    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
 
 QPushButton* button(QWidget* w, const char* name, const char* text, QRect r)
 {
@@ -49,13 +44,13 @@ protected:
         w->setFixedSize(ui::twips::toPixels(6000), ui::twips::toPixels(1920));
         auto* label = new QLabel(QStringLiteral("Meltrin file name :"), w);
         label->setObjectName(QStringLiteral("ExeNameLabel"));
-        label->setGeometry(tw(240, 180, 5400, 300));
+        label->setGeometry(ui::form::pixelRect(240, 180, 5400, 300));
         path_ = new QLineEdit(w);
         path_->setObjectName(QStringLiteral("ExeNameTextBox"));
-        path_->setGeometry(tw(240, 540, 4920, 330));
-        QPushButton* browse = button(w, "BrowseBtn", "...", tw(5280, 540, 480, 330));
-        QPushButton* ok = button(w, "comOK", "OK", tw(1560, 1200, 1200, 420));
-        QPushButton* cancel = button(w, "comCancel", "Cancel", tw(3120, 1200, 1200, 420));
+        path_->setGeometry(ui::form::pixelRect(240, 540, 4920, 330));
+        QPushButton* browse = button(w, "BrowseBtn", "...", ui::form::pixelRect(5280, 540, 480, 330));
+        QPushButton* ok = button(w, "comOK", "OK", ui::form::pixelRect(1560, 1200, 1200, 420));
+        QPushButton* cancel = button(w, "comCancel", "Cancel", ui::form::pixelRect(3120, 1200, 1200, 420));
         QObject::connect(browse, &QPushButton::clicked, this, [this] { browseClick(); });
         QObject::connect(ok, &QPushButton::clicked, this, [this] {
             SaveProgramPath(ui::toCp1252(path_->text()));
@@ -118,9 +113,9 @@ protected:
         label->setTextFormat(Qt::PlainText);
         label->setText(QStringLiteral("-Click Bottons&change ECR mode-"));
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(tw(120, 240, 4560, 360));
-        QPushButton* make = button(w, "MakeLogo", "-Make-", tw(360, 960, 1920, 480));
-        QPushButton* send = button(w, "ExecGlyphex", "-Send or Convert-", tw(2520, 960, 1920, 480));
+        label->setGeometry(ui::form::pixelRect(120, 240, 4560, 360));
+        QPushButton* make = button(w, "MakeLogo", "-Make-", ui::form::pixelRect(360, 960, 1920, 480));
+        QPushButton* send = button(w, "ExecGlyphex", "-Send or Convert-", ui::form::pixelRect(2520, 960, 1920, 480));
         QObject::connect(make, &QPushButton::clicked, this, [this] {
             SelectLogoWork = 6;
             unload();
