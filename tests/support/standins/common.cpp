@@ -25,10 +25,7 @@ void installStandins()
 
 namespace standins {
 
-void note(std::string line)
-{
-    standinLog().push_back(std::move(line));
-}
+void note(std::string line) { standinLog().push_back(std::move(line)); }
 
 QWidget* newWindow(const char* name, QVBoxLayout** layout)
 {

@@ -40,5 +40,4 @@ void DropMissingFiles();
 void RunScrambleMRS();
 bool RunScrambleCUR();
 
-
 }  // namespace kavora
