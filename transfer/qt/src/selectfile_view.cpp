@@ -11,6 +11,7 @@
 #include "kavora/runtime.h"
 #include "plaintext/plaintext.h"
 #include "transfer/selectfile.h"
+#include "kavora/app.h"
 #include "transfer/views.h"
 #include "twips/twips.h"
 
@@ -28,7 +29,7 @@ class SelectFileFormWindow : public ui::FormHost {
 public:
     explicit SelectFileFormWindow(TransferEnv& env)
         : FormHost(QStringLiteral("SelectFileForm")), env_(env),
-          logic_(env.refs.DlgResult, env.refs.FilesFromPC, env.refs.PluRecChecked)
+          logic_(env.run.DlgResult, env.run.FilesFromPC, env.PluRecChecked)
     {
     }
 
