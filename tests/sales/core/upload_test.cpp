@@ -70,8 +70,7 @@ TEST_F(SalesUpload, Outcomes)
          "IndividualData"},
         // Without an answer the driver leaves EditorStarted as it was.
         {"register failed", true, true, false, true, "settings delete wait", false, false, true, "IndividualData"},
-        {"answered, then failed", true, true, true, true, "settings delete wait", false, true, false,
-         "IndividualData"},
+        {"answered, then failed", true, true, true, true, "settings delete wait", false, true, false, "IndividualData"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
