@@ -3,7 +3,6 @@
 
 #include "transfer/commcontrols.h"
 #include "transfer/commsettings.h"
-#include "kavora/app.h"
 #include "transfer/views.h"
 #include "twips/twips.h"
 

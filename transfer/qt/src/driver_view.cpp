@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "kavora/app.h"
 #include "kavora/filelist.h"
 #include "transfer/driver.h"
-#include "kavora/app.h"
 #include "transfer/views.h"
 
 namespace kavora {

@@ -11,7 +11,6 @@
 #include "kavora/runtime.h"
 #include "plaintext/plaintext.h"
 #include "transfer/selectfile.h"
-#include "kavora/app.h"
 #include "transfer/views.h"
 #include "twips/twips.h"
 

@@ -14,10 +14,10 @@
 
 #include "filedlg/filedlg.h"
 #include "formhost/formhost.h"
+#include "kavora/startup.h"
 #include "plat/process.h"
 #include "transfer/commwait.h"
 #include "transfer/openform.h"
-#include "kavora/startup.h"
 
 class QLabel;
 class QListWidget;
