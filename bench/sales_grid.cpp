@@ -58,7 +58,7 @@ bool setUp()
     plat::ini::clearCache();
     g_boxes = kvbench::recordBoxes();
     kavora::installSalesViews();
-    kavora::salesWindows().ResultULSales = std::make_unique<kavora::ResultULSalesWindow>();
+    kavora::forms().ResultULSales = std::make_unique<kavora::ResultULSalesWindow>();
     kavora::resultULSales()->ViewIndex = 4;
     kavora::resultULSales()->ViewX1orX2 = "X1";
     return static_cast<bool>(plat::setCurrentDirectory(root + "REPORT\\"));
@@ -79,7 +79,7 @@ void BM_FillOnly(benchmark::State& state)
 void BM_ViewSalesLoad(benchmark::State& state)
 {
     for (auto _ : state) {
-        kavora::ViewSalesWindow* v = kavora::salesViews().ViewSales;
+        kavora::ViewSalesWindow* v = kavora::viewSales();
         QWidget* w = v->ensureLoaded();
         auto* g = w->findChild<ui::FlexGrid*>(QStringLiteral("flexSales"));
         g_rows = g ? g->rows() - 1 : 0;
@@ -114,8 +114,7 @@ int main(int argc, char** argv)
         std::printf("ViewSales load %.2f ms, fill only %.2f ms, ratio %.2fx (target<=3x) %s\n",
                     rep.ns["BM_ViewSalesLoad"] / 1e6, rep.ns["BM_FillOnly"] / 1e6, ratio, kvbench::verdict(ratio <= 3));
     }
-    kavora::salesViews() = kavora::SalesViews{};
-    kavora::salesWindows() = kavora::SalesWindows{};
+    kavora::clearForms();
     g_boxes.reset();
     g_env.reset();
     return kvbench::exitStatus(status);

@@ -79,7 +79,7 @@ void DilgFormWindow::onLoad()
     ui::setCaption(w, WindowTitleText());
     ui::CenterForm(*w);
     auto* label = w->findChild<QLabel*>(QStringLiteral("Label1"));
-    ui::setPlainText(label, waitBoxText(appState().ConvertingFlag, appState().ProcMode));
+    ui::setPlainText(label, waitBoxText(appState().transfer.ConvertingFlag, appState().transfer.ProcMode));
     label->adjustSize();
     // Shown at once and painted before the caller's long work starts.
     w->show();

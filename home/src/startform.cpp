@@ -297,7 +297,7 @@ void StartFormWindow::exitClick(bool prev)
 {
     AppState& s = appState();
     if (prev)
-        s.SkipSendQuestion = true;
+        s.transfer.SkipSendQuestion = true;
     hide();
     // The opening window loads anew and asks its questions while the cards still exist.
     if (forms().OpenForm)
@@ -312,7 +312,7 @@ void StartFormWindow::exitClick(bool prev)
             SwapUnload(form);
             *flag = 0;
         }
-    s.EditorStarted = false;
+    s.transfer.EditorStarted = false;
     ClearWorkArrays();
 }
 

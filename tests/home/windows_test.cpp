@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(order, (std::vector<ui::FormHost*>{f.OpenForm, f.Template1, s.tax(), f.StartForm}));
         QVERIFY(cardsThere);
         QCOMPARE(origin, 3);
-        QVERIFY(!kavora::appState().SkipSendQuestion);
+        QVERIFY(!kavora::appState().transfer.SkipSendQuestion);
         // Prev skips the send question; the save question comes as the list was enabled.
         QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
         QCOMPARE(s.f.boxes->boxes()[0].text, kavora::GetMesText("Save tmpfile Dialog", "msg"));
@@ -422,15 +422,15 @@ private slots:
     {
         {
             Session s(false);
-            kavora::appState().ConvertingFlag = 1;
-            kavora::appState().ProcMode = 2;
+            kavora::appState().transfer.ConvertingFlag = 1;
+            kavora::appState().transfer.ProcMode = 2;
             kavora::forms().DilgForm->ensureLoaded();
             QCOMPARE(child<QLabel>(kavora::forms().DilgForm, "Label1")->text(),
                      QString::fromStdString(kavora::GetMessageText(30, 1)));
         }
         {
             Session s(false);
-            kavora::appState().ProcMode = 2;
+            kavora::appState().transfer.ProcMode = 2;
             kavora::forms().DilgForm->ensureLoaded();
             QCOMPARE(child<QLabel>(kavora::forms().DilgForm, "Label1")->text(),
                      QString::fromStdString(kavora::GetMessageText(50, 2)));
@@ -728,12 +728,12 @@ private slots:
             const QDir temp(QString::fromStdString(s.f.path("TEMP")));
             const QStringList others = temp.entryList(QDir::Files | QDir::Hidden);
             s.f.write("TEMP/all.dat", "1");
-            kavora::appState().ProcMode = 0;
+            kavora::appState().transfer.ProcMode = 0;
             if (onTax)
                 static_cast<kavora::home::TaxFormWindow*>(s.tax())->DeleteTempDat();
             else
                 static_cast<kavora::home::StartFormWindow*>(kavora::forms().StartForm.get())->DeleteTempDat();
-            QCOMPARE(kavora::appState().ProcMode, 30);
+            QCOMPARE(kavora::appState().transfer.ProcMode, 30);
             QVERIFY(!s.f.exists("TEMP/all.dat"));
             QCOMPARE(temp.entryList(QDir::Files | QDir::Hidden), others);
             QCOMPARE(s.f.read("TEMP/all.dat.bak"), std::string("2"));
@@ -775,12 +775,13 @@ private slots:
             Recorder r;
             s.start();
             std::vector<std::string> log;
-            kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { log.emplace_back(l); });
+            kavora::LogSink old =
+                std::exchange(kavora::services().logSink, [&](std::string_view l) { log.emplace_back(l); });
             auto* home = static_cast<kavora::home::StartFormWindow*>(kavora::forms().StartForm.get());
             home->printAll();
             QCOMPARE(kavora::cardData().DispMode, 1);
             QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
-            kavora::setLogSink(old);
+            kavora::services().logSink = old;
             QCOMPARE(log.back(), std::string("Print: the run ends after \"Time_Preset\""));
             QCOMPARE(r.p.documentsEnded(), 1);
             QCOMPARE(kavora::appState().PrintRunCardActive, 0);

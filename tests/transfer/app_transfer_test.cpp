@@ -27,8 +27,8 @@ private slots:
         QVERIFY(!std::getline(log, rest));
         QVERIFY(f.boxes->boxes().empty());
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
-        QVERIFY(kavora::appState().InitialStatusDone);
-        QVERIFY(!kavora::appState().CommDone);
+        QVERIFY(kavora::appState().transfer.InitialStatusDone);
+        QVERIFY(!kavora::appState().transfer.CommDone);
     }
 
     void wrongRegisterModelShowsOneBox()
@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(f.box(0).text, kavora::GetMessageText(90, 8));
         QCOMPARE(f.box(0).style, 16);
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
-        QVERIFY(kavora::appState().InitialStatusDone);
+        QVERIFY(kavora::appState().transfer.InitialStatusDone);
     }
 
     // Clicks on the choices while the converter runs (events are processed
@@ -120,7 +120,7 @@ private slots:
                              "/10-00/;C:\\KAVTEST\\TEMP\\mlgitbl\r\n"));
         QVERIFY(!f.exists("Image.dat"));
         QVERIFY(!f.exists("TEMP/mlgitbl.fds"));  // the send's clean-up: DeleteTempFiles
-        QVERIFY(!kavora::appState().LogoTransfer);
+        QVERIFY(!kavora::appState().transfer.LogoTransfer);
         QCOMPARE(kavora::globals().DataOrigin, 0);
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
         std::ifstream cl(f.commLog);
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(int(f.boxes->boxes().size()), 1);
         QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 203));
         QCOMPARE(f.box(0).style, 48);
-        QVERIFY(!kavora::appState().LogoTransfer);
+        QVERIFY(!kavora::appState().transfer.LogoTransfer);
         QCOMPARE(kavora::globals().DataOrigin, 0);
         std::ifstream cl2(f.commLog);
         runs = 0;

@@ -290,7 +290,7 @@ private slots:
         QVERIFY(r.converterTails().empty());
         QVERIFY(r.f.boxes->boxes().empty());
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
-        QVERIFY(kavora::appState().InitialStatusDone);
+        QVERIFY(kavora::appState().transfer.InitialStatusDone);
     }
 
     void registerOfAnotherModelGivesOneBox()
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(r.f.box(0).text, kavora::GetMessageText(90, 8));
         QCOMPARE(r.f.box(0).style, 16);
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
-        QVERIFY(kavora::appState().InitialStatusDone);
+        QVERIFY(kavora::appState().transfer.InitialStatusDone);
     }
 
     // Receive three items; the PC data edited as the PLU card saves it
@@ -493,7 +493,7 @@ private slots:
             std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
             QVERIFY2(ext != ".fds" && ext != ".dat", e.path().c_str());
         }
-        QVERIFY(!kavora::appState().LogoTransfer);
+        QVERIFY(!kavora::appState().transfer.LogoTransfer);
         QCOMPARE(kavora::globals().DataOrigin, 0);
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
 
@@ -522,7 +522,7 @@ private slots:
         QVERIFY2(cmd.size() > tail.size() && cmd.substr(cmd.size() - tail.size()) == tail, cmd.c_str());
         QVERIFY(r.f.boxes->boxes().empty());
         QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
-        QVERIFY(!kavora::appState().LogoTransfer);
+        QVERIFY(!kavora::appState().transfer.LogoTransfer);
 
         r.stopRegister();
         const std::string wrk = r.f.read("Image.wrk");

@@ -54,14 +54,21 @@ struct Install {
         plat::ini::clearCache();
         SwapIniValue("C:\\KAV\\Meltsys.ini", "MELTRIN", "dirname", "C:\\KAV\\Communicator");
         boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
-        tenv = std::make_unique<TransferEnv>(values.refs());
+        tenv = std::make_unique<Env>(values, values.DataOrigin, values.PluRecChecked);
+        clearForms();
         createTransferWindows(*tenv);
+        Forms& f = forms();
+        tenv->OpenForm = openFormWindow();
+        tenv->CrTempForm = f.CrTempForm;
+        tenv->MeltrinWaitForm = f.MeltrinWaitForm;
+        tenv->CreateCMDForm = f.CreateCMDForm;
+        tenv->SelectFileForm = f.SelectFileForm;
+        tenv->SettingsForm = f.SettingsForm;
+        tenv->MakeLOGOdata = f.MakeLOGOdata;
     }
     ~Install()
     {
-        for (ui::FormHost* f : {static_cast<ui::FormHost*>(tenv->OpenForm), tenv->CrTempForm, tenv->MeltrinWaitForm,
-                                tenv->CreateCMDForm, tenv->SelectFileForm, tenv->SettingsForm, tenv->MakeLOGOdata})
-            delete f;
+        clearForms();
         boxes.reset();
         env.reset();
     }
@@ -83,8 +90,19 @@ struct Install {
     std::unique_ptr<plat::testing::ScopedEnv> env;
     std::string dir;
     std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
-    TransferRunValues values;
-    std::unique_ptr<TransferEnv> tenv;
+    // The run state and the two design globals the windows share.
+    struct Values : TransferRun {
+        std::int32_t DataOrigin = 0;
+        bool PluRecChecked = false;
+    } values;
+    // The windows' environment, and the windows as forms() holds them.
+    struct Env : TransferEnv {
+        using TransferEnv::TransferEnv;
+        OpenFormWindow* OpenForm = nullptr;
+        ui::FormHost *CrTempForm = nullptr, *MeltrinWaitForm = nullptr, *CreateCMDForm = nullptr,
+                     *SelectFileForm = nullptr, *SettingsForm = nullptr, *MakeLOGOdata = nullptr;
+    };
+    std::unique_ptr<Env> tenv;
 };
 
 template <class T> T* child(ui::FormHost* f, const char* name)

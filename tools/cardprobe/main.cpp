@@ -110,7 +110,7 @@ void prepareFolder(const std::string& winFolder)
             g.CurrencyDivisor *= 10;
     }
     g.DecimalPoint = ".";
-    s.NewDataMode = false;
+    s.transfer.NewDataMode = false;
 
     LoadTaxRateSign();
     SetDefaultCardFont();
@@ -431,7 +431,7 @@ public:
                 return false;
             cards::RewriteFault fault;
             (parts[0] == "write" ? fault.failWrite : fault.failCommit) = k;
-            cards::setRewriteFault(fault);
+            kavora::services().rewriteFault = fault;
         } else if (cmd == "row") {
             bool ok = false;
             const int row = arg.toInt(&ok);
@@ -534,7 +534,7 @@ int main(int argc, char** argv)
     if (origin == 3)
         selectReceivedItems();
     int ended = -1;
-    kavora::setEndProcess([&](int code) { ended = code; });
+    kavora::services().endProcess = [&](int code) { ended = code; };
     kavora::installWindows();
 
     kavora::ClearCardHistory();
@@ -561,7 +561,7 @@ int main(int argc, char** argv)
     }
     probe.printBoxes();
     std::fflush(stdout);
-    kavora::setEndProcess(nullptr);
+    kavora::services().endProcess = nullptr;
     kavora::clearForms();
     return 0;
 }

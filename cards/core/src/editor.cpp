@@ -23,7 +23,6 @@ using kavora::cardData;
 using kavora::globals;
 
 namespace {
-RecordRewriter* g_rewriter = nullptr;
 
 bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
@@ -65,12 +64,11 @@ std::int32_t lastColumnOfRecord()
 
 }  // namespace
 
-void setRecordRewriter(RecordRewriter* rewriter) { g_rewriter = rewriter; }
-
 RecordRewriter* recordRewriter()
 {
     static FileRecordRewriter files;
-    return g_rewriter ? g_rewriter : &files;
+    RecordRewriter* installed = kavora::services().recordRewriter;
+    return installed ? installed : &files;
 }
 
 std::int32_t& cardReady() { return kavora::appState().CardReady; }

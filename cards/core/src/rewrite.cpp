@@ -13,8 +13,6 @@ namespace cards {
 
 namespace {
 
-RewriteFault g_fault;
-
 bool itemGroup(std::string_view name)
 {
     // Groups whose fields come from message texts, row numbers or the table itself.
@@ -148,14 +146,15 @@ bool commitAll(const std::vector<LoadedFile>& files, RecordRewrite op, std::int6
             return false;
         }
         auto w = plat::AtomicFileWriter::create(t.path);
-        if (!w || g_fault.failWrite == k || !w->write(*bytes)) {
+        if (!w || kavora::services().rewriteFault.failWrite == k || !w->write(*bytes)) {
             kavora::logLine("record rewrite: the new copy of " + t.path + " could not be written; no file was changed");
             return false;  // writers abandon their temporaries on the way out
         }
         writers.push_back(std::make_unique<plat::AtomicFileWriter>(std::move(*w)));
     }
     for (std::size_t i = 0; i < writers.size(); ++i) {
-        const bool failed = g_fault.failCommit == static_cast<std::int32_t>(i + 1) || !writers[i]->commit();
+        const bool failed =
+            kavora::services().rewriteFault.failCommit == static_cast<std::int32_t>(i + 1) || !writers[i]->commit();
         if (!failed)
             continue;
         kavora::logLine("record rewrite: " + files[i].target->path + " could not be replaced; no file was changed");
@@ -249,8 +248,6 @@ std::vector<RewriteTarget> cardRewriteTargets(std::int32_t row)
     }
     return out;
 }
-
-void setRewriteFault(RewriteFault fault) { g_fault = fault; }
 
 std::int32_t FileRecordRewriter::insertRecord(double p, std::int32_t count, std::int32_t row)
 {

@@ -1,9 +1,9 @@
 #include "kavora/textboxedit.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include "kavora/carddata.h"
+#include "kavora/services.h"
 #include "plat/qt_ansi.h"
 #include "vbtextbox/vbtextbox.h"
 
@@ -26,20 +26,14 @@ std::string boxTypeCode(const ui::VbTextBox& box)
     return i >= 0 && std::size_t(i) < fields.size() ? fields[std::size_t(i)].TypeCode : std::string();
 }
 
-namespace {
-
-// The box that last refused its text on leaving and took the focus back.
-QPointer<ui::VbTextBox>& refusedHolder()
-{
-    static QPointer<ui::VbTextBox> box;
-    return box;
-}
-
-}  // namespace
-
 void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> afterLeave)
 {
     ui::VbTextBox* b = &box;
+    // The box that last refused its text is forgotten when it goes.
+    QObject::connect(b, &QObject::destroyed, [b] {
+        if (services().refusedBox == b)
+            services().refusedBox = nullptr;
+    });
     QObject::connect(b, &ui::VbTextBox::gotFocus, b, [b] { LastFocusName() = b->textCp1252(); });
     b->keys.keyPress = [b](int& keyAscii) {
         TextBoxEdit edit(*b);
@@ -53,7 +47,7 @@ void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> aft
         keyAscii = key;
     };
     QObject::connect(b, &ui::VbTextBox::lostFocus, b, [b, afterLeave] {
-        QPointer<ui::VbTextBox>& holder = refusedHolder();
+        ui::VbTextBox*& holder = services().refusedBox;
         if (holder && holder != b && QApplication::focusWidget() == holder) {
             // Left because another box refused its text and took the focus
             // back: refusing here too would take it back again, and the two

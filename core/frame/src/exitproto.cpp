@@ -12,12 +12,6 @@ namespace kavora {
 
 namespace {
 
-EndProcessFn& endFn()
-{
-    static EndProcessFn fn;
-    return fn;
-}
-
 bool anyWindowOnScreen()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -39,15 +33,13 @@ void runExitSteps()
     DeleteTempFiles();
     (void)RequestCipher("/s");
     s.Ended = true;
-    if (endFn())
-        endFn()(0);
+    if (services().endProcess)
+        services().endProcess(0);
     else
         ui::endProcess(0);
 }
 
 }  // namespace
-
-EndProcessFn setEndProcess(EndProcessFn fn) { return std::exchange(endFn(), std::move(fn)); }
 
 void EndApplication()
 {

@@ -101,25 +101,10 @@ void OpenCharacterPad(QWidget* target, std::string_view windowTag, std::string_v
     pad->showModal();
 }
 
-namespace {
-PrintStep& printStep()
-{
-    static PrintStep step;
-    return step;
-}
-}  // namespace
-
-PrintStep setPrintStep(PrintStep step)
-{
-    PrintStep old = std::move(printStep());
-    printStep() = std::move(step);
-    return old;
-}
-
 void RunPrintStep(ui::FormHost& window)
 {
-    if (printStep())
-        printStep()(window);
+    if (services().printStep)
+        services().printStep(window);
 }
 
 }  // namespace kavora

@@ -59,11 +59,12 @@ std::optional<int> Main(const StartOptions& options)
     s.CodeEntryActive = s.StackAddPending = s.StackEditFlag2 = s.StackEditFlag3 = false;
     s.CardOpenState = 0;
     g.DataOrigin = 0;
-    s.CommRunning = s.CommOK = s.CommFailed = s.EditorStarted = s.CommDone = false;
+    s.transfer.CommRunning = s.transfer.CommOK = s.transfer.CommFailed = s.transfer.EditorStarted =
+        s.transfer.CommDone = false;
     s.FirstActivation = 1;
     s.HelpFile = g.ProgramDir + "kavora.hlp";
     s.ExitOnUnload = true;
-    s.InitialStatusDone = false;
+    s.transfer.InitialStatusDone = false;
     CardData& c = cardData();
     c.PluCurrentRecord = 1;
     c.PluRecordNo = 1;

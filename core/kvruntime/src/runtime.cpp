@@ -29,23 +29,13 @@ void setAllFolders(std::string_view windowsFolder)
     deriveFolderPaths();
 }
 
-namespace {
-LogSink& sinkRef()
-{
-    static LogSink sink;
-    return sink;
-}
-}  // namespace
-
 void logLine(std::string_view line)
 {
-    if (sinkRef()) {
-        sinkRef()(line);
+    if (services().logSink) {
+        services().logSink(line);
         return;
     }
     std::fprintf(stderr, "kavora: %.*s\n", static_cast<int>(line.size()), line.data());
 }
-
-LogSink setLogSink(LogSink sink) { return std::exchange(sinkRef(), std::move(sink)); }
 
 }  // namespace kavora

@@ -57,14 +57,14 @@ float printScale()
 
 void focusCancel()
 {
-    if (appState().PrintRunActive == 1 && printHooks().focusCancel)
-        printHooks().focusCancel();
+    if (appState().PrintRunActive == 1 && services().printHooks.focusCancel)
+        services().printHooks.focusCancel();
 }
 
 void letCancelAct()
 {
-    if (appState().PrintRunActive == 1 && appState().PrintRunCardActive == 1 && printHooks().processEvents)
-        printHooks().processEvents();
+    if (appState().PrintRunActive == 1 && appState().PrintRunCardActive == 1 && services().printHooks.processEvents)
+        services().printHooks.processEvents();
 }
 
 std::string trimRight(std::string s)
@@ -85,12 +85,6 @@ PrintState& printState()
 {
     static PrintState s;
     return s;
-}
-
-PrintHooks& printHooks()
-{
-    static PrintHooks h;
-    return h;
 }
 
 void ClearPrintFlags()

@@ -246,20 +246,13 @@ std::optional<PrinterChoice> qtSetupDialog(QWidget* owner, const std::string& ti
                          copies->value()};
 }
 
-PrinterSetupUi& setupUi()
+const PrinterSetupUi& setupUi()
 {
-    static PrinterSetupUi ui = qtSetupDialog;
-    return ui;
+    static const PrinterSetupUi own = qtSetupDialog;
+    return services().printerSetupUi ? services().printerSetupUi : own;
 }
 
 }  // namespace
-
-PrinterSetupUi setPrinterSetupUi(PrinterSetupUi ui)
-{
-    PrinterSetupUi old = std::move(setupUi());
-    setupUi() = ui ? std::move(ui) : PrinterSetupUi(qtSetupDialog);
-    return old;
-}
 
 std::optional<std::string> matchPrinterName(const std::vector<std::string>& installed, const std::string& wanted)
 {
@@ -306,7 +299,7 @@ std::int32_t PrinterSetupDialog(QWidget* owner, std::optional<std::int32_t> flag
 
 void RunDeleteTempDat()
 {
-    appState().ProcMode = 30;
+    appState().transfer.ProcMode = 30;
     if (ui::FormHost* cr = forms().CrTempForm) {
         cr->ensureLoaded();
         cr->unload();
@@ -510,12 +503,12 @@ void PrintAll()
 
 void installPrintSteps()
 {
-    printHooks().focusCancel = [] {
+    services().printHooks.focusCancel = [] {
         if (forms().PrintCancel && forms().PrintCancel->isVisible())
             forms().PrintCancel->raise();
     };
-    printHooks().processEvents = [] { QApplication::processEvents(); };
-    setPrintStep([](ui::FormHost& w) {
+    services().printHooks.processEvents = [] { QApplication::processEvents(); };
+    services().printStep = [](ui::FormHost& w) {
         const AppState& a = appState();
         if (a.PrintRunActive != 1 || a.PrintRunCardActive == 1)
             return;
@@ -548,7 +541,7 @@ void installPrintSteps()
                 PrintGridPage(pw, title, *g);
             } while (paged && appState().PrintRunActive == 1 && source->nextRecordPage());
         });
-    });
+    };
 }
 
 }  // namespace kavora

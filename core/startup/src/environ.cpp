@@ -100,7 +100,7 @@ void EnvironCheck(std::string_view programFolder)
             g.CurrencyDivisor *= 10;
     }
     g.DecimalPoint = ".";
-    s.NewDataMode = false;
+    s.transfer.NewDataMode = false;
     DeleteTempFiles();
 }
 

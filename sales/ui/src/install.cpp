@@ -8,35 +8,27 @@
 
 namespace kavora {
 
-SalesViews& salesViews()
-{
-    static SalesViews views;
-    return views;
-}
-
 void installSalesViews()
 {
-    SalesViews& v = salesViews();
-    v.ViewSales = std::make_unique<ViewSalesWindow>();
-    v.ViewGraph = std::make_unique<ViewGraphWindow>();
-    v.ChoiceMachine = std::make_unique<ChoiceMachineWindow>();
+    Forms& f = forms();
+    f.ViewSales = std::make_unique<ViewSalesWindow>();
+    f.ViewGraph = std::make_unique<ViewGraphWindow>();
+    f.ChoiceMachine = std::make_unique<ChoiceMachineWindow>();
 }
 
-ResultULSalesWindow* resultULSales() { return dynamic_cast<ResultULSalesWindow*>(salesWindows().ResultULSales.get()); }
-
-SalesSelEcrDateWindow* salesSelEcrDate()
-{
-    return dynamic_cast<SalesSelEcrDateWindow*>(salesWindows().SalesSelEcrDate.get());
-}
+ResultULSalesWindow* resultULSales() { return dynamic_cast<ResultULSalesWindow*>(forms().ResultULSales.get()); }
+SalesSelEcrDateWindow* salesSelEcrDate() { return dynamic_cast<SalesSelEcrDateWindow*>(forms().SalesSelEcrDate.get()); }
+ViewSalesWindow* viewSales() { return dynamic_cast<ViewSalesWindow*>(forms().ViewSales.get()); }
+ViewGraphWindow* viewGraph() { return dynamic_cast<ViewGraphWindow*>(forms().ViewGraph.get()); }
+ChoiceMachineWindow* choiceMachine() { return dynamic_cast<ChoiceMachineWindow*>(forms().ChoiceMachine.get()); }
 
 void installSalesWindows()
 {
-    SalesWindows& s = salesWindows();
-    s = SalesWindows{};
-    s.SalesCrTempForm = makeSalesCrTempForm();
-    s.SalesCreateCMDForm = makeSalesCreateCMDForm();
-    s.ResultULSales = std::make_unique<ResultULSalesWindow>();
-    s.SalesSelEcrDate = std::make_unique<SalesSelEcrDateWindow>();
+    Forms& f = forms();
+    f.SalesCrTempForm = makeSalesCrTempForm();
+    f.SalesCreateCMDForm = makeSalesCreateCMDForm();
+    f.ResultULSales = std::make_unique<ResultULSalesWindow>();
+    f.SalesSelEcrDate = std::make_unique<SalesSelEcrDateWindow>();
     installSalesViews();
     forms().SalesForm = std::make_unique<SalesForm>();
 }

@@ -23,7 +23,7 @@ void runPrintout(QWidget* owner, const std::function<void(ui::print::Printer&)>&
     }
     if (forms().DilgForm)
         forms().DilgForm->unload();
-    appState().ProcMode = 50;
+    appState().transfer.ProcMode = 50;
     if (result == 0) {
         ui::print::Printer* p = nullptr;
         try {

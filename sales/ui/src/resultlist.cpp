@@ -145,7 +145,7 @@ QWidget* ResultULSalesWindow::createWidget()
             ViewX1orX2 = "X1";
             ViewIndex = static_cast<std::int16_t>(i);
             hide();
-            salesViews().ViewSales->show();
+            viewSales()->show();
         });
     });
     d.cmdX2->onEachElement([this](QPushButton& b, int i) {
@@ -154,7 +154,7 @@ QWidget* ResultULSalesWindow::createWidget()
             ViewX1orX2 = "X2";
             ViewIndex = static_cast<std::int16_t>(i);
             hide();
-            salesViews().ViewSales->show();
+            viewSales()->show();
         });
     });
 

@@ -34,7 +34,7 @@ public:
 
     void run() override
     {
-        if (!appState().CmdAutoOK) {
+        if (!appState().transfer.CmdAutoOK) {
             showModal();
             return;
         }
@@ -77,7 +77,7 @@ protected:
             tab_[i] = comm_->option(tab, "optTab", i, tabs[i], ui::form::pixelRect(240 + i * 1140, 300, 1020, 300));
         QObject::connect(comm_->ok(), &QPushButton::clicked, this, [this] { okClick(); });
         QObject::connect(comm_->cancel(), &QPushButton::clicked, this, [this] {
-            appState().DlgResult = false;
+            appState().transfer.DlgResult = false;
             unload();
         });
         return w;
@@ -93,14 +93,14 @@ protected:
         // The TAB group is cut off; its buttons still count at OK.
         const int cut = w->findChild<QGroupBox*>(QStringLiteral("fraTAB"))->height() + ui::twips::toPixels(150);
         w->setFixedSize(w->width(), w->height() - cut);
-        if (appState().CmdAutoOK)
+        if (appState().transfer.CmdAutoOK)
             w->hide();
     }
 
     bool onQueryUnload(int mode) override
     {
         if (mode == CloseBox)
-            appState().DlgResult = false;
+            appState().transfer.DlgResult = false;
         return true;
     }
 
@@ -129,7 +129,7 @@ private:
         AppState& a = appState();
         const std::optional<std::string> header = BuildCmdHeaderLine(comm_->choice());
         if (!header) {
-            a.DlgResult = false;
+            a.transfer.DlgResult = false;
             unload();
             return;
         }
@@ -141,7 +141,8 @@ private:
         sales::SalesChoice c;
         if (SalesForm* form = salesForm())
             c = form->choice();
-        a.DlgResult = sales::CreateSalesCmdFile(*header, transferLists().SalesFileList, a.ProcMode, c, a.CmdFileCount);
+        a.transfer.DlgResult = sales::CreateSalesCmdFile(*header, transferLists().SalesFileList, a.transfer.ProcMode, c,
+                                                         a.transfer.CmdFileCount);
         unload();
     }
 

@@ -1,32 +1,21 @@
-// The sales upload driver: a window that is never shown. Its load turns the
-// sales window's ticked boxes into selected report kinds, lets the sales
-// settings dialog write the command file, runs the wait window that starts
-// the communication program and leaves the outcome in the run state.
+// The sales upload driver's window, never shown: its load runs the upload
+// (sales::UploadDriver) over the sales windows and the work-file procedures.
 #include <QApplication>
 #include <QWidget>
 
 #include "kavora/app.h"
-#include "kavora/filelist.h"
-#include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "placement/placement.h"
 #include "plat/path.h"
-#include "sales/cmdline.h"
 #include "sales/salesform.h"
 #include "kavora/workfiles.h"
+#include "sales/upload.h"
 
 namespace kavora {
 
 namespace {
 
-void toWindowsDrive()
-{
-    const char drive = plat::GetWindowsDrive();
-    if (drive)
-        (void)plat::changeDrive(drive);
-}
-
-class SalesCrTempFormWindow : public ui::FormHost {
+class SalesCrTempFormWindow : public ui::FormHost, private sales::UploadPorts {
 public:
     SalesCrTempFormWindow() : FormHost(QStringLiteral("SalesCrTempForm")) {}
 
@@ -40,71 +29,42 @@ protected:
 
     void onLoad() override
     {
-        AppState& a = appState();
         ui::CenterForm(*widget());
-        a.TransferOK = true;
-        auto& list = transferLists().SalesFileList;
-        ClearFileSelection(list);
-        a.DlgResult = false;
-        SetUploadItems();
-        if (a.DlgResult) {
-            a.CommOK = false;
-            a.CommDone = true;
-            a.DlgResult = false;
-            if (auto& dlg = salesWindows().SalesCreateCMDForm)
-                dlg->run();
-            if (a.DlgResult) {
-                a.TransferKind = "IndividualData";
-                const bool ok = RunSalesUpload();
-                if (a.CommOK) {
-                    a.CommOK = false;
-                    a.CommDone = true;
-                    if (ok) {
-                        a.EditorStarted = true;
-                        KillTempDatFile();  // the ALLRAM work file
-                        toWindowsDrive();
-                    } else {
-                        a.TransferOK = false;
-                        a.EditorStarted = false;
-                    }
-                } else {
-                    a.CommDone = false;
-                }
-                return;
-            }
-        }
-        a.TransferOK = false;
-        KillTempDatFile();
-        toWindowsDrive();
-        ChDirProgramDir();
+        sales::UploadDriver(appState().transfer, *this).load();
     }
 
 private:
-    void SetUploadItems()
+    sales::SalesChoice choice() override
     {
-        sales::SalesChoice c;
-        if (SalesForm* form = salesForm())
-            c = form->choice();
-        appState().DlgResult = sales::SetUploadItems(transferLists().SalesFileList, c);
+        SalesForm* form = salesForm();
+        return form ? form->choice() : sales::SalesChoice{};
     }
-
-    bool RunSalesUpload()
+    void runSettingsDialog() override
     {
-        AppState& a = appState();
-        a.TransferOK = false;
-        a.CommOK = false;
-        DeleteWorkFiles();  // leftovers of an earlier upload
+        if (SalesCmdDialog* dlg = salesCreateCMDForm())
+            dlg->run();
+    }
+    void showWaitWindow() override
+    {
         if (ui::FormHost* wait = forms().MeltrinWaitForm)
             wait->showModal();
-        if (a.CommFailed)
-            return false;
+    }
+    void restorePointer() override
+    {
         // The shared hourglass through its own call, so that it knows it is down.
         RestoreScreenPointer();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
-        a.TransferOK = true;
-        return true;
     }
+    void killTempDatFile() override { KillTempDatFile(); }
+    void deleteWorkFiles() override { DeleteWorkFiles(); }
+    void toWindowsDrive() override
+    {
+        const char drive = plat::GetWindowsDrive();
+        if (drive)
+            (void)plat::changeDrive(drive);
+    }
+    void chDirProgramDir() override { ChDirProgramDir(); }
 };
 
 }  // namespace

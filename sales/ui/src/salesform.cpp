@@ -83,8 +83,8 @@ SalesForm::SalesForm() : FormHost(QStringLiteral("SalesForm"))
 {
     // Initialize.
     PendingAction.clear();
-    appState().CmdAutoOK = true;
-    appState().LogoTransfer = false;
+    appState().transfer.CmdAutoOK = true;
+    appState().transfer.LogoTransfer = false;
 }
 
 QWidget* SalesForm::createWidget()
@@ -324,11 +324,11 @@ void SalesForm::onLoad()
 
     if (globals().DataOrigin == 3) {
         DeleteTempFiles();
-    } else if (globals().DataOrigin == 0 && !a.InitialStatusDone) {
-        a.NewDataMode = false;
+    } else if (globals().DataOrigin == 0 && !a.transfer.InitialStatusDone) {
+        a.transfer.NewDataMode = false;
         PendingAction = ReceiveActionText;
         comOKClick();
-        a.InitialStatusDone = true;
+        a.transfer.InitialStatusDone = true;
     }
 }
 
@@ -446,21 +446,21 @@ void SalesForm::cmdULFromEcrClick()
 void SalesForm::cmdULFromPCClick()
 {
     AppState& a = appState();
-    a.FilesFromPC = true;
+    a.transfer.FilesFromPC = true;
     PendingAction = ReceiveActionText;
     Tag.clear();
     comOKClick();
-    a.FilesFromPC = false;
+    a.transfer.FilesFromPC = false;
 }
 
 void SalesForm::CmdSetComClick()
 {
     AppState& a = appState();
-    a.CmdAutoOK = false;
-    a.ProcMode = 0;
-    if (auto& dlg = salesWindows().SalesCreateCMDForm)
+    a.transfer.CmdAutoOK = false;
+    a.transfer.ProcMode = 0;
+    if (SalesCmdDialog* dlg = salesCreateCMDForm())
         dlg->run();
-    a.CmdAutoOK = true;
+    a.transfer.CmdAutoOK = true;
 }
 
 void SalesForm::cmdHelpClick()
@@ -477,22 +477,22 @@ void SalesForm::comOKClick()
     a.SalesViewAbort = false;
     if (PendingAction != ReceiveActionText)
         return;
-    a.ProcMode = 50;
-    if (!a.InitialStatusDone) {
+    a.transfer.ProcMode = 50;
+    if (!a.transfer.InitialStatusDone) {
         // The status-only exchange of the program's first window.
         ui::FormHost* driver = forms().CrTempForm;
         if (!driver)
             return;
         driver->ensureLoaded();
-        if (a.CommDone) {
-            if (a.TransferOK) {
+        if (a.transfer.CommDone) {
+            if (a.transfer.TransferOK) {
                 globals().DataOrigin = 3;
                 globals().CurrentCardName = "StartForm";
                 if (forms().StartForm)
                     forms().StartForm->show();
             }
             driver->unload();
-            if (a.EditorStarted) {
+            if (a.transfer.EditorStarted) {
                 SuspendExitOnUnload();
                 if (forms().OpenForm)
                     forms().OpenForm->unload();
@@ -500,7 +500,7 @@ void SalesForm::comOKClick()
         } else {
             driver->unload();
         }
-    } else if (!a.FilesFromPC) {
+    } else if (!a.transfer.FilesFromPC) {
         uploadStep();
     } else {
         openFromPcStep();
@@ -510,17 +510,17 @@ void SalesForm::comOKClick()
 void SalesForm::uploadStep()
 {
     AppState& a = appState();
-    auto& driver = salesWindows().SalesCrTempForm;
+    ui::FormHost* driver = forms().SalesCrTempForm;
     if (!driver)
         return;
     driver->ensureLoaded();
     driver->unload();
-    if (!a.CommDone)
+    if (!a.transfer.CommDone)
         return;
     // Only a set saved in this step opens the result list: EditorStarted
     // may still be true from an earlier upload.
     bool saved = false;
-    if (a.TransferOK) {
+    if (a.transfer.TransferOK) {
         globals().DataOrigin = 3;
         sales::SalesChoice c = choice();
         sales::SalesConversion conv(c);
@@ -536,11 +536,11 @@ void SalesForm::uploadStep()
         strSalesDate = conv.strSalesDate;
         strSalesTime = conv.strSalesTime;
     }
-    if (saved && a.EditorStarted) {
+    if (saved && a.transfer.EditorStarted) {
         SuspendExitOnUnload();
         hide();
         Tag = kStayHere;
-        if (auto& list = salesWindows().ResultULSales)
+        if (ui::FormHost* list = forms().ResultULSales)
             list->show();
     }
 }
@@ -557,9 +557,9 @@ void SalesForm::openFromPcStep()
     }
     SetScreenBusy();  // until the tree of stored sets is active
     hide();
-    if (auto& tree = salesWindows().SalesSelEcrDate)
+    if (ui::FormHost* tree = forms().SalesSelEcrDate)
         tree->show();
-    a.EditorStarted = true;
+    a.transfer.EditorStarted = true;
     SuspendExitOnUnload();
 }
 
@@ -601,10 +601,6 @@ void SalesForm::onUnload()
 
 SalesForm* salesForm() { return dynamic_cast<SalesForm*>(forms().SalesForm.get()); }
 
-SalesWindows& salesWindows()
-{
-    static SalesWindows windows;
-    return windows;
-}
+SalesCmdDialog* salesCreateCMDForm() { return dynamic_cast<SalesCmdDialog*>(forms().SalesCreateCMDForm.get()); }
 
 }  // namespace kavora

@@ -87,14 +87,14 @@ namespace {
 
 ui::FlexGrid* salesGrid()
 {
-    ViewSalesWindow* v = salesViews().ViewSales;
+    ViewSalesWindow* v = viewSales();
     QWidget* w = v ? v->widget() : nullptr;
     return w ? w->findChild<ui::FlexGrid*>(QStringLiteral("flexSales")) : nullptr;
 }
 
 QString reportTitle()
 {
-    ViewSalesWindow* v = salesViews().ViewSales;
+    ViewSalesWindow* v = viewSales();
     QWidget* w = v ? v->widget() : nullptr;
     auto* l = w ? w->findChild<ui::VbLabel*>(QStringLiteral("lblTitle")) : nullptr;
     return l ? l->caption() : QString();
@@ -371,7 +371,7 @@ QWidget* ViewGraphWindow::createWidget()
         for (QPushButton* b : {d.cmdShowGraph1, d.cmdShowGraph2, d.CmdBack})
             b->setEnabled(false);
         SetScreenBusy();
-        appState().ProcMode = 2;
+        appState().transfer.ProcMode = 2;
         if (forms().DilgForm)
             forms().DilgForm->ensureLoaded();
         QApplication::processEvents();
@@ -421,7 +421,7 @@ void ViewGraphWindow::onLoad()
     QApplication::processEvents();
     buildPies();
 
-    ViewSalesWindow* vs = salesViews().ViewSales;
+    ViewSalesWindow* vs = viewSales();
     if (vs && vs->Tag == "graph2") {
         d.chPie[0]->show();
         d.chPie[1]->show();
@@ -737,8 +737,8 @@ void ViewGraphWindow::onUnload()
 {
     d_.reset();
     SetScreenBusy();
-    if (salesViews().ViewSales)
-        salesViews().ViewSales->show();
+    if (viewSales())
+        viewSales()->show();
 }
 
 bool ViewGraphWindow::eventFilter(QObject* o, QEvent* e)

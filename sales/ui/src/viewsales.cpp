@@ -185,7 +185,7 @@ QWidget* ViewSalesWindow::createWidget()
         d.cmdShowGraph2->setEnabled(false);
         d.CmdBack->setEnabled(false);
         SetScreenBusy();
-        appState().ProcMode = 2;
+        appState().transfer.ProcMode = 2;
         if (forms().DilgForm)
             forms().DilgForm->ensureLoaded();
         PrintSalesGrid();
@@ -204,7 +204,7 @@ QWidget* ViewSalesWindow::createWidget()
         d.flexSales->setVisible(false);
         Tag = tag;
         hide();
-        salesViews().ViewGraph->show();
+        viewGraph()->show();
     };
     QObject::connect(d.cmdShowGraph1, &QPushButton::clicked, this, [showGraph] { showGraph("graph1"); });
     QObject::connect(d.cmdShowGraph2, &QPushButton::clicked, this, [showGraph] { showGraph("graph2"); });

@@ -160,9 +160,9 @@ protected:
         kavora::cardData().CharHeight = 345;
         kavora::cardData().CharWidth = 140;
         plat::ini::clearCache();
-        cards::setRecordRewriter(&rewriter);
+        kavora::services().recordRewriter = &rewriter;
     }
-    ~EditorFixture() override { cards::setRecordRewriter(nullptr); }
+    ~EditorFixture() override { kavora::resetServices(); }
 
     // As the home card's Go leaves it, then the window's open and build.
     bool open(const std::string& card, std::int32_t record = 1)

@@ -56,7 +56,7 @@ TEST(RecordBytes, InsertAndDeleteTable)
 
 class RewriteFiles : public CoreFixture {
 protected:
-    ~RewriteFiles() override { cards::setRewriteFault({}); }
+    ~RewriteFiles() override { kavora::resetServices(); }
     std::vector<cards::RewriteTarget> two()
     {
         writeRaw("DATA/one.lnk", recs("ABCDE"));
@@ -92,13 +92,13 @@ TEST_F(RewriteFiles, AnyFailureLeavesEveryFileAsItWas)
     } cases[] = {{"second write", {2, 0}}, {"first commit", {0, 1}}, {"second commit", {0, 2}}};
     for (const auto& k : cases) {
         auto t = two();
-        cards::setRewriteFault(k.fault);
+        kavora::services().rewriteFault = k.fault;
         EXPECT_FALSE(cards::rewriteRecordFiles(t, RecordRewrite::Insert, 2)) << k.what;
         EXPECT_EQ(bytes("DATA\\one.lnk"), recs("ABCDE")) << k.what;
         EXPECT_EQ(bytes("DATA\\two.lnk"), "a1\r\nb1\r\nc1\r\nd1\r\ne1\r\n") << k.what;
         EXPECT_EQ(filesInData(), 2u) << k.what;
     }
-    cards::setRewriteFault({});
+    kavora::services().rewriteFault = {};
     // A second file of another length, or a missing one: refused before anything is written.
     auto t = two();
     writeRaw("DATA/two.lnk", "a1\r\nb1\r\nc");
@@ -118,7 +118,7 @@ class PluCreation : public EditorFixture {
 protected:
     PluCreation()
     {
-        cards::setRecordRewriter(nullptr);
+        kavora::services().recordRewriter = nullptr;
         write("Mes_Text.ini", "[Warning Message]\nmes8=Save the changes?\nmes16=FULL\nmes17=is created.\nmes19=PLU\n"
                               "mes210=NOREWRITE\n[Warning Title]\nmes8=Save Changes\nmes10=Data File\nmes16=NEWREC\n"
                               "[Window Title]\nTitle=Kavora\n");
@@ -127,7 +127,7 @@ protected:
         record = std::string(std::istreambuf_iterator<char>(in), {});
         L = record.size();
     }
-    ~PluCreation() override { cards::setRewriteFault({}); }
+    ~PluCreation() override { kavora::resetServices(); }
     std::string plu(const char* code) const { return std::string(code) + record.substr(4); }
     void start(std::initializer_list<const char*> codes)
     {
@@ -215,7 +215,7 @@ TEST_F(PluCreation, CancelAndFailureLeaveTheFile)
     type("25");
     EXPECT_EQ(file("DATA/pludata.lnk"), before);
 
-    cards::setRewriteFault({1, 0});
+    kavora::services().rewriteFault = {1, 0};
     boxes.clear();
     boxes.answer(ui::vbOK);
     boxes.answer(ui::vbNo);
@@ -297,7 +297,7 @@ TEST_F(TwoFileCreation, EveryFailedWriteOrCommitLeavesEveryFile)
         cards::RewriteFault fault;
     } cases[] = {{"write 1", {1, 0}}, {"write 2", {2, 0}}, {"commit 1", {0, 1}}, {"commit 2", {0, 2}}};
     for (const auto& k : cases) {
-        cards::setRewriteFault(k.fault);
+        kavora::services().rewriteFault = k.fault;
         boxes.clear();
         boxes.answer(ui::vbOK);
         boxes.answerRestWith(ui::vbNo);
@@ -310,7 +310,7 @@ TEST_F(TwoFileCreation, EveryFailedWriteOrCommitLeavesEveryFile)
     }
 
     // Completed: each file holds the new record once, between its neighbours.
-    cards::setRewriteFault({});
+    kavora::services().rewriteFault = {};
     boxes.clear();
     boxes.answer(ui::vbOK);
     boxes.answerRestWith(ui::vbNo);

@@ -495,7 +495,7 @@ private slots:
             QVERIFY(!f.start());
             f.write("DATA/pludata.lnk", three);
             FailingRewriter rewriter;
-            cards::setRecordRewriter(&rewriter);
+            kavora::services().recordRewriter = &rewriter;
             auto* w = open("PLU Item", 1);
             QVERIFY(w);
             auto& c = kavora::cardData();
@@ -508,7 +508,7 @@ private slots:
             key->setText("25");
             f.boxes->answerRestWith(ui::vbOK);  // the creation question, then the failure
             w->editor().ApplyControlChange(ctl(w, key));
-            cards::setRecordRewriter(nullptr);
+            kavora::services().recordRewriter = nullptr;
             QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
             QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 19) + " [25] " + kavora::GetMessageText(0, 17));
             QVERIFY(rewriter.calls >= 1);

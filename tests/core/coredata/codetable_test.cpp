@@ -39,10 +39,10 @@ TEST_F(CodeTableTest, EntriesMapOneWayEach)
 TEST_F(CodeTableTest, BadEntriesAreSkippedAndLoggedOnce)
 {
     std::vector<std::string> log;
-    auto previous = setLogSink([&](std::string_view l) { log.emplace_back(l); });
+    auto previous = std::exchange(kavora::services().logSink, [&](std::string_view l) { log.emplace_back(l); });
     write("Code.ini", "[XCHG CODE]\nnum=4\nC1=300,0,0,,65\nC2=66,0,0,-1\nC3=67,0,0,,256\nC4=68,0,0,,69\n");
     LoadXchgCodeTable();
-    setLogSink(previous);
+    kavora::services().logSink = previous;
     EXPECT_EQ(TextToEcrHex("EA"), "4441");
     EXPECT_EQ(EcrHexToText("424344"), "BCE");
     ASSERT_EQ(log.size(), 1u);

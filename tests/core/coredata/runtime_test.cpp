@@ -117,12 +117,12 @@ TEST_F(RuntimeTest, DeleteTempFilesClearsOnlyTheWorkFiles)
 TEST(RuntimeNumbers, CountsStayWithinTheRegisterRange)
 {
     std::vector<std::string> log;
-    auto previous = setLogSink([&](std::string_view l) { log.emplace_back(l); });
+    auto previous = std::exchange(kavora::services().logSink, [&](std::string_view l) { log.emplace_back(l); });
     EXPECT_EQ(countValue("12", "x"), 12);
     EXPECT_EQ(countValue("-3", "x"), 0);
     EXPECT_EQ(countValue("NULL", "x"), 0);
     EXPECT_EQ(countValue("2000000000", "DispPgm1.ini [PGM] num"), 32767);
-    setLogSink(previous);
+    kavora::services().logSink = previous;
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("DispPgm1.ini [PGM] num"), std::string::npos);
 }

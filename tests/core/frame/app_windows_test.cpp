@@ -79,19 +79,19 @@ private slots:
     void runStateAtStart()
     {
         AppFixture f;
-        kavora::appState().InitialStatusDone = true;
+        kavora::appState().transfer.InitialStatusDone = true;
         QVERIFY(!f.start());
         const kavora::AppState& s = kavora::appState();
         // Main cleared InitialStatusDone, so the first window ran the status
         // exchange (a receive step) and set it again.
-        QCOMPARE(s.ProcMode, 50);
+        QCOMPARE(s.transfer.ProcMode, 50);
         QCOMPARE(f.read("Communicator/error.txt"), std::string("151\r\n"));
-        QCOMPARE(s.CmdAutoOK, true);
+        QCOMPARE(s.transfer.CmdAutoOK, true);
         QCOMPARE(s.AmountDivisor, 1);
         QCOMPARE(s.QtyDivisor, 1);
         QCOMPARE(s.GridTopRow, 1);
         QCOMPARE(s.FirstListComboIndex, -1);
-        QCOMPARE(s.InitialStatusDone, true);
+        QCOMPARE(s.transfer.InitialStatusDone, true);
         QCOMPARE(s.PrintRunActive, 0);
         QCOMPARE(s.PadText, std::string());
     }
@@ -115,14 +115,14 @@ private slots:
         kavora::RunPrintStep(*about);  // nothing installed: nothing happens
         int runs = 0;
         ui::FormHost* seen = nullptr;
-        kavora::setPrintStep([&](ui::FormHost& w) {
+        kavora::services().printStep = [&](ui::FormHost& w) {
             ++runs;
             seen = &w;
-        });
+        };
         kavora::RunPrintStep(*about);
         QCOMPARE(runs, 1);
         QCOMPARE(seen, about);
-        kavora::setPrintStep(nullptr);
+        kavora::services().printStep = nullptr;
     }
 
     void everySlotIsFilled()
@@ -164,17 +164,17 @@ private slots:
 
         // (ProcMode 50 runs a whole receive: tests/transfer drives it.)
         f.write("TEMP/all.dat", "1");
-        s.ProcMode = 30;
+        s.transfer.ProcMode = 30;
         cr->ensureLoaded();
         QVERIFY(!f.exists("TEMP/all.dat"));
-        QVERIFY(s.TransferOK);
+        QVERIFY(s.transfer.TransferOK);
         QVERIFY(!cr->isVisible());
 
         // Nothing to delete is no failure.
         cr->unload();
-        s.TransferOK = false;
+        s.transfer.TransferOK = false;
         cr->ensureLoaded();
-        QVERIFY(s.TransferOK);
+        QVERIFY(s.transfer.TransferOK);
     }
 
     void openFormSkipsTheSendQuestionOnce()
@@ -182,16 +182,16 @@ private slots:
         AppFixture f;
         QVERIFY(!f.start());
         kavora::Forms& fm = kavora::forms();
-        QVERIFY(kavora::appState().InitialStatusDone);
+        QVERIFY(kavora::appState().transfer.InitialStatusDone);
         const std::size_t before = f.boxes->boxes().size();
         kavora::SuspendExitOnUnload();
         fm.OpenForm->unload();
         kavora::globals().DataOrigin = 3;
-        kavora::appState().SkipSendQuestion = true;
+        kavora::appState().transfer.SkipSendQuestion = true;
         fm.OpenForm->show();
         QCOMPARE(f.boxes->boxes().size(), before);
-        QVERIFY(!kavora::appState().SkipSendQuestion);
-        QCOMPARE(kavora::appState().OpenFormChoice, 2);
+        QVERIFY(!kavora::appState().transfer.SkipSendQuestion);
+        QCOMPARE(kavora::appState().transfer.OpenFormChoice, 2);
         kavora::SuspendExitOnUnload();
         fm.OpenForm->unload();
         f.boxes->answer(ui::vbNo);
@@ -205,7 +205,8 @@ private slots:
     {
         AppFixture f;
         std::vector<std::string> lines;
-        kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+        kavora::LogSink old =
+            std::exchange(kavora::services().logSink, [&](std::string_view l) { lines.emplace_back(l); });
 
         // A stand-in window of its own: the real windows log nothing.
         kavora::clearForms();
@@ -218,7 +219,7 @@ private slots:
         lines.clear();
         QVERIFY(!kavora::ShellAndWait("C:\\no\\such\\program.exe x"));
         QCOMPARE(lines.size(), std::size_t(1));
-        kavora::setLogSink(old);
+        kavora::services().logSink = old;
     }
 
     void fixtureHoldsTheWholeIniSet()

@@ -207,8 +207,8 @@ TEST_F(Print, CardsOfARunStackAndFit)
     kavora::appState().PrintRunActive = 1;
     kavora::appState().PrintRunCardActive = 1;
     int focus = 0, events = 0;
-    kavora::printHooks().focusCancel = [&] { ++focus; };
-    kavora::printHooks().processEvents = [&] { ++events; };
+    kavora::services().printHooks.focusCancel = [&] { ++focus; };
+    kavora::services().printHooks.processEvents = [&] { ++events; };
     FakeWindow w = card();
     w.h = 5000;  // 6750 on paper
     for (auto [top, newDocument] : {std::pair{8370, false}, std::pair{8371, true}}) {
@@ -223,7 +223,7 @@ TEST_F(Print, CardsOfARunStackAndFit)
     }
     EXPECT_GT(focus, 0);
     EXPECT_EQ(events, 4);  // once per printed control
-    kavora::printHooks() = kavora::PrintHooks{};
+    kavora::services().printHooks = kavora::PrintHooks{};
     // An "Item" card prints nothing in a run.
     w.cap = "PLU Item";
     rec().clear();
@@ -231,12 +231,12 @@ TEST_F(Print, CardsOfARunStackAndFit)
     EXPECT_TRUE(rec().log().empty());
     // Cancelled while printing: the card is finished and its document ended.
     w.cap = "Group";
-    kavora::printHooks().processEvents = [] { kavora::ClearPrintFlags(); };
+    kavora::services().printHooks.processEvents = [] { kavora::ClearPrintFlags(); };
     kavora::printState().PrintLineTop = 0;
     kavora::PrintCardPage(w, w.list[0]);
     EXPECT_EQ(rec().texts().size(), 3u);
     EXPECT_EQ(rec().log().back().op, "endDoc");
-    kavora::printHooks() = kavora::PrintHooks{};
+    kavora::services().printHooks = kavora::PrintHooks{};
 }
 
 class GridPrint : public Print {

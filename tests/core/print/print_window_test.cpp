@@ -43,7 +43,7 @@ struct Session {
     }
     ~Session()
     {
-        kavora::setPrinterSetupUi(nullptr);
+        kavora::resetServices();
         ui::print::setPrinterService(nullptr);
         ui::twips::resetOverrides();
     }
@@ -254,14 +254,15 @@ private slots:
         Session s;
         int shown = 0;
         std::string seenTitle;
-        kavora::setPrinterSetupUi([&](QWidget*, const std::string& title, const std::vector<std::string>& printers,
-                                      const kavora::PrinterChoice& seed) -> std::optional<kavora::PrinterChoice> {
+        kavora::services().printerSetupUi =
+            [&](QWidget*, const std::string& title, const std::vector<std::string>& printers,
+                const kavora::PrinterChoice& seed) -> std::optional<kavora::PrinterChoice> {
             ++shown;
             seenTitle = title;
             if (printers != std::vector<std::string>{"PDF"} || seed.printer != "PDF")
                 return std::nullopt;
             return kavora::PrinterChoice{"PDF", true, 1, 2};
-        });
+        };
         QCOMPARE(kavora::PrinterSetupDialog(nullptr, 64), 0);
         QCOMPARE(seenTitle, std::string("Print Setup"));
         ui::print::Printer& p = ui::print::printers().current();
@@ -270,11 +271,11 @@ private slots:
         QCOMPARE(p.pageHeight(), 11520.0);
 
         // Cancelled: 12, the printer as it was.
-        kavora::setPrinterSetupUi([&](QWidget*, const std::string& title, const std::vector<std::string>&,
-                                      const kavora::PrinterChoice&) -> std::optional<kavora::PrinterChoice> {
+        kavora::services().printerSetupUi = [&](QWidget*, const std::string& title, const std::vector<std::string>&,
+                                                const kavora::PrinterChoice&) -> std::optional<kavora::PrinterChoice> {
             seenTitle = title;
             return std::nullopt;
-        });
+        };
         QCOMPARE(kavora::PrinterSetupDialog(nullptr), 12);
         QCOMPARE(seenTitle, std::string("Print"));
         QCOMPARE(ui::print::printers().current().copies(), 2);
@@ -295,10 +296,10 @@ private slots:
         const std::vector<std::string> two = {"Office-Laser-Printer-Second-Floor-A",
                                               "Office-Laser-Printer-Second-Floor-B"};
         s.service->setSystemPrinters(std::make_unique<std::vector<std::string>>(two));
-        kavora::setPrinterSetupUi([&](QWidget*, const std::string&, const std::vector<std::string>&,
-                                      const kavora::PrinterChoice&) -> std::optional<kavora::PrinterChoice> {
+        kavora::services().printerSetupUi = [&](QWidget*, const std::string&, const std::vector<std::string>&,
+                                                const kavora::PrinterChoice&) -> std::optional<kavora::PrinterChoice> {
             return kavora::PrinterChoice{"Office-Laser-Printer-Second-Floor-A", false, 1, 1};
-        });
+        };
         QCOMPARE(kavora::PrinterSetupDialog(nullptr, 64), 0);
         QCOMPARE(ui::print::printers().current().deviceName(), two[0]);
         // Case ignored; the 31-character rule only when nothing matches.
@@ -342,10 +343,11 @@ private slots:
         s.f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
         toHome({"Time_Preset", "PLU"});
         std::vector<std::string> log;
-        kavora::LogSink old = kavora::setLogSink([&](std::string_view l) { log.emplace_back(l); });
+        kavora::LogSink old =
+            std::exchange(kavora::services().logSink, [&](std::string_view l) { log.emplace_back(l); });
         runFrom("Time presets");
         QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
-        kavora::setLogSink(old);
+        kavora::services().logSink = old;
         // The first card prints; its Next is unavailable, which ends the run.
         QCOMPARE(log.back(), std::string("Print: the run ends after \"Time_Preset\""));
         QCOMPARE(kavora::appState().PrintRunCardActive, 0);
@@ -434,9 +436,9 @@ private slots:
         QVERIFY(!s.f.start());
         writePlus(s.f, 250);
         toHome({"PLU"});
-        const kavora::PrintHooks saved = kavora::printHooks();
+        const kavora::PrintHooks saved = kavora::services().printHooks;
         int calls = 0;
-        kavora::printHooks().processEvents = [&] {
+        kavora::services().printHooks.processEvents = [&] {
             // The user's Cancel, while the first rows are printed.
             if (++calls == 3)
                 kavora::forms().PrintCancel->widget()->findChild<QPushButton*>("Command1")->click();
@@ -444,7 +446,7 @@ private slots:
         };
         runFrom("PLUs");
         QVERIFY(QTest::qWaitFor(runEnded, 30000));
-        kavora::printHooks() = saved;
+        kavora::services().printHooks = saved;
         // The card finished its page and ended its document; no further page,
         // no further card; Home took the user back.
         QCOMPARE(firstColumnByDocument(r.p), std::vector<QStringList>{numbers(1, 100)});
@@ -537,7 +539,7 @@ private slots:
         s.f.write("TEMP/all.dat", "1");
         s.f.write("TEMP/keep.dat", "2");
         kavora::RunDeleteTempDat();
-        QCOMPARE(kavora::appState().ProcMode, 30);
+        QCOMPARE(kavora::appState().transfer.ProcMode, 30);
         QVERIFY(!s.f.exists("TEMP/all.dat"));
         QVERIFY(s.f.exists("TEMP/keep.dat"));
         QVERIFY(!kavora::forms().CrTempForm->isLoaded());

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(form()->strSalesTime, std::string("09_05"));
         QCOMPARE(form()->Tag, std::string("I am stay here"));
         QVERIFY(!form()->isVisible());
-        QCOMPARE(kavora::salesWindows().ResultULSales->loadCount(), 1);
+        QCOMPARE(kavora::forms().ResultULSales->loadCount(), 1);
         temp = s.files("TEMP");
         QVERIFY(std::count(temp.begin(), temp.end(), "CsrSal.001"));
         if (!small)

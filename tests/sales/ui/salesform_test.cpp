@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(s.boxTexts(), std::vector<std::string>());
         QCOMPARE(s.lines("TEMP/COMMAND1.CMD"), (std::vector<std::string>{kHeader, "/99-00/;" + cw("status")}));
         QCOMPARE(s.commRuns(), 1);
-        QVERIFY(kavora::appState().InitialStatusDone);
+        QVERIFY(kavora::appState().transfer.InitialStatusDone);
         QVERIFY(!AppFixture::shown(kavora::forms().StartForm));
         QCOMPARE(form()->widget()->windowTitle(),
                  QString::fromStdString(kavora::GetMesText("Window Title", "SalesTitle")));
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(!tabVisible);
         QVERIFY(shownForSettings);
         QVERIFY(fitted);
-        QVERIFY(kavora::appState().CmdAutoOK);
+        QVERIFY(kavora::appState().transfer.CmdAutoOK);
         QCOMPARE(kavora::appState().QtyDivisor, 1);
         QCOMPARE(kavora::appState().AmountDivisor, 100);
         if (const char* out = std::getenv("KV_SALES_GRAB"))
@@ -397,7 +397,7 @@ private slots:
         s.start();
         QTRY_VERIFY_WITH_TIMEOUT(settled(kavora::forms().SalesForm), 5000);
 
-        ui::FormHost* tree = kavora::salesWindows().SalesSelEcrDate.get();
+        ui::FormHost* tree = kavora::forms().SalesSelEcrDate.get();
         auto openStored = [&] {
             QTest::mouseClick(SalesApp::button("cmdULFromPC"), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(settled(tree), 5000);
@@ -417,11 +417,11 @@ private slots:
         folders->scrollToItem(set);
         QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualItemRect(set).center());
         click(tree, "cmdView");
-        ui::FormHost* list = kavora::salesWindows().ResultULSales.get();
+        ui::FormHost* list = kavora::forms().ResultULSales.get();
         QTRY_VERIFY_WITH_TIMEOUT(settled(list), 5000);
 
         click(list, "cmdX1_3");
-        ui::FormHost* grid = kavora::salesViews().ViewSales;
+        ui::FormHost* grid = kavora::viewSales();
         QTRY_VERIFY_WITH_TIMEOUT(settled(grid), 5000);
         click(grid, "CmdBack");
         QTRY_VERIFY_WITH_TIMEOUT(settled(list), 5000);

@@ -33,12 +33,12 @@ void goldenChoice(const std::string& model)
 // Each show of the result list or the tree loads it afresh (Back unloads it).
 int shows(const char* window)
 {
-    const auto& w = std::string(window) == "ResultULSales" ? kavora::salesWindows().ResultULSales
-                                                           : kavora::salesWindows().SalesSelEcrDate;
+    const auto& w =
+        std::string(window) == "ResultULSales" ? kavora::forms().ResultULSales : kavora::forms().SalesSelEcrDate;
     return w ? w->loadCount() : 0;
 }
 
-void back(const std::unique_ptr<ui::FormHost>& standin)
+void back(ui::FormHost* standin)
 {
     QVERIFY(standin && standin->widget());
     QTest::mouseClick(standin->widget()->findChild<QPushButton*>("CmdBack"), Qt::LeftButton);
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(!form()->isVisible());
         QVERIFY(form()->isLoaded());
         QCOMPARE(shows("ResultULSales"), 1);
-        QVERIFY(AppFixture::shown(kavora::salesWindows().ResultULSales.get()));
+        QVERIFY(AppFixture::shown(kavora::forms().ResultULSales.get()));
         if (m != "RQ-K516U") {
             auto temp = s.files("TEMP");
             QVERIFY(std::count(temp.begin(), temp.end(), "CsrSal.001"));
@@ -128,12 +128,11 @@ private slots:
             QVERIFY2(form()->checkBox(n)->value() == 1, std::string(n).c_str());
 
         if (const char* out = std::getenv("KV_SALES_GRAB"))
-            kavora::salesWindows().ResultULSales->widget()->grab().save(QString::fromLatin1(out) +
-                                                                        "/ResultULSales.png");
+            kavora::forms().ResultULSales->widget()->grab().save(QString::fromLatin1(out) + "/ResultULSales.png");
         // Back from the result list shows the sales window again.
-        back(kavora::salesWindows().ResultULSales);
+        back(kavora::forms().ResultULSales);
         QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
-        QVERIFY(!kavora::salesWindows().ResultULSales->isLoaded());
+        QVERIFY(!kavora::forms().ResultULSales->isLoaded());
     }
 
     void commandLines_data()
@@ -203,7 +202,7 @@ private slots:
         SalesApp::range("X1Dept", "5", "20");
         SalesApp::range("X2Dept", "1", "10");
         SalesApp::uploadClick();
-        back(kavora::salesWindows().ResultULSales);
+        back(kavora::forms().ResultULSales);
         s.f.write("TEMP/COMMAND2.CMD", "old\r\n");
         s.f.write("TEMP/MELTRIN.LOG", "00001\r\n");
         ui::setModalActivationHook([](ui::FormHost& form) {
@@ -288,7 +287,7 @@ private slots:
             QVERIFY(s.f.exists(std::string(kSet) + "/DeptX2.csv"));
             QCOMPARE(form()->checkBox("chkX1Dept")->value(), 0);
             QVERIFY(!form()->optionButton("optX1DeptRange")->value());
-            back(kavora::salesWindows().ResultULSales);
+            back(kavora::forms().ResultULSales);
             s.f.boxes->answer(ui::vbYes);
             AppFixture::closeBox(kavora::forms().SalesForm);
             QCOMPARE(s.f.endCode, std::optional<int>(0));
@@ -305,7 +304,7 @@ private slots:
         s.start();
         SalesApp::tickAll();
         SalesApp::uploadClick();
-        back(kavora::salesWindows().ResultULSales);
+        back(kavora::forms().ResultULSales);
         const std::string set = kSet;
         std::map<std::string, std::string> bytes;
         std::map<std::string, fs::file_time_type> times;
@@ -337,7 +336,7 @@ private slots:
         QCOMPARE(s.f.read(set + "/DeptX1.csv"), bytes["DeptX1.csv"]);
         QVERIFY(fs::last_write_time(s.f.path(set + "/TransX1.csv")) == times["TransX1.csv"]);
         QCOMPARE(int(s.files(set).size()), 10);
-        back(kavora::salesWindows().ResultULSales);
+        back(kavora::forms().ResultULSales);
 
         // Yes with only an empty hourly file: its box, then the save fails;
         // the set and its files stay.
@@ -388,7 +387,7 @@ private slots:
             SalesApp::tick({"chkX1Dept"});
             SalesApp::uploadClick();
             QCOMPARE(shows("ResultULSales"), 1);
-            back(kavora::salesWindows().ResultULSales);
+            back(kavora::forms().ResultULSales);
             std::string cmd = s.f.read("TEMP/COMMAND1.CMD");
             s.f.write("TEMP/COMMAND1.CMD", "0" + cmd.substr(1));
             SalesApp::uploadClick();
@@ -407,13 +406,13 @@ private slots:
             QTest::mouseClick(SalesApp::button("cmdULFromPC"), Qt::LeftButton);
             QVERIFY(fs::is_directory(s.f.path("DATA/Sales-Report")));
             QCOMPARE(shows("SalesSelEcrDate"), 1);
-            QVERIFY(AppFixture::shown(kavora::salesWindows().SalesSelEcrDate.get()));
+            QVERIFY(AppFixture::shown(kavora::forms().SalesSelEcrDate.get()));
             QVERIFY(!form()->isVisible());
             QCOMPARE(form()->Tag, std::string());
-            QVERIFY(!kavora::appState().FilesFromPC);
+            QVERIFY(!kavora::appState().transfer.FilesFromPC);
             QCOMPARE(stripSlash(plat::currentDirectory()), std::string("C:\\KAVTEST\\DATA\\Sales-Report"));
             QCOMPARE(s.commRuns(), 1);
-            AppFixture::closeBox(kavora::salesWindows().SalesSelEcrDate.get());  // as its Back
+            AppFixture::closeBox(kavora::forms().SalesSelEcrDate.get());  // as its Back
             QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
         }
         // A report folder that cannot be entered: the box, and the window stays.
@@ -427,7 +426,7 @@ private slots:
             QCOMPARE(s.f.box(0).style, 16);
             QCOMPARE(shows("SalesSelEcrDate"), 0);
             QVERIFY(AppFixture::shown(kavora::forms().SalesForm));
-            QVERIFY(!kavora::appState().FilesFromPC);
+            QVERIFY(!kavora::appState().transfer.FilesFromPC);
         }
     }
 
@@ -438,15 +437,15 @@ private slots:
         SalesApp s;
         s.script({"151", "151 copy=" + s.upload()});
         s.start();
-        kavora::appState().CmdFileCount = 0;
+        kavora::appState().transfer.CmdFileCount = 0;
         SalesApp::tick({"chkX1Dept"});
         SalesApp::uploadClick();
         QCOMPARE(s.commRuns(), 2);
-        QCOMPARE(kavora::appState().CmdFileCount, 1);
+        QCOMPARE(kavora::appState().transfer.CmdFileCount, 1);
         QCOMPARE(s.boxTexts(), std::vector<std::string>());
         QVERIFY(s.f.exists(std::string(kSet) + "/DeptX1.csv"));
         QCOMPARE(shows("ResultULSales"), 1);
-        QVERIFY(AppFixture::shown(kavora::salesWindows().ResultULSales.get()));
+        QVERIFY(AppFixture::shown(kavora::forms().ResultULSales.get()));
     }
 
     void workFilesGoBeforeTheRun()
@@ -486,7 +485,7 @@ private slots:
         QCOMPARE(s.commRuns(), 2);
         QCOMPARE(counter.paints, 0);
         QCOMPARE(counter.shows, 0);
-        QVERIFY(!kavora::salesWindows().SalesCreateCMDForm->isLoaded());
+        QVERIFY(!kavora::forms().SalesCreateCMDForm->isLoaded());
     }
 };
 

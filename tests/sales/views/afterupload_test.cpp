@@ -60,7 +60,7 @@ private slots:
 
         // The grid of the set just stored: Transaction X1 as uploaded.
         button("cmdX1_0")->click();
-        kavora::ViewSalesWindow* grid = kavora::salesViews().ViewSales;
+        kavora::ViewSalesWindow* grid = kavora::viewSales();
         QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->widget()->isEnabled(), 5000);
         auto* g = grid->widget()->findChild<ui::FlexGrid*>(QStringLiteral("flexSales"));
         QCOMPARE(g->rows(), 5);

@@ -107,8 +107,8 @@ struct Session {
     ui::FormHost* sales() { return kavora::forms().SalesForm; }
     QWidget* salesWidget() { return sales()->widget(); }
     kavora::ResultULSalesWindow* list() { return kavora::resultULSales(); }
-    kavora::ViewSalesWindow* grid() { return kavora::salesViews().ViewSales; }
-    kavora::ViewGraphWindow* charts() { return kavora::salesViews().ViewGraph; }
+    kavora::ViewSalesWindow* grid() { return kavora::viewSales(); }
+    kavora::ViewGraphWindow* charts() { return kavora::viewGraph(); }
     kavora::SalesSelEcrDateWindow* tree() { return kavora::salesSelEcrDate(); }
 
     ui::VbCheckBox* box(const char* n) { return find<ui::VbCheckBox>(salesWidget(), QString::fromLatin1(n)); }
@@ -193,12 +193,12 @@ struct RecordingPrinters : ui::print::PrinterService {
         rec.widthOf = [](const ui::print::RecordingPrinter&, std::string_view t) { return 120.0 * double(t.size()); };
         rec.heightOf = [](const ui::print::RecordingPrinter&, std::string_view) { return 240.0; };
         ui::print::setPrinterService(this);
-        kavora::setPrinterSetupUi([](QWidget*, const std::string&, const std::vector<std::string>&,
-                                     const kavora::PrinterChoice& seed) { return std::optional(seed); });
+        kavora::services().printerSetupUi = [](QWidget*, const std::string&, const std::vector<std::string>&,
+                                               const kavora::PrinterChoice& seed) { return std::optional(seed); };
     }
     ~RecordingPrinters() override
     {
-        kavora::setPrinterSetupUi(nullptr);
+        kavora::resetServices();
         ui::print::setPrinterService(nullptr);
     }
     std::vector<std::string> installedPrinters() override { return {rec.name}; }
@@ -862,7 +862,7 @@ private slots:
     void choiceMachine()
     {
         Session s;
-        kavora::ChoiceMachineWindow* c = kavora::salesViews().ChoiceMachine;
+        kavora::ChoiceMachineWindow* c = kavora::choiceMachine();
         c->show();
         QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), 5000);
         c->widget()->grab().save(outDir() + "/choicemachine.png");
@@ -905,7 +905,7 @@ private slots:
         const std::string title = find<ui::VbLabel>(w, "lblTitle")->caption().toStdString();
         find<QPushButton>(w, "cmdPrint")->click();
         QCOMPARE(printers.rec.documentsEnded(), 1);
-        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+        QCOMPARE(kavora::appState().transfer.ProcMode, std::int32_t(50));
         QVERIFY(s.boxes().empty());
 
         const auto texts = printers.ops("text");
@@ -965,8 +965,8 @@ private slots:
         ui::print::QtPrinterService service;
         service.setSystemPrinters(std::make_unique<std::vector<std::string>>());
         ui::print::setPrinterService(&service);
-        kavora::setPrinterSetupUi([](QWidget*, const std::string&, const std::vector<std::string>&,
-                                     const kavora::PrinterChoice& seed) { return std::optional(seed); });
+        kavora::services().printerSetupUi = [](QWidget*, const std::string&, const std::vector<std::string>&,
+                                               const kavora::PrinterChoice& seed) { return std::optional(seed); };
         s.afterUpload();
         std::string csv;
         for (int k = 1; k <= 80; ++k)
@@ -980,7 +980,7 @@ private slots:
         find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
         find<QPushButton>(s.charts()->widget(), "cmdPrint")->click();
-        kavora::setPrinterSetupUi(nullptr);
+        kavora::services().printerSetupUi = nullptr;
         ui::print::setPrinterService(nullptr);
 
         const QStringList pdfs = QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files, QDir::Name);
@@ -1023,13 +1023,15 @@ private slots:
         s.view("cmdX2", 3);
         QWidget* w = s.grid()->widget();
         // Cancelled: no page, no box, the wait box gone, ProcMode 50.
-        kavora::setPrinterSetupUi([](QWidget*, const std::string&, const std::vector<std::string>&,
-                                     const kavora::PrinterChoice&) { return std::optional<kavora::PrinterChoice>(); });
+        kavora::services().printerSetupUi = [](QWidget*, const std::string&, const std::vector<std::string>&,
+                                               const kavora::PrinterChoice&) {
+            return std::optional<kavora::PrinterChoice>();
+        };
         find<QPushButton>(w, "cmdPrint")->click();
         QVERIFY(printers.rec.log().empty());
         QVERIFY(s.boxes().empty());
         QVERIFY(!kavora::forms().DilgForm || !kavora::forms().DilgForm->isLoaded());
-        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+        QCOMPARE(kavora::appState().transfer.ProcMode, std::int32_t(50));
         QVERIFY(find<QPushButton>(w, "CmdBack")->isEnabled());
         QVERIFY(find<QPushButton>(w, "cmdShowGraph1")->isEnabled());
 
@@ -1048,7 +1050,7 @@ private slots:
         QCOMPARE(s.boxes()[0].text, std::string("NULL"));
         QCOMPARE(s.boxes()[0].caption, std::string("NULL"));
         QCOMPARE(s.boxes()[0].style, 48);
-        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+        QCOMPARE(kavora::appState().transfer.ProcMode, std::int32_t(50));
         QVERIFY(printers.rec.log().empty());
 
         // The chart window's Print: cancelled likewise.
@@ -1058,7 +1060,7 @@ private slots:
         find<QPushButton>(s.charts()->widget(), "cmdPrint")->click();
         QVERIFY(printers.rec.log().empty());
         QCOMPARE(s.boxes().size(), size_t(1));
-        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+        QCOMPARE(kavora::appState().transfer.ProcMode, std::int32_t(50));
     }
 
     void chartPrintoutPlacement()
@@ -1106,7 +1108,7 @@ private slots:
             QCOMPARE(printers.rec.documentsEnded() > 0, true);
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("keep"));
-        QCOMPARE(kavora::appState().ProcMode, std::int32_t(50));
+        QCOMPARE(kavora::appState().transfer.ProcMode, std::int32_t(50));
     }
 };
 

@@ -1,7 +1,7 @@
 // An installation C:\KAVTEST\ (drive C: mapped to a scratch folder) holding
 // the whole shipped INI set and the stub cipher library, scripted message
 // boxes, kavora's windows as installWindows() fills them, and a recorded end
-// of the process.
+// of the process. The services start and end at their defaults (resetServices).
 #pragma once
 
 #include <QApplication>
@@ -72,7 +72,7 @@ public:
         kavora::appState() = kavora::AppState{};
         kavora::resetCardData();
         kavora::printState() = kavora::PrintState{};
-        kavora::setPrintStep(nullptr);
+        kavora::resetServices();
         ui::twips::resetOverrides();
         kavora::cardLists() = kavora::CardLists{};
         kavora::transferLists() = kavora::TransferLists{};
@@ -81,7 +81,7 @@ public:
         kavora::ResetCipherLibrary();
         plat::ini::clearCache();
         kavora::installWindows();
-        kavora::setEndProcess([this](int code) { endCode = code; });
+        kavora::services().endProcess = [this](int code) { endCode = code; };
         boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
         docs = std::make_unique<ui::RecordingDocumentOpener>();
         dialogs = std::make_unique<ui::ScriptedFileDialogs>();
@@ -91,7 +91,7 @@ public:
     ~AppFixture()
     {
         kavora::clearForms();
-        kavora::setEndProcess(nullptr);
+        kavora::resetServices();
         kavora::ResetCipherLibrary();
         dialogsScope.reset();
         dialogs.reset();

@@ -14,23 +14,11 @@ using namespace kavora;
 
 namespace {
 
-struct Flags {
-    std::int32_t ProcMode = 0, ConvertingFlag = 0, DataOrigin = 0, OpenFormChoice = 0, LogoIsHeader = 0;
-    bool TransferOK = false, CommOK = false, CommDone = false, EditorStarted = false, NewDataMode = false,
-         InitialStatusDone = true, DlgResult = false, FilesFromPC = false, LogoTransfer = false, CommFailed = false,
-         CommRunning = false, CmdAutoOK = true, SkipSendQuestion = false;
-    std::string TransferKind;
-
-    DriverFlags driver()
-    {
-        return {ProcMode,  TransferOK,  CommOK,       CommDone,   EditorStarted, NewDataMode,  InitialStatusDone,
-                DlgResult, FilesFromPC, LogoTransfer, CommFailed, CommRunning,   TransferKind, ConvertingFlag};
-    }
-    OpenFormFlags openForm()
-    {
-        return {ProcMode,    DataOrigin, CommDone,     TransferOK, EditorStarted,  NewDataMode,      InitialStatusDone,
-                CommRunning, CommFailed, LogoTransfer, CmdAutoOK,  OpenFormChoice, SkipSendQuestion, LogoIsHeader};
-    }
+// The run state as a test value, plus the design global the opening window
+// shares; a test starts after the first status exchange.
+struct Flags : TransferRun {
+    Flags() { InitialStatusDone = true; }
+    std::int32_t DataOrigin = 0;
 };
 
 // The selection dialog, settings dialog and wait window as scripted answers.
@@ -118,7 +106,7 @@ protected:
     void run(int procMode)
     {
         flags.ProcMode = procMode;
-        TransferDriver(flags.driver(), windows).load();
+        TransferDriver(flags, windows).load();
     }
     Flags flags;
     Windows windows{flags};
@@ -378,7 +366,7 @@ protected:
     }
     Flags flags;
     OpenFormWindows windows{flags};
-    OpenFormLogic logic{flags.openForm(), windows};
+    OpenFormLogic logic{flags, flags.DataOrigin, windows};
 };
 
 TEST_F(OpenForm, FirstLoadRunsTheStatusExchangeOnce)

@@ -42,7 +42,10 @@ void renameMrsDescriptors()
 
 }  // namespace
 
-OpenFormLogic::OpenFormLogic(OpenFormFlags flags, OpenFormPorts& ports) : f_(flags), ports_(ports) {}
+OpenFormLogic::OpenFormLogic(TransferRun& run, std::int32_t& DataOrigin, OpenFormPorts& ports)
+    : f_(run), DataOrigin_(DataOrigin), ports_(ports)
+{
+}
 
 void OpenFormLogic::created()
 {
@@ -53,13 +56,13 @@ void OpenFormLogic::created()
 
 void OpenFormLogic::load()
 {
-    if (f_.DataOrigin == 0 && !f_.InitialStatusDone) {
+    if (DataOrigin_ == 0 && !f_.InitialStatusDone) {
         f_.NewDataMode = false;
         selected_ = Operation::Receive;
         runSelected();
         f_.InitialStatusDone = true;
     }
-    if (f_.DataOrigin == 3)
+    if (DataOrigin_ == 3)
         askSendAndSave();
     ports_.setBusyPointer(false);
 }
@@ -128,7 +131,7 @@ void OpenFormLogic::runSelected()
         ports_.loadDriver();
         if (f_.CommDone) {
             if (f_.TransferOK) {
-                f_.DataOrigin = 3;
+                DataOrigin_ = 3;
                 ports_.showHomeCard();
             }
             ports_.unloadDriver();
@@ -201,15 +204,16 @@ void OpenFormLogic::FinishLogoTransfer()
     // From here on the send flags are ours: whatever happens, the next
     // ordinary send must not find them set.
     struct Reset {
-        OpenFormFlags& f;
+        TransferRun& f;
+        std::int32_t& DataOrigin;
         ~Reset()
         {
             f.LogoTransfer = false;
-            f.DataOrigin = 0;
+            DataOrigin = 0;
         }
-    } reset{f_};
+    } reset{f_, DataOrigin_};
     if (ports_.makeLogoData(f_.LogoIsHeader)) {
-        f_.DataOrigin = 3;
+        DataOrigin_ = 3;
         selected_ = Operation::Send;
         f_.LogoTransfer = true;
         runSelected();

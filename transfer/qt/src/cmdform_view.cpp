@@ -27,7 +27,7 @@ protected:
         comm_->createButtons(3120);
         QObject::connect(comm_->ok(), &QPushButton::clicked, this, [this] { okClick(); });
         QObject::connect(comm_->cancel(), &QPushButton::clicked, this, [this] {
-            env_.refs.DlgResult = false;
+            env_.run.DlgResult = false;
             unload();
         });
         return w;
@@ -39,14 +39,14 @@ protected:
         comm_->loadSettings();
         if (env_.center)
             env_.center(*widget());
-        if (env_.refs.CmdAutoOK)
+        if (env_.run.CmdAutoOK)
             okClick();
     }
 
     bool onQueryUnload(int mode) override
     {
         if (mode == CloseBox)
-            env_.refs.DlgResult = false;
+            env_.run.DlgResult = false;
         return true;
     }
 
@@ -54,13 +54,13 @@ private:
     void okClick()
     {
         CmdFileContext c;
-        c.procMode = env_.refs.ProcMode;
-        c.logoTransfer = env_.refs.LogoTransfer;
-        c.initialStatusDone = env_.refs.InitialStatusDone;
-        c.openFormChoice = env_.refs.OpenFormChoice;
-        c.logoIsHeader = env_.refs.LogoIsHeader;
-        env_.refs.DlgResult = WriteCommandFile(comm_->choice(), c, env_.refs.CmdFileCount);
-        if (!env_.refs.CmdAutoOK)
+        c.procMode = env_.run.ProcMode;
+        c.logoTransfer = env_.run.LogoTransfer;
+        c.initialStatusDone = env_.run.InitialStatusDone;
+        c.openFormChoice = env_.run.OpenFormChoice;
+        c.logoIsHeader = env_.run.LogoIsHeader;
+        env_.run.DlgResult = WriteCommandFile(comm_->choice(), c, env_.run.CmdFileCount);
+        if (!env_.run.CmdAutoOK)
             unload();
     }
 

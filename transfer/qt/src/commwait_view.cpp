@@ -78,8 +78,8 @@ protected:
         if (env_.center)
             env_.center(*w);
         processes_ = std::make_unique<CommProcesses>();
-        logic_ = std::make_unique<CommWaitLogic>(env_.refs.CommOK, env_.refs.CommFailed, env_.refs.CmdFileCount,
-                                                 *processes_);
+        logic_ =
+            std::make_unique<CommWaitLogic>(env_.run.CommOK, env_.run.CommFailed, env_.run.CmdFileCount, *processes_);
         logic_->load();
         cancel->hide();
         timer_.start();

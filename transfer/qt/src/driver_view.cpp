@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "kavora/app.h"
 #include "kavora/filelist.h"
 #include "transfer/driver.h"
 #include "transfer/views.h"
@@ -23,7 +24,7 @@ protected:
     }
     void onLoad() override
     {
-        TransferDriver driver(env_.refs.driver(), *this);
+        TransferDriver driver(env_.run, *this);
         driver.load();
     }
 
@@ -34,15 +35,15 @@ private:
             return;
         f->showModal();
     }
-    void showSelectionDialog() override { modal(env_.SelectFileForm); }
+    void showSelectionDialog() override { modal(forms().SelectFileForm); }
     void runSettingsDialog() override
     {
-        if (!env_.CreateCMDForm)
+        if (!forms().CreateCMDForm)
             return;
-        env_.CreateCMDForm->ensureLoaded();
-        env_.CreateCMDForm->unload();
+        forms().CreateCMDForm->ensureLoaded();
+        forms().CreateCMDForm->unload();
     }
-    void showWaitWindow() override { modal(env_.MeltrinWaitForm); }
+    void showWaitWindow() override { modal(forms().MeltrinWaitForm); }
     void loadWaitBox() override
     {
         if (env_.waitBox)
@@ -67,12 +68,12 @@ private:
     }
     void showOpenForm(bool visible) override
     {
-        if (!env_.OpenForm)
+        if (!forms().OpenForm)
             return;
         if (visible)
-            env_.OpenForm->show();
+            forms().OpenForm->show();
         else
-            env_.OpenForm->hide();
+            forms().OpenForm->hide();
     }
     bool askSendRetry() override { return AskSendRetry(); }
     bool runConverter(std::string_view line) override { return env_.runAndWait && env_.runAndWait(line); }

@@ -49,7 +49,7 @@ std::string captionOf(QWidget* w)
 }  // namespace
 
 OpenFormWindow::OpenFormWindow(TransferEnv& env)
-    : FormHost(QStringLiteral("OpenForm")), env_(env), logic_(env.refs.openForm(), *this)
+    : FormHost(QStringLiteral("OpenForm")), env_(env), logic_(env.run, env.DataOrigin, *this)
 {
     logic_.created();
 }
@@ -188,14 +188,14 @@ void OpenFormWindow::highlight(QLabel* label, QPoint pos)
 
 void OpenFormWindow::loadDriver()
 {
-    if (env_.CrTempForm)
-        env_.CrTempForm->ensureLoaded();
+    if (forms().CrTempForm)
+        forms().CrTempForm->ensureLoaded();
 }
 
 void OpenFormWindow::unloadDriver()
 {
-    if (env_.CrTempForm)
-        env_.CrTempForm->unload();
+    if (forms().CrTempForm)
+        forms().CrTempForm->unload();
 }
 
 void OpenFormWindow::showHomeCard()
@@ -252,8 +252,8 @@ void OpenFormWindow::suspendExitOnUnload() { SuspendExitOnUnload(); }
 
 void OpenFormWindow::showSettingsDialog()
 {
-    if (env_.CreateCMDForm)
-        env_.CreateCMDForm->showModal();
+    if (forms().CreateCMDForm)
+        forms().CreateCMDForm->showModal();
 }
 
 bool OpenFormWindow::scrambleDataFile() { return ScrambleDataFile(); }

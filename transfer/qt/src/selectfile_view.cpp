@@ -23,7 +23,7 @@ class SelectFileFormWindow : public ui::FormHost {
 public:
     explicit SelectFileFormWindow(TransferEnv& env)
         : FormHost(QStringLiteral("SelectFileForm")), env_(env),
-          logic_(env.refs.DlgResult, env.refs.FilesFromPC, env.refs.PluRecChecked)
+          logic_(env.run.DlgResult, env.run.FilesFromPC, env.PluRecChecked)
     {
     }
 

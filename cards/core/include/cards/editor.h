@@ -59,9 +59,8 @@ public:
     virtual std::int32_t insertRecord(double p, std::int32_t count, std::int32_t row) = 0;
     virtual bool deleteRecord(double p, std::int32_t count) = 0;
 };
-// Process-wide rewriter (not owned); none installed: the data files of the
-// open card are rewritten (cards/rewrite.h).
-void setRecordRewriter(RecordRewriter* rewriter);
+// The rewriter in kavora::services() (not owned); none installed: the data
+// files of the open card are rewritten (cards/rewrite.h).
 RecordRewriter* recordRewriter();
 
 // What the record logic needs of its window beyond the controls.

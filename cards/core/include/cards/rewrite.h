@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cards/editor.h"
+#include "kavora/services.h"
 
 namespace cards {
 
@@ -52,13 +53,8 @@ std::vector<RewriteTarget> cardRewriteTargets(std::int32_t row = -1);
 // of the refusal, and no file was changed.
 std::int32_t insertCardRecord(std::int64_t p, std::int32_t row);
 
-// Failure injection for tests: the k-th target (from 1) fails while its new
-// copy is written, or when it is to replace the file. 0: none.
-struct RewriteFault {
-    std::int32_t failWrite = 0;
-    std::int32_t failCommit = 0;
-};
-void setRewriteFault(RewriteFault fault);
+// Failure injection for tests: kavora::services().rewriteFault.
+using RewriteFault = kavora::RewriteFault;
 
 // The rewriter the card window uses: the open card's files through
 // rewriteRecordFiles. recordRewriter() answers with it unless a test installs

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "formhost/formhost.h"
+#include "kavora/services.h"
 #include "kavora/startup.h"
 #include "plat/process.h"
 
@@ -82,9 +83,9 @@ private:
     std::unique_ptr<T> p_;
 };
 
-// The main and helper windows of the program. The windows themselves are
+// Every window of the program, the one registry. The windows themselves are
 // installed by whoever provides them (installWindows); the frame only
-// drives them.
+// drives them. Slots hold base types, so this header names no area's window.
 struct Forms {
     FormSlot<ui::FormHost> OpenForm;
     FormSlot<ui::FormHost> SalesForm;
@@ -103,6 +104,17 @@ struct Forms {
     FormSlot<ui::FormHost> PLUTextSizeForm;
     FormSlot<ui::FormHost> MakeLOGOdata;
     FormSlot<ui::FormHost> PrintCancel;
+    // The sales windows: the upload driver (never shown), its communication
+    // settings dialog, the result list, the tree of stored sets, the grid,
+    // the charts and the model choice. The sales area reads them back as
+    // its own types.
+    FormSlot<ui::FormHost> SalesCrTempForm;
+    FormSlot<ui::FormHost> SalesCreateCMDForm;
+    FormSlot<ui::FormHost> ResultULSales;
+    FormSlot<ui::FormHost> SalesSelEcrDate;
+    FormSlot<ui::FormHost> ViewSales;
+    FormSlot<ui::FormHost> ViewGraph;
+    FormSlot<ui::FormHost> ChoiceMachine;
     // Creates a fresh card editor instance (1 or 2).
     std::function<std::unique_ptr<TemplateWindow>(int)> makeTemplate;
 };
@@ -126,9 +138,8 @@ bool CardWindowQueryUnload(int mode);
 // Unloads a main window as part of a swap: suspends the exit only when the
 // window is loaded and re-arms it when the unload was cancelled.
 bool SwapUnload(ui::FormHost* form);
-// How the process ends (default ui::endProcess). Tests record the code.
-using EndProcessFn = std::function<void(int)>;
-EndProcessFn setEndProcess(EndProcessFn fn);
+// The process ends through services().endProcess (default ui::endProcess);
+// tests record the code.
 
 // Starts the command line (no shell) with a hidden window and returns true
 // when the program has ended; the windows repaint and take input meanwhile.
@@ -154,10 +165,9 @@ void OpenCharacterPad(QWidget* target, std::string_view windowTag, std::string_v
                       std::string_view padText);
 
 // --- the print step ---
-// The card windows run the print step from their activation while a print
-// run goes on; until the printing is installed it does nothing.
-using PrintStep = std::function<void(ui::FormHost&)>;
-PrintStep setPrintStep(PrintStep step);  // returns the previous step
+// The card windows run the print step (services().printStep) from their
+// activation while a print run goes on; until the printing is installed it
+// does nothing.
 void RunPrintStep(ui::FormHost& window);
 
 // The screen's pointer: hourglass from Main until the first window loads.

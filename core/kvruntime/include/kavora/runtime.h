@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kavora/services.h"
 #include "kv/text.h"
 
 namespace kavora {
@@ -119,10 +120,9 @@ std::int32_t intValue(std::string_view text);
 // cannot make a reader loop or allocate without end; a cut count is logged.
 std::int32_t countValue(std::string_view text, std::string_view what);
 
-// Diagnostic lines (faults absorbed on purpose). Default sink: stderr.
+// Diagnostic lines (faults absorbed on purpose): to services().logSink,
+// stderr while none is set.
 void logLine(std::string_view line);
-using LogSink = std::function<void(std::string_view)>;
-LogSink setLogSink(LogSink sink);  // returns the previous sink
 
 // ASCII helpers on cp1252 bytes (one copy, in kv/text.h).
 using kv::lowerAscii;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kavora/services.h"
+
 namespace ui::print {
 class Printer;
 }
@@ -30,13 +32,8 @@ struct PrintState {
 
 PrintState& printState();
 
-// What the printouts ask of the windows while they print: the print-cancel
-// box in front, and a chance for its Cancel to act. Set by the windows.
-struct PrintHooks {
-    std::function<void()> focusCancel;
-    std::function<void()> processEvents;
-};
-PrintHooks& printHooks();
+// What the printouts ask of the windows while they print is
+// services().printHooks, set by the windows.
 
 // Ends any print run: both run flags and PrintLineTop back to 0.
 void ClearPrintFlags();

@@ -65,17 +65,8 @@ void setPrintSource(ui::FormHost* window, PrintSource source);
 std::vector<QWidget*> printOrder(ui::FormHost& window);
 
 // --- the printer set-up dialog ---
-struct PrinterChoice {
-    std::string printer;
-    bool landscape = false;
-    int duplex = 1;
-    int copies = 1;
-};
-// The dialog as tests answer it: the seed in, the user's choice out
-// (nullopt: cancelled). Default: a Qt dialog of our own.
-using PrinterSetupUi = std::function<std::optional<PrinterChoice>(
-    QWidget* owner, const std::string& title, const std::vector<std::string>& printers, const PrinterChoice& seed)>;
-PrinterSetupUi setPrinterSetupUi(PrinterSetupUi ui);  // returns the previous one
+// The dialog is services().printerSetupUi, a Qt dialog of our own while
+// that is empty.
 // Shows the set-up dialog seeded with the current printer and applies the
 // choice: 0 applied, 12 cancelled, 4104 no usable printer (no system printer
 // and no PDF folder). Flags 64 make it the "Print Setup" dialog.

@@ -8,29 +8,11 @@
 
 namespace kavora {
 
-// Window bookkeeping and run flags of the main module.
-struct AppState {
-    // True: the next unload of a main window ends the program; false: a
-    // window swap is in progress and the next unload only re-arms it.
-    bool ExitOnUnload = true;
-    std::int32_t TemplateToggle = 0;  // 0: the next card goes to Template1
-    std::int32_t Template1Loaded = 0;
-    std::int32_t Template2Loaded = 0;
-    std::int32_t TaxFormLoaded = 0;
-    std::int32_t StartFormLoaded = 0;
+// The run state of the transfer steps, shared by the card, transfer and sales
+// windows: the transfer logic takes it by reference, tests build a value.
+struct TransferRun {
     bool NewDataMode = false;
-    // Run state reset by Main before the first window.
-    bool CodeEntryActive = false;
-    bool StackAddPending = false;
-    bool StackEditFlag2 = false;
-    bool StackEditFlag3 = false;
-    std::int32_t CardOpenState = 0;
     bool CommRunning = false, CommOK = false, CommFailed = false, EditorStarted = false, CommDone = false;
-    std::int32_t FirstActivation = 1;
-    std::int32_t CardReady = 0;
-    // The record positions live in cardData(), which every record operation reads.
-
-    // Run state shared by the card, transfer and sales windows.
     std::int32_t ProcMode = 0;  // step of the transfer drivers
     bool TransferOK = false;
     bool InitialStatusDone = false;  // reset by Main
@@ -44,6 +26,30 @@ struct AppState {
     std::int32_t ConvertingFlag = 0;
     std::int32_t CmdFileCount = 0;
     std::int32_t LogoIsHeader = 0;  // 6 or 7 once a logo kind is chosen
+};
+
+// Window bookkeeping and run flags of the main module.
+struct AppState {
+    // True: the next unload of a main window ends the program; false: a
+    // window swap is in progress and the next unload only re-arms it.
+    bool ExitOnUnload = true;
+    std::int32_t TemplateToggle = 0;  // 0: the next card goes to Template1
+    std::int32_t Template1Loaded = 0;
+    std::int32_t Template2Loaded = 0;
+    std::int32_t TaxFormLoaded = 0;
+    std::int32_t StartFormLoaded = 0;
+    // Run state reset by Main before the first window.
+    bool CodeEntryActive = false;
+    bool StackAddPending = false;
+    bool StackEditFlag2 = false;
+    bool StackEditFlag3 = false;
+    std::int32_t CardOpenState = 0;
+    std::int32_t FirstActivation = 1;
+    std::int32_t CardReady = 0;
+    // The record positions live in cardData(), which every record operation reads.
+
+    // Run state shared by the card, transfer and sales windows.
+    TransferRun transfer;
     bool SalesViewAbort = false;
     // Divisors of the sales grids; 1 until the sales window reads its
     // settings, so a grid shown before that never divides by zero.

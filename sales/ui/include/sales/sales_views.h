@@ -1,7 +1,7 @@
 // The windows that show a sales report set: the result list, the grid view,
 // the charts, the stored sets and the model choice. Each is a form host
-// whose controls carry their design names. The result list and the tree sit
-// in the sales windows' registry (salesWindows()), the others here.
+// whose controls carry their design names. They sit in kavora's window
+// registry (forms()); the accessors below read them back as their types.
 #pragma once
 
 #include <cstdint>
@@ -19,17 +19,14 @@ class ViewGraphWindow;
 class SalesSelEcrDateWindow;
 class ChoiceMachineWindow;
 
-struct SalesViews {
-    FormSlot<ViewSalesWindow> ViewSales;
-    FormSlot<ViewGraphWindow> ViewGraph;
-    FormSlot<ChoiceMachineWindow> ChoiceMachine;
-};
-SalesViews& salesViews();
-// Fresh windows in every slot (installSalesWindows runs it).
+// Fresh grid, chart and model-choice windows (installSalesWindows runs it).
 void installSalesViews();
-// The result list and the tree of salesWindows(); nullptr while none is there.
+// The windows of their slots of forms(); nullptr while none is there.
 ResultULSalesWindow* resultULSales();
 SalesSelEcrDateWindow* salesSelEcrDate();
+ViewSalesWindow* viewSales();
+ViewGraphWindow* viewGraph();
+ChoiceMachineWindow* choiceMachine();
 
 class ResultULSalesWindow : public ui::FormHost {
 public:

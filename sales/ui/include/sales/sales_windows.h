@@ -5,8 +5,7 @@
 
 namespace kavora {
 
-// Fills the slots of forms() that these windows own and the sales-local
-// windows (salesWindows()).
+// Fills the slots of forms() that the sales windows own.
 void installSalesWindows();
 
 // Unticks the sales window's report boxes of a report kind; their Click runs.

@@ -103,14 +103,8 @@ public:
     virtual void run() = 0;
 };
 
-// The windows only the sales windows open; the installer fills them.
-struct SalesWindows {
-    std::unique_ptr<ui::FormHost> SalesCrTempForm;
-    std::unique_ptr<SalesCmdDialog> SalesCreateCMDForm;
-    std::unique_ptr<ui::FormHost> ResultULSales;
-    std::unique_ptr<ui::FormHost> SalesSelEcrDate;
-};
-SalesWindows& salesWindows();
+// The dialog in forms().SalesCreateCMDForm, or nullptr while none is there.
+SalesCmdDialog* salesCreateCMDForm();
 
 // The upload driver (never shown) and the sales communication settings dialog.
 std::unique_ptr<ui::FormHost> makeSalesCrTempForm();

@@ -6,27 +6,10 @@
 
 #include <string>
 
+#include "kavora/startup.h"
 #include "transfer/convert.h"
 
 namespace kavora {
-
-// The run globals the driver reads and writes.
-struct DriverFlags {
-    std::int32_t& ProcMode;
-    bool& TransferOK;
-    bool& CommOK;
-    bool& CommDone;
-    bool& EditorStarted;
-    bool& NewDataMode;
-    bool& InitialStatusDone;
-    bool& DlgResult;
-    bool& FilesFromPC;
-    bool& LogoTransfer;
-    bool& CommFailed;
-    bool& CommRunning;
-    std::string& TransferKind;
-    std::int32_t& ConvertingFlag;
-};
 
 class DriverPorts {
 public:
@@ -54,7 +37,8 @@ public:
 
 class TransferDriver {
 public:
-    TransferDriver(DriverFlags flags, DriverPorts& ports) : f_(flags), ports_(ports) {}
+    // The run state is the caller's: the driver reads and writes it in place.
+    TransferDriver(TransferRun& run, DriverPorts& ports) : f_(run), ports_(ports) {}
     // The load of the driver window: the whole step.
     void load();
     // One exchange with the register plus the table conversions.
@@ -68,7 +52,7 @@ private:
     void cleanUpTail();
     void failureTail();
 
-    DriverFlags f_;
+    TransferRun& f_;
     DriverPorts& ports_;
 };
 

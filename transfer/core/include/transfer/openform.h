@@ -7,24 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace kavora {
+#include "kavora/startup.h"
 
-struct OpenFormFlags {
-    std::int32_t& ProcMode;
-    std::int32_t& DataOrigin;
-    bool& CommDone;
-    bool& TransferOK;
-    bool& EditorStarted;
-    bool& NewDataMode;
-    bool& InitialStatusDone;
-    bool& CommRunning;
-    bool& CommFailed;
-    bool& LogoTransfer;
-    bool& CmdAutoOK;
-    std::int32_t& OpenFormChoice;
-    bool& SkipSendQuestion;
-    std::int32_t& LogoIsHeader;
-};
+namespace kavora {
 
 class OpenFormPorts {
 public:
@@ -56,7 +41,8 @@ class OpenFormLogic {
 public:
     enum class Operation { None, Receive, Send };
 
-    OpenFormLogic(OpenFormFlags flags, OpenFormPorts& ports);
+    // The run state and the design's DataOrigin, both the caller's.
+    OpenFormLogic(TransferRun& run, std::int32_t& DataOrigin, OpenFormPorts& ports);
 
     // Window creation (once per run of the program).
     void created();
@@ -82,7 +68,8 @@ private:
     void runSelected();
     void askSendAndSave();
 
-    OpenFormFlags f_;
+    TransferRun& f_;
+    std::int32_t& DataOrigin_;
     OpenFormPorts& ports_;
     Operation selected_ = Operation::None;
     int busy_ = 0;

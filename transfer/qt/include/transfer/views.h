@@ -2,7 +2,8 @@
 // window (never shown), the wait window, the communication settings dialog,
 // the selection dialog, the communication program settings and the logo
 // choice. Each is a thin view over its logic; they reach each other and the
-// rest of the program through TransferEnv.
+// rest of the program through TransferEnv and kavora's window registry
+// (forms()).
 #pragma once
 
 #include <QPointer>
@@ -13,10 +14,10 @@
 
 #include "filedlg/filedlg.h"
 #include "formhost/formhost.h"
+#include "kavora/startup.h"
 #include "plat/process.h"
 #include "transfer/commwait.h"
 #include "transfer/openform.h"
-#include "transfer/runrefs.h"
 
 class QLabel;
 class QListWidget;
@@ -31,17 +32,15 @@ class OpenFormWindow;
 
 // What the windows need of the program around them.
 struct TransferEnv {
-    explicit TransferEnv(TransferRunRefs r) : refs(r) {}
-    TransferRunRefs refs;
-
-    // The transfer windows themselves (owned by whoever installs them).
-    OpenFormWindow* OpenForm = nullptr;
-    ui::FormHost* CrTempForm = nullptr;
-    ui::FormHost* MeltrinWaitForm = nullptr;
-    ui::FormHost* CreateCMDForm = nullptr;
-    ui::FormHost* SelectFileForm = nullptr;
-    ui::FormHost* SettingsForm = nullptr;
-    ui::FormHost* MakeLOGOdata = nullptr;
+    // The run state and the two design globals the windows share, all the
+    // caller's (the program's own, or a test's values).
+    TransferEnv(TransferRun& run, std::int32_t& DataOrigin, bool& PluRecChecked)
+        : run(run), DataOrigin(DataOrigin), PluRecChecked(PluRecChecked)
+    {
+    }
+    TransferRun& run;
+    std::int32_t& DataOrigin;
+    bool& PluRecChecked;
 
     // Centres a window on the screen.
     std::function<void(QWidget&)> center;
@@ -60,8 +59,10 @@ struct TransferEnv {
     std::function<ui::FileDialogResult(const ui::FileDialogRequest&)> fileDialog;
 };
 
-// Creates the windows into the environment; the caller owns them.
+// Creates the windows into their slots of forms(); `env` outlives them.
 void createTransferWindows(TransferEnv& env);
+// The opening window in forms().OpenForm, or nullptr while none is there.
+OpenFormWindow* openFormWindow();
 ui::FormHost* makeCrTempForm(TransferEnv& env);
 ui::FormHost* makeMeltrinWaitForm(TransferEnv& env);
 ui::FormHost* makeCreateCMDForm(TransferEnv& env);
