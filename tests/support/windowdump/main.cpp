@@ -177,15 +177,11 @@ std::vector<Entry> kavoraTemplates()
 // The windows only the sales windows open.
 std::vector<Entry> salesAreaWindows()
 {
-    auto& s = kavora::salesWindows();
-    auto& v = kavora::salesViews();
-    return {{"SalesCrTempForm", s.SalesCrTempForm.get()},
-            {"SalesCreateCMDForm", s.SalesCreateCMDForm.get()},
-            {"ResultULSales", s.ResultULSales.get()},
-            {"SalesSelEcrDate", s.SalesSelEcrDate.get()},
-            {"ViewSales", v.ViewSales},
-            {"ViewGraph", v.ViewGraph},
-            {"ChoiceMachine", v.ChoiceMachine}};
+    auto& f = kavora::forms();
+    return {{"SalesCrTempForm", f.SalesCrTempForm.get()}, {"SalesCreateCMDForm", f.SalesCreateCMDForm.get()},
+            {"ResultULSales", f.ResultULSales.get()},     {"SalesSelEcrDate", f.SalesSelEcrDate.get()},
+            {"ViewSales", f.ViewSales.get()},             {"ViewGraph", f.ViewGraph.get()},
+            {"ChoiceMachine", f.ChoiceMachine.get()}};
 }
 
 // A window of the lists above by its label (nullptr: none).
