@@ -186,7 +186,7 @@ bool SalesConversion::ConvertDatToCsv(std::string_view kind, std::string_view ba
         // Straight from the read bytes into the written ones: no line is kept on its own.
         std::string out, kept;
         out.reserve(bytes->size() + bytes->size() / 8);
-        forEachLine(*bytes, [&](std::string_view line) {
+        kv::forEachInputLine(*bytes, kv::FinalCr::Kept, [&](std::string_view line) {
             kept.clear();
             CutFields(line, kept, cutList);
             appendConvertedQuotedText(kept, out);
@@ -395,7 +395,7 @@ bool SalesConversion::SplitX1X2File(std::string_view base, const std::string& fo
     std::string out, kept;
     out.reserve(bytes->size());
     bool any = false;
-    forEachLine(*bytes, [&](std::string_view line) {
+    kv::forEachInputLine(*bytes, kv::FinalCr::Kept, [&](std::string_view line) {
         if (!range.all()) {
             double n = fieldNumber(kv::firstCsvField(line));
             if (n < range.from || n > range.to)
