@@ -13,6 +13,7 @@
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "sales/lines.h"
+#include "sales/report.h"
 
 namespace sales {
 
@@ -385,7 +386,7 @@ bool SalesConversion::SplitX1X2File(std::string_view base, const std::string& fo
                                     std::string_view cutList, CodeRange range)
 {
     std::string source = folder + std::string(base) + ".csv";
-    std::string target = folder + std::string(base) + std::string(suffix) + ".csv";
+    std::string target = folder + reportFileName(base, suffix);
     KillIfExists(target);
     auto bytes = plat::readFile(source);
     if (!bytes)
