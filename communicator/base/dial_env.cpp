@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "plat/ini.h"
@@ -28,6 +29,19 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
 {
     const std::string s(section), k(key), v(value);
     return plat::WritePrivateProfileString(s.c_str(), k.c_str(), v.c_str(), path_.c_str());
+}
+
+bool MeltrinRequired::operator()(std::string_view section, std::string_view key, std::string_view def,
+                                 std::string& into)
+{
+    bool got = false;
+    std::string v = ini_.read(section, key, def, size_, &got);
+    if (!got) {
+        msg_.show(101, title_);
+        return false;
+    }
+    into = std::move(v);
+    return true;
 }
 
 namespace {

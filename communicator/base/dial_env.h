@@ -43,6 +43,25 @@ struct Messages {
     virtual void show(int number, std::string_view title, std::string_view extra = {}) = 0;
 };
 
+// The MELTRIN.INI values a window cannot do without, read for that window
+// into buffers of `size` bytes: a read that returns no character is message
+// 101 with the window's title, read at that moment (the title is often the
+// first such value), and the target keeps what it held.
+class MeltrinRequired {
+public:
+    MeltrinRequired(Profile& ini, Messages& msg, const std::string& title, std::uint32_t size)
+        : ini_(ini), msg_(msg), title_(title), size_(size)
+    {
+    }
+    bool operator()(std::string_view section, std::string_view key, std::string_view def, std::string& into);
+
+private:
+    Profile& ini_;
+    Messages& msg_;
+    const std::string& title_;
+    std::uint32_t size_;
+};
+
 // The modem exports of the link library.
 struct ModemLink {
     virtual ~ModemLink() = default;

@@ -24,13 +24,7 @@ bool TelePhoneModel::load()
         dialStarted = false;
         return ok;
     };
-    bool got = false;
-    auto text = [&](const char* section, const char* key, const char* def, std::string& into) {
-        into = ini_.read(section, key, def, kBuf, &got);
-        if (!got)
-            msg_.show(101, title);
-        return got;
-    };
+    MeltrinRequired text(ini_, msg_, title, kBuf);
     if (!text(kDialing, "Title", "Dialing", title))
         return finish(false);
     if (!text(kDialing, "Msg01", "Dialing...", status))
@@ -46,7 +40,7 @@ bool TelePhoneModel::load()
         return finish(false);
     }
     dialTimeOut = *timeOut;
-    modemInitCommand = ini_.read(kModem, "InitCommand", "", kBuf, &got);  // may be empty
+    modemInitCommand = ini_.read(kModem, "InitCommand", "", kBuf);  // may be empty
     if (!text(kDialSetting, "DialSetting", "0", v))
         return finish(false);
     auto method = vb::clng(v);

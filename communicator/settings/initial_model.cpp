@@ -18,20 +18,11 @@ bool InitialModel::load()
         }
     selected = {-1, -1, -1, -1};
 
-    bool got = false;
-    auto read = [&](const std::string& key, const std::string& def, std::string& into) {
-        const std::string v = ini_.read(kScreen, key, def, 256, &got);
-        if (!got) {
-            msg_.show(101, title);
-            return false;
-        }
-        into = v;
-        return true;
-    };
+    MeltrinRequired required(ini_, msg_, title, 256);
     // "caption[,flags]": a 0 anywhere in the flags greys the option out.
     auto flagged = [&](const std::string& key, const std::string& def, Group g, int i) {
         std::string v;
-        if (!read(key, def, v))
+        if (!required(kScreen, key, def, v))
             return false;
         const auto comma = v.find(',');
         if (comma == std::string::npos) {
@@ -44,44 +35,42 @@ bool InitialModel::load()
         return true;
     };
     static const char* const kRates[5] = {"38400bps", "19200bps", "9600bps", "4800bps", "1200bps"};
-    if (!read("Title", "Initial", title))
+    if (!required(kScreen, "Title", "Initial", title))
         return false;
-    if (!read("FrameName01", "Duplex type", frames[Duplex]))
+    if (!required(kScreen, "FrameName01", "Duplex type", frames[Duplex]))
         return false;
-    if (!read("DuplexName01", "Half-duplex", captions[Duplex][0]))
+    if (!required(kScreen, "DuplexName01", "Half-duplex", captions[Duplex][0]))
         return false;
-    if (!read("DuplexName02", "Full-duplex", captions[Duplex][1]))
+    if (!required(kScreen, "DuplexName02", "Full-duplex", captions[Duplex][1]))
         return false;
-    if (!read("FrameName02", "Data rate", frames[DataRate]))
+    if (!required(kScreen, "FrameName02", "Data rate", frames[DataRate]))
         return false;
     for (int i = 0; i < 5; ++i)
         if (!flagged("DataRateName" + twoDigits(i + 1), kRates[i], DataRate, i))
             return false;
-    if (!read("FrameName03", "Com port", frames[ComPort]))
+    if (!required(kScreen, "FrameName03", "Com port", frames[ComPort]))
         return false;
-    if (!read("ComPortName01", "COM1", captions[ComPort][0]))
+    if (!required(kScreen, "ComPortName01", "COM1", captions[ComPort][0]))
         return false;
-    if (!read("ComPortName02", "COM2", captions[ComPort][1]))
+    if (!required(kScreen, "ComPortName02", "COM2", captions[ComPort][1]))
         return false;
-    if (!read("PLUTextFrameName", "PLU Text", frames[PluText]))
+    if (!required(kScreen, "PLUTextFrameName", "PLU Text", frames[PluText]))
         return false;
     if (!flagged("PLUTextName01", "12character", PluText, 0))
         return false;
     if (!flagged("PLUTextName02", "16character", PluText, 1))
         return false;
-    if (!read("ButtonName01", "Ok", okButton))
+    if (!required(kScreen, "ButtonName01", "Ok", okButton))
         return false;
-    if (!read("ButtonName02", "Cancel", cancelButton))
+    if (!required(kScreen, "ButtonName02", "Cancel", cancelButton))
         return false;
 
     static const char* const kKeys[4] = {"DuplexTypeIdx", "ComPortIdx", "DataRateIdx", "PLUTextIdx"};
     static const Group kOrder[4] = {Duplex, ComPort, DataRate, PluText};
     for (int k = 0; k < 4; ++k) {
-        const std::string v = ini_.read(kSerial, kKeys[k], "1", 256, &got);
-        if (!got) {
-            msg_.show(101, title);
+        std::string v;
+        if (!required(kSerial, kKeys[k], "1", v))
             return false;
-        }
         auto n = vb::cint(v);
         if (!n) {
             msg_.show(0, title, vbErrorText(n.error()));

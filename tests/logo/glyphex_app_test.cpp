@@ -3,6 +3,7 @@
 // clicking their buttons when they activate.
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -143,6 +144,7 @@ private slots:
     void modeWordJobNeverShowsTheMainWindow();
     void standAloneClosingQuestion();
     void secondInstance();
+    void secondCopyInTheSameFolder();
     void machineListAndEntries();
     void sendSlotTwoCallsModeThree();
     void conversionWindowDuties();
@@ -222,6 +224,26 @@ void GlyphexAppTest::secondInstance()
     QCOMPARE(QString::fromStdString(fx.boxes->boxes()[0].text), QString("The program is already running."));
     QCOMPARE(fx.boxes->boxes()[0].style, 0);
     QCOMPARE(QString::fromStdString(fx.meltrin()), QString("false"));
+    QVERIFY(!logo::forms().OpenForm);
+}
+
+// The real lock: a copy that holds glyphex's lock for this folder in another
+// process turns this one away.
+void GlyphexAppTest::secondCopyInTheSameFolder()
+{
+    Fixture fx;
+    QProcess holder;
+    holder.start(QString::fromStdString(std::string(std::getenv("KV_TOOL_DIR")) + "/platcli"),
+                 {"folder-instance", "glyphex", "c:\\kav", "120"});
+    QVERIFY(holder.waitForStarted(10000));
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("acquired"));
+    const std::optional<int> code = fx.start("", {});
+    holder.kill();
+    holder.waitForFinished(10000);
+    QCOMPARE(code, std::optional<int>(0));
+    QCOMPARE(fx.boxes->boxes().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(fx.boxes->boxes()[0].text), QString("The program is already running."));
     QVERIFY(!logo::forms().OpenForm);
 }
 

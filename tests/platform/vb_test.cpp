@@ -206,6 +206,37 @@ TEST(VbFormat, CurrencyFollowsWinIni)
     EXPECT_EQ(vb::format(-1234.56, "Currency"), "-1,234.6 kr");
 }
 
+// The two line rules side by side: Line Input (CR LF or LF ends a line, a
+// lone CR stays) with either rule for a CR at the very end, and splitLines
+// (a lone CR ends a line too).
+TEST(KvText, LineRules)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        V kept, dropped, split;
+    };
+    const Case cases[] = {
+        {"", {}, {}, {}},
+        {"a", {"a"}, {"a"}, {"a"}},
+        {"a\r\nb\nc", {"a", "b", "c"}, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"a\r\n", {"a"}, {"a"}, {"a"}},
+        {"a\n\n", {"a", ""}, {"a", ""}, {"a", ""}},
+        {"\r\n\r\n", {"", ""}, {"", ""}, {"", ""}},
+        {"a\rb\r\nc", {"a\rb", "c"}, {"a\rb", "c"}, {"a", "b", "c"}},
+        {"a\r\r\n", {"a\r"}, {"a\r"}, {"a", ""}},
+        {"a\nb\r", {"a", "b\r"}, {"a", "b"}, {"a", "b"}},
+        {"\r", {"\r"}, {""}, {""}},
+        {"a\r\r", {"a\r\r"}, {"a\r"}, {"a", ""}},
+    };
+    for (const Case& c : cases) {
+        auto strings = [](const std::vector<std::string_view>& views) { return V(views.begin(), views.end()); };
+        EXPECT_EQ(strings(kv::inputLines(c.text, kv::FinalCr::Kept)), c.kept) << testing::PrintToString(c.text);
+        EXPECT_EQ(strings(kv::inputLines(c.text, kv::FinalCr::Dropped)), c.dropped) << testing::PrintToString(c.text);
+        EXPECT_EQ(kv::splitLines(c.text), c.split) << testing::PrintToString(c.text);
+    }
+}
+
 TEST(VbText, MinorUnitsHexTrimSlices)
 {
     EXPECT_EQ(vb::formatMinorUnits(12345, 2), "123.45");

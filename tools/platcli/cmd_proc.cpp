@@ -110,6 +110,20 @@ platcli::Register instanceCmd("instance", "<name> <seconds> [--then-start <comma
     return 0;
 });
 
+platcli::Register folderInstanceCmd("folder-instance", "<program> <folder> <seconds>", [](const Args& a) {
+    if (a.size() != 3)
+        return platcli::usage("folder-instance");
+    auto lock = plat::InstanceLock::tryAcquireInFolder(a[0], a[1]);
+    if (lock.status() == plat::InstanceLock::Status::AlreadyRunning) {
+        std::printf("already-running\n");
+        return 1;
+    }
+    std::printf("acquired\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(std::atof(a[2].c_str()) * 1000)));
+    return 0;
+});
+
 platcli::Register ansiCmd("ansi", "to-utf8|from-utf8  (stdin -> stdout; exit 3 when lossy)", [](const Args& a) {
     if (a.size() != 1 || (a[0] != "to-utf8" && a[0] != "from-utf8"))
         return platcli::usage("ansi");

@@ -17,13 +17,11 @@ namespace kavora {
 
 namespace {
 
-// One copy per user and installation folder: copies in two folders, or of
-// two users, never block each other.
+// One copy per user and installation folder.
 bool lockHeldElsewhere(const std::string& folder)
 {
-    char name[40];
-    std::snprintf(name, sizeof name, "kavora-%08x", static_cast<unsigned>(kv::nameHash(folder)));
-    return plat::InstanceLock::tryAcquire(name).status() == plat::InstanceLock::Status::AlreadyRunning;
+    return plat::InstanceLock::tryAcquireInFolder("kavora", folder).status() ==
+           plat::InstanceLock::Status::AlreadyRunning;
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include <QApplication>
 
-#include <cstdio>
-
 #include "docopen/docopen.h"
+#include "kv/text.h"
 #include "logo/app.h"
 #include "logo/windows.h"
 #include "msgbox/msgbox.h"
@@ -27,25 +26,11 @@ std::string& helpFile()
     return f;
 }
 
-std::string lowerAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // One copy per user and installation folder, as kavora's.
 bool lockHeldElsewhere(const std::string& folder)
 {
-    std::uint64_t h = 14695981039346656037ull;
-    for (char c : lowerAscii(folder)) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    char name[40];
-    std::snprintf(name, sizeof name, "glyphex-%016llx", static_cast<unsigned long long>(h));
-    return plat::InstanceLock::tryAcquire(name).status() == plat::InstanceLock::Status::AlreadyRunning;
+    return plat::InstanceLock::tryAcquireInFolder("glyphex", folder).status() ==
+           plat::InstanceLock::Status::AlreadyRunning;
 }
 
 }  // namespace
@@ -81,7 +66,7 @@ void openHelp(const std::string& helpFileName)
     // There is no help viewer for the old help files: the page of the same
     // name beside the program, as a web page, when it is there.
     std::string name = helpFileName;
-    if (name.size() > 4 && lowerAscii(name.substr(name.size() - 4)) == ".hlp")
+    if (name.size() > 4 && kv::lowerAscii(name.substr(name.size() - 4)) == ".hlp")
         name = name.substr(0, name.size() - 4) + ".htm";
     const std::string path = glyphex().ProgramDir + name;
     if (plat::exists(path))

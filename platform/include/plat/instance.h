@@ -14,6 +14,11 @@ public:
     // When the runtime folder is unusable the answer is Acquired, with one
     // line on stderr.
     static InstanceLock tryAcquire(std::string_view programName);
+    // One copy per program, user and installation folder: copies in two
+    // folders, or of two users, never block each other. The folder's name
+    // counts without regard to ASCII case; the lock is the program's name
+    // with the folder's hash ("kavora-1a2b3c4d").
+    static InstanceLock tryAcquireInFolder(std::string_view programName, std::string_view folder);
     Status status() const { return status_; }
 
 private:

@@ -81,4 +81,11 @@ InstanceLock InstanceLock::tryAcquire(std::string_view programName)
     return InstanceLock(Status::Acquired);
 }
 
+InstanceLock InstanceLock::tryAcquireInFolder(std::string_view programName, std::string_view folder)
+{
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "-%08x", static_cast<unsigned>(kv::nameHash(folder)));
+    return tryAcquire(std::string(programName) + hash);
+}
+
 }  // namespace plat

@@ -52,6 +52,13 @@ std::vector<std::string> splitLines(std::string_view bytes)
     return out;
 }
 
+std::vector<std::string_view> inputLines(std::string_view bytes, FinalCr finalCr)
+{
+    std::vector<std::string_view> out;
+    forEachInputLine(bytes, finalCr, [&](std::string_view line) { out.push_back(line); });
+    return out;
+}
+
 std::string_view firstCsvField(std::string_view line)
 {
     bool quoted = false;

@@ -13,6 +13,7 @@
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "sales/lines.h"
+#include "sales/report.h"
 
 namespace sales {
 
@@ -186,7 +187,7 @@ bool SalesConversion::ConvertDatToCsv(std::string_view kind, std::string_view ba
         // Straight from the read bytes into the written ones: no line is kept on its own.
         std::string out, kept;
         out.reserve(bytes->size() + bytes->size() / 8);
-        forEachLine(*bytes, [&](std::string_view line) {
+        kv::forEachInputLine(*bytes, kv::FinalCr::Kept, [&](std::string_view line) {
             kept.clear();
             CutFields(line, kept, cutList);
             appendConvertedQuotedText(kept, out);
@@ -385,7 +386,7 @@ bool SalesConversion::SplitX1X2File(std::string_view base, const std::string& fo
                                     std::string_view cutList, CodeRange range)
 {
     std::string source = folder + std::string(base) + ".csv";
-    std::string target = folder + std::string(base) + std::string(suffix) + ".csv";
+    std::string target = folder + reportFileName(base, suffix);
     KillIfExists(target);
     auto bytes = plat::readFile(source);
     if (!bytes)
@@ -395,7 +396,7 @@ bool SalesConversion::SplitX1X2File(std::string_view base, const std::string& fo
     std::string out, kept;
     out.reserve(bytes->size());
     bool any = false;
-    forEachLine(*bytes, [&](std::string_view line) {
+    kv::forEachInputLine(*bytes, kv::FinalCr::Kept, [&](std::string_view line) {
         if (!range.all()) {
             double n = fieldNumber(kv::firstCsvField(line));
             if (n < range.from || n > range.to)

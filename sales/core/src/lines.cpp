@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "kavora/codetable.h"
+#include "kv/text.h"
 #include "kv/vb.h"
 #include "plat/fs.h"
 
@@ -12,7 +13,7 @@ namespace sales {
 std::vector<std::string> splitFileLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
-    forEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
+    kv::forEachInputLine(bytes, kv::FinalCr::Kept, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

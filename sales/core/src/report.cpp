@@ -248,4 +248,9 @@ bool readReportRows(InputReader& in, std::string_view machine, int kind, const R
     return true;
 }
 
+std::string reportFileName(std::string_view saveName, std::string_view period)
+{
+    return std::string(saveName) + std::string(period) + ".csv";
+}
+
 }  // namespace sales

@@ -19,6 +19,7 @@
 #include "placement/placement.h"
 #include "plat/path.h"
 #include "plat/wildcard.h"
+#include "sales/report.h"
 #include "sales/views.h"
 #include "twips/twips.h"
 
@@ -51,7 +52,7 @@ void setCtrlofSaleForm()
         const std::string kind = GetSalesFileName(i);
         const std::string base = GetSaveFileName(kind, 1);
         auto has = [&](const char* period) {
-            auto found = plat::findFiles(base + period + ".csv");
+            auto found = plat::findFiles(sales::reportFileName(base, period));
             return found && !found->empty() ? 1 : 0;
         };
         const int x1 = has("X1"), x2 = has("X2");

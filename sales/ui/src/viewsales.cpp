@@ -307,8 +307,7 @@ void ViewSalesWindow::onLoad()
         appState().SalesViewAbort = true;
         warningBox();
     };
-    const std::string name = GetSaveFileName(GetSalesFileName(kind), 1);
-    const std::string path = name + period + ".csv";
+    const std::string path = sales::reportFileName(GetSaveFileName(GetSalesFileName(kind), 1), period);
     auto found = plat::findFiles(path);
     if (!found || found->empty()) {
         fail();

@@ -49,26 +49,6 @@ std::vector<std::string> subNamesOf(std::string_view subNames)
     return out;
 }
 
-// Lines of a text file as Line Input reads them: CR LF or LF ends a line, a
-// final line end opens no further line.
-std::vector<std::string_view> linesOf(std::string_view bytes)
-{
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t nl = bytes.find('\n', start);
-        std::size_t end = nl == std::string_view::npos ? bytes.size() : nl;
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        out.push_back(line);
-        if (nl == std::string_view::npos)
-            break;
-        start = nl + 1;
-    }
-    return out;
-}
-
 // The value of a code as Val reads it; plain digit runs (nearly every code)
 // without the general reader.
 double codeValue(std::string_view code)
@@ -139,7 +119,8 @@ bool MakeDeleteRecordFile(std::string_view item, std::string_view file)
             break;
         rest.remove_prefix(code.size() + 1);
     }
-    const std::vector<std::string_view> lines = linesOf(*pc);
+    // A CR at the very end ends the last line.
+    const std::vector<std::string_view> lines = kv::inputLines(*pc, kv::FinalCr::Dropped);
 
     // Both lists ascend by value; a code of the record list that the PC file
     // no longer holds is a record deleted on the PC. Once the PC file is

@@ -67,22 +67,14 @@ std::string RecordListOf(std::string_view bytes)
 {
     std::string list;
     list.reserve(bytes.size() / 8);
-    std::size_t start = 0;
     bool any = false;
-    while (start < bytes.size()) {
-        std::size_t nl = bytes.find('\n', start);
-        std::size_t end = nl == std::string_view::npos ? bytes.size() : nl;
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    // A CR at the very end ends the last line.
+    kv::forEachInputLine(bytes, kv::FinalCr::Dropped, [&](std::string_view line) {
         if (any)
             list += ',';
         list += kv::firstCsvField(line);
         any = true;
-        if (nl == std::string_view::npos)
-            break;
-        start = nl + 1;
-    }
+    });
     return list + "\r\n";
 }
 

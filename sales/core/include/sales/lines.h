@@ -13,22 +13,8 @@
 
 namespace sales {
 
-// Calls f with each line of a file's bytes, as a view into them (CR LF or
-// LF; a lone CR stays in the line; a last line without an end counts).
-template <class F> void forEachLine(std::string_view bytes, F&& f)
-{
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t lf = bytes.find('\n', start);
-        std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-        std::size_t cut = (end > start && bytes[end - 1] == '\r' && lf != std::string_view::npos) ? end - 1 : end;
-        f(bytes.substr(start, cut - start));
-        if (lf == std::string_view::npos)
-            break;
-        start = lf + 1;
-    }
-}
-// Lines of a file's bytes, as forEachLine gives them.
+// Lines of a file's bytes as Line Input reads them (kv::forEachInputLine); a
+// CR at the very end stays in the last line.
 std::vector<std::string> splitFileLines(std::string_view bytes);
 // The lines of a file (Windows path, any case); an empty file has none.
 plat::Result<std::vector<std::string>> readLines(std::string_view path);

@@ -60,6 +60,9 @@ struct GridLayout {
 std::optional<GridLayout> gridLayout(std::string_view machineName, int kind);
 // Base name of the kind's report files ("Trans", "Clerk", ..., "DailyN").
 std::string_view reportBaseName(int kind);
+// The CSV file of one period's report ("X1", "X2"), cut from a stored sales
+// file whose save name (GetSaveFileName of its kind, 1) is saveName.
+std::string reportFileName(std::string_view saveName, std::string_view period);
 
 // ---- rows ----
 
