@@ -27,8 +27,6 @@ PrinterService*& overrideService()
     return s;
 }
 
-QString q(std::string_view cp1252) { return plat::fromAnsi(cp1252); }
-
 }  // namespace
 
 PrinterService& printers()
@@ -88,7 +86,7 @@ std::string QtPrinterDevice::pdfFolder(bool create)
 
 QFont QtPrinterDevice::qfont() const
 {
-    QFont f(q(font_));
+    QFont f(plat::fromAnsi(font_));
     f.setPointSizeF(size_ > 0 ? size_ : 1);
     f.setBold(bold_);
     f.setItalic(italic_);
@@ -139,8 +137,8 @@ QSizeF QtPrinterDevice::drawAtCurrent(std::string_view text)
     painter_->setFont(f);
     const QFontMetricsF m(f, printer_.get());
     const double k = 1440.0 / printer_->resolution();
-    painter_->drawText(QPointF(x_ * unitX(), y_ * unitY() + m.ascent() * k), q(text));
-    return QSizeF(m.horizontalAdvance(q(text)) * k, m.height() * k);
+    painter_->drawText(QPointF(x_ * unitX(), y_ * unitY() + m.ascent() * k), plat::fromAnsi(text));
+    return QSizeF(m.horizontalAdvance(plat::fromAnsi(text)) * k, m.height() * k);
 }
 
 void QtPrinterDevice::printText(std::string_view text)
@@ -197,7 +195,7 @@ void QtPrinterDevice::paintPicture(const QImage& picture, double x, double y, do
 double QtPrinterDevice::textWidth(std::string_view text)
 {
     const QFontMetricsF m(qfont(), printer_.get());
-    return m.horizontalAdvance(q(text)) * 1440.0 / printer_->resolution();
+    return m.horizontalAdvance(plat::fromAnsi(text)) * 1440.0 / printer_->resolution();
 }
 
 double QtPrinterDevice::textHeight(std::string_view)

@@ -28,8 +28,6 @@
 
 namespace kavora::salesui {
 
-std::string s8(const QString& text) { return ui::toCp1252(text); }
-
 ui::VbLabel* label(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h)
 {
     auto* lb = new ui::VbLabel(parent);

@@ -21,9 +21,6 @@ class FormHost;
 
 namespace kavora::salesui {
 
-// The printout's name for ui::toCp1252.
-std::string s8(const QString& text);
-
 // Placement kept for read-back; a fixed window without minimise or maximise box.
 using ui::form::newWindow;
 using ui::form::place;

@@ -55,7 +55,7 @@ void reportHeaderCaptions(sales::GridPrintout& g)
     QWidget* w = list && list->isLoaded() ? list->widget() : nullptr;
     auto caption = [w](const char* name) {
         auto* l = w ? w->findChild<ui::VbLabel*>(QString::fromLatin1(name)) : nullptr;
-        return l ? s8(l->caption()) : std::string();
+        return l ? ui::toCp1252(l->caption()) : std::string();
     };
     g.dateOfReport = caption("lblDateOfReport");
     g.ecrDate = caption("lblEcrDate");

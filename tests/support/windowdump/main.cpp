@@ -178,9 +178,12 @@ std::vector<Entry> kavoraTemplates()
 std::vector<Entry> salesAreaWindows()
 {
     auto& f = kavora::forms();
-    return {{"SalesCrTempForm", f.SalesCrTempForm.get()}, {"SalesCreateCMDForm", f.SalesCreateCMDForm.get()},
-            {"ResultULSales", f.ResultULSales.get()},     {"SalesSelEcrDate", f.SalesSelEcrDate.get()},
-            {"ViewSales", f.ViewSales.get()},             {"ViewGraph", f.ViewGraph.get()},
+    return {{"SalesCrTempForm", f.SalesCrTempForm.get()},
+            {"SalesCreateCMDForm", f.SalesCreateCMDForm.get()},
+            {"ResultULSales", f.ResultULSales.get()},
+            {"SalesSelEcrDate", f.SalesSelEcrDate.get()},
+            {"ViewSales", f.ViewSales.get()},
+            {"ViewGraph", f.ViewGraph.get()},
             {"ChoiceMachine", f.ChoiceMachine.get()}};
 }
 
