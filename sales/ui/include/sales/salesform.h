@@ -90,7 +90,7 @@ private:
 };
 
 // The sales window in forms().SalesForm, or nullptr while another window
-// (a stand-in) takes the slot.
+// (a test's own) takes the slot.
 SalesForm* salesForm();
 
 // The sales communication settings dialog.
