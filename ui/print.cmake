@@ -9,4 +9,4 @@ kv_add_library(kv_print
 kv_add_library(kv_print_qt QT
   SOURCES ${_uip}/service.cpp ${_uip}/qtprinter.h
   PUBLIC_INCLUDES ${CMAKE_CURRENT_LIST_DIR}
-  LIBS kv_print kv_platform kv_platform_qt Qt6::PrintSupport Qt6::Gui)
+  LIBS kv_print kv_ui_msgbox kv_platform kv_platform_qt Qt6::PrintSupport Qt6::Gui)

@@ -64,6 +64,12 @@ public:
     // Width of lines and outlines in device pixels (1 at start).
     virtual int penWidth() const = 0;
     virtual void setPenWidth(int pixels) = 0;
+    // Magnification of everything drawn from here on (texts, lines,
+    // pictures and their positions alike) until the document ends; 1 at
+    // start. Positions, text widths and the page size stay unmagnified, so
+    // a page drawn at zoom z fills z times the room its coordinates name.
+    virtual double zoom() const = 0;
+    virtual void setZoom(double factor) = 0;
     // Paints the picture scaled into the rectangle (scale units).
     virtual void paintPicture(const QImage& picture, double x, double y, double width, double height) = 0;
     // Twips, whatever the scale.
@@ -111,6 +117,8 @@ public:
     ScaleMode scaleMode() const override { return scale_; }
     void setScaleMode(ScaleMode m) override { scale_ = m; }
     int penWidth() const override { return pen_; }
+    double zoom() const override { return zoom_; }
+    void setZoom(double f) override { zoom_ = f > 0 ? f : 1; }
 
 protected:
     // Twips per scale unit across and down.
@@ -122,6 +130,7 @@ protected:
     bool bold_ = false, italic_ = false, underline_ = false;
     double x_ = 0, y_ = 0;
     int pen_ = 1;
+    double zoom_ = 1;
     ScaleMode scale_ = ScaleMode::Twips;
 };
 

@@ -2,7 +2,8 @@
 // and QPainter in units of one twip. The PDF printer ("PDF") writes each
 // document to a new file print-NNNN.pdf, readable by the user alone, in
 // [Printer] PdfFolder of the platform settings ($HOME/kavora-prints by
-// default), on Letter (or [Printer] Paper=A4) with 0.25 inch margins.
+// default), on Letter (or [Printer] Paper=A4) with 0.25 inch margins, and
+// says in an information box which file it wrote when it ends a document.
 #pragma once
 
 #include <memory>
@@ -57,7 +58,11 @@ public:
 
 private:
     QFont qfont() const;
+    // Opens the document when none is, and sets the twip unit and the zoom.
+    QPainter& paint();
     void begin();
+    // Ends the open document; the PDF printer names its file when told to.
+    void finish(bool tell);
     // Draws the text at the current position; its advance and height in twips.
     QSizeF drawAtCurrent(std::string_view text);
 

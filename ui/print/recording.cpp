@@ -43,6 +43,7 @@ RecordingPrinter::Entry RecordingPrinter::entry(const std::string& op)
     e.pen = pen_;
     e.document = document_;
     e.page = page_;
+    e.zoom = zoom_;
     return e;
 }
 
@@ -126,6 +127,7 @@ void RecordingPrinter::endDoc()
     open_ = false;
     ++ended_;
     x_ = y_ = 0;
+    zoom_ = 1;
 }
 
 }  // namespace ui::print

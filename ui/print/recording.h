@@ -22,6 +22,7 @@ public:
         double size = 0;
         bool bold = false, italic = false, underline = false;
         int document = 0, page = 0;  // from 1
+        double zoom = 1;             // the magnification the output is drawn at
     };
 
     RecordingPrinter();

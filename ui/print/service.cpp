@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTransform>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "msgbox/msgbox.h"
 #include "plat/qt_ansi.h"
 #include "plat/settings.h"
 #include "print/qtprinter.h"
@@ -58,7 +60,7 @@ QtPrinterDevice::QtPrinterDevice(const std::string& name) : name_(name)
 QtPrinterDevice::~QtPrinterDevice()
 {
     try {
-        endDoc();
+        finish(false);
     } catch (...) {
     }
 }
@@ -124,15 +126,20 @@ void QtPrinterDevice::begin()
         painter_.reset();
         throw PrinterError("the printer " + name_ + " cannot be used");
     }
-    // One unit a twip wherever the device keeps its own resolution.
-    const double scale = printer_->resolution() / 1440.0;
-    if (scale != 1.0)
-        painter_->scale(scale, scale);
+}
+
+QPainter& QtPrinterDevice::paint()
+{
+    begin();
+    // One unit a twip wherever the device keeps its own resolution, times the zoom.
+    const double scale = printer_->resolution() / 1440.0 * zoom_;
+    painter_->setWorldTransform(QTransform::fromScale(scale, scale));
+    return *painter_;
 }
 
 QSizeF QtPrinterDevice::drawAtCurrent(std::string_view text)
 {
-    begin();
+    paint();
     const QFont f = qfont();
     painter_->setFont(f);
     const QFontMetricsF m(f, printer_.get());
@@ -154,7 +161,7 @@ constexpr double kTwipsPerPenPixel = 15;
 
 void QtPrinterDevice::line(double x1, double y1, double x2, double y2)
 {
-    begin();
+    paint();
     painter_->setPen(QPen(Qt::black, kTwipsPerPenPixel * pen_));
     painter_->drawLine(QPointF(x1 * unitX(), y1 * unitY()), QPointF(x2 * unitX(), y2 * unitY()));
 }
@@ -177,7 +184,7 @@ void QtPrinterDevice::nextZone()
 
 void QtPrinterDevice::rectangle(double x1, double y1, double x2, double y2)
 {
-    begin();
+    paint();
     painter_->setPen(QPen(Qt::black, kTwipsPerPenPixel * pen_));
     painter_->setBrush(Qt::NoBrush);
     painter_->drawRect(QRectF(QPointF(x1 * unitX(), y1 * unitY()), QPointF(x2 * unitX(), y2 * unitY())).normalized());
@@ -187,7 +194,7 @@ void QtPrinterDevice::rectangle(double x1, double y1, double x2, double y2)
 
 void QtPrinterDevice::paintPicture(const QImage& picture, double x, double y, double width, double height)
 {
-    begin();
+    paint();
     painter_->setRenderHint(QPainter::SmoothPixmapTransform);
     painter_->drawImage(QRectF(x * unitX(), y * unitY(), width * unitX(), height * unitY()), picture);
 }
@@ -216,15 +223,22 @@ void QtPrinterDevice::newPage()
     x_ = y_ = 0;
 }
 
-void QtPrinterDevice::endDoc()
+void QtPrinterDevice::endDoc() { finish(true); }
+
+void QtPrinterDevice::finish(bool tell)
 {
     if (!painter_)
         return;
     const bool ok = painter_->end();
     painter_.reset();
     x_ = y_ = 0;
+    zoom_ = 1;
     if (!ok)
         throw PrinterError("the printer " + name_ + " could not finish the document");
+    // A file in a folder the user never chose: say where it is.
+    if (tell && name_ == kPdfPrinter && !lastFile_.empty())
+        ui::msgBox("The printout was saved as\n" + plat::toAnsi(QString::fromStdString(lastFile_)),
+                   ui::vbInformation | ui::vbOKOnly, "PDF printer");
 }
 
 std::string QtPrinterDevice::driverName() const { return name_ == kPdfPrinter ? "pdf" : "cups"; }

@@ -1,5 +1,7 @@
 #include "sales/printout.h"
 
+#include <algorithm>
+
 namespace sales {
 
 using ui::print::Printer;
@@ -26,8 +28,39 @@ void lineTo(Printer& p, double x1, double y1, double x2, double y2)
     p.setCurrentY(y2);
 }
 
+// A header text as lines no wider than its column, broken at blanks; a
+// word wider than the column keeps a line of its own, whole.
+std::vector<std::string> headerLines(Printer& p, const std::string& s, double w)
+{
+    if (p.textWidth(s) <= w)
+        return {s};
+    std::vector<std::string> lines;
+    std::string lineText;
+    std::size_t at = 0;
+    while (at < s.size()) {
+        const std::size_t blank = s.find(' ', at);
+        const std::string word = s.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+        at = blank == std::string::npos ? s.size() : blank + 1;
+        if (word.empty())
+            continue;
+        const std::string longer = lineText.empty() ? word : lineText + " " + word;
+        if (lineText.empty() || p.textWidth(longer) <= w) {
+            lineText = longer;
+        } else {
+            lines.push_back(lineText);
+            lineText = word;
+        }
+    }
+    if (!lineText.empty())
+        lines.push_back(lineText);
+    if (lines.empty())
+        lines.push_back(s);
+    return lines;
+}
+
 // Title box, header lines and header row with its verticals; returns the
-// column edges.
+// column edges. A header too wide for its column takes more lines and the
+// header row grows to the tallest, the shorter headers centred in it.
 std::vector<double> drawPageHead(Printer& p, const GridPrintout& g)
 {
     const int cols = static_cast<int>(g.widths.size());
@@ -43,21 +76,40 @@ std::vector<double> drawPageHead(Printer& p, const GridPrintout& g)
 
     PrintReportHeader(p, g);
 
+    std::vector<std::vector<std::string>> heads(static_cast<std::size_t>(cols));
+    std::size_t tallest = 1;
+    for (int i = 0; i < cols; ++i) {
+        heads[static_cast<std::size_t>(i)] = headerLines(p, g.cell(0, i), g.widths[static_cast<std::size_t>(i)]);
+        tallest = std::max(tallest, heads[static_cast<std::size_t>(i)].size());
+    }
+    const double lineHeight = tallest > 1 ? p.textHeight("X") : 0;
+
     std::vector<double> edge(static_cast<std::size_t>(cols) + 2, 0);
     const double y0 = p.currentY();
     p.printInline("        ");
     for (int i = 0; i < cols; ++i) {
-        const std::string s = g.cell(0, i);
+        const std::vector<std::string>& lines = heads[static_cast<std::size_t>(i)];
         const double w = g.widths[static_cast<std::size_t>(i)];
         edge[static_cast<std::size_t>(i)] = p.currentX();
-        p.setCurrentX(p.currentX() + (w - p.textWidth(s)) / 2);
-        p.printInline(s);
+        if (tallest == 1) {
+            p.setCurrentX(p.currentX() + (w - p.textWidth(lines[0])) / 2);
+            p.printInline(lines[0]);
+        } else {
+            const double top = y0 + static_cast<double>(tallest - lines.size()) * lineHeight / 2;
+            for (std::size_t j = 0; j < lines.size(); ++j) {
+                p.setCurrentX(edge[static_cast<std::size_t>(i)] + (w - p.textWidth(lines[j])) / 2);
+                p.setCurrentY(top + static_cast<double>(j) * lineHeight);
+                p.printInline(lines[j]);
+            }
+            p.setCurrentY(y0);
+        }
         p.setCurrentX(edge[static_cast<std::size_t>(i)] + w);
     }
     edge[static_cast<std::size_t>(cols)] = p.currentX();
     const double top = p.currentY();
     lineTo(p, edge[0], top, edge[static_cast<std::size_t>(cols)], top);
-    p.newLine();
+    for (std::size_t j = 0; j < tallest; ++j)
+        p.newLine();
     for (int i = 0; i < cols; ++i) {
         lineTo(p, edge[static_cast<std::size_t>(i)], y0, edge[static_cast<std::size_t>(i)], p.currentY());
         p.setPenWidth(1);
@@ -80,10 +132,20 @@ void bottomRule(Printer& p, const std::vector<double>& edge, int cols)
 void DrawSalesGridPage(Printer& p, const GridPrintout& g)
 {
     const int cols = static_cast<int>(g.widths.size());
+    // A table wider than the page would lose its right-hand columns: the
+    // whole page is then drawn smaller, at the one scale that brings the
+    // table's right edge to the printable width.
+    double right = p.textWidth("        ");
+    for (int w : g.widths)
+        right += w;
+    const double room = p.pageWidth();
+    if (right * p.zoom() > room && room > 0)
+        p.setZoom(room / right);
+    const double pageHeight = p.pageHeight() / p.zoom();
     std::vector<double> edge = drawPageHead(p, g);
     for (int r = 1; r < g.rows; ++r) {
         // A row that would pass the page's end starts a new page.
-        if (p.currentY() + p.textHeight("X") > p.pageHeight() && r > 1) {
+        if (p.currentY() + p.textHeight("X") > pageHeight && r > 1) {
             bottomRule(p, edge, cols);
             p.newPage();
             edge = drawPageHead(p, g);

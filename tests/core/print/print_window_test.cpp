@@ -47,6 +47,14 @@ struct Session {
         ui::print::setPrinterService(nullptr);
         ui::twips::resetOverrides();
     }
+    // The information box the PDF printer shows for each document it ends,
+    // answered here: true when the last box names that file.
+    bool namedLast(const std::string& file) const
+    {
+        const auto& b = f.boxes->boxes();
+        return !b.empty() && b.back().text == "The printout was saved as\n" + pdfDir + "/" + file &&
+               b.back().caption == "PDF printer" && b.back().style == 64;
+    }
     QStringList pdfs() const
     {
         return QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files, QDir::Name);
@@ -228,9 +236,11 @@ private slots:
         for (QWidget* c : w.findChildren<QWidget*>())
             controls.push_back(c);
         kavora::WidgetPrintableWindow pw(&w, controls);
+        s.f.boxes->answer(ui::vbOK).answer(ui::vbOK);
         kavora::PrintCardPage(pw, kavora::WidgetPrintableWindow::describe(title));
         QCOMPARE(kavora::printState().PrintLineTop, 2116);
         QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
+        QVERIFY(s.namedLast("print-0001.pdf"));
         const std::string file = s.pdfDir + "/print-0001.pdf";
         struct stat st {};
         QCOMPARE(::stat(s.pdfDir.c_str(), &st), 0);
@@ -247,6 +257,9 @@ private slots:
         kavora::printState().PrintLineTop = 0;
         kavora::PrintCardPage(pw, kavora::WidgetPrintableWindow::describe(title));
         QCOMPARE(s.pdfs(), (QStringList{"print-0001.pdf", "print-0002.pdf"}));
+        QVERIFY(s.namedLast("print-0002.pdf"));
+        QCOMPARE(s.f.boxes->boxes().size(), size_t(2));
+        QVERIFY(s.f.boxes->errors().empty());
     }
 
     void setupDialog()
@@ -342,6 +355,8 @@ private slots:
         s.f.copyRecords("mtimtbl.lnk", "DATA/mtimtbl.lnk");
         s.f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
         toHome({"Time_Preset", "PLU"});
+        s.f.boxes->clear();
+        s.f.boxes->answer(ui::vbOK);
         std::vector<std::string> log;
         kavora::LogSink old =
             std::exchange(kavora::services().logSink, [&](std::string_view l) { log.emplace_back(l); });
@@ -353,8 +368,10 @@ private slots:
         QCOMPARE(kavora::appState().PrintRunCardActive, 0);
         QCOMPARE(kavora::printState().PrintLineTop, 0);
         QVERIFY(!kavora::forms().PrintCancel->isLoaded());
-        QVERIFY(s.f.boxes->boxes().empty() || s.f.boxes->boxes().back().caption != "Print");
         QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
+        QVERIFY(s.namedLast("print-0001.pdf"));
+        QCOMPARE(s.f.boxes->boxes().size(), size_t(1));
+        QVERIFY(s.f.boxes->errors().empty());
         const auto words = kvtest::pdfWords(s.pdfDir + "/print-0001.pdf");
         QVERIFY(!words.empty());
         QVERIFY(QTest::qWaitFor([] { return AppFixture::shown(kavora::forms().StartForm); }, 10000));
@@ -402,9 +419,11 @@ private slots:
     void taxPrintoutInThePdf()
     {
         Session s;
+        s.f.boxes->answerRestWith(ui::vbOK);
         runTaxCard(s);
         QVERIFY(QTest::qWaitFor(runEnded, 10000));
         QCOMPARE(s.pdfs(), QStringList{"print-0001.pdf"});
+        QVERIFY(s.namedLast("print-0001.pdf"));
         const auto words = kvtest::pdfWords(s.pdfDir + "/print-0001.pdf");
         const std::tuple<const char*, double, double> expected[] = {
             {"Tax", 324, 0},           {"Table", 324, 1113},   {"Rate:", 324, 1437},  {"Cycle:", 324, 2044.5},

@@ -10,6 +10,7 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLegend>
 #include <QLegendMarker>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <map>
 #include <set>
 
 #include "app_fixture.h"
@@ -975,6 +977,8 @@ private slots:
         s.fx.write(std::string(kSet) + "/DeptX2.csv", csv);
         s.showList();
         s.view("cmdX2", 3);
+        // Each printout names its file in a box.
+        s.fx.boxes->answer(ui::vbOK).answer(ui::vbOK);
         find<QPushButton>(s.grid()->widget(), "cmdPrint")->click();
         // The chart page too, to be looked at.
         find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
@@ -985,6 +989,11 @@ private slots:
 
         const QStringList pdfs = QDir(QString::fromStdString(pdfDir)).entryList({"*.pdf"}, QDir::Files, QDir::Name);
         QCOMPARE(pdfs.size(), 2);
+        QCOMPARE(s.boxes().size(), size_t(2));
+        QCOMPARE(s.fx.boxes->pending(), size_t(0));
+        QVERIFY(s.fx.boxes->errors().empty());
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(s.boxes()[i].text, "The printout was saved as\n" + pdfDir + "/" + pdfs[i].toStdString());
         QFile::remove(outDir() + "/grid-printout.pdf");
         QFile::remove(outDir() + "/chart-printout.pdf");
         QFile::copy(QString::fromStdString(pdfDir) + "/" + pdfs[0], outDir() + "/grid-printout.pdf");
@@ -1011,6 +1020,117 @@ private slots:
         for (const auto& wd : words)
             last = last || (wd.page == 2 && wd.word == "D80");
         QVERIFY(last);
+    }
+
+    // Each X1 grid through the PDF printer, portrait and landscape: every
+    // word inside the printable width and none on another, every cell's
+    // words printed; the grids that fit keep their column edges, unscaled.
+    // Each printout names its file, which exists, in an information box.
+    void gridPrintoutsFitThePage()
+    {
+        Session s;
+        const std::string pdfDir = s.fx.env->path() + "/prints";
+        s.fx.env->setSetting("Printer", "Device", "PDF");
+        s.fx.env->setSetting("Printer", "PdfFolder", pdfDir);
+        ui::print::QtPrinterService service;
+        service.setSystemPrinters(std::make_unique<std::vector<std::string>>());
+        ui::print::setPrinterService(&service);
+        bool landscape = false;
+        kavora::services().printerSetupUi = [&landscape](QWidget*, const std::string&, const std::vector<std::string>&,
+                                                         const kavora::PrinterChoice& seed) {
+            kavora::PrinterChoice c = seed;
+            c.landscape = landscape;
+            return std::optional(c);
+        };
+        s.afterUpload();
+        s.showList();
+        // The PDF printer's own widths in the printout's font.
+        ui::print::QtPrinterDevice metrics(ui::print::kPdfPrinter);
+        const double indent = metrics.textWidth("        "), space = metrics.textWidth(" ");
+        struct Case {
+            int index;
+            const char* name;
+            bool fitsPortrait;  // every grid fits a landscape page
+        };
+        const Case cases[] = {{1, "Clerk", false}, {3, "Dept", true}, {4, "PLU", true}, {2, "Hourly", true}};
+        std::size_t printed = 0;
+        for (const Case& c : cases)
+            for (bool land : {false, true}) {
+                landscape = land;
+                const QString what =
+                    QStringLiteral("%1 %2").arg(QLatin1String(c.name), land ? "landscape" : "portrait");
+                s.view("cmdX1", c.index);
+                ui::FlexGrid* g = s.flex();
+                std::vector<std::string> cellWords;
+                double tableRight = indent;
+                for (int col = 0; col < g->cols(); ++col) {
+                    tableRight += g->colWidth(col);
+                    for (int r = 0; r < g->rows(); ++r)
+                        for (const QString& wd : g->textMatrix(r, col).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                            cellWords.push_back(wd.toStdString());
+                }
+                const std::string first = g->textMatrix(1, 0).toStdString();
+                const std::string last = g->textMatrix(1, g->cols() - 1).toStdString();
+                s.fx.boxes->answer(ui::vbOK);
+                find<QPushButton>(s.grid()->widget(), "cmdPrint")->click();
+                ++printed;
+                char file[32];
+                std::snprintf(file, sizeof file, "/print-%04zu.pdf", printed);
+                const std::string path = pdfDir + file;
+                QVERIFY2(QFileInfo::exists(QString::fromStdString(path)), qPrintable(what));
+                QCOMPARE(s.boxes().size(), printed);
+                QCOMPARE(s.boxes().back().text, "The printout was saved as\n" + path);
+                QCOMPARE(s.boxes().back().style, ui::vbInformation | ui::vbOKOnly);
+                QVERIFY(s.fx.boxes->errors().empty());
+
+                const auto words = kvtest::pdfWords(path);
+                QVERIFY2(!words.empty(), qPrintable(what));
+                const double pageRight = (land ? 792 : 612) - 18;  // 0.25 inch margins
+                std::multiset<std::string> seen;
+                for (std::size_t i = 0; i < words.size(); ++i) {
+                    const auto& a = words[i];
+                    seen.insert(a.word);
+                    QVERIFY2(a.xMax <= pageRight + 0.5, qPrintable(what + " " + QString::fromStdString(a.word)));
+                    for (std::size_t j = i + 1; j < words.size(); ++j) {
+                        const auto& b = words[j];
+                        const bool overlap = a.page == b.page && a.xMin < b.xMax - 0.5 && b.xMin < a.xMax - 0.5 &&
+                                             a.yMin < b.yMax - 1 && b.yMin < a.yMax - 1;
+                        QVERIFY2(!overlap, qPrintable(what + " " + QString::fromStdString(a.word + " on " + b.word)));
+                    }
+                }
+                for (const std::string& wd : cellWords)
+                    QVERIFY2(seen.count(wd) > 0, qPrintable(what + " misses " + QString::fromStdString(wd)));
+                // The first row's first and last cells: at the column edges
+                // the grid gives, unscaled, or with the table's right edge
+                // brought to the printable width.
+                auto find1 = [&](const std::string& wd) {
+                    for (const auto& w : words)
+                        if (w.word == wd)
+                            return w;
+                    return kvtest::PdfWord{};
+                };
+                const auto firstWord = find1(first.substr(0, first.find(' ')));
+                const auto lastWord = find1(last);
+                if (c.fitsPortrait || land) {
+                    QVERIFY2(std::abs(firstWord.xMin - (360 + indent + space) / 20) < 0.5, qPrintable(what));
+                    QVERIFY2(std::abs(lastWord.xMax - (360 + tableRight - space) / 20) < 0.5, qPrintable(what));
+                } else {
+                    const double zoom = (pageRight - 18) * 20 / tableRight;
+                    QVERIFY2(zoom < 1, qPrintable(what));
+                    QVERIFY2(std::abs(lastWord.xMax - (pageRight - space * zoom / 20)) < 0.5, qPrintable(what));
+                }
+                if (c.index == 1 && !land) {
+                    for (const char* wd : {"No", "commission", "Net", "sales"})
+                        QVERIFY2(seen.count(wd) > 0, wd);
+                    QFile::remove(outDir() + "/clerk-portrait.pdf");
+                    QFile::copy(QString::fromStdString(path), outDir() + "/clerk-portrait.pdf");
+                }
+                find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
+                QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+            }
+        QCOMPARE(s.fx.boxes->pending(), size_t(0));
+        kavora::services().printerSetupUi = nullptr;
+        ui::print::setPrinterService(nullptr);
     }
 
     void printOutcomes()

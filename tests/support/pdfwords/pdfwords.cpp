@@ -17,8 +17,8 @@ std::vector<PdfWord> pdfWords(const std::string& pdfPath)
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     std::vector<PdfWord> out;
     static const QRegularExpression page(QStringLiteral("<page\\b"));
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     // Pages in order: a word belongs to the last page opened before it.
     std::vector<qsizetype> pageStarts;
     for (auto it = page.globalMatch(html); it.hasNext();)
@@ -28,7 +28,9 @@ std::vector<PdfWord> pdfWords(const std::string& pdfPath)
         PdfWord w;
         w.xMin = m.captured(1).toDouble();
         w.yMin = m.captured(2).toDouble();
-        QString text = m.captured(3);
+        w.xMax = m.captured(3).toDouble();
+        w.yMax = m.captured(4).toDouble();
+        QString text = m.captured(5);
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
             .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
             .replace(QStringLiteral("&gt;"), QStringLiteral(">"))

@@ -1,6 +1,6 @@
 // The words of a PDF file with their boxes, as pdftotext -bbox-layout reads
-// them: (word, xMin, yMin) in points from the page's top left corner, with
-// the page number (from 1).
+// them: (word, xMin, yMin, xMax, yMax) in points from the page's top left
+// corner, with the page number (from 1).
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@ namespace kvtest {
 struct PdfWord {
     std::string word;  // UTF-8
     double xMin = 0, yMin = 0;
+    double xMax = 0, yMax = 0;
     int page = 0;
 };
 

@@ -24,7 +24,10 @@ struct GridPrintout {
 
 // Draws the grid. Where the next row would pass the printable height the
 // page ends with the thick bottom rule and the next one repeats the title
-// box, the header lines and the header row.
+// box, the header lines and the header row. A table wider than the
+// printable width is drawn at the printer's zoom that fits it (the zoom is
+// left set for the rest of the document); a header wider than its column
+// wraps at blanks.
 void DrawSalesGridPage(ui::print::Printer& p, const GridPrintout& g);
 
 // The report header lines (date and time of the set) from the current position.
