@@ -75,6 +75,7 @@ struct ViewGraphWindow::Impl {
     QStatusBar* StatusBar = nullptr;
     std::vector<BarChart> chSales, chSales2;
     QChartView* chPie[2] = {nullptr, nullptr};
+    QFont chartFont;  // the charts' texts at the window's present size
     sales::BarPaging paging;
     int CurrentPage = 0;
     int highestBuilt = -1;  // kept as the Tag of chSales instance 0
@@ -84,6 +85,50 @@ struct ViewGraphWindow::Impl {
 };
 
 namespace {
+
+// The texts of a chart: the font its view keeps (the window's own, as the
+// window's size gives it), the title a little larger and bold.
+QFont chartFont(const QChartView* v)
+{
+    const QVariant f = v->property("ChartFont");
+    return f.isValid() ? f.value<QFont>() : v->font();
+}
+
+// The font k times as large, whether it is sized in points or pixels.
+QFont scaled(const QFont& f, double k)
+{
+    QFont out = f;
+    if (f.pointSizeF() > 0)
+        out.setPointSizeF(f.pointSizeF() * k);
+    else if (f.pixelSize() > 0)
+        out.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pixelSize() * k))));
+    return out;
+}
+
+QFont titleFont(const QFont& f)
+{
+    QFont t = scaled(f, 1.15);
+    t.setBold(true);
+    return t;
+}
+
+// Gives every text of the chart the font; false when it had it already.
+bool setChartFont(QChartView* v, const QFont& f)
+{
+    if (v->property("ChartFont").isValid() && chartFont(v) == f)
+        return false;
+    v->setProperty("ChartFont", f);
+    QChart* chart = v->chart();
+    chart->legend()->setFont(f);
+    chart->setTitleFont(titleFont(f));
+    for (QAbstractAxis* a : chart->axes())
+        a->setLabelsFont(f);
+    for (QAbstractSeries* s : chart->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(s))
+            for (QPieSlice* sl : pie->slices())
+                sl->setLabelFont(f);
+    return true;
+}
 
 ui::FlexGrid* salesGrid()
 {
@@ -218,13 +263,12 @@ void render(BarChart& b)
     x->setStartValue(-0.5);
     x->setRange(-0.5, std::max<qsizetype>(1, b.rowLabels.size()) - 0.5);
     x->setGridLineVisible(false);
-    QFont small = b.view->font();
-    small.setPointSize(6);
-    x->setLabelsFont(small);
+    const QFont font = chartFont(b.view);
+    x->setLabelsFont(font);
     x->setTruncateLabels(false);
     b.view->setProperty("LabelStep", 0);
     auto* y = new QValueAxis;
-    y->setLabelsFont(small);
+    y->setLabelsFont(font);
     y->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -250,23 +294,18 @@ void render(BarChart& b)
     b.view->setProperty("RowLabels", b.rowLabels);
 }
 
-QChartView* newChartView(QWidget* parent, const QString& name)
+QChartView* newChartView(QWidget* parent, const QString& name, const QFont& font)
 {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
-    // The charts are small: thin margins and small print keep every text whole.
+    // Thin margins leave the room to the texts.
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->setBackgroundRoundness(0);
-    QFont f = chart->legend()->font();
-    f.setPointSize(7);
-    chart->legend()->setFont(f);
-    f.setBold(true);
-    f.setPointSize(8);
-    chart->setTitleFont(f);
     auto* v = new QChartView(chart, parent);
     v->setObjectName(name);
     v->setRenderHint(QPainter::Antialiasing);
     v->hide();
+    setChartFont(v, font);
     return v;
 }
 
@@ -293,8 +332,10 @@ QWidget* ViewGraphWindow::createWidget()
     w->setObjectName(QStringLiteral("ViewGraph"));
     w->setWindowTitle(QStringLiteral("ViewGraph"));
     w->resize(ui::twips::toPixels(9000), ui::twips::toPixels(6975));
-    w->setMinimumSize(ui::twips::toPixels(6000), ui::twips::toPixels(4800));
+    // Smaller than its design the window has no room for readable charts.
+    w->setMinimumSize(ui::twips::toPixels(9000), ui::twips::toPixels(6975));
     d.w = w;
+    d.chartFont = w->font();
     w->installEventFilter(this);
     d.fraGrid = new QGroupBox(w);
     d.fraGrid->setObjectName(QStringLiteral("fraGrid"));
@@ -311,7 +352,7 @@ QWidget* ViewGraphWindow::createWidget()
     d.StatusBar->setObjectName(QStringLiteral("StatusBar"));
     d.StatusBar->setSizeGripEnabled(false);
     for (int k = 0; k < 2; ++k)
-        d.chPie[k] = newChartView(d.fraGrid, QStringLiteral("chPie_%1").arg(k));
+        d.chPie[k] = newChartView(d.fraGrid, QStringLiteral("chPie_%1").arg(k), d.chartFont);
 
     QObject::connect(d.cmdShowGraph1, &QPushButton::clicked, this, [this] {
         if (!d_)
@@ -453,7 +494,8 @@ void ViewGraphWindow::buildPage(int p)
     for (int list = 0; list < 2; ++list) {
         auto& charts = list == 0 ? d.chSales : d.chSales2;
         BarChart b;
-        b.view = newChartView(d.fraGrid, QStringLiteral("%1_%2").arg(list == 0 ? "chSales" : "chSales2").arg(p));
+        b.view = newChartView(d.fraGrid, QStringLiteral("%1_%2").arg(list == 0 ? "chSales" : "chSales2").arg(p),
+                              d.chartFont);
         b.series = list;
         b.names[0] = cell(0, gp.qtyColumn);
         b.names[1] = cell(0, gp.amountColumn);
@@ -564,16 +606,16 @@ void ViewGraphWindow::buildPies()
             slice->setProperty("Value", s.value);
             if (s.value < 0)
                 slice->setBrush(QBrush(QColor(160, 0, 0), Qt::BDiagPattern));
-            slice->setLabelFont(chart->legend()->font());
+            slice->setLabelFont(chartFont(v));
+            // Outside on an arm: a name never lies on the pie.
+            slice->setLabelPosition(QPieSlice::LabelOutside);
+            slice->setLabelArmLengthFactor(0.1);
             pie->append(slice);
         }
         chart->addSeries(pie);
         // Beside the pie each legend entry has a line of its own and its whole name.
         chart->legend()->setAlignment(Qt::AlignRight);
         chart->legend()->setShowToolTips(true);
-        QFont lf = chart->legend()->font();
-        lf.setPointSize(6);
-        chart->legend()->setFont(lf);
         chart->legend()->setVisible(k == 1 || gp.topTen);
         v->setProperty("LegendVisible", k == 1 || gp.topTen);
         fitPieNames(v);
@@ -613,6 +655,16 @@ void ViewGraphWindow::arrangeCharts()
     auto pos = [](double v) { return v < 0 ? 0.0 : v; };
     const double W = ui::twips::toTwips(d.w->width()), H = ui::twips::toTwips(d.w->height());
     const double B = twipsRect(d.cmdShowGraph1).width;
+    // The chart texts: the window's font at its opening size, half as much
+    // again for every further size (twice as large a window, 1.5 times the text).
+    const double grow = std::max(1.0, std::min(W / 9000, H / 6975));
+    d.chartFont = scaled(d.w->font(), 1 + (grow - 1) / 2);
+    for (auto* list : {&d.chSales, &d.chSales2})
+        for (BarChart& b : *list)
+            if (b.view)
+                setChartFont(b.view, d.chartFont);
+    for (QChartView* v : d.chPie)
+        setChartFont(v, d.chartFont);
     for (QPushButton* b : {d.cmdShowGraph1, d.cmdShowGraph2, d.CmdBack, d.cmdPrint}) {
         auto r = twipsRect(b);
         place(b, pos(W - B - 240), r.top, r.width, r.height);

@@ -717,6 +717,88 @@ private slots:
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
     }
 
+    // The chart window at its smallest and at twice that size: axis, legend
+    // and pie texts at least the application's font, and larger in the
+    // larger window; pie names outside the pies; what is shown is what a
+    // Print paints (a Print moves nothing).
+    void chartsReadableAtTwoSizes()
+    {
+        Session s;
+        RecordingPrinters printers;
+        s.afterUpload();
+        s.showList();
+        s.view("cmdX2", 3);
+        find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+        QWidget* cw = s.charts()->widget();
+        const QSize smallest = cw->minimumSize();
+        const double appFont = QApplication::font().pointSizeF();
+        auto fontsOf = [](QChartView* v) {
+            std::vector<double> sizes{v->chart()->legend()->font().pointSizeF()};
+            for (QAbstractAxis* a : v->chart()->axes())
+                sizes.push_back(a->labelsFont().pointSizeF());
+            if (auto* pie = qobject_cast<QPieSeries*>(v->chart()->series().value(0)))
+                for (QPieSlice* sl : pie->slices())
+                    sizes.push_back(sl->labelFont().pointSizeF());
+            return sizes;
+        };
+        struct Geometry {
+            QRectF plot, legend;
+            QRect view;
+            bool operator==(const Geometry&) const = default;
+        };
+        auto geometryOf = [](QChartView* v) {
+            return Geometry{v->chart()->plotArea(), v->chart()->legend()->geometry(), v->geometry()};
+        };
+        std::map<QString, double> smallSize;
+        for (const char* view : {"bars", "pies"}) {
+            if (QString(view) == "pies")
+                find<QPushButton>(cw, "cmdShowGraph2")->click();
+            const QStringList names =
+                QString(view) == "bars" ? QStringList{"chSales_0", "chSales2_0"} : QStringList{"chPie_0", "chPie_1"};
+            for (int k = 1; k <= 2; ++k) {
+                cw->resize(smallest * k);
+                QApplication::processEvents();
+                QCOMPARE(cw->size(), smallest * k);
+                for (const QString& n : names) {
+                    QChartView* v = find<QChartView>(cw, n);
+                    QVERIFY(v && v->isVisible());
+                    const auto sizes = fontsOf(v);
+                    QVERIFY(sizes.size() >= 2);
+                    for (double pt : sizes) {
+                        QVERIFY2(pt >= appFont, qPrintable(n));
+                        if (k == 1)
+                            smallSize[n] = pt;
+                        else
+                            QVERIFY2(pt > smallSize[n], qPrintable(n));
+                    }
+                    if (auto* pie = qobject_cast<QPieSeries*>(v->chart()->series().value(0)))
+                        for (QPieSlice* sl : pie->slices())
+                            QCOMPARE(sl->labelPosition(), QPieSlice::LabelOutside);
+                }
+                // A Print paints the charts as they stand and moves nothing.
+                std::vector<Geometry> before;
+                std::vector<QImage> shown;
+                for (const QString& n : names) {
+                    before.push_back(geometryOf(find<QChartView>(cw, n)));
+                    shown.push_back(find<QChartView>(cw, n)->grab().toImage());
+                }
+                const QString shot =
+                    QStringLiteral("/charts-%1-%2.png").arg(QLatin1String(view), k == 1 ? "small" : "large");
+                cw->grab().save(outDir() + shot);
+                printers.rec.clear();
+                find<QPushButton>(cw, "cmdPrint")->click();
+                QCOMPARE(printers.ops("picture").size(), size_t(2));
+                QApplication::processEvents();
+                for (int i = 0; i < names.size(); ++i) {
+                    QVERIFY2(geometryOf(find<QChartView>(cw, names[i])) == before[i], qPrintable(names[i]));
+                    QVERIFY2(find<QChartView>(cw, names[i])->grab().toImage() == shown[i], qPrintable(names[i]));
+                }
+            }
+        }
+        QVERIFY(s.boxes().empty());
+    }
+
     void chartParameterFailures()
     {
         Session s;
