@@ -196,6 +196,8 @@ void fitCategoryLabels(BarChart& b)
 // that fit beside the pie; a slice names itself where it is wide enough
 // (thinner ones would lie on each other), more sparingly when the legend
 // already names it.
+constexpr double kPieArm = 0.2;  // a pie name's arm, as a share of the radius
+
 void fitPieNames(QChartView* v)
 {
     QChart* chart = v->chart();
@@ -210,6 +212,11 @@ void fitPieNames(QChartView* v)
     const int room = std::max(1, (v->height() - 24 - title) / line);
     QList<QPieSlice*> bySize = pie->slices();
     std::stable_sort(bySize.begin(), bySize.end(), [](QPieSlice* a, QPieSlice* b) { return a->value() > b->value(); });
+    // The names stand outside on arms: the pie leaves them a line's height
+    // and an arm above and below it (the views are wider than high).
+    const double plotHeight = v->height() - 24 - title;
+    const double radius = (plotHeight / 2 - QFontMetrics(chartFont(v)).height() - 4) / (1 + kPieArm);
+    pie->setPieSize(plotHeight > 0 ? std::clamp(2 * radius / plotHeight, 0.3, 0.7) : 0.7);
     const double total = pie->sum();
     for (int i = 0; i < bySize.size(); ++i) {
         QPieSlice* sl = bySize[i];
@@ -609,7 +616,7 @@ void ViewGraphWindow::buildPies()
             slice->setLabelFont(chartFont(v));
             // Outside on an arm: a name never lies on the pie.
             slice->setLabelPosition(QPieSlice::LabelOutside);
-            slice->setLabelArmLengthFactor(0.1);
+            slice->setLabelArmLengthFactor(kPieArm);
             pie->append(slice);
         }
         chart->addSeries(pie);
@@ -690,7 +697,10 @@ void ViewGraphWindow::arrangeCharts()
     const bool legend0 = d.chPie[0]->property("LegendVisible").toBool();
     const double ph = legend0 ? pos((fr.height - 480) / 80 * 43) : qh;
     place(d.chPie[0], fr.left, top, cw, ph);
-    place(d.chPie[1], fr.left, top + ph - 240, cw, pos(fr.height - 480 - ph));
+    // The lower pie starts under the upper one rather than 240 twips over
+    // it, and ends where it would: an opaque view laid over the upper pie
+    // would hide the names under it.
+    place(d.chPie[1], fr.left, top + ph, cw, pos(fr.height - 480 - ph - 240));
     fitPieNames(d.chPie[0]);
     fitPieNames(d.chPie[1]);
     auto t = twipsRect(d.lblEcrTime);

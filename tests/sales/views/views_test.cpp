@@ -29,6 +29,7 @@
 #include "flexgrid/flexgrid.h"
 #include "kavora/kavoraini.h"
 #include "kavora/print_qt.h"
+#include "layout_check.h"
 #include "pdfwords.h"
 #include "print/qtprinter.h"
 #include "print/recording.h"
@@ -760,6 +761,8 @@ private slots:
                 cw->resize(smallest * k);
                 QApplication::processEvents();
                 QCOMPARE(cw->size(), smallest * k);
+                QVERIFY2(layoutcheck::faults(cw).isEmpty(),
+                         qPrintable(layoutcheck::faults(cw).join(QStringLiteral("; "))));
                 for (const QString& n : names) {
                     QChartView* v = find<QChartView>(cw, n);
                     QVERIFY(v && v->isVisible());
@@ -772,9 +775,19 @@ private slots:
                         else
                             QVERIFY2(pt > smallSize[n], qPrintable(n));
                     }
-                    if (auto* pie = qobject_cast<QPieSeries*>(v->chart()->series().value(0)))
-                        for (QPieSlice* sl : pie->slices())
+                    // A pie's names on arms outside it, with a line's room
+                    // above and below the pie inside the plot.
+                    if (auto* pie = qobject_cast<QPieSeries*>(v->chart()->series().value(0))) {
+                        const QRectF plot = v->chart()->plotArea();
+                        const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
+                        for (QPieSlice* sl : pie->slices()) {
                             QCOMPARE(sl->labelPosition(), QPieSlice::LabelOutside);
+                            QVERIFY(sl->labelArmLengthFactor() >= 0.15);
+                            const double reach =
+                                radius * (1 + sl->labelArmLengthFactor()) + QFontMetricsF(sl->labelFont()).height();
+                            QVERIFY2(reach <= plot.height() / 2 + 1, qPrintable(n));
+                        }
+                    }
                 }
                 // A Print paints the charts as they stand and moves nothing.
                 std::vector<Geometry> before;
