@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QValueAxis>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -193,9 +194,9 @@ void fitCategoryLabels(BarChart& b)
 }
 
 // A pie's names as its height allows: the legend lists the largest slices
-// that fit beside the pie; a slice names itself where it is wide enough
-// (thinner ones would lie on each other), more sparingly when the legend
-// already names it.
+// that fit beside the pie; a slice names itself where it is wide enough,
+// more sparingly when the legend already names it, and only where its name
+// lies clear of the larger slices' names.
 constexpr double kPieArm = 0.2;  // a pie name's arm, as a share of the radius
 
 void fitPieNames(QChartView* v)
@@ -218,6 +219,12 @@ void fitPieNames(QChartView* v)
     const double radius = (plotHeight / 2 - QFontMetrics(chartFont(v)).height() - 4) / (1 + kPieArm);
     pie->setPieSize(plotHeight > 0 ? std::clamp(2 * radius / plotHeight, 0.3, 0.7) : 0.7);
     const double total = pie->sum();
+    // Where each name stands, around the pie's centre: out on its arm at the
+    // middle of its slice (angles clockwise from twelve o'clock), then to the
+    // right on the right half and to the left on the left, above the arm.
+    const double r = pie->pieSize() * plotHeight / 2;
+    const QFontMetricsF fm(chartFont(v));
+    std::vector<QRectF> named;
     for (int i = 0; i < bySize.size(); ++i) {
         QPieSlice* sl = bySize[i];
         const bool listed = legend && i < room;
@@ -225,7 +232,18 @@ void fitPieNames(QChartView* v)
             if (auto* pm = qobject_cast<QPieLegendMarker*>(m); pm && pm->slice() == sl)
                 pm->setVisible(listed);
         const double share = total > 0 ? sl->value() / total : 0;
-        sl->setLabelVisible(share >= (listed ? 0.08 : 0.04));
+        bool shown = share >= (listed ? 0.08 : 0.04);
+        if (shown) {
+            const double a = qDegreesToRadians(sl->startAngle() + sl->angleSpan() / 2);
+            const QPointF at(std::sin(a) * r * (1 + kPieArm), -std::cos(a) * r * (1 + kPieArm));
+            const double w = fm.horizontalAdvance(sl->label()) + r * kPieArm;
+            const QRectF box(std::sin(a) >= 0 ? at.x() : at.x() - w, at.y() - fm.height(), w, fm.height());
+            for (const QRectF& other : named)
+                shown = shown && !other.adjusted(-2, -2, 2, 2).intersects(box);
+            if (shown)
+                named.push_back(box);
+        }
+        sl->setLabelVisible(shown);
     }
 }
 
