@@ -28,10 +28,12 @@ void lineTo(Printer& p, double x1, double y1, double x2, double y2)
     p.setCurrentY(y2);
 }
 
-// A header text as lines no wider than its column, broken at blanks; a
-// word wider than the column keeps a line of its own, whole.
+// A header text as lines that leave a blank free at each side of the
+// column, as the cells do, broken at blanks; a word wider than that keeps a
+// line of its own, whole.
 std::vector<std::string> headerLines(Printer& p, const std::string& s, double w)
 {
+    w -= 2 * p.textWidth(" ");
     if (p.textWidth(s) <= w)
         return {s};
     std::vector<std::string> lines;

@@ -191,49 +191,53 @@ TEST(SalesGridPrintout, Shapes)
 
 // A table wider than the page: the page is drawn at the zoom that brings
 // its right edge to the printable width, rows break against the zoomed
-// height, and a header wider than its column wraps at blanks in a header
-// row grown to the tallest (a single long word stays whole).
+// height, and a header wider than its column less two blanks wraps at blanks
+// in a header row grown to the tallest (a single long word stays whole).
 TEST(SalesGridPrintout, WideTableZoomsToThePageAndHeadersWrap)
 {
     Recording p;
     GridPrintout g = dept(80);
     g.widths = {570};
     for (int i = 0; i < 10; ++i)
-        g.widths.push_back(1140);
-    const std::vector<std::string> heads = {"No", "Cash in drawer", "Net sales", "Commission", "Cash and cheque"};
+        g.widths.push_back(1260);
+    const std::vector<std::string> heads = {"No",         "Cash in drawer",  "Net sales",
+                                            "Commission", "Cash and cheque", "Pay in"};
     g.cell = [heads](int r, int c) {
         if (r == 0)
             return c < static_cast<int>(heads.size()) ? heads[c] : "C" + std::to_string(c);
         return std::to_string(r * 100 + c);
     };
     DrawSalesGridPage(p, g);
-    const double right = 960 + 570 + 10 * 1140;  // 12930
+    const double right = 960 + 570 + 10 * 1260;  // 14130
     const double zoom = 11520 / right;
     for (const auto& e : p.log())
         EXPECT_DOUBLE_EQ(e.zoom, zoom) << e.op << " " << e.text;
     // The right border reaches the printable width and nothing passes it.
-    EXPECT_TRUE(p.has("line 12930,960-12930,1440 w3"));
+    EXPECT_TRUE(p.has("line 14130,960-14130,1440 w3"));
     for (const auto& e : p.texts()) {
         EXPECT_LE((e.x + 120.0 * static_cast<double>(e.text.size())) * zoom, 11520 + 1e-6) << e.text;
         EXPECT_LE((e.y + 240) * zoom, 15120 + 1e-6) << e.text;
     }
-    // Wrapped headers two lines high; the one-line ones centred in the row;
+    // Wrapped headers two lines high, a blank free at each side (1020 of
+    // 1260: 1080 wraps, 960 does not); the one-line ones centred in the row;
     // the rules under the grown header row.
     struct Head {
         const char* text;
         int x, y;
-    } expected[] = {{"Cash in", 1530 + (1140 - 840) / 2, 960},
-                    {"drawer", 1530 + (1140 - 720) / 2, 1200},
-                    {"Cash and", 4950 + (1140 - 960) / 2, 960},
-                    {"cheque", 4950 + (1140 - 720) / 2, 1200},
-                    {"Net sales", 2670 + 30, 1080},
-                    {"Commission", 3810 - 30, 1080},
+    } expected[] = {{"Cash in", 1530 + (1260 - 840) / 2, 960},
+                    {"drawer", 1530 + (1260 - 720) / 2, 1200},
+                    {"Net", 2790 + (1260 - 360) / 2, 960},
+                    {"sales", 2790 + (1260 - 600) / 2, 1200},
+                    {"Commission", 4050 + (1260 - 1200) / 2, 1080},
+                    {"Cash and", 5310 + (1260 - 960) / 2, 960},
+                    {"cheque", 5310 + (1260 - 720) / 2, 1200},
+                    {"Pay in", 6570 + (1260 - 720) / 2, 1080},
                     {"No", 960 + (570 - 240) / 2, 1080}};
     for (const Head& h : expected)
         EXPECT_TRUE(p.has("text '" + std::string(h.text) + "' " + std::to_string(h.x) + "," + std::to_string(h.y)))
             << h.text;
-    EXPECT_TRUE(p.has("line 960,960-12930,960 w3"));
-    EXPECT_TRUE(p.has("line 960,1440-12930,1440 w1"));
+    EXPECT_TRUE(p.has("line 960,960-14130,960 w3"));
+    EXPECT_TRUE(p.has("line 960,1440-14130,1440 w1"));
     EXPECT_TRUE(p.has("text ' 100' 960,1440"));
     // Each page repeats the grown header; all 80 rows are printed.
     EXPECT_EQ(p.count("text 'drawer'"), p.pages);
