@@ -181,6 +181,22 @@ void fitCategoryLabels(BarChart& b)
     const double perLabel = n > 0 ? double(plot) / n : plot;
     const bool level = widest + 4 <= perLabel;
     const int step = level ? 1 : std::max(1, static_cast<int>(std::ceil((fm.height() + 2) / perLabel)));
+    // As many value steps as the plot's height holds with a line between
+    // their labels (the title and the row labels take their share).
+    const auto values = chart->axes(Qt::Vertical);
+    if (auto* y = values.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(values.first())) {
+        const int title = chart->title().isEmpty() ? 0 : QFontMetrics(chart->titleFont()).height() + 8;
+        const int height = b.view->height() - title - (level ? fm.height() : widest) - 24;
+        const int ticks = std::clamp(height / (2 * fm.height()) + 1, 2, 5);
+        if (b.view->property("ValueTicks").toInt() != ticks) {
+            b.view->setProperty("ValueTicks", ticks);
+            // Round steps (0, 500, 1000 rather than 749.5) from the values' own range.
+            const QPointF range = b.view->property("ValueRange").toPointF();
+            y->setRange(range.x(), range.y());
+            y->setTickCount(ticks);
+            y->applyNiceNumbers();
+        }
+    }
     if (b.view->property("LabelStep").toInt() == step && x->count() > 0)
         return;
     for (const QString& l : x->categoriesLabels())
@@ -295,13 +311,12 @@ void render(BarChart& b)
     auto* y = new QValueAxis;
     y->setLabelsFont(font);
     y->setLabelFormat(QStringLiteral("%g"));
+    y->setTruncateLabels(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
     x->setRange(-0.5, std::max<qsizetype>(1, b.rowLabels.size()) - 0.5);
-    fitCategoryLabels(b);
-    // Round steps on the value axis (0, 500, 1000 rather than 749.5).
     double lo = 0, hi = 0;
     for (double v : vals) {
         lo = std::min(lo, v);
@@ -309,10 +324,11 @@ void render(BarChart& b)
     }
     if (hi <= lo)
         hi = lo + 1;
-    y->setRange(lo, hi);
-    y->applyNiceNumbers();
+    b.view->setProperty("ValueRange", QPointF(lo, hi));
+    b.view->setProperty("ValueTicks", 0);  // the fitting sets range and steps
     if (!b.title.isEmpty())
         chart->setTitle(b.title);
+    fitCategoryLabels(b);
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignRight);
     b.view->setProperty("ChartType", b.type);
