@@ -77,7 +77,7 @@ wait_for() {
     done
     return 1
 }
-result_is() { [ "$(tr -d '\r' < "$1" 2> /dev/null)" = "$2" ]; }
+result_is() { [ "$(tr -d '\r' 2> /dev/null < "$1")" = "$2" ]; }
 in_log() { grep -qF -- "$2" "$1"; }
 # A folder in Windows form (drive C: is /).
 win() { printf 'C:%s' "$(printf '%s' "$1" | tr / '\\')"; }

@@ -20,10 +20,9 @@ settings=${KAVORA_PLATFORM_INI:-${XDG_CONFIG_HOME:-$HOME/.config}/kavora/platfor
 # case); nothing when it is not set.
 com1_value() {
   [ -f "$1" ] || return 0
-  awk 'BEGIN { IGNORECASE = 1 }
-       /^[ \t]*\[/ { s = $0; gsub(/^[ \t]*\[|\][ \t\r]*$/, "", s); sec = toupper(s); next }
-       sec == "SERIAL" && /^[ \t]*COM1[ \t]*=/ && !done { v = $0; sub(/^[^=]*=[ \t]*/, "", v);
-                                                         gsub(/[ \t\r]+$/, "", v); done = 1 }
+  awk '/^[ \t]*\[/ { s = $0; gsub(/^[ \t]*\[|\][ \t\r]*$/, "", s); sec = toupper(s); next }
+       sec == "SERIAL" && toupper($0) ~ /^[ \t]*COM1[ \t]*=/ && !done { v = $0; sub(/^[^=]*=[ \t]*/, "", v);
+                                                                      gsub(/[ \t\r]+$/, "", v); done = 1 }
        END { if (v != "") print v }' "$1"
 }
 

@@ -64,7 +64,7 @@ err=$b/stage/Communicator/error.txt
 setsid bash "$src/tools/run-kavora.sh" "$b" > "$b/run1.out" 2>&1 &
 first=$!
 for _ in $(seq 600); do [ -f "$err" ] && break; sleep 0.1; done
-[ "$(tr -d '\r' < "$err" 2> /dev/null)" = 151 ] || fail "two: the first run has no result 151"
+[ "$(tr -d '\r' 2> /dev/null < "$err")" = 151 ] || fail "two: the first run has no result 151"
 rm -f "$err"
 printf 'box OK\n' > "$tmp/refused.script"
 KAVORA_UI_SCRIPT_KAVORA=$tmp/refused.script setsid bash "$src/tools/run-kavora.sh" "$b" > "$b/run2.out" 2>&1 &
@@ -80,7 +80,7 @@ W="C:$(printf '%s' "$tmp/work" | tr / '\\')"
 printf '1,1,1,1,%s\\MELTRIN.LOG\r\n/99-00/;%s\\status\r\n' "$W" "$W" > "$tmp/work/status.cmd"
 KAVORA_PLATFORM_INI=${sessions[0]}/platform.ini timeout -s KILL 120 \
   "$b/stage/Communicator/communicator" /p "$W\\status.cmd" 2> "$tmp/work/status.err"
-[ "$(tr -d '\r' < "$err" 2> /dev/null)" = 151 ] || fail "two: the first session's status run: $(cat "$tmp/work/status.err")"
+[ "$(tr -d '\r' 2> /dev/null < "$err")" = 151 ] || fail "two: the first session's status run: $(cat "$tmp/work/status.err")"
 [ -s "$tmp/work/status.DAT" ] || fail "two: no status.DAT"
 kavora=$(pgrep -P "$first" -x kavora)
 [ -n "$kavora" ] || fail "two: the first kavora is gone"
