@@ -56,12 +56,13 @@ test: deps
 	cd $(SAN) && ctest -j $(JOBS) --output-on-failure -LE e2e
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
-# Only what the installation folder holds; a new tree is configured without
-# the tests (their packages may be missing).
+# What the installation folder holds and the tools `make run` and
+# `make register` start beside it (the register simulator, platcli); a new
+# tree is configured without the tests (their packages may be missing).
 build-installation:
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DKV_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target kv_installation
+	cmake --build $(BUILD) -j $(JOBS) --target kv_installation ecrsim platcli
 
 stage: build-installation
 	bash tools/stage-sync.sh $(BUILD)/install $(STAGE) $(BUILD)/install.manifest
@@ -70,9 +71,9 @@ run: deps-run
 	$(MAKE) stage
 	bash tools/run-kavora.sh $(BUILD)
 
-# The register simulator on a pseudo-terminal as COM1, until Ctrl-C.
+# The register simulator on a pseudo-terminal as COM1, until Ctrl-C; the
+# platform settings are put back as they were when it ends.
 register: stage
-	cmake --build $(BUILD) -j $(JOBS) --target ecrsim platcli
 	bash tools/register.sh $(BUILD) $(STAGE)
 
 # The end-to-end tests and those that read a pseudo-terminal or a socket,

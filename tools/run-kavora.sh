@@ -3,8 +3,10 @@
 # kavora talks to the register as soon as its first window opens. When the
 # platform settings in use map no COM1, the register simulator stands in on
 # COM1 for this run: ecrsim on a pseudo-terminal over <build>/ecr-memory
-# (seeded from tools/ecrsim/memory when missing), a copy of the settings with
-# [Serial] COM1 and [ModemLines] COM1 added, ended once kavora has ended.
+# (seeded from tools/ecrsim/memory when missing), with a copy of the settings
+# that adds [Serial] COM1 and [ModemLines] COM1, ended once kavora has ended.
+# The copy, the modem-lines file and the simulator belong to this run alone,
+# so a second run (whose kavora is refused) leaves the first one working.
 # REGISTER=none, or COM1 already mapped, starts kavora as it is.
 set -uo pipefail
 build=${1:-build}
@@ -14,17 +16,24 @@ stage=$build/stage
 tools=$build/bin
 settings=${KAVORA_PLATFORM_INI:-${XDG_CONFIG_HOME:-$HOME/.config}/kavora/platform.ini}
 
-# [Serial] COM1 set in the settings file (names without regard to case).
-com1_mapped() {
-  [ -f "$1" ] || return 1
-  awk 'BEGIN { IGNORECASE = 1 }
-       /^[ \t]*\[/ { s = $0; gsub(/^[ \t]*\[|\][ \t\r]*$/, "", s); sec = toupper(s); next }
-       sec == "SERIAL" && /^[ \t]*COM1[ \t]*=/ { v = $0; sub(/^[^=]*=[ \t]*/, "", v); gsub(/[ \t\r]+$/, "", v);
-                                                if (v != "") found = 1 }
-       END { exit found ? 0 : 1 }' "$1"
+# The value of [Serial] COM1 in the settings file (names without regard to
+# case); nothing when it is not set.
+com1_value() {
+  [ -f "$1" ] || return 0
+  awk '/^[ \t]*\[/ { s = $0; gsub(/^[ \t]*\[|\][ \t\r]*$/, "", s); sec = toupper(s); next }
+       sec == "SERIAL" && toupper($0) ~ /^[ \t]*COM1[ \t]*=/ && !done { v = $0; sub(/^[^=]*=[ \t]*/, "", v);
+                                                                      gsub(/[ \t\r]+$/, "", v); done = 1 }
+       END { if (v != "") print v }' "$1"
 }
 
-if [ "${REGISTER:-}" = none ] || com1_mapped "$settings"; then
+com1=$(com1_value "$settings")
+if [ "${REGISTER:-}" = none ] || [ -n "$com1" ]; then
+  # A COM1 left behind by a simulator that was killed names a
+  # pseudo-terminal that is gone: every transfer would fail.
+  if [ -n "$com1" ] && [ ! -e "$com1" ]; then
+    echo "run-kavora: COM1 is mapped to $com1, which does not exist: change or remove the key COM1" \
+      "in the section [Serial] of $settings (with no COM1, make run starts the register simulator)." >&2
+  fi
   cd "$stage" && exec ./kavora
 fi
 
@@ -32,15 +41,18 @@ memory=$build/ecr-memory
 if [ ! -d "$memory" ]; then
   cp -r "$here/ecrsim/memory" "$memory" || exit 1
 fi
-out=$build/ecrsim.out
-"$tools/ecrsim" --memory "$memory" > "$out" 2> "$build/ecrsim.err" &
+session=$(mktemp -d "$build/run-session.XXXXXX") || exit 1
+out=$session/ecrsim.out
+"$tools/ecrsim" --memory "$memory" --lines "$session/lines" > "$out" 2> "$session/ecrsim.err" &
 sim=$!
 stop_sim() {
   kill -TERM "$sim" 2> /dev/null
   wait "$sim" 2> /dev/null
+  rm -rf "$session"
 }
 trap stop_sim EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 slave='' lines=''
 for _ in $(seq 100); do
@@ -51,13 +63,25 @@ for _ in $(seq 100); do
 done
 if [ -z "$slave" ]; then
   echo "run-kavora: the register simulator did not start:" >&2
-  cat "$build/ecrsim.err" >&2
+  cat "$session/ecrsim.err" >&2
   exit 1
 fi
 
-ini=$build/stage-platform.ini
+ini=$session/platform.ini
 if [ -f "$settings" ]; then cp "$settings" "$ini"; else : > "$ini"; fi
 "$tools/platcli" ini-set "$ini" Serial COM1 "$slave" > /dev/null &&
   "$tools/platcli" ini-set "$ini" ModemLines COM1 "file:$lines" > /dev/null || exit 1
 echo "run-kavora: the register simulator is on COM1 ($slave)"
-cd "$stage" && KAVORA_PLATFORM_INI=$ini ./kavora
+# kavora in the background, so that a SIGTERM to this script (make passes
+# one on) or a Ctrl-C ends kavora first and then the simulator.
+cd "$stage" || exit 1
+KAVORA_PLATFORM_INI=$ini ./kavora &
+kav=$!
+end_kavora() {
+  kill -TERM "$kav" 2> /dev/null
+  wait "$kav" 2> /dev/null
+  exit "$1"
+}
+trap 'end_kavora 130' INT
+trap 'end_kavora 143' TERM
+wait "$kav"

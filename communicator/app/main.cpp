@@ -11,17 +11,28 @@
 #include "plat/path.h"
 #include "plat/termination.h"
 #include "plat/winmsg_qt.h"
+#include "program/messenger.h"
 #include "program/shared_procs.h"
 #include "services/qt_services.h"
 
 int main(int argc, char** argv)
 {
     plat::init(argc, argv);
-    // A second copy ends at once, writing nothing.
-    auto lock = plat::InstanceLock::tryAcquire("communicator");
-    if (lock.status() == plat::InstanceLock::Status::AlreadyRunning)
-        return 0;
     const std::string tail = plat::commandTail();
+    auto lock = plat::InstanceLock::tryAcquire("communicator");
+    if (lock.status() == plat::InstanceLock::Status::AlreadyRunning) {
+        // A second copy ends at once. A "/p" or "/f" run still leaves its own
+        // result: an older error.txt would otherwise read as this run's.
+        if (!plat::commandTailPresent() || !comm::parseTail(tail).errorFile)
+            return 0;
+        int qargc = 1;
+        QApplication app(qargc, argv);
+        ui::installQtServices();
+        comm::CommState st;
+        st.setProgramFolder(plat::programFolder());
+        comm::Messenger(st).show(comm::kMsgAlreadyRunning, "communicator");
+        return 0;
+    }
     if (!plat::commandTailPresent() || tail.empty())
         return 0;
 

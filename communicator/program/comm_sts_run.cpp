@@ -1,6 +1,8 @@
 #include "program/comm_sts_run.h"
 
+#include "link/cmdfile.h"
 #include "plat/fs.h"
+#include "plat/path.h"
 #include "program/shared_procs.h"
 
 namespace comm {
@@ -139,7 +141,13 @@ void CommStsRun::finish(int message, int statusIndex)
     status = StatusTexts[std::size_t(statusIndex)];
     if (h_.statusChanged)
         h_.statusChanged(status);
-    ini_.messenger().show(message, caption);
+    // The engine adds ".CMD" to a name without one: say which file it missed,
+    // or "plu" beside a saved "plu" reads as a riddle.
+    std::string extra;
+    if (message == cmdfile::kHeaderOpen)
+        extra =
+            "\r" + cmdfile::ResolveCommandPath(toEnginePath(trimBlanks(st_.g_CmdFilePath)), plat::currentDirectory());
+    ini_.messenger().show(message, caption, extra);
     if (h_.restoreMainWindow)
         h_.restoreMainWindow();
     if (h_.busy)

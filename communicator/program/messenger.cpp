@@ -19,7 +19,16 @@ int Messenger::ShowMessage(int number, int style, int style2, std::string_view t
         return -1;
     }
     if (st_.g_ErrorFileMode != -1) {
-        std::fprintf(stderr, "communicator: message %d\n", number);
+        // What goes with the number (the file a run looked for) is only
+        // said here: error.txt holds the number alone.
+        std::string said(extra);
+        for (char& c : said)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        said = kv::trimBlanks(said);
+        if (!said.empty())
+            said = " (" + said + ")";
+        std::fprintf(stderr, "communicator: message %d%s\n", number, said.c_str());
         auto w = plat::writeFileAtomic(errorTxtPath(), std::to_string(number) + "\r\n");
         if (!w) {
             std::fprintf(stderr, "communicator: error.txt not written (system error %u)\n", unsigned(w.error()));

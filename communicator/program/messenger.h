@@ -13,6 +13,8 @@ namespace comm {
 
 constexpr int kRecordSize = 128;
 constexpr int kRecordText = 120;
+// A "/p" or "/f" run refused because another copy of the program runs.
+constexpr int kMsgAlreadyRunning = 115;
 
 class Messenger : public Messages {
 public:

@@ -20,6 +20,16 @@ std::string fileTitleOf(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+std::string withCmdExtension(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    auto cut = path.find_last_of("\\/");
+    if (path.find('.', cut == std::string::npos ? 0 : cut) != std::string::npos)
+        return path;
+    return path + ".cmd";
+}
+
 Program::Program(CommState& s, Profile& profile, LinkApi& l, Sleeper& sl, ui::FileDialogService& d)
     : st(s), messenger(s), ini(profile, messenger), link(l), sleeper(sl), dialogs(d)
 {
@@ -206,7 +216,7 @@ bool Program::LoadCmdFileToText(const std::string& path)
 {
     auto bytes = plat::readFile(path);
     if (!bytes) {
-        messenger.show(8, caption_);
+        messenger.show(8, caption_, "\r" + path);
         return false;
     }
     if (bytes->size() > kMaxCmdBytes) {
@@ -258,6 +268,8 @@ std::string Program::openDialog(bool save, std::string* title)
     req.flags = save ? ui::cdlSaveFlags : ui::cdlOpenFlags;
     req.fileName = dialogFileName;
     req.caption = save ? "Save As" : "Open";
+    if (save)
+        req.defaultExt = "cmd";  // the dialog adds it, and asks before replacing that file
     auto r = dialogs.show(req);
     if (!r.path.empty())
         dialogFileName = r.path;
@@ -329,8 +341,9 @@ void Program::Save(ProgramView& v)
 
 void Program::SaveAs(ProgramView& v)
 {
-    std::string path = openDialog(true, nullptr);
+    std::string path = withCmdExtension(openDialog(true, nullptr));
     if (!path.empty()) {
+        dialogFileName = path;
         st.g_CommandLine = path;
         Save(v);
     }

@@ -104,5 +104,8 @@ private:
 };
 
 std::string fileTitleOf(const std::string& path);
+// A chosen save name without an extension gets ".cmd": the engine looks for
+// NAME.CMD, so a file saved as plain NAME could never run. Empty stays empty.
+std::string withCmdExtension(const std::string& path);
 
 }  // namespace comm

@@ -28,6 +28,7 @@
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
 #include "plat/testing.h"
+#include "program/program.h"
 #include "program/shared_procs.h"
 
 namespace fs = std::filesystem;
@@ -114,6 +115,7 @@ private slots:
     void openThenSaveKeepsEveryByte();
     void cancelledSaveAsStopsTheOpen();
     void untitledSaveAsksForAName();
+    void saveAsWithoutAnExtensionWritesACmdFileThatRuns();
     void wizardKeepsTypedLinesWhateverTheActivationOrder();
 
 private:
@@ -162,6 +164,7 @@ void EditorWindowTest::initTestCase()
         fs::copy_file(staged + "/" + f, p_ + "/" + f);
     fs::copy_file(std::string(std::getenv("KV_TOOL_DIR")) + "/fake_engine", p_ + "/MeltrnRs");
     ::setenv("FAKE_ENGINE_MODE", "answer=0,0,0", 1);
+    ::setenv("FAKE_ENGINE_LOG", (env_->path() + "/engine.log").c_str(), 1);
 
     st_.setProgramFolder(plat::toWindows(p_));
     setIni("Serial Port Information", "ComPortIdx", "1");
@@ -328,6 +331,40 @@ void EditorWindowTest::untitledSaveAsksForAName()
     QCOMPARE(readBytes(native), std::string("/FF-00/\r\n/99-00/"));
     QVERIFY(form_->windowTitle().endsWith(" - UNTITLED.CMD"));
     QVERIFY(!prog_->TextChanged);
+}
+
+// The engine runs NAME.CMD for a name without an extension: a file saved
+// as plain "plu" could never run, so Save As makes it plu.cmd.
+void EditorWindowTest::saveAsWithoutAnExtensionWritesACmdFileThatRuns()
+{
+    form_->editor()->setFocus();
+    QTest::keyClicks(form_->editor(), "000001,1,1,1,C:\\W\\M.LOG");
+    QTest::keyClick(form_->editor(), Qt::Key_Return);
+    QTest::keyClicks(form_->editor(), "/99-00/");
+    fs::create_directories(env_->path() + "/W");
+    const std::string chosen = plat::toWindows(env_->path() + "/W/plu");
+    dialogs_.answer(chosen);
+    form_->action(0, 4)->trigger();  // Save As
+    QCOMPARE(dialogs_.requests().back().defaultExt, std::string("cmd"));
+    const std::string saved = env_->path() + "/W/plu.cmd";
+    QVERIFY(!fs::exists(env_->path() + "/W/plu"));
+    QCOMPARE(readBytes(saved), std::string("000001,1,1,1,C:\\W\\M.LOG\r\n/99-00/"));
+    QVERIFY(form_->windowTitle().endsWith(" - plu.cmd"));
+    QVERIFY(!prog_->TextChanged);
+
+    dialogs_.answer(chosen + ".cmd");
+    form_->action(0, 6)->trigger();  // Open & Comm
+    expectOneBox(151, 64);
+    QVERIFY(readBytes(env_->path() + "/engine.log").find("run path=" + chosen + ".cmd ") != std::string::npos);
+
+    // A dialog that hands back the bare name is given the extension as well.
+    for (const auto& [in, out] :
+         std::vector<std::pair<std::string, std::string>>{{"C:\\W\\plu", "C:\\W\\plu.cmd"},
+                                                          {"C:\\my.dir\\plu", "C:\\my.dir\\plu.cmd"},
+                                                          {"C:\\W\\plu.txt", "C:\\W\\plu.txt"},
+                                                          {"C:\\W\\plu.", "C:\\W\\plu."},
+                                                          {"", ""}})
+        QCOMPARE(comm::withCmdExtension(in), out);
 }
 
 // Typed lines, then the wizard after "No" to the save question, with the

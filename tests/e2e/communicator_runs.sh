@@ -117,7 +117,17 @@ cp "$R/root/W/F1.CMD" "$R/root/W/fdata/pcmd.cmd"
 FAKE_ENGINE_MODE=answer=0,0,0 run 120 /p 'C:/W/fdata/pcmd.cmd'
 expect_error_txt 151
 
-# 11. A second instance ends at once and writes nothing.
+# 13. The engine looks for NAME.CMD: a run that finds no file names the file
+# it looked for (error.txt holds the number only).
+setup noext
+cp "$R/root/W/F1.CMD" "$R/root/W/plu"
+FAKE_ENGINE_MODE=answer=0,2,0 run 120 /p 'C:\W\plu'
+expect_error_txt 2
+grep -qF 'communicator: message 2 (C:\W\plu.CMD)' "$R/stderr" || fail "stderr: $(cat "$R/stderr")"
+
+# 11. A second instance ends at once. A "/p" or "/f" run still reports that
+# it did not run (an older error.txt must not read as its result); a plain
+# run and the editor say nothing.
 setup second
 FAKE_ENGINE_MODE=answer=0,0,0 "$P/communicator" " " 2>"$R/editor.err" &
 EDITOR=$!
@@ -126,12 +136,21 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 cp "$P/MELTRIN.INI" "$R/ini.before"
+printf '151\r\n' >"$P/error.txt"
 start=$(date +%s%N)
 run 120 /p 'C:\W\F1.CMD'
 # It ends by itself rather than running the file; the bound is only against a hang.
 elapsed=$((($(date +%s%N) - start) / 1000000))
 [ "$elapsed" -lt 60000 ] || fail "second instance took ${elapsed} ms"
-[ ! -e "$P/error.txt" ] || fail "error.txt written"
+expect_error_txt 115
+grep -qx 'communicator: message 115' "$R/stderr" || fail "stderr: $(cat "$R/stderr")"
+rm -f "$P/error.txt"
+run 120 /f 'C:\W\F1.CMD'
+expect_error_txt 115
+rm -f "$P/error.txt"
+run 120 'C:\W\F1.CMD'
+run 120 " "
+[ ! -e "$P/error.txt" ] || fail "error.txt written without /p or /f"
 cmp -s "$P/MELTRIN.INI" "$R/ini.before" || fail "MELTRIN.INI changed"
 kill -TERM "$EDITOR"
 wait "$EDITOR" || fail "editor exit $?"

@@ -221,6 +221,25 @@ TEST_F(SerialTest, ModemLinesFromAFile)
     EXPECT_EQ(plat::testing::readAll(path), "DSR=1 CTS=1 DCD=1 DTR=0 RTS=0 \n");
 }
 
+// A second peer starting on the same lines file (a second register
+// simulator) must not pull the file from under the first one's mapping:
+// cutting a mapped file short ends its holder with SIGBUS.
+TEST_F(SerialTest, ALinesFileMadeAgainLeavesTheMappedOneWhole)
+{
+    std::string path = env.path() + "/lines";
+    auto first = plat::LinesFile::create(path, true, true, false);
+    ASSERT_TRUE(first);
+    first->set(plat::LinesFile::kDtrAt, true);
+    auto second = plat::LinesFile::create(path, false, false, true);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(first->valid());
+    EXPECT_TRUE(first->get(plat::LinesFile::kDsrAt));
+    EXPECT_TRUE(first->get(plat::LinesFile::kDtrAt));
+    first->set(plat::LinesFile::kRtsAt, true);  // touches its own copy only
+    EXPECT_EQ(plat::testing::readAll(path), "DSR=0 CTS=0 DCD=1 DTR=0 RTS=0\n");
+    EXPECT_FALSE(second->get(plat::LinesFile::kRtsAt));
+}
+
 TEST_F(SerialTest, HangupOnCloseIsKeptByConfigure)
 {
     auto port = plat::SerialPort::open(1);

@@ -52,5 +52,58 @@ run_case() {   # run_case <name> <REGISTER value> <expected error.txt>
 
 run_case sim "" '151\r\n'
 run_case none none '71\r\n'
+
+# A second run in the same build folder: its kavora is refused and the run
+# ends by itself; the first keeps its simulator and its own settings copy and
+# modem-lines file, so a status run through them still ends in 151.
+b=$tmp/two
+mkdir -p "$b" "$tmp/work"
+cp -r "$KV_INSTALL_DIR" "$b/stage"
+ln -s "$KV_TOOL_DIR" "$b/bin"
+err=$b/stage/Communicator/error.txt
+setsid bash "$src/tools/run-kavora.sh" "$b" > "$b/run1.out" 2>&1 &
+first=$!
+for _ in $(seq 600); do [ -f "$err" ] && break; sleep 0.1; done
+[ "$(tr -d '\r' 2> /dev/null < "$err")" = 151 ] || fail "two: the first run has no result 151"
+rm -f "$err"
+printf 'box OK\n' > "$tmp/refused.script"
+KAVORA_UI_SCRIPT_KAVORA=$tmp/refused.script setsid bash "$src/tools/run-kavora.sh" "$b" > "$b/run2.out" 2>&1 &
+second=$!
+for _ in $(seq 1200); do kill -0 "$second" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$second" 2> /dev/null && fail "two: the second run did not end"
+grep -qF 'The program is already running.' "$b/run2.out" || fail "two: not refused: $(cat "$b/run2.out")"
+[ "$(pgrep -s "$second" | wc -l)" = 0 ] || fail "two: the second run left processes"
+sessions=("$b"/run-session.*)
+[ ${#sessions[@]} = 1 ] && [ -f "${sessions[0]}/platform.ini" ] || fail "two: session folders [${sessions[*]}]"
+[ "$(pgrep -s "$first" -x ecrsim | wc -l)" = 1 ] || fail "two: the first run's simulator is gone"
+W="C:$(printf '%s' "$tmp/work" | tr / '\\')"
+printf '1,1,1,1,%s\\MELTRIN.LOG\r\n/99-00/;%s\\status\r\n' "$W" "$W" > "$tmp/work/status.cmd"
+KAVORA_PLATFORM_INI=${sessions[0]}/platform.ini timeout -s KILL 120 \
+  "$b/stage/Communicator/communicator" /p "$W\\status.cmd" 2> "$tmp/work/status.err"
+[ "$(tr -d '\r' 2> /dev/null < "$err")" = 151 ] || fail "two: the first session's status run: $(cat "$tmp/work/status.err")"
+[ -s "$tmp/work/status.DAT" ] || fail "two: no status.DAT"
+kavora=$(pgrep -P "$first" -x kavora)
+[ -n "$kavora" ] || fail "two: the first kavora is gone"
+kill -TERM "$first"   # as make passes a SIGTERM on: kavora ends, then the simulator
+for _ in $(seq 600); do [ "$(pgrep -s "$first" | wc -l)" = 0 ] && break; sleep 0.1; done
+[ "$(pgrep -s "$first" | wc -l)" = 0 ] || fail "two: processes left after SIGTERM"
+[ -z "$(ls -d "$b"/run-session.* 2> /dev/null)" ] || fail "two: a session folder is left"
+pkill -KILL -s "$first" 2> /dev/null
+
+# COM1 mapped to a device that is gone (a simulator killed with SIGKILL
+# leaves one): the run says so, naming the file and the key.
+b=$tmp/gone
+mkdir -p "$b"
+cp -r "$KV_INSTALL_DIR" "$b/stage"
+ln -s "$KV_TOOL_DIR" "$b/bin"
+printf '[serial]\r\ncom1=/dev/pts/kv-gone\r\n' > "$b/platform.ini"
+KAVORA_PLATFORM_INI=$b/platform.ini setsid bash "$src/tools/run-kavora.sh" "$b" > "$b/run.out" 2>&1 &
+runner=$!
+for _ in $(seq 600); do grep -q 'does not exist' "$b/run.out" && break; sleep 0.1; done
+grep -qF "COM1 is mapped to /dev/pts/kv-gone, which does not exist: change or remove the key COM1 in the section [Serial] of $b/platform.ini" \
+  "$b/run.out" || fail "gone: $(cat "$b/run.out")"
+pkill -TERM -s "$runner" 2> /dev/null
+wait "$runner" 2> /dev/null
+pkill -KILL -s "$runner" 2> /dev/null
 [ $fails = 0 ] && echo ok
 exit $((fails > 0))

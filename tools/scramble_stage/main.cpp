@@ -1,6 +1,9 @@
 // Build-time tool: enciphers files for the installation with the same cipher
 // as libscramble.so and proves each output by deciphering it again.
 //   scramble_stage --key-file <file> --out <folder> <file>...
+// With --decipher it prints the plain bytes of one enciphered file (what a
+// staged INI file holds):
+//   scramble_stage --key-file <file> --decipher <file>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -35,7 +38,9 @@ std::string lowerBaseName(const std::string& path)
 
 int usage()
 {
-    std::fputs("usage: scramble_stage --key-file <file> --out <folder> <file>...\n", stderr);
+    std::fputs("usage: scramble_stage --key-file <file> --out <folder> <file>...\n"
+               "       scramble_stage --key-file <file> --decipher <file>\n",
+               stderr);
     return 2;
 }
 
@@ -43,7 +48,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::string keyFile, outDir;
+    std::string keyFile, outDir, decipher;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -51,17 +56,29 @@ int main(int argc, char** argv)
             keyFile = argv[++i];
         else if (a == "--out" && i + 1 < argc)
             outDir = argv[++i];
+        else if (a == "--decipher" && i + 1 < argc)
+            decipher = argv[++i];
         else if (a.rfind("--", 0) == 0)
             return usage();
         else
             inputs.push_back(a);
     }
-    if (keyFile.empty() || outDir.empty())
+    if (keyFile.empty() || (outDir.empty() == decipher.empty()) || (!decipher.empty() && !inputs.empty()))
         return usage();
     auto key = scramble::LoadKeyFile(keyFile);
     if (!key) {
         std::fprintf(stderr, "scramble_stage: %s: not a valid key file\n", keyFile.c_str());
         return 1;
+    }
+    if (!decipher.empty()) {
+        std::string bytes;
+        auto plain = readAll(decipher, bytes) ? scramble::DecipherBytes(*key, bytes) : std::nullopt;
+        if (!plain) {
+            std::fprintf(stderr, "scramble_stage: %s: cannot be read or deciphered\n", decipher.c_str());
+            return 1;
+        }
+        std::fwrite(plain->data(), 1, plain->size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     for (const auto& in : inputs) {
         std::string plain;

@@ -39,7 +39,9 @@ public:
     static constexpr std::size_t kSize = 30;
     static constexpr std::size_t kDsrAt = 4, kCtsAt = 10, kDcdAt = 16, kDtrAt = 22, kRtsAt = 28;
 
-    // Creates (or rewrites) the file with the given peer lines, DTR and RTS 0.
+    // Creates (or replaces, by renaming a new file into place: a process that
+    // has the old one mapped keeps it whole) the file with the given peer
+    // lines, DTR and RTS 0.
     static Result<LinesFile> create(const std::string& path, bool dsr, bool cts, bool dcd);
     // Maps an existing file. A file of another shape still opens (lines read off).
     static Result<LinesFile> open(const std::string& path);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "plat/atomic.h"
 #include "plat/settings.h"
 
 namespace plat {
@@ -76,13 +77,15 @@ Result<LinesFile> LinesFile::create(const std::string& path, bool dsr, bool cts,
     text[kDsrAt] = dsr ? '1' : '0';
     text[kCtsAt] = cts ? '1' : '0';
     text[kDcdAt] = dcd ? '1' : '0';
-    {
-        Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-        if (!fd)
-            return fail(codeFromErrno(errno));
-        if (::ftruncate(fd.get(), 0) != 0 || ::pwrite(fd.get(), text, kSize, 0) != ssize_t(kSize))
-            return fail(codeFromErrno(errno));
-    }
+    // A new file renamed into place: another process may still have the old
+    // one mapped, and cutting a mapped file short kills it (SIGBUS).
+    auto w = AtomicFileWriter::createNative(path);
+    if (!w)
+        return fail(w.error());
+    if (auto r = w->write(std::string_view(text, kSize)); !r)
+        return fail(r.error());
+    if (auto r = w->commit(); !r)
+        return fail(r.error());
     return open(path);
 }
 
