@@ -303,11 +303,23 @@ TEST_F(ProcessTest, ChildGetsNoDescriptorsDefaultSignalsAndTheAskedFolder)
     for (int i = 0; i < 1000 && plat::testing::readAll(out_).find("args=") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    std::vector<std::string> fds;
-    for (auto& e : fs::directory_iterator(proc + "/fd"))
-        fds.push_back(e.path().filename());
-    std::sort(fds.begin(), fds.end());
-    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
+    // The record shows once the child's fclose has written it, a moment before
+    // that close releases the record's own descriptor: wait for that too. A
+    // descriptor leaked at the start never goes, so the bound only ends a hang.
+    auto openFds = [&] {
+        std::vector<std::string> fds;
+        for (auto& e : fs::directory_iterator(proc + "/fd"))
+            fds.push_back(e.path().filename());
+        std::sort(fds.begin(), fds.end());
+        return fds;
+    };
+    const std::vector<std::string> stdOnly{"0", "1", "2"};
+    auto fds = openFds();
+    for (int i = 0; i < 1000 && fds != stdOnly; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fds = openFds();
+    }
+    EXPECT_EQ(fds, stdOnly);
     std::string status = plat::testing::readAll(proc + "/status");
     EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
     // Only the classic signals: the C library itself leaves its two internal
