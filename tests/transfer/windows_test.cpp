@@ -26,6 +26,7 @@
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
+#include "formhost/formhost.h"
 #include "transfer/views.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,57 @@ private slots:
         checkLayout(w);
         in.grab(w, "OpenForm");
         QCOMPARE(in.tenv->OpenForm->logic().selectedOperation(), OpenFormLogic::Operation::None);
+        in.tenv->OpenForm->hide();
+    }
+
+    // Each task is reached by Tab, in order, marked while it has the focus,
+    // and started by Enter (Space does the same) as its click does.
+    void openingWindowByKeyboard()
+    {
+        Install in;
+        in.values.InitialStatusDone = true;
+        int driverLoads = 0;
+        auto driver = std::make_unique<ui::LambdaForm>(QStringLiteral("CrTempForm"));
+        driver->load = [&] { ++driverLoads; };
+        forms().CrTempForm = std::move(driver);
+        forms().CreateCMDForm = nullptr;  // the settings dialog has its own tests
+        QWidget* w = in.tenv->OpenForm->ensureLoaded();
+        w->show();
+        QApplication::setActiveWindow(w);
+        const char* const tasks[] = {"New_ECR_data", "Update_ECR_data", "ComLogoMake", "SettingCOM"};
+        child<QLabel>(in.tenv->OpenForm, tasks[0])->setFocus();
+        for (const char* t : tasks) {
+            auto* l = child<QLabel>(in.tenv->OpenForm, t);
+            QCOMPARE(QApplication::focusWidget(), l);
+            QCOMPARE(l->frameShape(), QFrame::Box);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(l->frameShape(), QFrame::NoFrame);
+        }
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("All_RAM_BoR"));
+
+        struct Case {
+            const char* task;
+            Qt::Key key;
+        };
+        for (const Case& c : {Case{"New_ECR_data", Qt::Key_Return}, Case{"Update_ECR_data", Qt::Key_Space},
+                              Case{"ComLogoMake", Qt::Key_Enter}, Case{"SettingCOM", Qt::Key_Return}}) {
+            driverLoads = 0;
+            in.values.NewDataMode = !in.values.NewDataMode;
+            in.values.ProcMode = 99;
+            in.boxes->clear();
+            auto* l = child<QLabel>(in.tenv->OpenForm, c.task);
+            l->setFocus();
+            QTest::keyClick(l, c.key);
+            const std::string task = c.task;
+            QCOMPARE(driverLoads, task == "New_ECR_data" || task == "Update_ECR_data" ? 1 : 0);
+            if (driverLoads)
+                QCOMPARE(in.values.NewDataMode, task == "New_ECR_data");
+            if (task == "ComLogoMake") {  // no logo maker in the scratch folder: its box says so
+                QCOMPARE(in.boxes->boxes().size(), std::size_t(1));
+                QCOMPARE(in.boxes->boxes()[0].caption, std::string("Can't start Exe"));
+            }
+            QCOMPARE(in.values.ProcMode, task == "SettingCOM" ? 0 : task == "ComLogoMake" ? 99 : 50);
+        }
         in.tenv->OpenForm->hide();
     }
 
