@@ -150,6 +150,7 @@ private slots:
     void conversionWindowDuties();
     void conversionWindowLayout();
     void imageMsgBoxCaptionsCloseAndLayout();
+    void boxesAnswerEnterAndEsc();
     void mtHandOverWithTheRealLibrary();
     void standAloneSendThroughVestro();
     void conversionJobWritesTheDataFile();
@@ -262,13 +263,26 @@ void GlyphexAppTest::machineListAndEntries()
     QCOMPARE(open->entryList()->list(1), QString("Send a logo picture to the register as logo image 2"));
     QCOMPARE(QString::fromStdString(logo::glyphex().HelpFileName), QString("E_M_TW-M880V.hlp"));
     QCOMPARE(logo::glyphex().Machine.DataSize, std::int64_t(72 * 144));
-    // Help opens the machine's page beside the program, when it is there.
+    // Help opens the machine's page beside the program, when it is there;
+    // when the page is missing or nothing can show it, a box names the file.
     ui::RecordingDocumentOpener docs;
+    const std::size_t before = fx.boxes->boxes().size();
+    auto namesThePage = [&](std::size_t boxes) {
+        QCOMPARE(fx.boxes->boxes().size(), boxes);
+        const std::string& text = fx.boxes->boxes().back().text;
+        QVERIFY2(text.find(fx.dir + "/E_M_TW-M880V.htm") != std::string::npos, text.c_str());
+    };
     open->menuHelpContents->trigger();
     QVERIFY(docs.paths().empty());
+    namesThePage(before + 1);
     fs::copy_file(std::string(std::getenv("KV_INSTALL_DIR")) + "/E_M_TW-M880V.htm", fx.dir + "/E_M_TW-M880V.htm");
+    docs.setResult(false);
     open->menuHelpContents->trigger();
-    QCOMPARE(docs.paths(), (std::vector<std::string>{"C:\\KAV\\E_M_TW-M880V.htm"}));
+    namesThePage(before + 2);
+    docs.setResult(true);
+    open->menuHelpContents->trigger();
+    QCOMPARE(fx.boxes->boxes().size(), before + 2);
+    QCOMPARE(docs.paths(), (std::vector<std::string>{"C:\\KAV\\E_M_TW-M880V.htm", "C:\\KAV\\E_M_TW-M880V.htm"}));
 
     // No NUM: both lists empty and OK does nothing.
     auto& about = logo::forms().AboutForm;
@@ -325,14 +339,14 @@ void GlyphexAppTest::conversionWindowDuties()
         bool sendEnabled;
     } cases[] = {
         {"100.0", "0", false, "Print duty: 100.000%",
-         "The print duty is too high [at 100.000%]\rThe limit is 30%\rUse a picture with less black.\r", false},
+         "The print duty is too high. [Duty 100.000%]\rLimit: 30%\rUse a picture with less black.\r", false},
         {"100.5", "0", true, "", nullptr, false},
         {"30.0", "0", false, "Print duty: 30.000%", nullptr, true},
         {"12.3456", "0", false, "Print duty: 12.346%", nullptr, true},
         {"10.5", "2", false, "Print duty: 10.500%",
          "The picture is larger than the logo and was cut.\rUse a smaller picture.\r", false},
         {"31.0", "0", false, "Print duty: 31.000%",
-         "The print duty is too high [at 31.000%]\rThe limit is 30%\rUse a picture with less black.\r", false},
+         "The print duty is too high. [Duty 31.000%]\rLimit: 30%\rUse a picture with less black.\r", false},
     };
     for (const auto& c : cases) {
         Fixture fx;
@@ -460,6 +474,36 @@ void GlyphexAppTest::imageMsgBoxCaptionsCloseAndLayout()
     views.showImageMsgBox(20);
     QCOMPARE(r.height, 840.0 + 375.0);
     QCOMPARE(b0.top, (720.0 - 375.0) / 2);
+}
+
+// Enter is Continue (or OK), Esc is Cancel, wherever the focus is.
+void GlyphexAppTest::boxesAnswerEnterAndEsc()
+{
+    Fixture fx;
+    fx.start("x");
+    auto& g = logo::glyphex();
+    g.LogoSlot = 1;
+    g.ImageLogoNum = 1;
+    auto* box = logo::forms().ImageMsgBox.get();
+    Qt::Key key = Qt::Key_Return;
+    QObject::connect(box, &ui::FormHost::activated, box, [&] {
+        QTimer::singleShot(0, box, [&] {
+            if (box->isLoaded())
+                QTest::keyClick((*box->Label1)[0], key);
+        });
+    });
+    logo::QtJobViews views;
+    struct Case {
+        int type;
+        Qt::Key key;
+        bool confirmed;
+    };
+    for (const Case& c : {Case{10, Qt::Key_Return, true}, Case{10, Qt::Key_Enter, true},
+                          Case{10, Qt::Key_Escape, false}, Case{1, Qt::Key_Return, true}}) {
+        key = c.key;
+        QCOMPARE(views.showImageMsgBox(c.type), c.confirmed);
+        QVERIFY(!box->isLoaded());
+    }
 }
 
 void GlyphexAppTest::mtHandOverWithTheRealLibrary()

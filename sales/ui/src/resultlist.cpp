@@ -13,6 +13,7 @@
 #include "docopen/docopen.h"
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"
+#include "kavora/docbox.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "sales/sales_views.h"
@@ -92,7 +93,8 @@ QWidget* ResultULSalesWindow::createWidget()
     link->setForeColor(kLinkColor);
     link->setMouseTracking(true);
     link->installEventFilter(this);
-    QObject::connect(link, &ui::VbLabel::click, this, [] { (void)ui::openDocument(plat::currentDirectory()); });
+    // The folder of the report files; a box names it when nothing can show it.
+    QObject::connect(link, &ui::VbLabel::click, this, [] { OpenDocumentOrName(plat::currentDirectory(), 221); });
     add(w, "lblDateOfReport", "..Date of Report..:", 360, 1920, 1800, 300);
     add(w, "lblEcrDate", "", 2280, 1920, 2520, 300);
     add(w, "lblTime", ".HH:MM.", 4920, 1920, 900, 300);

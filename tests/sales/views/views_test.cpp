@@ -35,6 +35,7 @@
 #include "kavora/startup.h"
 #include "msgbox/qt_msgbox.h"
 #include "plaintext/plaintext.h"
+#include "plat/ansi.h"
 #include "plat/path.h"
 #include "twips/twips.h"
 #include "vbcheckbox/vbcheckbox.h"
@@ -308,9 +309,18 @@ private slots:
         QVERIFY(QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05\\") ||
                 QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05"));
 
+        // Nothing on the desktop shows the folder: a box names it.
+        s.fx.docs->setResult(false);
+        s.fx.boxes->answer(ui::vbOK);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(s.boxes().size(), size_t(1));
+        const auto folder = plat::toNative(plat::currentDirectory());
+        QVERIFY(folder);
+        QVERIFY2(s.boxes()[0].text.find(plat::ansi::fromUtf8(*folder)) != std::string::npos, s.boxes()[0].text.c_str());
+        s.fx.boxes->clear();
+
         // Help of the list: salestop.htm of the program folder; when nothing
         // opens it, a box names the file.
-        s.fx.docs->setResult(false);
         s.fx.boxes->answer(ui::vbOK);
         s.listButton("cmdHelp")->click();
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
@@ -807,6 +817,19 @@ private slots:
         s.listButton("CmdBack")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.tree()->isVisible(), 5000);
         QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QString("y2005_m02_d18_t14:30"));
+
+        // By the keys alone: a day, the arrow down to its last time, Enter.
+        clickItem("y2005_m02_d18");
+        tree->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QString("y2005_m02_d18_t14:30"));
+        QCOMPARE(view->toolTip(), ui::plainToolTipText("Click to start"));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        QCOMPARE(s.salesWidget()->property("strSalesTime").toString(), QString("14_30"));
+        s.listButton("CmdBack")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.tree()->isVisible(), 5000);
 
         // The plain file named like a time folder: the warning, the tree goes.
         clickItem("y2005_m02_d18_t09:00");
