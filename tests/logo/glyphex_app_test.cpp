@@ -21,7 +21,9 @@
 #include "logo/layout.h"
 #include "logo/picturelib.h"
 #include "logo/windows.h"
+#include "layout_check.h"
 #include "msgbox/msgbox.h"
+#include "placement/placement.h"
 #include "pictures.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
@@ -254,6 +256,8 @@ void GlyphexAppTest::machineListAndEntries()
     fx.start("x");
     auto* open = logo::forms().OpenForm.get();
     grab(open->widget(), "OpenForm");
+    const QStringList faults = layoutcheck::faults(open->widget());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     QCOMPARE(open->MachineNameCombo->listCount(), 2);
     QCOMPARE(open->MachineNameCombo->list(0), QString("RQ-K517V"));
     QCOMPARE(open->MachineNameCombo->text(), QString("RQ-K517V"));
@@ -439,7 +443,13 @@ void GlyphexAppTest::imageMsgBoxCaptionsCloseAndLayout()
     QString caption;
     std::vector<bool> visible;
     ui::twips::TwipsRect r, b0;
+    QStringList faults;
+    bool titleShown = true;
     QObject::connect(box, &ui::FormHost::activated, box, [&] {
+        // A box whose lines are all empty holds no text to cut.
+        if (g.WindowType != 20)
+            faults += layoutcheck::faults(box->widget());
+        titleShown = titleShown && ui::titleWidthPixels(*box->widget()) <= box->widget()->width();
         caption = box->widget()->windowTitle();
         visible = {(*box->Command1)[0]->isVisible(), (*box->Command1)[1]->isVisible()};
         r = ui::twips::twipsRect(box->widget());
@@ -474,6 +484,9 @@ void GlyphexAppTest::imageMsgBoxCaptionsCloseAndLayout()
     views.showImageMsgBox(20);
     QCOMPARE(r.height, 840.0 + 375.0);
     QCOMPARE(b0.top, (720.0 - 375.0) / 2);
+    // The whole title shows, and nothing in the box is cut or overlaps.
+    QVERIFY(titleShown);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 }
 
 // Enter is Continue (or OK), Esc is Cancel, wherever the focus is.

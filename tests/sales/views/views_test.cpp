@@ -23,6 +23,7 @@
 #include <set>
 
 #include "app_fixture.h"
+#include "layout_check.h"
 #include "colordlg/colordlg.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/kavoraini.h"
@@ -289,9 +290,19 @@ private slots:
         QVERIFY(s.listLabel("lblX2Hyphen_1")->isVisible());
         QVERIFY(s.listLabel("lblX2Hyphen_4")->isVisible());
         s.listW()->grab().save(outDir() + "/resultlist-k516u.png");
+        // "(X1)" and "(X2)" lie inside their coloured headings; nothing is cut
+        // or overlaps.
+        for (const char* x : {"lblX1", "lblX2"}) {
+            ui::VbLabel* l = s.listLabel(x);
+            QVERIFY(l->isVisible());
+            QVERIFY(l->parentWidget()->rect().contains(l->geometry()));
+            QCOMPARE(l->backColor(), static_cast<ui::VbLabel*>(l->parentWidget())->backColor());
+        }
+        const QStringList faults = layoutcheck::faults(s.listW());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 
         ui::VbLabel* link = s.listLabel("lblBrowsingFile");
-        QCOMPARE(link->foreColor(), QColor(128, 128, 255));
+        QCOMPARE(link->foreColor(), QColor(48, 48, 200));
         QMouseEvent overLink(QEvent::MouseMove, QPointF(5, 5), link->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
         QVERIFY(link->hasMouseTracking());
@@ -303,7 +314,7 @@ private slots:
         QMouseEvent overWindow(QEvent::MouseMove, QPointF(3, 3), s.listW()->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
                                Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(s.listW(), &overWindow);
-        QCOMPARE(link->foreColor(), QColor(128, 128, 255));
+        QCOMPARE(link->foreColor(), QColor(48, 48, 200));
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(s.fx.docs->paths().back(), plat::currentDirectory());
         QVERIFY(QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05\\") ||
