@@ -84,6 +84,7 @@ TEST(DesktopViewer, AnEntryCountsOnlyWhenItsProgramRuns)
         {"entry hidden", "files", "Hidden=true\n", true, true, false},
         {"TryExec missing", "files", "TryExec=absent\n", true, true, false},
         {"quoted full path", "\"/bin/sh\"", "", false, true, true},
+        {"terminal program, no terminal", "files", "Terminal=true\n", true, true, false},
     };
     for (const Case& c : cases) {
         Desk d;

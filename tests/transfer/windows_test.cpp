@@ -3,6 +3,8 @@
 // fake communication program.
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -471,6 +473,11 @@ private slots:
         // No program: the start fails at the first tick; look before it.
         in.boxes->answerRestWith(ui::vbOK);
         checkLayout(w);
+        // Above the screen's middle, where the communication program's
+        // centred status window does not cover its title or text.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(w->geometry().bottom() + 60 < screen.center().y(),
+                 qPrintable(QStringLiteral("%1 / %2").arg(w->geometry().bottom()).arg(screen.center().y())));
         in.grab(w, "MeltrinWaitForm");
         in.tenv->MeltrinWaitForm->unload();
     }

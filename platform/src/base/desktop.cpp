@@ -96,7 +96,7 @@ bool entryRuns(const std::string& id, const DesktopEnv& e)
             if (!fs::is_regular_file(file, ec))
                 continue;
             // The first entry of that name is the one the desktop uses.
-            std::string exec, tryExec, hidden;
+            std::string exec, tryExec, hidden, terminal;
             for (const auto& [k, v] : groupLines(file, "Desktop Entry")) {
                 if (k == "Exec")
                     exec = v;
@@ -104,9 +104,20 @@ bool entryRuns(const std::string& id, const DesktopEnv& e)
                     tryExec = v;
                 else if (k == "Hidden")
                     hidden = v;
+                else if (k == "Terminal")
+                    terminal = v;
             }
             if (hidden == "true" || (!tryExec.empty() && !programFound(tryExec, e)))
                 return false;
+            // A program for a terminal shows nothing without one.
+            if (terminal == "true") {
+                bool any = false;
+                for (const char* t : {"x-terminal-emulator", "xterm", "gnome-terminal", "konsole", "xfce4-terminal",
+                                      "lxterminal", "mate-terminal", "terminator", "urxvt", "alacritty", "kitty"})
+                    any = any || programFound(t, e);
+                if (!any)
+                    return false;
+            }
             const auto words = splitList(exec, ' ');
             std::string prog = words.empty() ? std::string() : words.front();
             if (prog.size() >= 2 && prog.front() == '"' && prog.back() == '"')
