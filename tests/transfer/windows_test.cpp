@@ -24,6 +24,7 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
+#include "layout_check.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
@@ -146,6 +147,8 @@ private slots:
         QCOMPARE(child<QLabel>(in.tenv->OpenForm, "lblMachine")->text(), QStringLiteral("RQ-K517V"));
         QVERIFY(child<QLabel>(in.tenv->OpenForm, "Update_ECR_data")->text().contains(QStringLiteral("register")));
         checkLayout(w);
+        const QStringList faults = layoutcheck::faults(w);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
         in.grab(w, "OpenForm");
         QCOMPARE(in.tenv->OpenForm->logic().selectedOperation(), OpenFormLogic::Operation::None);
         in.tenv->OpenForm->hide();

@@ -801,6 +801,8 @@ private slots:
         };
         QPushButton* view = find<QPushButton>(s.tree()->widget(), "cmdView");
         s.tree()->widget()->grab().save(outDir() + "/storedsets.png");
+        const QStringList faults = layoutcheck::faults(s.tree()->widget());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
         clickItem("y2005_m02_d18");
         view->click();
         QVERIFY(s.tree()->isVisible());
