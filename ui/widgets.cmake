@@ -26,6 +26,7 @@ if(KV_QT)
             ${_ui}/colordlg/colordlg.cpp ${_ui}/colordlg/colordlg.h
             ${_ui}/cursor/cursor.cpp ${_ui}/cursor/cursor.h
             ${_ui}/form/form.cpp ${_ui}/form/form.h
+            ${_ui}/form/dialogkeys.cpp ${_ui}/form/dialogkeys.h
             ${_ui}/services/qt_services.cpp ${_ui}/services/qt_services.h
     PUBLIC_INCLUDES ${_ui}
     LIBS kv_ui_msgbox kv_vb kv_platform_qt Qt6::Widgets)

@@ -59,6 +59,9 @@ DialerView::DialerView(Program& prog, Clock& clock, std::function<void()> runSta
         connect(cmdNo_[i], &QPushButton::clicked, this, [this, i] { typeKey(i); });
     }
     left->addLayout(pad);
+    // The shortcut list is the taller column: the spare height goes below the
+    // pad, so the number's caption stays right above its box.
+    left->addStretch(1);
     outer->addLayout(left);
     frmShortCut_ = new QGroupBox(this);
     frmShortCut_->setObjectName("frmShortCut");

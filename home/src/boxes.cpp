@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "form/dialogkeys.h"
 #include "kavora/app.h"
 #include "home/homelogic.h"
 #include "kavora/mssage.h"
@@ -35,6 +36,7 @@ QWidget* AboutFormWindow::createWidget()
     ok->setDefault(true);
     ok->setAutoDefault(true);
     QObject::connect(ok, &QPushButton::clicked, this, [this] { unload(); });
+    ui::form::setDialogKeys(s.window, ok, ok);
     return s.window;
 }
 

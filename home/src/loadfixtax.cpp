@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "form/dialogkeys.h"
 #include "home/fixtax.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
@@ -45,6 +46,7 @@ QWidget* LoadFixTaxWindow::createWidget()
     connect(list2, &QListWidget::currentRowChanged, this, [this] { rateClick(); });
     connect(apply, &QPushButton::clicked, this, [this] { applyClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { unload(); });
+    ui::form::setDialogKeys(s.window, apply, cancel);
     return s.window;
 }
 

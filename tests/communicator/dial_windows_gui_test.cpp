@@ -16,6 +16,7 @@
 
 #include "windows/dial_windows.h"
 #include "fake_link.h"
+#include "layout_check.h"
 #include "modemsim.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
@@ -465,6 +466,18 @@ void DialWindowsTest::dialPadCaptionsTypeWhatTheySay()
     for (const char* c : {"2", "3", "1"})
         QTest::mouseClick(captioned(c), Qt::LeftButton);
     QCOMPARE(dialBox->text(), QString("231"));
+
+    // The number's caption stands right above its box, however tall the
+    // shortcut list makes the window; nothing is cut or overlaps.
+    auto* caption = child<QLabel>(&d, "lblTelNo");
+    const int gap = dialBox->geometry().top() - caption->geometry().bottom();
+    QVERIFY2(gap >= 0 && gap <= 12, qPrintable(QString::number(gap)));
+    const QStringList faults = layoutcheck::faults(&d);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    if (const char* out = std::getenv("KV_TEST_TMP")) {
+        QDir().mkpath(QString::fromLocal8Bit(out));
+        d.grab().save(QString::fromLocal8Bit(out) + "/DialPad.png");
+    }
     d.reject();
 }
 

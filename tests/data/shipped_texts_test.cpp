@@ -48,7 +48,7 @@ TEST_F(ShippedTexts, SharedKeysHaveOneWording)
         {"Print Dialog", "ng_title", "Print"},
         {"Communication Wait Dialog", "CommLabel", "Communicating with the register..."},
         {"Communication Wait Dialog", "sub_mes5", "Check the cable and that the register is switched on."},
-        {"Load/Save", "Title", "Choose a task:"},
+        {"Load/Save", "Title", "Tasks for the register"},
         {"Image Dialog", "mes1", "Logo preview"},
         {"Image Confirm Dialog", "mes1", "Next, choose the picture (BMP or PCX) for the logo."},
     };

@@ -21,7 +21,9 @@
 #include "logo/layout.h"
 #include "logo/picturelib.h"
 #include "logo/windows.h"
+#include "layout_check.h"
 #include "msgbox/msgbox.h"
+#include "placement/placement.h"
 #include "pictures.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
@@ -150,6 +152,7 @@ private slots:
     void conversionWindowDuties();
     void conversionWindowLayout();
     void imageMsgBoxCaptionsCloseAndLayout();
+    void boxesAnswerEnterAndEsc();
     void mtHandOverWithTheRealLibrary();
     void standAloneSendThroughVestro();
     void conversionJobWritesTheDataFile();
@@ -253,6 +256,8 @@ void GlyphexAppTest::machineListAndEntries()
     fx.start("x");
     auto* open = logo::forms().OpenForm.get();
     grab(open->widget(), "OpenForm");
+    const QStringList faults = layoutcheck::faults(open->widget());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     QCOMPARE(open->MachineNameCombo->listCount(), 2);
     QCOMPARE(open->MachineNameCombo->list(0), QString("RQ-K517V"));
     QCOMPARE(open->MachineNameCombo->text(), QString("RQ-K517V"));
@@ -262,13 +267,26 @@ void GlyphexAppTest::machineListAndEntries()
     QCOMPARE(open->entryList()->list(1), QString("Send a logo picture to the register as logo image 2"));
     QCOMPARE(QString::fromStdString(logo::glyphex().HelpFileName), QString("E_M_TW-M880V.hlp"));
     QCOMPARE(logo::glyphex().Machine.DataSize, std::int64_t(72 * 144));
-    // Help opens the machine's page beside the program, when it is there.
+    // Help opens the machine's page beside the program, when it is there;
+    // when the page is missing or nothing can show it, a box names the file.
     ui::RecordingDocumentOpener docs;
+    const std::size_t before = fx.boxes->boxes().size();
+    auto namesThePage = [&](std::size_t boxes) {
+        QCOMPARE(fx.boxes->boxes().size(), boxes);
+        const std::string& text = fx.boxes->boxes().back().text;
+        QVERIFY2(text.find(fx.dir + "/E_M_TW-M880V.htm") != std::string::npos, text.c_str());
+    };
     open->menuHelpContents->trigger();
     QVERIFY(docs.paths().empty());
+    namesThePage(before + 1);
     fs::copy_file(std::string(std::getenv("KV_INSTALL_DIR")) + "/E_M_TW-M880V.htm", fx.dir + "/E_M_TW-M880V.htm");
+    docs.setResult(false);
     open->menuHelpContents->trigger();
-    QCOMPARE(docs.paths(), (std::vector<std::string>{"C:\\KAV\\E_M_TW-M880V.htm"}));
+    namesThePage(before + 2);
+    docs.setResult(true);
+    open->menuHelpContents->trigger();
+    QCOMPARE(fx.boxes->boxes().size(), before + 2);
+    QCOMPARE(docs.paths(), (std::vector<std::string>{"C:\\KAV\\E_M_TW-M880V.htm", "C:\\KAV\\E_M_TW-M880V.htm"}));
 
     // No NUM: both lists empty and OK does nothing.
     auto& about = logo::forms().AboutForm;
@@ -325,14 +343,14 @@ void GlyphexAppTest::conversionWindowDuties()
         bool sendEnabled;
     } cases[] = {
         {"100.0", "0", false, "Print duty: 100.000%",
-         "The print duty is too high [at 100.000%]\rThe limit is 30%\rUse a picture with less black.\r", false},
+         "The print duty is too high. [Duty 100.000%]\rLimit: 30%\rUse a picture with less black.\r", false},
         {"100.5", "0", true, "", nullptr, false},
         {"30.0", "0", false, "Print duty: 30.000%", nullptr, true},
         {"12.3456", "0", false, "Print duty: 12.346%", nullptr, true},
         {"10.5", "2", false, "Print duty: 10.500%",
          "The picture is larger than the logo and was cut.\rUse a smaller picture.\r", false},
         {"31.0", "0", false, "Print duty: 31.000%",
-         "The print duty is too high [at 31.000%]\rThe limit is 30%\rUse a picture with less black.\r", false},
+         "The print duty is too high. [Duty 31.000%]\rLimit: 30%\rUse a picture with less black.\r", false},
     };
     for (const auto& c : cases) {
         Fixture fx;
@@ -425,7 +443,13 @@ void GlyphexAppTest::imageMsgBoxCaptionsCloseAndLayout()
     QString caption;
     std::vector<bool> visible;
     ui::twips::TwipsRect r, b0;
+    QStringList faults;
+    bool titleShown = true;
     QObject::connect(box, &ui::FormHost::activated, box, [&] {
+        // A box whose lines are all empty holds no text to cut.
+        if (g.WindowType != 20)
+            faults += layoutcheck::faults(box->widget());
+        titleShown = titleShown && ui::titleWidthPixels(*box->widget()) <= box->widget()->width();
         caption = box->widget()->windowTitle();
         visible = {(*box->Command1)[0]->isVisible(), (*box->Command1)[1]->isVisible()};
         r = ui::twips::twipsRect(box->widget());
@@ -460,6 +484,39 @@ void GlyphexAppTest::imageMsgBoxCaptionsCloseAndLayout()
     views.showImageMsgBox(20);
     QCOMPARE(r.height, 840.0 + 375.0);
     QCOMPARE(b0.top, (720.0 - 375.0) / 2);
+    // The whole title shows, and nothing in the box is cut or overlaps.
+    QVERIFY(titleShown);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+// Enter is Continue (or OK), Esc is Cancel, wherever the focus is.
+void GlyphexAppTest::boxesAnswerEnterAndEsc()
+{
+    Fixture fx;
+    fx.start("x");
+    auto& g = logo::glyphex();
+    g.LogoSlot = 1;
+    g.ImageLogoNum = 1;
+    auto* box = logo::forms().ImageMsgBox.get();
+    Qt::Key key = Qt::Key_Return;
+    QObject::connect(box, &ui::FormHost::activated, box, [&] {
+        QTimer::singleShot(0, box, [&] {
+            if (box->isLoaded())
+                QTest::keyClick((*box->Label1)[0], key);
+        });
+    });
+    logo::QtJobViews views;
+    struct Case {
+        int type;
+        Qt::Key key;
+        bool confirmed;
+    };
+    for (const Case& c : {Case{10, Qt::Key_Return, true}, Case{10, Qt::Key_Enter, true},
+                          Case{10, Qt::Key_Escape, false}, Case{1, Qt::Key_Return, true}}) {
+        key = c.key;
+        QCOMPARE(views.showImageMsgBox(c.type), c.confirmed);
+        QVERIFY(!box->isLoaded());
+    }
 }
 
 void GlyphexAppTest::mtHandOverWithTheRealLibrary()

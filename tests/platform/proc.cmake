@@ -8,3 +8,5 @@ kv_add_unit_test(proc_ansi_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/proc_ansi_test
 kv_add_unit_test(proc_qt_ansi_test QT SOURCES ${CMAKE_CURRENT_LIST_DIR}/proc_qt_ansi_test.cpp
   LIBS kv_platform_qt Qt6::Core)
 kv_add_script_test(proc_mustshow COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/proc_mustshow.sh)
+# Whether the desktop has a program that shows a document.
+kv_add_unit_test(proc_desktop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/proc_desktop_test.cpp LIBS kv_platform)

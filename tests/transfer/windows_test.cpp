@@ -3,6 +3,8 @@
 // fake communication program.
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,10 +24,12 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
+#include "layout_check.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
+#include "formhost/formhost.h"
 #include "transfer/views.h"
 
 namespace fs = std::filesystem;
@@ -143,8 +147,61 @@ private slots:
         QCOMPARE(child<QLabel>(in.tenv->OpenForm, "lblMachine")->text(), QStringLiteral("RQ-K517V"));
         QVERIFY(child<QLabel>(in.tenv->OpenForm, "Update_ECR_data")->text().contains(QStringLiteral("register")));
         checkLayout(w);
+        const QStringList faults = layoutcheck::faults(w);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
         in.grab(w, "OpenForm");
         QCOMPARE(in.tenv->OpenForm->logic().selectedOperation(), OpenFormLogic::Operation::None);
+        in.tenv->OpenForm->hide();
+    }
+
+    // Each task is reached by Tab, in order, marked while it has the focus,
+    // and started by Enter (Space does the same) as its click does.
+    void openingWindowByKeyboard()
+    {
+        Install in;
+        in.values.InitialStatusDone = true;
+        int driverLoads = 0;
+        auto driver = std::make_unique<ui::LambdaForm>(QStringLiteral("CrTempForm"));
+        driver->load = [&] { ++driverLoads; };
+        forms().CrTempForm = std::move(driver);
+        forms().CreateCMDForm = nullptr;  // the settings dialog has its own tests
+        QWidget* w = in.tenv->OpenForm->ensureLoaded();
+        w->show();
+        QApplication::setActiveWindow(w);
+        const char* const tasks[] = {"New_ECR_data", "Update_ECR_data", "ComLogoMake", "SettingCOM"};
+        child<QLabel>(in.tenv->OpenForm, tasks[0])->setFocus();
+        for (const char* t : tasks) {
+            auto* l = child<QLabel>(in.tenv->OpenForm, t);
+            QCOMPARE(QApplication::focusWidget(), l);
+            QCOMPARE(l->frameShape(), QFrame::Box);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(l->frameShape(), QFrame::NoFrame);
+        }
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("All_RAM_BoR"));
+
+        struct Case {
+            const char* task;
+            Qt::Key key;
+        };
+        for (const Case& c : {Case{"New_ECR_data", Qt::Key_Return}, Case{"Update_ECR_data", Qt::Key_Space},
+                              Case{"ComLogoMake", Qt::Key_Enter}, Case{"SettingCOM", Qt::Key_Return}}) {
+            driverLoads = 0;
+            in.values.NewDataMode = !in.values.NewDataMode;
+            in.values.ProcMode = 99;
+            in.boxes->clear();
+            auto* l = child<QLabel>(in.tenv->OpenForm, c.task);
+            l->setFocus();
+            QTest::keyClick(l, c.key);
+            const std::string task = c.task;
+            QCOMPARE(driverLoads, task == "New_ECR_data" || task == "Update_ECR_data" ? 1 : 0);
+            if (driverLoads)
+                QCOMPARE(in.values.NewDataMode, task == "New_ECR_data");
+            if (task == "ComLogoMake") {  // no logo maker in the scratch folder: its box says so
+                QCOMPARE(in.boxes->boxes().size(), std::size_t(1));
+                QCOMPARE(in.boxes->boxes()[0].caption, std::string("Can't start Exe"));
+            }
+            QCOMPARE(in.values.ProcMode, task == "SettingCOM" ? 0 : task == "ComLogoMake" ? 99 : 50);
+        }
         in.tenv->OpenForm->hide();
     }
 
@@ -419,6 +476,11 @@ private slots:
         // No program: the start fails at the first tick; look before it.
         in.boxes->answerRestWith(ui::vbOK);
         checkLayout(w);
+        // Above the screen's middle, where the communication program's
+        // centred status window does not cover its title or text.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(w->geometry().bottom() + 60 < screen.center().y(),
+                 qPrintable(QStringLiteral("%1 / %2").arg(w->geometry().bottom()).arg(screen.center().y())));
         in.grab(w, "MeltrinWaitForm");
         in.tenv->MeltrinWaitForm->unload();
     }

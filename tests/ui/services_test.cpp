@@ -305,6 +305,57 @@ private slots:
         ui::QtDocumentOpener qt;
         ui::setDocumentOpener(&qt);
         const QString root = QString::fromStdString(env_->path());
+        // A desktop of the test's own: a launcher, and first no program for
+        // pages or folders, so nothing is handed over.
+        const QString desk = root + "/desktop";
+        QDir().mkpath(desk + "/bin");
+        QDir().mkpath(desk + "/data/applications");
+        auto program = [&](const QString& name) {
+            QFile f(desk + "/bin/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        program("xdg-open");
+        // The variables come back however the function ends.
+        struct Restore {
+            const char* names[6] = {"PATH",   "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                                    "BROWSER"};
+            QByteArray saved[6];
+            bool had[6] = {};
+            Restore()
+            {
+                for (int i = 0; i < 6; ++i) {
+                    had[i] = qEnvironmentVariableIsSet(names[i]);
+                    saved[i] = qgetenv(names[i]);
+                }
+            }
+            ~Restore()
+            {
+                for (int i = 0; i < 6; ++i)
+                    if (had[i])
+                        qputenv(names[i], saved[i]);
+                    else
+                        qunsetenv(names[i]);
+            }
+        } restore;
+        qputenv("PATH", (desk + "/bin").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (desk + "/data").toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", (desk + "/data").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (desk + "/config").toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", (desk + "/config").toLocal8Bit());
+        qunsetenv("BROWSER");
+        QVERIFY(!ui::openDocument("C:\\KAVTEST\\index.htm"));
+        QVERIFY(!ui::openDocument("c:\\kavtest\\LOGO"));
+        QVERIFY(probe.urls.isEmpty());
+        // A program for both: they go to the desktop as file URLs.
+        program("view");
+        QFile entry(desk + "/data/applications/view.desktop");
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write(
+            "[Desktop Entry]\nType=Application\nName=View\nExec=view %U\nMimeType=text/html;inode/directory;\n");
+        entry.close();
         QVERIFY(ui::openDocument("C:\\KAVTEST\\index.htm"));
         QVERIFY(ui::openDocument("c:\\kavtest\\LOGO"));
         QVERIFY(!ui::openDocument("C:\\KAVTEST\\missing.htm"));

@@ -11,6 +11,7 @@
 
 #include "logo/logodata.h"
 #include "msgbox/msgbox.h"
+#include "placement/placement.h"
 #include "services/qt_services.h"
 #include "plat/fs.h"
 #include "plat/init.h"
@@ -41,6 +42,9 @@ void waitWithWindow(plat::Process& proc, int limitSeconds)
     auto* label = new QLabel("Sending the logo to the register...", &window);
     label->setObjectName("Label1");
     layout->addWidget(label);
+    // In the middle of the screen, as the other windows of the suite open.
+    window.adjustSize();
+    ui::CenterForm(window);
     window.show();
 
     QElapsedTimer clock;

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <string>
 
+#include "form/dialogkeys.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
@@ -60,6 +61,7 @@ void CommSettingsControls::createButtons(int buttonTop)
     cancel_ = new QPushButton(QStringLiteral("Cancel"), w_);
     cancel_->setObjectName(QStringLiteral("comCancel"));
     cancel_->setGeometry(ui::form::pixelRect(2880, buttonTop, 1200, 420));
+    ui::form::setDialogKeys(w_, ok_, cancel_);
 }
 
 QGroupBox* CommSettingsControls::group(const char* name, const char* caption, QRect r)

@@ -1,3 +1,4 @@
+#include "kavora/docbox.h"
 #include "kavora/mssage.h"
 
 #include <string>
@@ -80,18 +81,20 @@ std::string ButtonCaptionText(std::string_view key, std::string_view currentCapt
     return t == "NULL" ? std::string(currentCaption) : t;
 }
 
-void OpenHelpDocument(std::string_view windowsPath)
+void OpenDocumentOrName(std::string_view windowsPath, std::int32_t message)
 {
     if (ui::openDocument(windowsPath))
         return;
     // The file as the user finds it in his file manager (the box shows cp1252).
     const auto native = plat::toNative(windowsPath);
     const std::string file = native ? plat::ansi::fromUtf8(*native) : std::string(windowsPath);
-    std::string text = GetMessageText(0, 220);
+    std::string text = GetMessageText(0, message);
     if (!text.empty())
         text += "\r\n";
-    ui::msgBox(text + file, ui::vbOKOnly + ui::vbExclamation, GetMessageText(1, 220));
+    ui::msgBox(text + file, ui::vbOKOnly + ui::vbExclamation, GetMessageText(1, message));
 }
+
+void OpenHelpDocument(std::string_view windowsPath) { OpenDocumentOrName(windowsPath, 220); }
 
 std::int32_t AskSaveChanges(std::string_view caption)
 {

@@ -1,6 +1,6 @@
-#include <QKeyEvent>
 #include <QPushButton>
 
+#include "form/dialogkeys.h"
 #include "logo/layout.h"
 #include "logo/windows.h"
 #include "placement/placement.h"
@@ -23,31 +23,14 @@ void setButtonCaption(QPushButton* b, const char* key)
         ui::setButtonText(b, t);
 }
 
-// Esc answers Cancel, as the close box does.
-class BoxWidget : public QWidget {
-public:
-    std::function<void()> escape;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (e->key() == Qt::Key_Escape && escape) {
-            escape();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-};
-
 }  // namespace
 
 ImageMsgBoxForm::ImageMsgBoxForm() : ui::FormHost("ImageMsgBox") {}
 
 QWidget* ImageMsgBoxForm::createWidget()
 {
-    auto* w = new BoxWidget;
+    auto* w = new QWidget;
     w->setObjectName("ImageMsgBox");
-    w->escape = [this] { Command1_Click(1); };
     auto* label = new ui::VbLabel(w);
     label->setAutoSize(true);
     setTwipsRect(label, 120, 120, 4500, 240);
@@ -66,6 +49,9 @@ QWidget* ImageMsgBoxForm::createWidget()
     Command1->onEachElement([this](QPushButton& b, int index) {
         QObject::connect(&b, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
     });
+    // Enter answers the first button (Continue or OK); Esc answers Cancel,
+    // as the close box does.
+    ui::form::setDialogKeys(w, b0, [this] { Command1_Click(1); });
     setTwipsRect(w, 0, 0, 4800, 2400);
     return w;
 }
@@ -127,6 +113,13 @@ void ImageMsgBoxForm::LayoutImageMsgBox()
     (*Command1)[1]->setVisible(l.button1Visible);
     if (l.button1Visible)
         setTwipsRect((*Command1)[1], l.button1Left, l.buttonTop, in.button1Width, in.button0Height);
+    // The window manager draws the title in a wider face than the average
+    // character the layout counts with: widen the box about its middle so
+    // the title is not cut.
+    const int before = w->width();
+    ui::FitTitle(*w);
+    if (const int grown = w->width() - before; grown > 0)
+        setTwipsRect(w, l.left - double(grown / 2) * s.tx, l.top, double(w->width()) * s.tx, l.height);
 }
 
 void ImageMsgBoxForm::Command1_Click(int index)

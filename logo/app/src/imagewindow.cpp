@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "form/dialogkeys.h"
+
 #include "logo/convertjob.h"
 #include "logo/layout.h"
 #include "logo/numbers.h"
@@ -50,6 +52,7 @@ QWidget* ImageWindowForm::createWidget()
     Command1->onEachElement([this](QPushButton& b, int index) {
         QObject::connect(&b, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
     });
+    ui::form::setDialogKeys(w, b0, b1);  // Send (or Save) and Cancel
     Label1 = new ui::VbLabel(w);
     Label1->setObjectName("Label1");
     Label1->setAutoSize(true);

@@ -5,6 +5,7 @@
 #include "logo/app.h"
 #include "logo/windows.h"
 #include "msgbox/msgbox.h"
+#include "plat/ansi.h"
 #include "plat/fs.h"
 #include "plat/instance.h"
 #include "plat/path.h"
@@ -69,8 +70,16 @@ void openHelp(const std::string& helpFileName)
     if (name.size() > 4 && kv::lowerAscii(name.substr(name.size() - 4)) == ".hlp")
         name = name.substr(0, name.size() - 4) + ".htm";
     const std::string path = glyphex().ProgramDir + name;
-    if (plat::exists(path))
-        (void)ui::openDocument(path);
+    if (plat::exists(path) && ui::openDocument(path))
+        return;
+    // Nothing shows it (no page, no browser): the box names the file, so the
+    // user can open it himself.
+    const auto native = plat::toNative(path);
+    const std::string file = native ? plat::ansi::fromUtf8(*native) : path;
+    std::string text = GetMessageText(0, 220);
+    if (!text.empty())
+        text += "\r\n";
+    ui::msgBox(text + file, ui::vbOKOnly + ui::vbExclamation, GetMessageText(1, 220));
 }
 
 bool ConfirmExit() { return ui::msgBox(GetMessageText(0, 7), ui::vbOKCancel, GetMessageText(1, 3)) == ui::vbOK; }

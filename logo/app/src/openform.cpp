@@ -9,6 +9,7 @@
 #include "logo/app.h"
 #include "logo/windows.h"
 #include "filedlg/filedlg.h"
+#include "form/dialogkeys.h"
 #include "placement/placement.h"
 #include "plat/qt_ansi.h"
 #include "kv/text.h"
@@ -129,10 +130,14 @@ QWidget* OpenFormWindow::createWidget()
                 currentChoice = kv::trimBlanks(plat::toAnsi(e->text()));
                 comOK_Click();
             }
+            // Enter in a list is the list's own: it never reaches OK as well.
+            if (key == 13)
+                key = 0;
         };
     });
     QObject::connect(comOK, &QPushButton::clicked, this, [this] { comOK_Click(); });
     QObject::connect(comCancel, &QPushButton::clicked, this, [this] { comCancel_Click(); });
+    ui::form::setDialogKeys(w, comOK, comCancel);
     QObject::connect(menuFileExit, &QAction::triggered, this, [this] { unload(); });
     QObject::connect(menuHelpAbout, &QAction::triggered, this, [] { ShowAboutForm(); });
     QObject::connect(menuHelpContents, &QAction::triggered, this, [] { openHelp(glyphex().HelpFileName); });

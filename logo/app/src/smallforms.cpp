@@ -1,5 +1,7 @@
 #include <QPushButton>
 
+#include "form/dialogkeys.h"
+
 #include "logo/app.h"
 #include "logo/windows.h"
 #include "placement/placement.h"
@@ -60,6 +62,7 @@ QWidget* AboutFormWindow::createWidget()
     setTwipsRect(Label2, 360, 1020, 4680, 255);
     setTwipsRect(Command1, 2040, 1620, 1215, 375);
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { unload(); });
+    ui::form::setDialogKeys(w, Command1, Command1);
     return w;
 }
 

@@ -13,6 +13,7 @@
 #include "docopen/docopen.h"
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"
+#include "kavora/docbox.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "sales/sales_views.h"
@@ -29,7 +30,9 @@ using namespace salesui;
 namespace {
 const QColor kLightGreen(192, 255, 192);
 const QColor kLightCyan(192, 255, 255);
-const QColor kLinkColor(128, 128, 255);
+// Darker than the design's 128, 128, 255, which is too faint to read on
+// the window's grey.
+const QColor kLinkColor(48, 48, 200);
 const QColor kPureRed(255, 0, 0);
 }  // namespace
 
@@ -75,6 +78,9 @@ QWidget* ResultULSalesWindow::createWidget()
     title->setFont(heavy);
     title->setForeColor(Qt::white);
     title->setBackColor(QColor(0, 0, 128));
+    // The banner's text sits in its middle, clear of its left edge.
+    static_cast<QLabel*>(title)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setIndent(ui::twips::toPixels(120));
     auto picture = [&](const char* name, double l, double t, double wd, double h, const QPixmap& pix) {
         auto* im = new QLabel(w);
         im->setObjectName(QString::fromLatin1(name));
@@ -86,13 +92,15 @@ QWidget* ResultULSalesWindow::createWidget()
     // Ends above the report list's frame, which the design's 2055 would reach.
     picture("Image2", 7200, 480, 2250, 1860,
             reportPicture(ui::twips::toPixels(2250) * 9 / 10, ui::twips::toPixels(1860) * 9 / 10));
-    add(w, "lblCaptured", "..Following Sales Report are captured!..", 360, 840, 7455, 450);
+    // Ends short of the picture beside it, which the design's 7455 runs under.
+    add(w, "lblCaptured", "..Following Sales Report are captured!..", 360, 840, 6720, 450);
     picture("Image1", 2880, 1320, 480, 480, folderPicture(ui::twips::toPixels(480)));
     ui::VbLabel* link = add(w, "lblBrowsingFile", ".Is a file list checked?.", 3480, 1320, 3615, 405);
     link->setForeColor(kLinkColor);
     link->setMouseTracking(true);
     link->installEventFilter(this);
-    QObject::connect(link, &ui::VbLabel::click, this, [] { (void)ui::openDocument(plat::currentDirectory()); });
+    // The folder of the report files; a box names it when nothing can show it.
+    QObject::connect(link, &ui::VbLabel::click, this, [] { OpenDocumentOrName(plat::currentDirectory(), 221); });
     add(w, "lblDateOfReport", "..Date of Report..:", 360, 1920, 1800, 300);
     add(w, "lblEcrDate", "", 2280, 1920, 2520, 300);
     add(w, "lblTime", ".HH:MM.", 4920, 1920, 900, 300);
@@ -108,19 +116,28 @@ QWidget* ResultULSalesWindow::createWidget()
     QWidget* f = d.frame;
 
     add(f, "lblTitleOfReport", ".Title of Report.", 120, 480, 2385, 390);
+    // The headings reach down to the first row, so "(X1)" and "(X2)" stand
+    // inside the coloured cells they belong to instead of hanging below them.
+    const double headingHeight = 660;
     auto heading = [&](const char* name, const char* caption, double l, double wd, const QColor& c) {
-        ui::VbLabel* lb = add(f, name, caption, l, 480, wd, 390);
+        ui::VbLabel* lb = add(f, name, caption, l, 480, wd, headingHeight);
         lb->setBackColor(c);
         lb->setAlignment(2);
         lb->setBorderStyle(1);
+        return lb;
     };
     heading("lblRangeX1", ".Range.", 2520, 1575, kLightGreen);
-    heading("lblDaily", ".Daily.", 4110, 1155, kLightGreen);
+    ui::VbLabel* daily = heading("lblDaily", ".Daily.", 4110, 1155, kLightGreen);
     heading("lblRangeX2", ".Range.", 5280, 1575, kLightCyan);
-    heading("lblTerm", ".Term.", 6870, 1155, kLightCyan);
+    ui::VbLabel* term = heading("lblTerm", ".Term.", 6870, 1155, kLightCyan);
     // Wide enough for the text in any font; the design's 330 cuts it.
-    add(f, "lblX1", "(X1)", 4410, 840, 555, 300)->setAlignment(2);
-    add(f, "lblX2", "(X2)", 7170, 840, 555, 300)->setAlignment(2);
+    auto period = [&](ui::VbLabel* cell, const char* name, const char* caption, const QColor& c) {
+        ui::VbLabel* lb = add(cell, name, caption, (1155 - 555) / 2.0, 330, 555, 300);
+        lb->setAlignment(2);
+        lb->setBackColor(c);
+    };
+    period(daily, "lblX1", "(X1)", kLightGreen);
+    period(term, "lblX2", "(X2)", kLightCyan);
     const char* rows[][2] = {{"lblTrans", ".Transaction."}, {"lblDept", ".Department."}, {"lblPlu", ".PLU."},
                              {"lblClerk", ".Clerk."},       {"lblHourly", ".Hourly."},   {"lblDailyN", ".Daily Net."}};
     for (int i = 0; i < 6; ++i)

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common.h"
+#include "form/dialogkeys.h"
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"
 #include "kavora/mssage.h"
@@ -105,14 +106,20 @@ QWidget* SalesSelEcrDateWindow::createWidget()
     d.CmdBack = button(w, "CmdBack", "Back", 8400, 5902, 705, 330);
     d.cmdHelp = helpButton(w, "cmdHelp", 8400, 6480, 705, 330);
 
-    QObject::connect(d.treFolder, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it, int) {
+    auto treeClick = [this](QTreeWidgetItem* it) {
         if (!d_)
             return;
         Impl& d = *d_;
-        d.treFolder->setCurrentItem(it);
+        if (it)
+            d.treFolder->setCurrentItem(it);
         d.TimeNodeSelected = d.selectedKey().contains(QLatin1String("_t"));
         ui::setPlainToolTip(d.cmdView, GetToolTipText(d.TimeNodeSelected ? "click" : "choise-date"));
-    });
+    };
+    QObject::connect(d.treFolder, &QTreeWidget::itemClicked, this,
+                     [treeClick](QTreeWidgetItem* it, int) { treeClick(it); });
+    // A set chosen by the keys is chosen as by a click, so Enter (View) opens it.
+    QObject::connect(d.treFolder, &QTreeWidget::currentItemChanged, this,
+                     [treeClick](QTreeWidgetItem* it, QTreeWidgetItem*) { treeClick(it); });
     QObject::connect(d.cmdView, &QPushButton::clicked, this, [this] {
         if (!d_)
             return;
@@ -141,6 +148,7 @@ QWidget* SalesSelEcrDateWindow::createWidget()
         }
     });
     QObject::connect(d.CmdBack, &QPushButton::clicked, this, [this] { unload(); });
+    ui::form::setDialogKeys(w, d.cmdView, d.CmdBack);
     QObject::connect(d.cmdHelp, &QPushButton::clicked, this, [] { openHelp(); });
     return w;
 }

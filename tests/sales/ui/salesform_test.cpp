@@ -166,6 +166,27 @@ private slots:
         QCOMPARE(setting(s, "X2Clerk"), std::string("1"));
     }
 
+    // Esc is the Cancel button, Enter the OK button, from any control.
+    void settingsDialogTakesEscAndEnter()
+    {
+        SalesApp s;
+        s.start();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            bool answered = false;
+            {
+                DialogAnswer answer([&](QWidget* w) {
+                    answered = true;
+                    QTest::keyClick(w->findChild<QRadioButton*>("optFractionalQty_1"), key);
+                });
+                QTest::mouseClick(SalesApp::button("CmdSetCom"), Qt::LeftButton);
+            }
+            QVERIFY(answered);
+            QVERIFY(!kavora::forms().SalesCreateCMDForm->isLoaded());
+            QCOMPARE(kavora::appState().transfer.DlgResult, key == Qt::Key_Return);
+        }
+        closeWith(s, ui::vbYes);
+    }
+
     void storedChoiceComesBackAndIsKept()
     {
         SalesApp s;
@@ -260,7 +281,7 @@ private slots:
         }
         QVERIFY(ok);
         QVERIFY(checked);
-        QCOMPARE(noCaption, std::string("No."));
+        QCOMPARE(noCaption, std::string("No"));
         QVERIFY(tabChecked);
         QVERIFY(!tabVisible);
         QVERIFY(shownForSettings);

@@ -25,6 +25,7 @@
 #include <set>
 
 #include "app_fixture.h"
+#include "layout_check.h"
 #include "colordlg/colordlg.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/kavoraini.h"
@@ -38,6 +39,7 @@
 #include "kavora/startup.h"
 #include "msgbox/qt_msgbox.h"
 #include "plaintext/plaintext.h"
+#include "plat/ansi.h"
 #include "plat/path.h"
 #include "twips/twips.h"
 #include "vbcheckbox/vbcheckbox.h"
@@ -291,9 +293,19 @@ private slots:
         QVERIFY(s.listLabel("lblX2Hyphen_1")->isVisible());
         QVERIFY(s.listLabel("lblX2Hyphen_4")->isVisible());
         s.listW()->grab().save(outDir() + "/resultlist-k516u.png");
+        // "(X1)" and "(X2)" lie inside their coloured headings; nothing is cut
+        // or overlaps.
+        for (const char* x : {"lblX1", "lblX2"}) {
+            ui::VbLabel* l = s.listLabel(x);
+            QVERIFY(l->isVisible());
+            QVERIFY(l->parentWidget()->rect().contains(l->geometry()));
+            QCOMPARE(l->backColor(), static_cast<ui::VbLabel*>(l->parentWidget())->backColor());
+        }
+        const QStringList faults = layoutcheck::faults(s.listW());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
 
         ui::VbLabel* link = s.listLabel("lblBrowsingFile");
-        QCOMPARE(link->foreColor(), QColor(128, 128, 255));
+        QCOMPARE(link->foreColor(), QColor(48, 48, 200));
         QMouseEvent overLink(QEvent::MouseMove, QPointF(5, 5), link->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
         QVERIFY(link->hasMouseTracking());
@@ -305,15 +317,24 @@ private slots:
         QMouseEvent overWindow(QEvent::MouseMove, QPointF(3, 3), s.listW()->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
                                Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(s.listW(), &overWindow);
-        QCOMPARE(link->foreColor(), QColor(128, 128, 255));
+        QCOMPARE(link->foreColor(), QColor(48, 48, 200));
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(s.fx.docs->paths().back(), plat::currentDirectory());
         QVERIFY(QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05\\") ||
                 QString::fromStdString(s.fx.docs->paths().back()).endsWith("09_05"));
 
+        // Nothing on the desktop shows the folder: a box names it.
+        s.fx.docs->setResult(false);
+        s.fx.boxes->answer(ui::vbOK);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(s.boxes().size(), size_t(1));
+        const auto folder = plat::toNative(plat::currentDirectory());
+        QVERIFY(folder);
+        QVERIFY2(s.boxes()[0].text.find(plat::ansi::fromUtf8(*folder)) != std::string::npos, s.boxes()[0].text.c_str());
+        s.fx.boxes->clear();
+
         // Help of the list: salestop.htm of the program folder; when nothing
         // opens it, a box names the file.
-        s.fx.docs->setResult(false);
         s.fx.boxes->answer(ui::vbOK);
         s.listButton("cmdHelp")->click();
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
@@ -877,6 +898,8 @@ private slots:
         };
         QPushButton* view = find<QPushButton>(s.tree()->widget(), "cmdView");
         s.tree()->widget()->grab().save(outDir() + "/storedsets.png");
+        const QStringList faults = layoutcheck::faults(s.tree()->widget());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
         clickItem("y2005_m02_d18");
         view->click();
         QVERIFY(s.tree()->isVisible());
@@ -904,6 +927,19 @@ private slots:
         s.listButton("CmdBack")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.tree()->isVisible(), 5000);
         QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QString("y2005_m02_d18_t14:30"));
+
+        // By the keys alone: a day, the arrow down to its last time, Enter.
+        clickItem("y2005_m02_d18");
+        tree->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toString(), QString("y2005_m02_d18_t14:30"));
+        QCOMPARE(view->toolTip(), ui::plainToolTipText("Click to start"));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        QCOMPARE(s.salesWidget()->property("strSalesTime").toString(), QString("14_30"));
+        s.listButton("CmdBack")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.tree()->isVisible(), 5000);
 
         // The plain file named like a time folder: the warning, the tree goes.
         clickItem("y2005_m02_d18_t09:00");

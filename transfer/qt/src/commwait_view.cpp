@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -77,6 +80,7 @@ protected:
             ui::setPlainText(w->findChild<QLabel*>(QStringLiteral("WaitLabel")), text);
         if (env_.center)
             env_.center(*w);
+        keepClearOfTheStatusWindow(*w);
         processes_ = std::make_unique<CommProcesses>();
         logic_ =
             std::make_unique<CommWaitLogic>(env_.run.CommOK, env_.run.CommFailed, env_.run.CmdFileCount, *processes_);
@@ -95,6 +99,21 @@ protected:
     }
 
 private:
+    // The communication program centres its own status window over this
+    // one: this window stands just above the screen's middle instead, so
+    // its title and text stay in sight while both are up.
+    static void keepClearOfTheStatusWindow(QWidget& w)
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect avail = screen->availableGeometry();
+        const int clearance = 80;  // half a status window with its title bar
+        const int top = std::max(avail.top() + 40, avail.center().y() - clearance - w.height());
+        const auto r = ui::twips::twipsRect(&w);
+        ui::twips::setTwipsRect(&w, r.left, top * ui::twips::twipsPerPixel(), r.width, r.height);
+    }
+
     void tick()
     {
         // A box inside a tick must not let the next tick read the result again.

@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <algorithm>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
 
+#include "form/dialogkeys.h"
 #include "cursor/cursor.h"
 #include "form/form.h"
 #include "kavora/app.h"
@@ -77,6 +80,10 @@ QWidget* OpenFormWindow::createWidget()
         c->setFont(f);
         c->setMouseTracking(true);
         c->installEventFilter(this);
+        // A task is reached by Tab like a button and marked while it has the
+        // focus; Enter or Space chooses it as a click does.
+        c->setFocusPolicy(Qt::StrongFocus);
+        c->setFrameShadow(QFrame::Plain);
         c->setCursor(ui::handCursor(globals().ProgramDir));
         QPalette p = c->palette();
         p.setColor(QPalette::WindowText, QColor(0, 0, 128));
@@ -95,6 +102,8 @@ QWidget* OpenFormWindow::createWidget()
     help->setFrameShape(QFrame::Box);
     help->setCursor(ui::handCursor(globals().ProgramDir));
     help->installEventFilter(this);
+
+    ui::form::setDialogKeys(w, nullptr, nullptr);
 
     connect(ok, &QPushButton::clicked, this, [this] { logic_.comOKClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { logic_.comCancelClick(); });
@@ -133,17 +142,32 @@ void OpenFormWindow::onUnload() { EndApplication(); }
 
 bool OpenFormWindow::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        if (o == choices_[0])
+    const bool isChoice = std::find(std::begin(choices_), std::end(choices_), o) != std::end(choices_);
+    auto choose = [this](QObject* c) {
+        if (c == choices_[0])
             logic_.newEcrDataClick();
-        else if (o == choices_[1])
+        else if (c == choices_[1])
             logic_.updateEcrDataClick();
-        else if (o == choices_[2])
+        else if (c == choices_[2])
             logic_.logoMakeClick();
-        else if (o == choices_[3])
+        else if (c == choices_[3])
             logic_.settingComClick();
+    };
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (isChoice)
+            choose(o);
         else if (o->objectName() == QLatin1String("Image3") && env_.openDocument)
             (void)env_.openDocument(globals().ProgramDir + "index.htm");
+    } else if (isChoice && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool plain = (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space)) {
+            if (!k->isAutoRepeat())
+                choose(o);
+            return true;
+        }
+    } else if (isChoice && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        static_cast<QLabel*>(o)->setFrameShape(e->type() == QEvent::FocusIn ? QFrame::Box : QFrame::NoFrame);
     } else if (e->type() == QEvent::MouseMove) {
         auto* me = static_cast<QMouseEvent*>(e);
         const QPoint pos = me->position().toPoint();

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include "form/dialogkeys.h"
 #include "form/form.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
@@ -72,6 +73,7 @@ protected:
             logic_.cancel();
             unload();
         });
+        ui::form::setDialogKeys(w, ok, cancel);
         QObject::connect(list_, &QListWidget::itemClicked, this, [this] { optionsOff(); });
         QObject::connect(all_, &QRadioButton::clicked, this, [this] {
             std::vector<bool> sel = selection();

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "form/dialogkeys.h"
 #include "filedlg/filedlg.h"
 #include "form/form.h"
 #include "kavora/mssage.h"
@@ -57,6 +58,7 @@ protected:
             unload();
         });
         QObject::connect(cancel, &QPushButton::clicked, this, [this] { unload(); });
+        ui::form::setDialogKeys(w, ok, cancel);
         return w;
     }
     void onLoad() override
@@ -124,6 +126,8 @@ protected:
             SelectLogoWork = 7;
             unload();
         });
+        // Neither choice is the default; Esc is the close box.
+        ui::form::setDialogKeys(w, nullptr, [this] { unload(CloseBox); });
         return w;
     }
     void onLoad() override
