@@ -235,9 +235,13 @@ std::string definitionFileNames(const std::vector<std::string>& files)
 bool numDefined(const std::vector<std::string>& files, std::string_view section, std::int32_t textNo,
                 bool titleFromMessages)
 {
-    if (files.empty() || findNumbered(files, section, "num"))
+    if (files.empty())
         return true;
-    logLine("no definition file gives num for [" + std::string(section) + "]");
+    // A count that is no positive number defines a card as little as a
+    // missing one does.
+    if (auto hit = findNumbered(files, section, "num"); hit && intValue(hit->value) > 0)
+        return true;
+    logLine("no definition file gives a count (num) for [" + std::string(section) + "]");
     ui::msgBox(GetMessageText(0, textNo) + "\r\n" + " " + definitionFileNames(files), ui::vbOKOnly,
                GetMessageText(titleFromMessages ? 0 : 1, 11));
     return false;

@@ -341,3 +341,30 @@ TEST_F(Defs, GridCellNamesAndFontUnits)
 }
 
 }  // namespace
+
+namespace {
+
+// A count that is no positive number is as good as no count: the same box.
+TEST_F(Defs, NumThatIsNoPositiveNumberIsRefusedAsMissing)
+{
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"Ctrldata1.ini", "DEF\r\n Ctrldata1.ini"}, Case{"DispPgm1.ini", "DISP\r\n DispPgm1.ini"}}) {
+        for (const char* num : {"", "num=-5\n", "num=0\n", "num=text\n"}) {
+            SCOPED_TRACE(std::string(c.file) + " " + num);
+            write(c.file, std::string("[Card]\n") + num + "key1=A,grpA,1,0,P,2,0,99\n");
+            cardData().DispMode = 2;
+            boxes.clear();
+            boxes.answer(ui::vbOK);
+            const bool ctrl = std::string(c.file) == "Ctrldata1.ini";
+            EXPECT_FALSE(ctrl ? CtrlDataDefined("Card") : DispDefsDefined("Card"));
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, c.expected);
+        }
+    }
+}
+
+}  // namespace
