@@ -117,6 +117,14 @@ cp "$R/root/W/F1.CMD" "$R/root/W/fdata/pcmd.cmd"
 FAKE_ENGINE_MODE=answer=0,0,0 run 120 /p 'C:/W/fdata/pcmd.cmd'
 expect_error_txt 151
 
+# 13. A command file not in its form, empty or without a number first: 1.
+for kind in empty text; do
+    setup "badcmd-$kind"
+    if [ $kind = empty ]; then : >"$R/root/W/BAD.CMD"; else printf 'ABC,1,1,1,C:\\W\\M.LOG\r\n' >"$R/root/W/BAD.CMD"; fi
+    FAKE_ENGINE_MODE=answer=0,0,0 run 120 /p 'C:\W\BAD.CMD'
+    expect_error_txt 1
+done
+
 # 11. A second instance ends at once and writes nothing.
 setup second
 FAKE_ENGINE_MODE=answer=0,0,0 "$P/communicator" " " 2>"$R/editor.err" &
