@@ -74,7 +74,13 @@ Result<void> copyTree(const std::string& from, const std::string& to)
         if (it->is_directory(ec)) {
             stdfs::create_directory(dst, ec);
         } else if (it->is_regular_file(ec)) {
+            // A kept file stays as it was, its time included.
             stdfs::copy_file(it->path(), dst, stdfs::copy_options::overwrite_existing, ec);
+            if (!ec) {
+                const auto when = stdfs::last_write_time(it->path(), ec);
+                if (!ec)
+                    stdfs::last_write_time(dst, when, ec);
+            }
             if (!ec)
                 syncPath(dst.string(), false);
         }

@@ -344,25 +344,41 @@ TEST_F(Defs, GridCellNamesAndFontUnits)
 
 namespace {
 
-// A count that is no positive number is as good as no count: the same box.
-TEST_F(Defs, NumThatIsNoPositiveNumberIsRefusedAsMissing)
+// A count that is no number, or below what the file allows, is as good as
+// no count: the same box. A display count of 0 is a card without items.
+TEST_F(Defs, NumThatIsNoCountIsRefusedAsMissing)
 {
     struct Case {
         const char* file;
-        const char* expected;
+        const char* num;  // the line, "" = none
+        const char* box;  // "" = defined, no box
     };
-    for (const Case& c :
-         {Case{"Ctrldata1.ini", "DEF\r\n Ctrldata1.ini"}, Case{"DispPgm1.ini", "DISP\r\n DispPgm1.ini"}}) {
-        for (const char* num : {"", "num=-5\n", "num=0\n", "num=text\n"}) {
-            SCOPED_TRACE(std::string(c.file) + " " + num);
-            write(c.file, std::string("[Card]\n") + num + "key1=A,grpA,1,0,P,2,0,99\n");
-            cardData().DispMode = 2;
-            boxes.clear();
+    const Case cases[] = {
+        {"Ctrldata1.ini", "", "DEF\r\n Ctrldata1.ini"},
+        {"Ctrldata1.ini", "num=-5\n", "DEF\r\n Ctrldata1.ini"},
+        {"Ctrldata1.ini", "num=0\n", "DEF\r\n Ctrldata1.ini"},
+        {"Ctrldata1.ini", "num=text\n", "DEF\r\n Ctrldata1.ini"},
+        {"Ctrldata1.ini", "num=1\n", ""},
+        {"DispPgm1.ini", "", "DISP\r\n DispPgm1.ini"},
+        {"DispPgm1.ini", "num=-5\n", "DISP\r\n DispPgm1.ini"},
+        {"DispPgm1.ini", "num=text\n", "DISP\r\n DispPgm1.ini"},
+        {"DispPgm1.ini", "num=0\n", ""},
+        {"DispPgm1.ini", "num=1\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.num);
+        write(c.file, std::string("[Card]\n") + c.num + "key1=A,grpA,1,0,P,2,0,99\n");
+        cardData().DispMode = 2;
+        boxes.clear();
+        if (*c.box)
             boxes.answer(ui::vbOK);
-            const bool ctrl = std::string(c.file) == "Ctrldata1.ini";
-            EXPECT_FALSE(ctrl ? CtrlDataDefined("Card") : DispDefsDefined("Card"));
+        const bool ctrl = std::string(c.file) == "Ctrldata1.ini";
+        EXPECT_EQ(ctrl ? CtrlDataDefined("Card") : DispDefsDefined("Card"), !*c.box);
+        if (*c.box) {
             ASSERT_EQ(boxes.boxes().size(), 1u);
-            EXPECT_EQ(boxes.boxes()[0].text, c.expected);
+            EXPECT_EQ(boxes.boxes()[0].text, c.box);
+        } else {
+            EXPECT_TRUE(boxes.boxes().empty());
         }
     }
 }
