@@ -10,6 +10,8 @@ namespace comm {
 namespace {
 const char* kSec = "Communication Status Information";
 constexpr std::size_t kMaxCmdBytes = 32000;
+// "The command file is not in the right form."
+constexpr int kCmdFileNotInForm = 1;
 }  // namespace
 
 bool CommStsRun::load()
@@ -55,7 +57,13 @@ bool CommStsRun::CheckCmdFile(std::string& firstField)
         f = std::string(s.substr(i, e == std::string_view::npos ? std::string_view::npos : e - i));
     }
     firstField = f;
-    return !trimBlanks(f).empty();
+    if (trimBlanks(f).empty()) {
+        // An empty file or one without a terminal number: said as such, so
+        // that an unattended caller gets a result it can tell.
+        ini_.messenger().show(kCmdFileNotInForm, caption);
+        return false;
+    }
+    return true;
 }
 
 bool CommStsRun::LoadCommStsScreen()
@@ -78,7 +86,7 @@ bool CommStsRun::LoadCommStsScreen()
     termLabel = *line + first;
     auto n = cintOf(first);
     if (!n) {
-        ini_.messenger().runtimeError("Type mismatch", caption);
+        ini_.messenger().show(kCmdFileNotInForm, caption);
         return false;
     }
     hidden_ = *n == 0;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "plat/folderset.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/path.h"
@@ -56,6 +57,17 @@ public:
 private:
     std::string ini_;
 };
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    auto na = plat::toNative(a, plat::PathMode::Lexical), nb = plat::toNative(b, plat::PathMode::Lexical);
+    auto strip = [](std::string s) {
+        while (s.size() > 1 && s.back() == '/')
+            s.pop_back();
+        return s;
+    };
+    return na && nb && strip(*na) == strip(*nb);
+}
 
 bool isStoreMrs(const std::string& dataId) { return dataId == "MRS"; }
 
@@ -147,9 +159,31 @@ std::int32_t RunCipherRequest(const std::string& keyFileNative)
     auto store = req.folder(isStoreMrs(*dataId) ? "MRS_dec_path" : "CUR_dec_path");
     if (!store)
         return 0;
+    // A store left half-swapped by an interrupted save is whole again
+    // before it is read or written.
+    plat::FolderSetWriter::recover(*store);
     if (dataEncipher) {
-        if (!extensionLoop(req, cipher, s, *plain, *store))
+        // The store changes as one set: the new files are written beside
+        // the old set (starting from a copy of it, so that files this save
+        // does not write stay) and swapped in at the end.
+        if (sameFolder(*store, plat::currentDirectory()) || sameFolder(*store, *plain)) {
+            // A store that is the program folder itself is not copied whole.
+            if (!extensionLoop(req, cipher, s, *plain, *store))
+                return 0;
+            req.writeResult();
+            return -1;
+        }
+        auto set = plat::FolderSetWriter::begin(*store, true);
+        if (!set) {
+            std::fputs("FILE CAN NOT CREATE\n", stderr);
             return 0;
+        }
+        if (!extensionLoop(req, cipher, s, *plain, set->staged()))
+            return 0;
+        if (!set->commit()) {
+            std::fputs("FILE CAN NOT WRITE\n", stderr);
+            return 0;
+        }
     } else {
         if (!extensionLoop(req, cipher, s, *store, *plain))
             return 0;

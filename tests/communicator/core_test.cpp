@@ -2,6 +2,8 @@
 // reporting, start-up sequence, status run and the command-file writers.
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "core_fixture.h"
 
 using namespace commtest;
@@ -322,19 +324,23 @@ TEST_F(ProgramFixture, StatusLoadFailuresCloseWithoutARun)
     st.g_ErrorFileMode = 0;
     struct Case {
         const char* name;
-        std::string file;  // "" = no command file
+        std::optional<std::string> file;  // nullopt = no command file
         const char* errorTxt;
     } cases[] = {
-        {"no path", "", "0\r\n"},
-        {"empty first field", ",1,1,1,M.LOG\r\n", "<missing>"},
-        {"not a number", "ABC,1,1,1,M.LOG\r\n", "0\r\n"},
+        {"no path", std::nullopt, "0\r\n"},
+        // a command file not in its form: message 1, never 0 or nothing
+        {"empty file", "", "1\r\n"},
+        {"blank lines", "  \r\n\r\n", "1\r\n"},
+        {"empty first field", ",1,1,1,M.LOG\r\n", "1\r\n"},
+        {"not a number", "ABC,1,1,1,M.LOG\r\n", "1\r\n"},
+        {"binary", std::string("\x01\xff\0\x80", 4), "1\r\n"},
         {"too long", "000001,1,1,1,M.LOG\r\n" + std::string(40000, 'x'), "105\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         (void)plat::deleteFile(plat::toWindows(P("error.txt")));
         link = FakeLink();
-        st.g_CmdFilePath = c.file.empty() ? "" : plat::toWindows(env.write("W/X.CMD", c.file));
+        st.g_CmdFilePath = c.file ? plat::toWindows(env.write("W/X.CMD", *c.file)) : "";
         StsHarness h;
         comm::CommStsRun run(st, prog->ini, link, sleeper, h.hooks());
         bool ok = run.load();

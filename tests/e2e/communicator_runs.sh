@@ -125,6 +125,14 @@ FAKE_ENGINE_MODE=answer=0,2,0 run 120 /p 'C:\W\plu'
 expect_error_txt 2
 grep -qF 'communicator: message 2 (C:\W\plu.CMD)' "$R/stderr" || fail "stderr: $(cat "$R/stderr")"
 
+# 14. A command file not in its form, empty or without a number first: 1.
+for kind in empty text; do
+    setup "badcmd-$kind"
+    if [ $kind = empty ]; then : >"$R/root/W/BAD.CMD"; else printf 'ABC,1,1,1,C:\\W\\M.LOG\r\n' >"$R/root/W/BAD.CMD"; fi
+    FAKE_ENGINE_MODE=answer=0,0,0 run 120 /p 'C:\W\BAD.CMD'
+    expect_error_txt 1
+done
+
 # 11. A second instance ends at once. A "/p" or "/f" run still reports that
 # it did not run (an older error.txt must not read as its result); a plain
 # run and the editor say nothing.

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <fstream>
 
 #include "logo/datafile.h"
@@ -15,10 +20,12 @@
 #include "logo/numbers.h"
 #include "logo/workfiles.h"
 #include "msgbox/msgbox.h"
+#include "plat/folderset.h"
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/wildcard.h"
 #include "plat/path.h"
+#include "plat/settings.h"
 #include "plat/testing.h"
 
 using namespace logo;
@@ -581,4 +588,80 @@ TEST(LogoJob, VestroMissingShowsTheBoxAndFreesCancel)
     EXPECT_EQ(boxes.boxes()[0].style, 17);
     EXPECT_FALSE(glyphex().SendBusy);
     EXPECT_FALSE(plat::exists(s.P() + "VESTRO.$$$"));
+}
+
+namespace {
+
+int gStepsLeft = 0;
+
+void killAtStep()
+{
+    if (--gStepsLeft == 0)
+        ::raise(SIGKILL);
+}
+
+// The installation's files by name, each with its size and a hash of its
+// bytes; the scratch's own settings and runtime folders are not part of it.
+std::map<std::string, std::string> treeOf(const std::string& root)
+{
+    std::map<std::string, std::string> t;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string rel = std::filesystem::relative(e.path(), root).string();
+        if (rel.rfind("run", 0) == 0 || rel.rfind("windows", 0) == 0 || rel == "platform.ini")
+            continue;
+        const std::string bytes = e.is_directory() ? "/" : plat::testing::readAll(e.path().string());
+        t[rel] = std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return t;
+}
+
+}  // namespace
+
+// The texts of an enciphered set are read without a plain file ever standing
+// in the installation folder: a start killed at any of its steps leaves the
+// folder as kavora left it, and the next start shows the shipped texts.
+TEST(LogoTexts, KilledTextReadLeavesTheInstallationAsItWas)
+{
+    Scratch s;
+    const std::string install = std::getenv("KV_INSTALL_DIR");
+    namespace fs = std::filesystem;
+    for (const char* f : {"libscramble.so", "scramble.key", "scramble.ini"})
+        fs::copy_file(install + "/" + f, s.env.path() + "/" + f);
+    fs::copy(install + "/INI", s.env.path() + "/INI", fs::copy_options::recursive);
+    const auto before = treeOf(s.env.path());
+
+    bool finished = false;
+    int kills = 0;
+    for (int step = 1; !finished && step < 50; ++step) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            gStepsLeft = step;
+            plat::setFileStepHook(&killAtStep);
+            ::_exit(LoadTexts() && GetMesText("Load/Save", "SendImageFile") != "NULL" ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status)) {
+            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+            ++kills;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            finished = true;
+        }
+        ASSERT_EQ(treeOf(s.env.path()), before) << "step " << step;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, 3);
+
+    // The next start: the shipped texts, and nothing of the killed starts
+    // left in the runtime folder.
+    ASSERT_TRUE(LoadTexts());
+    EXPECT_EQ(GetMesText("Load/Save", "SendImageFile"), "Send a logo picture to the register");
+    EXPECT_EQ(treeOf(s.env.path()), before);
+    auto runtime = plat::userRuntimeDir();
+    ASSERT_TRUE(runtime.has_value());
+    for (const auto& e : fs::directory_iterator(*runtime))
+        EXPECT_EQ(e.path().filename().string().find("glyphex-texts"), std::string::npos) << e.path();
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plat/atomic.h"
+#include "plat/folderset.h"
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "plat/settings.h"
@@ -484,6 +485,71 @@ TEST(Errors, Mapping)
     };
     for (auto& [c, v] : vb)
         EXPECT_EQ(plat::vbErrorFor(c), v) << c;
+}
+
+}  // namespace
+
+namespace {
+
+// A folder set: the new one replaces the old as a whole (a folder that was
+// missing is made), a set that is abandoned leaves the old untouched, and
+// what an interrupted writer left beside the folder is cleared or put back.
+TEST_F(Files, FolderSetReplacesTheWholeFolder)
+{
+    env.write("Set/a.txt", "old a");
+    env.write("Set/keep.txt", "kept");
+    {
+        auto set = plat::FolderSetWriter::begin(w("set\\"), true);
+        ASSERT_TRUE(set.has_value());
+        ASSERT_TRUE(plat::writeFileAtomic(set->staged() + "a.txt", "new a").has_value());
+        ASSERT_TRUE(plat::writeFileAtomic(set->staged() + "b.txt", "new b").has_value());
+        EXPECT_EQ(plat::testing::readAll(n("Set/a.txt")), "old a");  // not yet
+    }                                                                // abandoned
+    EXPECT_EQ(nativeListing(n("Set")), (std::vector<std::string>{"a.txt", "keep.txt"}));
+    EXPECT_FALSE(std::filesystem::exists(n("Set.~new")));
+
+    auto set = plat::FolderSetWriter::begin(w("Set"), true);
+    ASSERT_TRUE(set.has_value());
+    ASSERT_TRUE(plat::writeFileAtomic(set->staged() + "a.txt", "new a").has_value());
+    ASSERT_TRUE(set->commit().has_value());
+    EXPECT_EQ(plat::testing::readAll(n("Set/a.txt")), "new a");
+    EXPECT_EQ(plat::testing::readAll(n("Set/keep.txt")), "kept");
+    EXPECT_FALSE(std::filesystem::exists(n("Set.~new")));
+
+    // A missing folder is made by the commit, with only what was written.
+    auto fresh = plat::FolderSetWriter::begin(w("Fresh"), true);
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_FALSE(std::filesystem::exists(n("Fresh")));
+    ASSERT_TRUE(plat::writeFileAtomic(fresh->staged() + "x.txt", "x").has_value());
+    ASSERT_TRUE(fresh->commit().has_value());
+    EXPECT_EQ(nativeListing(n("Fresh")), std::vector<std::string>{"x.txt"});
+
+    // Left by a killed writer: a half-built new set goes; an old set moved
+    // aside and never replaced comes back.
+    env.write("Set.~new/a.txt", "half");
+    std::filesystem::rename(n("Fresh"), n("Fresh.~old"));
+    plat::FolderSetWriter::recover(w("Set"));
+    plat::FolderSetWriter::recover(w("Fresh"));
+    EXPECT_FALSE(std::filesystem::exists(n("Set.~new")));
+    EXPECT_EQ(plat::testing::readAll(n("Set/a.txt")), "new a");
+    EXPECT_EQ(nativeListing(n("Fresh")), std::vector<std::string>{"x.txt"});
+    EXPECT_FALSE(std::filesystem::exists(n("Fresh.~old")));
+}
+
+// Why a data file cannot be read, as the messages name it.
+TEST_F(Files, ReadProblemNamesTheKind)
+{
+    env.write("plain.txt", "x");
+    std::filesystem::create_directories(n("folder"));
+    ASSERT_EQ(::mkfifo(n("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop", n("loop"));
+    std::filesystem::create_symlink("nowhere", n("dangling"));
+    EXPECT_EQ(plat::readProblem(w("PLAIN.TXT")), plat::FileProblem::None);
+    EXPECT_EQ(plat::readProblem(w("missing")), plat::FileProblem::Missing);
+    EXPECT_EQ(plat::readProblem(w("dangling")), plat::FileProblem::Missing);
+    EXPECT_EQ(plat::readProblem(w("folder")), plat::FileProblem::NotRegular);
+    EXPECT_EQ(plat::readProblem(w("fifo")), plat::FileProblem::NotRegular);
+    EXPECT_EQ(plat::readProblem(w("loop")), plat::FileProblem::LinkLoop);
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <map>
 
 #include "hex_text.h"
+#include "plat/folderset.h"
 #include "plat/testing.h"
+#include "request.h"
 #include "runproc.h"
 #include "scramble/cipher.h"
 
@@ -390,3 +396,83 @@ TEST_F(RequestTest, UnwritableStoreKeepsThePlainFiles)
 }
 
 }  // namespace
+
+namespace {
+
+int gStepsLeft = 0;
+
+void killAtStep()
+{
+    if (--gStepsLeft == 0)
+        ::raise(SIGKILL);
+}
+
+}  // namespace
+
+// The save of the working set killed before each of its file steps: the
+// store is afterwards the whole old set or the whole new one, and the next
+// load deciphers one of them.
+TEST_F(RequestTest, KilledSaveLeavesTheOldOrTheNewSet)
+{
+    auto enc = [](const std::string& plain) { return scramble::EncipherBytes(kKey, plain); };
+    const std::vector<std::string> names = {"Deptdata.lnk", "PLU.lnk", "Tax.lnk", "Time.bck"};
+    Tree oldSet, newSet;
+    for (const auto& n : names) {
+        oldSet[n] = enc("old " + n);
+        newSet[n] = enc("new " + n);
+    }
+    // A stored file that the save does not write again belongs to both.
+    oldSet["Keep.lnk"] = newSet["Keep.lnk"] = enc("kept");
+
+    bool finished = false;
+    int kills = 0;
+    for (int step = 1; !finished && step < 100; ++step) {
+        fs::remove_all(F + "/CUR");
+        fs::remove_all(F + "/DATA");
+        for (const auto& [n, bytes] : oldSet)
+            put("CUR/" + n, bytes);
+        for (const auto& n : names)
+            put("DATA/" + n, "new " + n);
+        request(baseIni("/e", "CUR"));
+
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            gStepsLeft = step;
+            plat::setFileStepHook(&killAtStep);
+            if (::chdir(F.c_str()) != 0)
+                ::_exit(3);
+            ::_exit(scramble::RunCipherRequest(F + "/scramble.key") == -1 ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status)) {
+            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+            ++kills;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            finished = true;
+        }
+
+        // Recovery of leftovers happens with the next request: the load.
+        fs::remove_all(F + "/DATA");
+        fs::create_directories(F + "/DATA");
+        request(baseIni("/D", "CUR"));
+        ASSERT_EQ(call(), "-1") << "step " << step;
+        const Tree store = tree(F + "/CUR");
+        ASSERT_TRUE(store == oldSet || store == newSet) << "step " << step;
+        if (finished) {
+            EXPECT_EQ(store, newSet);
+        }
+        const char* which = store == newSet ? "new " : "old ";
+        for (const auto& n : names)
+            EXPECT_EQ(get("DATA/" + n), which + n) << "step " << step;
+        EXPECT_EQ(get("DATA/Keep.lnk"), "kept");
+        for (const auto& e : fs::directory_iterator(F))
+            EXPECT_EQ(e.path().filename().string().find("CUR."), std::string::npos) << e.path();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, static_cast<int>(names.size()));
+    std::printf("save killed at %d steps\n", kills);
+}

@@ -7,8 +7,10 @@ kv_add_program(call_file2enc_dec NOSTAGE SOURCES ${CMAKE_CURRENT_LIST_DIR}/call_
   LIBS kv_plat_base)
 
 kv_add_unit_test(scramble_request_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/request_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/request_test.cpp ${CMAKE_SOURCE_DIR}/scramble/src/request.cpp
   LIBS scramble_core kv_plat_testing kv_platform kv_test_runproc)
+# The request also runs in a forked child, to be stopped at each file step.
+target_include_directories(scramble_request_test PRIVATE ${CMAKE_SOURCE_DIR}/scramble/src)
 target_compile_definitions(scramble_request_test PRIVATE
   CALL_FILE2ENC_DEC="$<TARGET_FILE:call_file2enc_dec>" LIBSCRAMBLE="$<TARGET_FILE:scramble>")
 add_dependencies(scramble_request_test call_file2enc_dec scramble)

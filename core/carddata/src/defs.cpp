@@ -232,12 +232,28 @@ std::string definitionFileNames(const std::vector<std::string>& files)
     return found.empty() ? looked : found;
 }
 
-bool numDefined(const std::vector<std::string>& files, std::string_view section, std::int32_t textNo,
-                bool titleFromMessages)
+// A count as the definitions write one: a number, not below the least
+// count the file allows.
+bool countGiven(std::string_view v, std::int32_t least)
 {
-    if (files.empty() || findNumbered(files, section, "num"))
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    const std::size_t digit = !v.empty() && (v.front() == '-' || v.front() == '+') ? 1 : 0;
+    if (digit >= v.size() || v[digit] < '0' || v[digit] > '9')
+        return false;
+    return intValue(v) >= least;
+}
+
+bool numDefined(const std::vector<std::string>& files, std::string_view section, std::int32_t textNo,
+                bool titleFromMessages, std::int32_t least)
+{
+    if (files.empty())
         return true;
-    logLine("no definition file gives num for [" + std::string(section) + "]");
+    // A count that is no number, or below what the file allows, defines a
+    // card as little as a missing one does.
+    if (auto hit = findNumbered(files, section, "num"); hit && countGiven(hit->value, least))
+        return true;
+    logLine("no definition file gives a count (num) for [" + std::string(section) + "]");
     ui::msgBox(GetMessageText(0, textNo) + "\r\n" + " " + definitionFileNames(files), ui::vbOKOnly,
                GetMessageText(titleFromMessages ? 0 : 1, 11));
     return false;
@@ -247,7 +263,8 @@ bool numDefined(const std::vector<std::string>& files, std::string_view section,
 
 bool CtrlDataDefined(std::string_view fileCode)
 {
-    return numDefined(definitionFiles(DefSet::Ctrldata), fileCode, 12, false);
+    // a card without fields holds no data
+    return numDefined(definitionFiles(DefSet::Ctrldata), fileCode, 12, false, 1);
 }
 
 void AddFieldMapName(std::string_view name)
@@ -555,7 +572,8 @@ bool DispDefsDefined(std::string_view cardName)
     // model, and its print run goes through the cards without their items.
     if (cardData().DispMode != 2)
         return true;
-    return numDefined(displayFiles(2), cardName, 13, true);
+    // 0: a card without items, its buttons alone
+    return numDefined(displayFiles(2), cardName, 13, true, 0);
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
 #include "kavora/linking.h"
+#include "kavora/mssage.h"
+#include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/posfile.h"
 
@@ -49,6 +51,41 @@ bool noFileGroup(std::string_view name)
 std::string ext() { return globals().PcDataExt; }
 
 bool fileThere(const std::string& path) { return !path.empty() && plat::exists(path) && !plat::isFolder(path); }
+
+// Something stands under a data file's name (or its numbered name) that
+// cannot be read as a file: the box says which file and why, and the card
+// is not loaded, so that no save goes over it.
+bool dataFileUnreadable(std::string_view name)
+{
+    for (const std::string& path :
+         {workPath(std::string(name) + ext()), workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext())}) {
+        const char* why = nullptr;
+        switch (plat::readProblem(path)) {
+        case plat::FileProblem::NotRegular: why = "not a regular file"; break;
+        case plat::FileProblem::NoPermission: why = "no permission to read it"; break;
+        case plat::FileProblem::LinkLoop: why = "a link that leads to itself"; break;
+        default: break;
+        }
+        if (!why)
+            continue;
+        logLine("data file cannot be read (" + std::string(why) + "): " + path);
+        ui::msgBox(GetMessageText(0, 4) + "\r\n" + path + ": " + why, ui::vbOKOnly, GetMessageText(1, 10));
+        return true;
+    }
+    return false;
+}
+
+// The most a whole-table file of this card can hold: every record with each
+// field at its widest, quoted, plus room to spare for what the reader
+// tolerates. A larger file is refused before it is read.
+std::uint64_t tableFileBound(std::int32_t records)
+{
+    std::uint64_t line = 2;
+    for (const FieldDef& f : C().FieldTable)
+        line += std::uint64_t(std::max(f.Width, 0)) + 3;
+    line = std::max<std::uint64_t>(line * 4, 1024);
+    return std::uint64_t(std::max(records, 1)) * line;
+}
 
 std::int32_t commaFields(std::string_view line) { return std::int32_t(std::count(line.begin(), line.end(), ',')) + 1; }
 
@@ -633,6 +670,10 @@ OpenedGroup openGroup(std::string_view name)
 {
     OpenedGroup g;
     std::string path;
+    if (dataFileUnreadable(name)) {
+        g.missing = true;
+        return g;
+    }
     if (!OpenBinaryDataFile(name, path)) {
         g.missing = true;
         return g;
@@ -1302,7 +1343,7 @@ std::int32_t ReadStackBlock(std::string_view name)
 {
     CardData& c = C();
     std::string path;
-    if (!OpenBinaryDataFile(name, path))
+    if (dataFileUnreadable(name) || !OpenBinaryDataFile(name, path))
         return -1;
     auto bytes = plat::readFile(path);
     if (!bytes)
@@ -1487,9 +1528,17 @@ std::int32_t LoadTextGroup(std::string_view name)
 {
     CardData& c = C();
     std::string path;
+    if (dataFileUnreadable(name))
+        return -1;
     if (!OpenBinaryDataFile(name, path))
         return c.FieldMapCount == 1 ? -1 : c.RecordColumnCount + MarkGroupFileMissing(name);
     const std::int32_t k = BuildDefaultRow(name, c.RecordColumnCount);
+    if (auto len = plat::fileLength(path); len && *len > tableFileBound(c.RecordData.lastRow() - 1)) {
+        // far more than the table holds: refused as too many records, unread
+        logLine("data file too large for its table: " + path);
+        warn(200, 10);
+        return -1;
+    }
     auto bytes = plat::readFile(path);
     if (!bytes) {
         warn(4, 10);

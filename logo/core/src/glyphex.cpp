@@ -7,6 +7,7 @@
 #include "plat/ini.h"
 #include "plat/library.h"
 #include "plat/path.h"
+#include "plat/private_file.h"
 #include "kv/text.h"
 #include "kv/vb.h"
 
@@ -53,6 +54,16 @@ bool LoadTexts()
     const std::string scramble = p + "scramble.ini";
     if (!plat::exists(scramble))
         return false;
+    // The enciphered texts where kavora's exit left them.
+    const std::string encPath = plat::profileString("path", "INI_dec_path", "", 256, scramble);
+    if (encPath.empty() || plat::ini::absent(encPath))
+        return false;
+    std::string folder = p;
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    auto enciphered = plat::readFile(folder + encPath + "mes_text.ini");
+    if (!enciphered)
+        return false;
     auto lib = plat::Library::open(p + "libscramble.so");
     if (!lib)
         return false;
@@ -61,26 +72,29 @@ bool LoadTexts()
         return false;
     auto file2encDec = reinterpret_cast<std::int32_t (*)()>(*sym);
 
-    // As kavora does it: the request in scramble.ini, the program folder
-    // current. kavora's exit enciphers the set and removes the plain files;
-    // deciphered here for the texts, it is enciphered again at once, and the
-    // request's switch gets back the value it had.
+    // Deciphered in a folder of this user's own, never in the installation
+    // folder: a start cut short leaves the set there as kavora left it, and
+    // the plain texts only where no one else can read them (removed by the
+    // next start). The request there names that folder's copy alone.
+    auto work = plat::PrivateTempFolder::create("glyphex-texts");
+    if (!work)
+        return false;
+    const std::string w = work->windows();
+    if (!plat::makeFolder(w + "INI") || !plat::writeFileAtomic(w + "INI\\mes_text.ini", *enciphered) ||
+        !plat::writeFileAtomic(w + "scramble.ini", "[option]\r\nswitch=/r\r\ndata_id=CUR\r\n[path]\r\n"
+                                                   "INI_enc_path=\\\r\nINI_dec_path=\\INI\\\r\n"))
+        return false;
     const std::string before = plat::currentDirectory();
-    if (p.size() >= 2 && p[1] == ':')
-        (void)plat::changeDrive(p[0]);
-    (void)plat::setCurrentDirectory(p);
-    const std::string oldSwitch = plat::profileString("option", "switch", "", 256, scramble);
-    plat::WritePrivateProfileString("option", "switch", "/r", scramble.c_str());
+    auto enter = [](const std::string& dir) {
+        if (dir.size() >= 2 && dir[1] == ':')
+            (void)plat::changeDrive(dir[0]);
+        (void)plat::setCurrentDirectory(dir);
+    };
+    enter(w);
     (void)file2encDec();
-    if (auto bytes = plat::readFile(p + "Mes_Text.ini"))
+    enter(before);
+    if (auto bytes = plat::readFile(w + "mes_text.ini"))
         heldTexts() = plat::ini::Document::parse(*bytes);
-    plat::WritePrivateProfileString("option", "switch", "/s", scramble.c_str());
-    (void)file2encDec();
-    if (!oldSwitch.empty())
-        plat::WritePrivateProfileString("option", "switch", oldSwitch.c_str(), scramble.c_str());
-    if (before.size() >= 2 && before[1] == ':')
-        (void)plat::changeDrive(before[0]);
-    (void)plat::setCurrentDirectory(before);
     return heldTexts().has_value();
 }
 

@@ -25,4 +25,8 @@ Result<std::string> readFile(std::string_view path);                          //
 Result<void> writeFileAtomic(std::string_view path, std::string_view bytes);  // via AtomicFileWriter
 Result<Fd> openRead(std::string_view path);  // case-insensitive; a regular file only (else 5), never blocks
 
+// Why a file cannot be read as a plain file, for a message that says so.
+enum class FileProblem { None, Missing, NotRegular, NoPermission, LinkLoop };
+FileProblem readProblem(std::string_view path);
+
 }  // namespace plat

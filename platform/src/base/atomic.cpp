@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "files_internal.h"
+#include "plat/folderset.h"
 #include "plat/path.h"
 
 namespace plat {
@@ -191,6 +192,8 @@ Result<void> AtomicFileWriter::commit()
     // Closed here, not by the holder: a failing close must fail the commit.
     if (::close(fd_.release()) != 0 && !err)
         err = codeFromErrno(errno);
+    if (!err)
+        detail::fileStep();
     if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0)
         err = codeFromErrno(errno);
     if (err) {

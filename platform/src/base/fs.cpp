@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "files_internal.h"
+#include "plat/folderset.h"
 #include "plat/atomic.h"
 #include "plat/path.h"
 #include "plat/posfile.h"
@@ -145,6 +146,7 @@ Result<void> deleteFile(std::string_view path)
     if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && detail::isReadOnlyMode(st.st_mode)))
         return fail(kAccessDenied);
     detail::noteLocalWrite();
+    detail::fileStep();
     if (::unlink(n->c_str()) != 0)
         return fail(codeFromErrno(errno));
     return {};
@@ -189,6 +191,7 @@ Result<void> moveFile(std::string_view src, std::string_view dst)
     if (::lstat(s->c_str(), &sst) != 0)
         return fail(codeFromErrno(errno));
     detail::noteLocalWrite();
+    detail::fileStep();
     // Without an existing entry the resolved path keeps the name as written.
     std::string target = *d;
     if (::lstat(d->c_str(), &dst_st) == 0) {
@@ -273,6 +276,26 @@ Result<Fd> openRead(std::string_view path)
     if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return fail(codeFromErrno(errno));
     return fd;
+}
+
+FileProblem readProblem(std::string_view path)
+{
+    auto n = toNative(path, PathMode::Lexical);
+    if (!n)
+        return FileProblem::Missing;
+    struct stat st {};
+    if (::lstat(n->c_str(), &st) != 0)
+        return errno == EACCES ? FileProblem::NoPermission : FileProblem::Missing;
+    if (::stat(n->c_str(), &st) != 0) {
+        if (errno == ELOOP)
+            return FileProblem::LinkLoop;
+        return errno == EACCES ? FileProblem::NoPermission : FileProblem::Missing;
+    }
+    if (!S_ISREG(st.st_mode))
+        return FileProblem::NotRegular;
+    if (::access(n->c_str(), R_OK) != 0)
+        return FileProblem::NoPermission;
+    return FileProblem::None;
 }
 
 Result<std::string> readFile(std::string_view path)

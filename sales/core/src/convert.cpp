@@ -10,6 +10,7 @@
 #include "kv/text.h"
 #include "kv/vb.h"
 #include "msgbox/msgbox.h"
+#include "plat/folderset.h"
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "sales/lines.h"
@@ -109,14 +110,20 @@ bool SalesConversion::SaveUploadedSales()
                                 kavora::GetMesText("SaveSales", "OWtitle"));
         if (answer == ui::vbNo)
             return false;
-    } else if (!plat::makeFolder(timePath)) {
+    }
+    // The set is converted beside the time folder and put in its place as
+    // one, so that an interrupted conversion leaves the whole earlier set
+    // (or none) and never a mixture. An overwritten set starts as a copy of
+    // the old one: the kinds this upload does not write again stay.
+    auto set = plat::FolderSetWriter::begin(timePath, true);
+    if (!set) {
         cleanUp();
         return false;
     }
     strSalesDate = dateFolder;
     strSalesTime = timeFolder;
-    std::string folder = timePath + "\\";
-    if (!ConvertUploadedSales(folder) || !plat::setCurrentDirectory(timePath)) {
+    if (!ConvertUploadedSales(set->staged()) || !set->commit() || !plat::setCurrentDirectory(timePath)) {
+        set->abandon();
         cleanUp();
         return false;
     }

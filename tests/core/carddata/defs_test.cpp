@@ -341,3 +341,46 @@ TEST_F(Defs, GridCellNamesAndFontUnits)
 }
 
 }  // namespace
+
+namespace {
+
+// A count that is no number, or below what the file allows, is as good as
+// no count: the same box. A display count of 0 is a card without items.
+TEST_F(Defs, NumThatIsNoCountIsRefusedAsMissing)
+{
+    struct Case {
+        const char* file;
+        const char* num;  // the line, "" = none
+        const char* box;  // "" = defined, no box
+    };
+    const Case cases[] = {
+        {"Ctrldata1.ini", "", "DEF\r\n Ctrldata1.ini"},
+        {"Ctrldata1.ini", "num=-5\n", "DEF\r\n Ctrldata1.ini"},
+        {"Ctrldata1.ini", "num=0\n", "DEF\r\n Ctrldata1.ini"},
+        {"Ctrldata1.ini", "num=text\n", "DEF\r\n Ctrldata1.ini"},
+        {"Ctrldata1.ini", "num=1\n", ""},
+        {"DispPgm1.ini", "", "DISP\r\n DispPgm1.ini"},
+        {"DispPgm1.ini", "num=-5\n", "DISP\r\n DispPgm1.ini"},
+        {"DispPgm1.ini", "num=text\n", "DISP\r\n DispPgm1.ini"},
+        {"DispPgm1.ini", "num=0\n", ""},
+        {"DispPgm1.ini", "num=1\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.num);
+        write(c.file, std::string("[Card]\n") + c.num + "key1=A,grpA,1,0,P,2,0,99\n");
+        cardData().DispMode = 2;
+        boxes.clear();
+        if (*c.box)
+            boxes.answer(ui::vbOK);
+        const bool ctrl = std::string(c.file) == "Ctrldata1.ini";
+        EXPECT_EQ(ctrl ? CtrlDataDefined("Card") : DispDefsDefined("Card"), !*c.box);
+        if (*c.box) {
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, c.box);
+        } else {
+            EXPECT_TRUE(boxes.boxes().empty());
+        }
+    }
+}
+
+}  // namespace

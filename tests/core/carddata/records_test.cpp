@@ -1,6 +1,12 @@
 // Record table, whole-table files, card load and store, function texts.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "card_fixture.h"
 #include "kv/text.h"
+#include "plat/path.h"
 #include "kv/vb.h"
 
 using namespace kavora;
@@ -232,6 +238,54 @@ TEST_F(Records, FunctionTextsMoveOnlyToRowsThatExist)
     c.CurrentRecordIndex = 3;
     EXPECT_EQ(FindFunctionItem(i, dir), 0);
     EXPECT_EQ(c.CurrentRecordIndex, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// What stands under a data file's name and cannot be read: the box names the
+// file and says why, the card is not loaded and nothing there is changed.
+TEST_F(Records, UnreadableOrOversizedDataFileIsRefusedByName)
+{
+    write("Ctrldata1.ini", kTimePreset);
+    const std::string native = env.path() + "/mtimtbl.lnk";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* text;  // "" = the many-records box
+    };
+    const Case cases[] = {
+        {"folder", [&] { std::filesystem::create_directories(native); }, "not a regular file"},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(native.c_str(), 0600), 0); }, "not a regular file"},
+        {"link loop", [&] { std::filesystem::create_symlink("mtimtbl.lnk", native); }, "a link that leads to itself"},
+        // far beyond 300 records, refused by its size without being read
+        {"200 MB",
+         [&] {
+             writeRaw("mtimtbl.lnk", "0800,1200\r\n");
+             std::filesystem::resize_file(native, 200ull << 20);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(native);
+        c.make();
+        plat::clearPathCache();
+        openDefs("Time_Preset", "Time_Preset");
+        boxes.clear();
+        boxes.answer(ui::vbOK);
+        EXPECT_FALSE(LoadCardData());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        if (*c.text) {
+            EXPECT_EQ(boxes.boxes()[0].text, "READ\r\n" + kavora::workPath("mtimtbl.lnk") + ": " + c.text);
+        } else {
+            EXPECT_EQ(boxes.boxes()[0].text, "MANY");
+            EXPECT_EQ(std::filesystem::file_size(native), 200ull << 20);
+        }
+        EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
+    }
+    std::filesystem::remove_all(native);
 }
 
 }  // namespace

@@ -9,8 +9,14 @@
 #include <map>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "kavora/kavoraini.h"
+#include "plat/folderset.h"
 #include "plat/fs.h"
+#include "plat/path.h"
 #include "plat/wildcard.h"
 #include "sales/convert.h"
 #include "sales/lines.h"
@@ -445,4 +451,117 @@ TEST_F(SalesConvert, OverwriteAsksFirst)
     EXPECT_FALSE(empty.SaveUploadedSales());
     EXPECT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(listing(r), "DeptX1.csv DeptX2.csv TransX1.csv TransX2.csv");
+}
+
+namespace {
+
+int gStepsLeft = 0;
+
+void killAtStep()
+{
+    if (--gStepsLeft == 0)
+        ::raise(SIGKILL);
+}
+
+using Tree = std::map<std::string, std::string>;
+
+Tree treeOf(const std::string& native)
+{
+    Tree t;
+    if (!std::filesystem::exists(native))
+        return t;
+    for (const auto& e : std::filesystem::directory_iterator(native))
+        t[e.path().filename().string()] = readNative(e.path().string());
+    return t;
+}
+
+}  // namespace
+
+// A re-conversion into a stored set killed before each of its file steps:
+// the set is afterwards the whole earlier one or the whole new one.
+TEST_F(SalesConvert, KilledReconversionLeavesTheOldOrTheNewSet)
+{
+    SalesChoice choice;
+    choice.x1Trans = choice.x2Trans = 1;
+    choice.x1Dept.selectAll();
+    choice.x2Dept.selectAll();
+    choice.x1Plu.selectAll();
+    choice.x2Plu.selectAll();
+    put(uploadFiles("RQ-K716U"));
+    selectKinds({0, 3});
+    {
+        SalesConversion first(choice);
+        ASSERT_TRUE(first.SaveUploadedSales());
+    }
+    const std::string native = *plat::toNative(report().substr(0, report().size() - 1), plat::PathMode::Existing);
+    const Tree oldSet = treeOf(native);
+    ASSERT_EQ(oldSet.size(), 4u);
+
+    // The second upload: other department texts, PLUs too.
+    auto second = uploadFiles("RQ-K716U");
+    std::string& d = second["Dept.dat"];
+    d.replace(d.find(hexText("FISH", 10)), hexText("FISH", 10).size(), hexText("SOUP", 10));
+    selectKinds({0, 3, 4});
+    auto restoreOld = [&] {
+        (void)plat::setCurrentDirectory(cw());
+        std::filesystem::remove_all(native);
+        std::filesystem::create_directories(native);
+        for (const auto& [name, bytes] : oldSet)
+            std::ofstream(native + "/" + name, std::ios::binary) << bytes;
+        (void)plat::deleteFiles(cw() + "*");
+        put(second);
+    };
+    restoreOld();
+    boxes.answer(ui::vbYes);
+    {
+        SalesConversion plain(choice);
+        ASSERT_TRUE(plain.SaveUploadedSales());
+    }
+    const Tree newSet = treeOf(native);
+    ASSERT_NE(newSet, oldSet);
+    ASSERT_EQ(newSet.count("PluX1.csv"), 1u);
+
+    bool finished = false;
+    int kills = 0;
+    for (int step = 1; !finished && step < 200; ++step) {
+        restoreOld();
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            boxes.answer(ui::vbYes);
+            gStepsLeft = step;
+            plat::setFileStepHook(&killAtStep);
+            SalesConversion conv(choice);
+            ::_exit(conv.SaveUploadedSales() ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status)) {
+            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+            ++kills;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            finished = true;
+        }
+        plat::clearPathCache();
+        const Tree got = treeOf(native);
+        ASSERT_TRUE(got == oldSet || got == newSet) << "step " << step;
+        if (finished) {
+            EXPECT_EQ(got, newSet);
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, 4);
+    std::printf("re-conversion killed at %d steps\n", kills);
+    // The next save clears what a killed one left beside the set.
+    restoreOld();
+    boxes.answer(ui::vbYes);
+    SalesConversion again(choice);
+    ASSERT_TRUE(again.SaveUploadedSales());
+    EXPECT_EQ(treeOf(native), newSet);
+    std::vector<std::string> inDate;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(native).parent_path()))
+        inDate.push_back(e.path().filename().string());
+    EXPECT_EQ(inDate, std::vector<std::string>{"09_05"});
 }
