@@ -407,7 +407,14 @@ void CardWindow::releaseWidget(QWidget* w)
     parked_ = w;
 }
 
-bool CardWindow::onQueryUnload(int mode) { return CardWindowQueryUnload(mode); }
+bool CardWindow::onQueryUnload(int mode)
+{
+    // The quit's save question speaks of the data open in the cards: an edit
+    // not yet applied is stored or knowingly dropped first, as Prev does.
+    if (mode == ui::FormHost::CloseBox && appState().CardReady == 1 && !editor_->SettleChanges(3))
+        return false;
+    return CardWindowQueryUnload(mode);
+}
 
 void CardWindow::onUnload() { EndApplication(); }
 

@@ -666,7 +666,14 @@ bool TaxFormWindow::editorLeftFirst()
     return !editor_->takeQueuedLostFocus() || editorLeave();
 }
 
-bool TaxFormWindow::onQueryUnload(int mode) { return CardWindowQueryUnload(mode); }
+bool TaxFormWindow::onQueryUnload(int mode)
+{
+    // An edit not yet applied is stored or knowingly dropped before the quit's
+    // save question, as Prev does.
+    if (mode == ui::FormHost::CloseBox && appState().CardReady == 1 && !saveQuestion("Exit"))
+        return false;
+    return CardWindowQueryUnload(mode);
+}
 
 void TaxFormWindow::onUnload()
 {

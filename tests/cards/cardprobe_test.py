@@ -7,6 +7,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "python"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scratch import ScratchCopyTest  # noqa: E402
 
 CARDPROBE, DATA = sys.argv[1], sys.argv[2]
@@ -239,6 +240,106 @@ class CreatingPlus(ProbeCase):
             self.assertEqual(texts[-1], refusal, what)
             self.assertEqual(self.data(), content, what)
             self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"], what)
+
+
+class RefusedCodes(ProbeCase):
+    """A code whose creation is refused or cancelled never lands: the key list shows the shown record's code
+    again, and a later change of the card is applied to that record under its own code."""
+
+    PRICE = ["focus Price", "key End", "key Shift+Home", "type 999", "key Enter", "click Command1"]
+    THREE = CreatingPlus.THREE
+    data = CreatingPlus.data
+
+    def fds(self, room):
+        with open(os.path.join(self.dir, "TEMP", "pludata.fds"), "wb") as f:
+            f.write(b"11,00,%04X,00\r\n" % room)
+
+    def run_script(self, script):
+        code, lines, err = self.probe("PLU Item", script, "--data-origin", "3")
+        self.assertEqual(code, 0, err)
+        return [l for l in lines if l.startswith("box ")], lines
+
+    def test_every_refusal_then_a_change(self):
+        # A full file: the three records, then codes above them up to 50,000 records.
+        many = self.THREE + b"".join(b"%04d" % (100 + i % 9000) + self.THREE[4:L] for i in range(3, 50000))
+        typed = ["focus PLU Code", "key End", "key Shift+Home", "type 25", "key Enter"]
+        cases = [
+            # what, file, room, script up to the refusal, boxes answered
+            ("no room", self.THREE, 3, typed + ["answer OK"], 1),
+            ("Cancel on Create Record", self.THREE, 500, ["answer Cancel"] + typed, 1),
+            ("Cancel on the save question", self.THREE, 500,
+             ["focus Price", "type 5", "answer OK", "answer Cancel"] + typed, 2),
+            ("the file's last free record", many, 0xFFFF, ["answer OK", "answer OK"] + typed, 2),
+            ("a data file not written", self.THREE, 500, ["fault write 1", "answer OK", "answer OK"] + typed, 2),
+            ("a data file not replaced", self.THREE, 500, ["fault commit 1", "answer OK", "answer OK"] + typed, 2),
+        ]
+        for what, content, room, refuse, answered in cases:
+            # What the change alone makes of the file: the first record with the new price.
+            self.fds(room)
+            self.data(content)
+            boxes, _ = self.run_script(self.PRICE)
+            self.assertEqual(boxes, [], what)
+            want = self.data()
+            self.assertEqual(want[L:], content[L:], what)
+            self.assertEqual(want[:4], b"0010", what)
+            self.assertNotEqual(want[:L], content[:L], what)
+
+            self.data(content)
+            boxes, lines = self.run_script(refuse + ["dump"] + self.PRICE)
+            self.assertEqual(len(boxes), answered, (what, boxes))
+            self.assertIn(' text="10"', self.ctl(lines, "DDCombo(3)"), what)
+            got = self.data()
+            self.assertEqual(len(got), len(content), what)
+            self.assertEqual(got[:L], want[:L], what)
+            self.assertTrue(got[L:] == content[L:], what)
+            self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "DATA"))), ["pludata.lnk"], what)
+
+
+class QuitFromACard(ProbeCase):
+    """The window's close box first asks the card's own save question for an edit not yet applied."""
+
+    def test_close_box_settles_the_edit_first(self):
+        path = os.path.join(self.dir, "DATA", "pludata.lnk")
+        typed = ["focus Price", "key End", "key Shift+Home", "type 999"]
+        asked = 'box style=35 caption="{}" text="{}" answer={{}}'.format(
+            message(self.dir, "Warning Title", "mes3"), message(self.dir, "Warning Message", "mes8"))
+        quit_ = 'box style=4 caption="{}" text="{}" answer={{}}'.format(
+            message(self.dir, "Warning Title", "mes3"), message(self.dir, "Warning Message", "mes7"))
+        save = 'box style=36 caption="{}" text="{}" answer=No'.format(
+            message(self.dir, "Save tmpfile Dialog", "title"), message(self.dir, "Save tmpfile Dialog", "msg"))
+        cases = [
+            # answers, boxes, the card still open, the price stored (None: the quit took the work files)
+            ("Cancel keeps the card", ["Cancel"], [asked.format("Cancel")], True, False),
+            ("No drops the edit; No to quitting", ["No", "No"], [asked.format("No"), quit_.format("No")], True,
+             False),
+            ("Yes stores it; No to quitting", ["Yes", "No"], [asked.format("Yes"), quit_.format("No")], True, True),
+            ("Yes, then the quit", ["Yes", "Yes", "No"], [asked.format("Yes"), quit_.format("Yes"), save], False,
+             None),
+        ]
+        for what, answers, boxes, stays, stored in cases:
+            with open(path, "wb") as f:
+                f.write(PLU)
+            code, lines, err = self.probe("PLU Item", typed + ["answer " + a for a in answers] + ["close", "dump"])
+            self.assertEqual(code, 0, err)
+            self.assertEqual([l for l in lines if l.startswith("box ")], boxes, what)
+            self.assertEqual("ended" in lines, not stays, what)
+            self.assertEqual(any(l.startswith('window tag="PLU Item"') for l in lines), stays, what)
+            if stored is None:
+                continue
+            with open(path, "rb") as f:
+                after = f.read()
+            self.assertEqual(after != PLU, stored, what)
+            self.assertEqual(after[:4], PLU[:4], what)
+            self.assertEqual(len(after), len(PLU), what)
+
+
+class ApplyWithoutAChange(unittest.TestCase):
+    """Every card writes its data files in the layout it read them in (the received set: the transfer tests)."""
+
+    def test_the_record_fixtures(self):
+        import apply_keeps_files
+        records = os.path.join(DATA, "..", "tests", "fixtures", "records")
+        self.assertEqual(apply_keeps_files.check(CARDPROBE, DATA, records), [])
 
 
 class ForeignDataFiles(ProbeCase):

@@ -77,7 +77,8 @@ TEST_F(ShippedTexts, SharedKeysHaveOneWording)
         {90, 5, "The register did not answer."},
         {90, 6, "The register stopped sending."},
         {90, 7, "The line to the register was lost."},
-        {90, 8, "The register is not an RQ-K517V, or no result came back."},
+        {90, 8, "The register is not an RQ-K517V."},
+        {90, 9, "The communication program ended without a result."},
     };
     for (const Numbered& n : numbered)
         EXPECT_EQ(kavora::GetMessageText(n.group, n.number), n.text) << n.group << " " << n.number;

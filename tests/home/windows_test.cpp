@@ -306,6 +306,36 @@ private slots:
             QVERIFY(l.find("|/s|") == std::string::npos);
     }
 
+    // Cancel on the opening window leaves an empty home card: its Exit has no
+    // data to send or save, so it asks neither question.
+    void exitFromAnEmptyHomeCardAsksNothing()
+    {
+        for (const bool received : {true, false}) {
+            Session s;
+            QVERIFY(!s.f.start());
+            kavora::Forms& f = kavora::forms();
+            if (received) {
+                s.writeCards();
+                s.toHome();
+                QVERIFY(s.combo2()->isEnabled());
+                s.f.boxes->clear();
+                s.f.boxes->answerRestWith(ui::vbNo);
+                QTest::mouseClick(child<QPushButton>(f.StartForm, "Command1"), Qt::LeftButton);
+                QCOMPARE(s.f.boxes->boxes().size(), std::size_t(2));
+                QVERIFY(AppFixture::shown(f.OpenForm));
+            }
+            QCOMPARE(kavora::globals().DataOrigin, received ? 3 : 0);
+            s.f.boxes->clear();
+            QTest::mouseClick(f.OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
+            QVERIFY(AppFixture::shown(f.StartForm));
+            QVERIFY(!s.combo2()->isEnabled());
+            QTest::mouseClick(child<QPushButton>(f.StartForm, "Command1"), Qt::LeftButton);
+            QVERIFY(AppFixture::shown(f.OpenForm));
+            QCOMPARE(s.f.boxes->boxes().size(), std::size_t(0));
+            QVERIFY(!s.f.endCode);
+        }
+    }
+
     void closeBoxAsksAndEnds()
     {
         Session s;
@@ -450,6 +480,37 @@ private slots:
             QTest::mouseClick(ok, Qt::LeftButton);
             QVERIFY(!a->isLoaded());
         }
+    }
+
+    // The tax card's close box asks the card's own save question for a rate
+    // typed and not applied before the quit's question.
+    void taxCardCloseBoxSettlesTheEditFirst()
+    {
+        TaxSession s;
+        const std::string before = s.f.read("DATA/mtaxtbl.lnk");
+        s.tableNo->setFocus();
+        QTest::keyClick(s.tableNo, Qt::Key_Down);  // table 2 has a rate
+        s.rate->setFocus();
+        s.rate->selectAll();
+        QTest::keyClicks(s.rate, "5");
+        s.f.boxes->clear();
+        s.f.boxes->answer(ui::vbCancel);
+        AppFixture::closeBox(s.t);
+        QVERIFY(AppFixture::shown(s.t));
+        QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(s.f.box(0).text, kavora::GetMessageText(0, 8));
+        QCOMPARE(s.f.box(0).caption, kavora::GetMessageText(1, 3));
+        QCOMPARE(s.f.read("DATA/mtaxtbl.lnk"), before);
+
+        // Yes stores the rate; No to quitting keeps the card.
+        s.f.boxes->clear();
+        s.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
+        AppFixture::closeBox(s.t);
+        QVERIFY(AppFixture::shown(s.t));
+        QCOMPARE(s.f.boxes->boxes().size(), std::size_t(2));
+        QCOMPARE(s.f.box(1).text, kavora::GetMessageText(0, 7));
+        QCOMPARE(s.taxLine(2).substr(0, 9), std::string("00050000,"));
+        QVERIFY(!s.f.endCode);
     }
 
     void taxCardShowsAndApplies()

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "app_fixture.h"
 #include "kavora/mssage.h"
@@ -241,6 +242,74 @@ QStringList listed(ui::VbCombo* combo)
 
 ui::VbCombo* homeCards() { return kavora::forms().StartForm->widget()->findChild<ui::VbCombo*>("Combo2"); }
 
+// The home card's Next on one of its cards, as the user picks it in the list.
+void openFromHome(const QString& title)
+{
+    ui::VbCombo* cards = homeCards();
+    cards->setListIndex(listed(cards).indexOf(title));
+    QTest::mouseClick(kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command4"), Qt::LeftButton);
+}
+
+// The card window on screen, if any.
+ui::FormHost* shownCard()
+{
+    kavora::Forms& f = kavora::forms();
+    for (ui::FormHost* t : {static_cast<ui::FormHost*>(f.Template1), static_cast<ui::FormHost*>(f.Template2)})
+        if (AppFixture::shown(t))
+            return t;
+    return nullptr;
+}
+
+// The PLU Item card at the first PLU, opened as the home card opens a card.
+ui::FormHost* openPluItem()
+{
+    kavora::globals().CurrentCardName = "StartForm";
+    kavora::ClearCardHistory();
+    kavora::PushCardHistory("StartForm");
+    kavora::SetCurrentCard("PLU Item");
+    kavora::cardData().CurrentRecordIndex = 1;
+    kavora::ShowCard("PLU Item");
+    return shownCard();
+}
+
+QWidget* controlTagged(ui::FormHost* card, const char* tag)
+{
+    for (QWidget* w : card->widget()->findChildren<QWidget*>())
+        if (w->isVisible() && w->property("Tag").toString() == QLatin1String(tag))
+            return w;
+    return nullptr;
+}
+
+// The files of a folder, by name.
+std::map<std::string, std::string> filesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file())
+            out[e.path().filename().string()] = readAll(e.path().string());
+    return out;
+}
+
+// Get data..., the items picked by their lines, From PC.
+void fromThePc(const QStringList& items)
+{
+    bool chosen = false;
+    whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
+              [&] {
+                  QWidget* d = kavora::forms().SelectFileForm->widget();
+                  auto* list = d->findChild<QListWidget*>("FileList");
+                  for (int i = 0; i < list->count(); ++i)
+                      if (items.contains(list->item(i)->text()))
+                          QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                            list->visualItemRect(list->item(i)).center());
+                  chosen = true;
+                  QTest::mouseClick(d->findChild<QPushButton*>("comOKpc"), Qt::LeftButton);
+              });
+    QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+    if (!chosen)
+        qWarning("the selection dialog never showed");
+}
+
 // Update ECR data; in the selection dialog `choose` picks the items the way
 // a user does, then From ECR. Returns the lines the dialog offered.
 QStringList receiveFromTheRegister(const std::function<void(QWidget*, QListWidget*)>& choose)
@@ -422,6 +491,103 @@ private slots:
             QTest::mouseClick(fm.Template1->widget()->findChild<QPushButton*>("Command2"), Qt::LeftButton);
             QVERIFY2(AppFixture::shown(fm.StartForm), name);
         }
+    }
+
+    // Apply without a change on every card writes every data file of a
+    // receive back byte for byte; the same on the tax card, its own window.
+    void applyWithoutAChangeKeepsTheReceivedFiles()
+    {
+        Road r({}, true);
+        QVERIFY(!r.f.start());
+        receiveFromTheRegister([](QWidget* d, QListWidget*) {
+            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+        });
+        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+        const std::string set = r.f.env->path() + "/received";
+        fs::create_directories(set);
+        for (const auto& [name, bytes] : filesIn(r.f.path("DATA")))
+            std::ofstream(set + "/" + name, std::ios::binary) << bytes;
+        QVERIFY(fs::exists(set + "/FuncText.lnk"));
+
+        // The card window's cards, each in a cardprobe of its own.
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        // Platform settings of its own: this run's map drive C: to the installation.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KAVORA_PLATFORM_INI", QString::fromStdString(r.f.env->path() + "/cardprobe.platform.ini"));
+        check.setProcessEnvironment(env);
+        check.start(
+            "python3",
+            {QString::fromStdString(std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/cards/apply_keeps_files.py"),
+             QString::fromStdString(std::string(std::getenv("KV_TOOL_DIR")) + "/cardprobe"),
+             QString::fromStdString(std::string(std::getenv("KV_SOURCE_DIR")) + "/data"), QString::fromStdString(set)});
+        QVERIFY(check.waitForFinished(400000));
+        QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, check.readAll().constData());
+
+        // The tax card on the received tables, then on the record fixture.
+        for (const bool fixture : {false, true}) {
+            if (fixture)
+                r.f.copyRecords("mtaxtbl.lnk", "DATA/mtaxtbl.lnk");
+            const std::string before = r.f.read("DATA/mtaxtbl.lnk");
+            openFromHome("Tax tables");
+            ui::FormHost* tax = kavora::forms().TaxForm;
+            QVERIFY(AppFixture::shown(tax));
+            r.f.boxes->clear();
+            QTest::mouseClick(tax->widget()->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+            if (!r.f.boxes->boxes().empty()) {
+                // The card's own check of a table may refuse it (it then writes
+                // nothing): Home without a change leaves the card.
+                QVERIFY(AppFixture::shown(tax));
+                QTest::mouseClick(tax->widget()->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+                QCOMPARE(int(r.f.boxes->boxes().size()), 1);
+            }
+            QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+            QCOMPARE(r.f.read("DATA/mtaxtbl.lnk"), before);
+        }
+    }
+
+    // A price typed and not applied, then the window's close box: the card's
+    // own save question comes first, and a Yes to it and to saving the
+    // working data brings the price back in the next run's From PC.
+    void quitThroughTheCloseBoxKeepsATypedPrice()
+    {
+        std::map<std::string, std::string> saved;
+        {
+            Road r;
+            QVERIFY(!r.f.start());
+            receiveThreeItems();
+            QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+            ui::FormHost* card = openPluItem();
+            QVERIFY(card);
+            QWidget* price = controlTagged(card, "Price");
+            QVERIFY(price);
+            price->setFocus();
+            QTest::keyClick(price, Qt::Key_End);
+            QTest::keyClick(price, Qt::Key_Home, Qt::ShiftModifier);
+            QTest::keyClicks(price, "345");  // cents
+            const std::string asked[] = {kavora::GetMessageText(0, 8), kavora::GetMessageText(0, 7),
+                                         kavora::GetMesText("Save tmpfile Dialog", "msg")};
+            r.f.boxes->clear();
+            r.f.boxes->answer(ui::vbYes).answer(ui::vbYes).answer(ui::vbYes);
+            AppFixture::closeBox(card);
+            QCOMPARE(int(r.f.boxes->boxes().size()), 3);
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(r.f.box(std::size_t(i)).text, asked[i]);
+            QVERIFY(r.f.endCode);
+            saved = filesIn(r.f.path("CUR"));
+            QVERIFY(!saved.empty());
+        }
+        Road r;
+        for (const auto& [name, bytes] : saved)
+            r.f.write("CUR/" + name, bytes);
+        QVERIFY(!r.f.start());
+        fromThePc({"PLUs"});
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QVERIFY(r.f.read("DATA/pludata.lnk").find(",000345,") != std::string::npos);
+        ui::FormHost* card = openPluItem();
+        QVERIFY(card);
+        const QString shown = controlTagged(card, "Price")->property("text").toString();
+        QVERIFY2(shown.endsWith("3.45"), qPrintable(shown));
     }
 
     // The one tax choice alone: received, the rate of table 1 changed on the

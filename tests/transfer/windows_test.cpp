@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -107,6 +108,23 @@ struct Install {
                      *SelectFileForm = nullptr, *SettingsForm = nullptr, *MakeLOGOdata = nullptr;
     };
     std::unique_ptr<Env> tenv;
+};
+
+// A home card whose list is enabled: the cards hold data the opening window
+// offers to send.
+class HomeWithCards : public HomeWindow {
+public:
+    HomeWithCards() : HomeWindow(QStringLiteral("StartForm")) {}
+    int combo2ListCount() const override { return 1; }
+    void setCombo2ListIndex(int) override {}
+
+protected:
+    QWidget* createWidget() override
+    {
+        auto* w = new QWidget;
+        (new QWidget(w))->setObjectName(QStringLiteral("Combo2"));
+        return w;
+    }
 };
 
 template <class T> T* child(ui::FormHost* f, const char* name)
@@ -291,6 +309,48 @@ private slots:
         unsetenv("FAKE_COMM_SCRIPT");
     }
 
+    // Results without a message of their own: the box says the transfer
+    // failed and gives the communication program's reason for the number.
+    void failureBoxGivesTheProgramsReason()
+    {
+        Install in;
+        fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
+        fs::create_directories(in.dir + "/Communicator/msgdat");
+        fs::copy_file(KV_MESSAGE_DAT, in.dir + "/Communicator/msgdat/message.dat");
+        // The catalogue's readable source says what each number means.
+        std::map<int, std::string> catalogue;
+        std::ifstream src(std::string(std::getenv("KV_SOURCE_DIR")) + "/data/communicator/msgdat/messages.txt");
+        for (std::string line; std::getline(src, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const auto bar = line.find('|'), bar2 = line.find('|', bar + 1);
+            if (!line.empty() && line[0] != '#' && bar2 != std::string::npos)
+                catalogue[std::stoi(line.substr(0, bar))] = line.substr(bar2 + 1);
+        }
+        const std::string script = in.env->path() + "/script";
+        std::ofstream(script) << "4\n12\n71\nnone\n";
+        setenv("FAKE_COMM_SCRIPT", script.c_str(), 1);
+        in.values.CmdFileCount = 1;
+        std::vector<std::string> want;
+        for (int n : {4, 12, 71}) {
+            QVERIFY(!catalogue[n].empty());
+            want.push_back(GetMessageText(90, 2) + "\r\n" + catalogue[n]);  // these texts are ASCII
+            in.tenv->MeltrinWaitForm->showModal();
+            QVERIFY(in.values.CommFailed);
+        }
+        // No result at all: not taken for a register of another model.
+        in.tenv->MeltrinWaitForm->showModal();
+        QVERIFY(in.values.CommFailed);
+        want.push_back(GetMessageText(90, 9));
+        QCOMPARE(int(in.boxes->boxes().size()), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(in.boxes->boxes()[std::size_t(i)].text, want[std::size_t(i)]);
+            QCOMPARE(in.boxes->boxes()[std::size_t(i)].style, 16);
+        }
+        QVERIFY(GetMessageText(90, 9) != GetMessageText(90, 8));
+        unsetenv("FAKE_COMM_SCRIPT");
+    }
+
     void selectionDialog()
     {
         Install in;
@@ -456,7 +516,9 @@ private slots:
         in.write("DATA/Deptdata.lnk", "01,A\r\n");
         in.values.InitialStatusDone = true;
         in.values.DataOrigin = 3;
-        in.boxes->answer(ui::vbYes);
+        forms().StartForm = std::make_unique<HomeWithCards>();
+        forms().StartForm->ensureLoaded();
+        in.boxes->answer(ui::vbYes).answer(ui::vbNo);
         in.tenv->OpenForm->show();
         QCOMPARE(in.values.OpenFormChoice, 6);
         const std::string cmd = in.file("TEMP/COMMAND1.CMD");
@@ -464,7 +526,8 @@ private slots:
         QVERIFY2(cmd.find("/21-00/") == std::string::npos, cmd.c_str());
         QCOMPARE(int(converter.size()), 1);
         QVERIFY2(converter[0].find(" /s ") != std::string::npos, converter[0].c_str());
-        QCOMPARE(int(in.boxes->boxes().size()), 1);
+        QCOMPARE(int(in.boxes->boxes().size()), 2);  // then the save question, answered No
+        QCOMPARE(in.boxes->boxes()[1].text, GetMesText("Save tmpfile Dialog", "msg"));
         in.tenv->OpenForm->hide();
         unsetenv("FAKE_COMM_LOG");
     }

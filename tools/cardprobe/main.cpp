@@ -4,12 +4,14 @@
 // (offscreen), as the home card's Go leaves it, then runs the script's user
 // actions one line at a time:
 //   focus TAG|NAME   type TEXT   key KEY   click NAME   menu TITLE/ENTRY
-//   row N   answer OK|Cancel|Yes|No   dump   state
+//   row N   answer OK|Cancel|Yes|No   dump   state   close
 //   fault write|commit K   (the K-th data file of a record insertion or
 //                          removal fails to be written or to replace its file)
 // Every message box is printed as it is answered; "dump" prints the shown
 // card window and every entry of its control collection, in twips; "state"
-// the card's record count and the PLU codes chosen for the send filter.
+// the card's record count and the PLU codes chosen for the send filter;
+// "close" closes the shown card window as its close box does (a quit that
+// goes through ends the script and prints "ended").
 // The folder is prepared as kavora's start-up would, but without the cipher
 // request, INI rewrites or work-file deletion: the folder is left as found
 // except for what the script itself saves.
@@ -403,6 +405,11 @@ public:
             QTest::mousePress(b, Qt::LeftButton);
             QCoreApplication::processEvents();
             QTest::mouseRelease(b, Qt::LeftButton);
+        } else if (cmd == "close") {
+            // The window manager's close box (or Alt+F4).
+            if (!w || !w->widget())
+                return note("no card window to close");
+            w->widget()->close();
         } else if (cmd == "menu") {
             const QStringList parts = arg.split('/');
             if (!w || parts.size() != 2)
@@ -560,6 +567,8 @@ int main(int argc, char** argv)
             break;
     }
     probe.printBoxes();
+    if (ended >= 0)
+        std::printf("ended\n");
     std::fflush(stdout);
     kavora::services().endProcess = nullptr;
     kavora::clearForms();

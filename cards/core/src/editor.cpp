@@ -96,6 +96,45 @@ void CardEditor::setListQuietly(EditorControl& list, std::int32_t index)
     cardReady() = 1;
 }
 
+bool CardEditor::keepsOwnCode(std::int32_t item) const
+{
+    // A record's code changes only by creating a record: what the key control
+    // holds (a code typed and refused, a creation cancelled) never replaces
+    // the code of the record shown. Stack entries are found by their key.
+    const auto& c = cardData();
+    return c.DisplayItems[static_cast<std::size_t>(item)].KeyFlag == 1 && !contains(c.CurrentFileCode, "Stack_Report");
+}
+
+void CardEditor::showOwnCode(EditorControl& control)
+{
+    auto& c = cardData();
+    std::string text;
+    if (kavora::FindDisplayItemIndex(control.tag()) >= 0) {
+        const std::int32_t row = c.CurrentRecordIndex;
+        if (row >= 1 && row <= c.RecordData.lastRow() && c.RecordData.trimmed(1, row) != "NULL")
+            text = FormatFieldForDisplay(control.tag(), row);
+    } else if (kavora::trimBlanks(c.CurrentFileCode) == "PLU") {
+        if (c.PluRecordCount > 0)
+            text = plainNumber(vb::val(kavora::pluCode(c.PluCurrentRecord)));
+    } else if (c.RecordFileCount > 0 && c.RecordPosition >= 1 &&
+               c.RecordPosition < static_cast<std::int32_t>(c.RecordCodeList.size())) {
+        text = plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(c.RecordPosition)]));
+    }
+    cardReady() = 0;
+    if (control.isCombo()) {
+        std::int32_t at = -1;
+        for (std::int32_t i = 0; i < control.listCount() && at == -1; ++i)
+            if (control.itemText(i) == text)
+                at = i;
+        control.setListIndex(at);
+        if (control.style() != 2)
+            control.setText(text);
+    } else {
+        control.setText(text);
+    }
+    cardReady() = 1;
+}
+
 std::int32_t CardEditor::askSave(EditorControl& control)
 {
     if (IsCardChanged(control) != 1)
@@ -150,13 +189,17 @@ void CardEditor::CollectRecordData()
     const bool stack = contains(c.CurrentFileCode, "Stack_Report");
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
         const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
-        EditorControl* ctl = takesPart(i) ? controlOf(i) : nullptr;
+        EditorControl* ctl = takesPart(i) && !keepsOwnCode(i) ? controlOf(i) : nullptr;
         if (ctl) {
             const std::int32_t f = d.FieldIndex;
             const Kind k = kindOf(d.Kind);
             // A text without a stored form of the column's width keeps the old cell.
             auto stored = [&] { return kavora::formatForStore(ctl->text(), f); };
-            if (k == Kind::DropDownCombo || k == Kind::SimpleCombo) {
+            if (!stack && isTextKind(k) && ctl->text() == FormatFieldForTextBox(d.FieldName, c.CurrentRecordIndex)) {
+                // Shown as stored: the cell keeps the file's own form of the
+                // value (its padding, its width), so an Apply without a
+                // change writes the file as it was.
+            } else if (k == Kind::DropDownCombo || k == Kind::SimpleCombo) {
                 if (auto s = stored())
                     StoreComboValue(*s, f);
             } else if (k == Kind::DropDownList) {
@@ -195,7 +238,7 @@ void CardEditor::CollectStackRecordData(EditorControl& except)
     auto& c = cardData();
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
         const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
-        EditorControl* ctl = takesPart(i) ? controlOf(i) : nullptr;
+        EditorControl* ctl = takesPart(i) && !keepsOwnCode(i) ? controlOf(i) : nullptr;
         std::int32_t first = 0;
         if (ctl && ctl->tag() != except.tag()) {
             std::int32_t fi = d.FieldIndex, dir = 0;
@@ -646,8 +689,11 @@ void CardEditor::ApplyControlChange(EditorControl& control)
                 kind = kavora::GetMessageText(0, 20);
             else if (code == "SetPLU")
                 kind = kavora::GetMessageText(0, 21);
-            else
+            else {
+                // No record of this kind is made here: the shown one stays.
+                showOwnCode(control);
                 return;
+            }
             CreateRecord(control, value, kind);
             if (code == "PLU")
                 c.CurrentRecordIndex = 1;
@@ -656,9 +702,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         if (p >= 0) {
             // Without Create a missing code is refused; the record shown stays.
             ui::msgBox(kavora::GetMessageText(0, 15), ui::vbOKOnly + ui::vbExclamation, kavora::GetMessageText(1, 14));
-            setListQuietly(control, shownIndex);
-            if (shownIndex >= 0 && shownIndex < control.listCount())
-                control.setText(control.itemText(shownIndex));
+            showOwnCode(control);
             return;
         }
         const std::int32_t keyItem = kavora::FindKeyDisplayItem();
@@ -751,20 +795,27 @@ void CardEditor::HomeClick(std::int32_t ready)
     w_.openCardAtRecord(globals().CurrentCardName, 1);
 }
 
+bool CardEditor::SettleChanges(std::int32_t titleNumber)
+{
+    if (IsListCardChanged() != 1)
+        return true;
+    const std::int32_t r = kavora::AskSaveChanges(kavora::GetMessageText(1, titleNumber));
+    if (r == 2)
+        return false;
+    if (r == 0) {
+        if (!ExchangeEuroAccepted())
+            return false;
+        SaveCard();
+    } else {
+        kavora::ResetLinkMode();
+    }
+    return true;
+}
+
 void CardEditor::PrevClick()
 {
-    if (IsListCardChanged() == 1) {
-        const std::int32_t r = kavora::AskSaveChanges(kavora::GetMessageText(1, 5));
-        if (r == 2)
-            return;
-        if (r == 0) {
-            if (!ExchangeEuroAccepted())
-                return;
-            SaveCard();
-        } else {
-            kavora::ResetLinkMode();
-        }
-    }
+    if (!SettleChanges(5))
+        return;
     auto& g = globals();
     g.PrevCardName = g.CurrentCardName;
     g.CurrentCardName = kavora::GetPrevCardName(g.CurrentCardName);
@@ -942,27 +993,20 @@ bool CardEditor::mayCreateRecord(const std::string& title)
     return true;
 }
 
-bool CardEditor::confirmCreate(EditorControl& control, std::string_view kind, const std::string& title,
-                               std::int32_t kavora::CardData::*cancelRow, std::int32_t kavora::CardData::*keepRow)
+bool CardEditor::confirmCreate(EditorControl& control, std::string_view kind, const std::string& title)
 {
     auto& c = cardData();
     if (!kavora::appState().CodeEntryActive) {
         const int r =
             ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
                        ui::vbOKCancel, title);
-        if (r != ui::vbOK) {
-            if (control.isCombo() && control.listIndex() != -1)
-                setListQuietly(control, c.*cancelRow - 1);
+        if (r != ui::vbOK)
             return false;
-        }
     }
     if (IsCardChanged(control) == 1 && c.LinkRecordCount > 0) {
         const std::int32_t a = kavora::AskSaveChanges(kavora::GetMessageText(1, 8));
-        if (a == 2) {
-            if (control.isCombo())
-                setListQuietly(control, c.*keepRow - 1);
+        if (a == 2)
             return false;
-        }
         if (a == 0)
             SaveStackCard(control);
         else
@@ -975,16 +1019,18 @@ void CardEditor::CreateRecord(EditorControl& control, double code, std::string_v
 {
     auto& c = cardData();
     const std::string title = kavora::GetMessageText(1, 16);
-    if (!mayCreateRecord(title))
+    if (!mayCreateRecord(title)) {
+        showOwnCode(control);
         return;
+    }
     const std::int32_t p = std::max(1, FindInsertPosition(control, code));
     const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
     const std::string codeText = padCode(code, width);
     const bool plu = kavora::trimBlanks(c.CurrentFileCode) == "PLU";
-    if (!confirmCreate(control, kind, title,
-                       plu ? &kavora::CardData::PluCurrentRecord : &kavora::CardData::CurrentRecordIndex,
-                       &kavora::CardData::CurrentRecordIndex))
+    if (!confirmCreate(control, kind, title)) {
+        showOwnCode(control);
         return;
+    }
     w_.setBusy(true);
     bool done = true;
     if (plu) {
@@ -993,6 +1039,8 @@ void CardEditor::CreateRecord(EditorControl& control, double code, std::string_v
         InsertListRecord(control, p, codeText);
         SaveCard();
     }
+    if (!done)
+        showOwnCode(control);
     if (done && c.LinkDeleteMode)
         kavora::RewriteLinkedFiles(InputValue);
     w_.setBusy(false);
@@ -1002,16 +1050,23 @@ void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::s
 {
     auto& c = cardData();
     const std::string title = kavora::GetMessageText(1, 16);
-    if (!mayCreateRecord(title))
+    if (!mayCreateRecord(title)) {
+        showOwnCode(control);
         return;
+    }
     bool exists = false;
     const std::int32_t p = std::max(1, RecordInsertPosition(code, exists));
     const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
     const std::string codeText = padCode(code, width);
-    if (!confirmCreate(control, kind, title, &kavora::CardData::RecordPosition, &kavora::CardData::RecordPosition))
+    if (!confirmCreate(control, kind, title)) {
+        showOwnCode(control);
         return;
+    }
     w_.setBusy(true);
-    if (createPageRecord(kRecordPage, control, p, codeText) && c.LinkDeleteMode)
+    const bool done = createPageRecord(kRecordPage, control, p, codeText);
+    if (!done)
+        showOwnCode(control);
+    else if (c.LinkDeleteMode)
         kavora::RewriteLinkedFiles(InputValue);
     w_.setBusy(false);
 }
@@ -1064,6 +1119,7 @@ void CardEditor::InsertListRecord(EditorControl& control, std::int32_t p, std::s
         for (std::int32_t col = 1; col <= n; ++col)
             c.RecordData.set(col, r + 1, c.RecordData.cell(col, r));
     CopyDefaultRecord(p);
+    c.RecordData.set(1, p, std::string(codeText));
     c.LinkRecordCount += 1;
     kavora::ResetRecordCount();
     kavora::UpdateRecordCount(c.LinkRecordCount);

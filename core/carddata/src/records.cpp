@@ -1189,6 +1189,7 @@ bool LoadCardData()
     ResetRecordCount();
     c.RecordColumnCount = 0;
     for (FieldMapRow& g : c.FieldMap) {
+        g.FileFieldCount = 0;
         const std::string& name = g.Name;
         const std::string rest = name.empty() ? std::string() : name.substr(1);
         std::int32_t last;
@@ -1231,7 +1232,13 @@ void StoreCardData()
         const std::string& name = c.FieldMap[std::size_t(j)].Name;
         if (IsFieldDataAvailable(name, 2)) {
             std::int32_t end = last;
-            if (!taxCard)
+            const std::int32_t read = c.FieldMap[std::size_t(j)].FileFieldCount;
+            const bool wholeTable = c.DataKind == 0 || c.DataKind == 10;
+            if (!taxCard && wholeTable && read > 0)
+                // The file's records keep the fields they were read with,
+                // whichever definitions lie between the group's own.
+                end = std::min(last, first + read - 1);
+            else if (!taxCard)
                 end = (j == 0 ? 0 : c.FieldMap[std::size_t(j - 1)].LastColumn) + CountStoredFields(name);
             switch (c.DataKind) {
             case 4:
@@ -1557,6 +1564,9 @@ std::int32_t LoadTextGroup(std::string_view name)
         return -1;
     }
     std::int32_t n = commaFields(lines.empty() ? std::string_view() : std::string_view(lines[0]));
+    for (FieldMapRow& g : c.FieldMap)
+        if (g.Name == name)
+            g.FileFieldCount = lines.empty() ? 0 : n;
     std::int32_t rows = 0;
     for (const std::string& line : lines)
         SplitRecord(line + "\r\n", n, ++rows);

@@ -192,12 +192,13 @@ private slots:
         QCOMPARE(f.boxes->boxes().size(), before);
         QVERIFY(!kavora::appState().transfer.SkipSendQuestion);
         QCOMPARE(kavora::appState().transfer.OpenFormChoice, 2);
+        // Without a home card whose list is enabled nothing is open in the
+        // cards: there is nothing to offer to send either.
         kavora::SuspendExitOnUnload();
         fm.OpenForm->unload();
-        f.boxes->answer(ui::vbNo);
         fm.OpenForm->show();
-        QCOMPARE(f.boxes->boxes().size(), before + 1);
-        QCOMPARE(f.boxes->boxes().back().text, kavora::GetMesText("Send Choise Dialog", "msg"));
+        QCOMPARE(f.boxes->boxes().size(), before);
+        QCOMPARE(kavora::appState().transfer.OpenFormChoice, 2);
         QVERIFY(!f.endCode);
     }
 

@@ -18,7 +18,7 @@ protected:
     {
         write("Mes_Text.ini",
               "[Window Title]\nTitle=Kavora\n[Communication Wait Dialog]\nmes1=\"cannot start: \"\nmes2=m2\nmes3=m3\n"
-              "mes4=m4\nmes5=m5\nsub_mes5=s5\nmes6=m6\nmes7=m7\nmes8=m8\n");
+              "mes4=m4\nmes5=m5\nsub_mes5=s5\nmes6=m6\nmes7=m7\nmes8=m8\nmes9=m9\n");
     }
 };
 
@@ -34,7 +34,7 @@ TEST_F(CommWait, ErrorTxtTable)
         {"35\r\n", false, true, "m3"},     {"37\r\n", false, true, "m4"},       {"39\r\n", false, true, "m6"},
         {"40\r\n", false, true, "m7"},     {"38\r\n", false, true, "m5\r\ns5"}, {"108\r\n", false, true, "m2"},
         {"abc\r\n", false, true, "m2"},    {"99999\r\n", false, true, "m2"},    {"151,7\r\n", true, false, nullptr},
-        {nullptr, false, true, "m8"},
+        {nullptr, false, true, "m9"},
     };
     for (const Case& c : cases) {
         const std::string name = c.content ? c.content : "none";
@@ -55,6 +55,31 @@ TEST_F(CommWait, ErrorTxtTable)
         } else {
             EXPECT_TRUE(boxes.boxes().empty()) << name;
         }
+        boxes.clear();
+    }
+}
+
+TEST_F(CommWait, AnyOtherResultAddsTheProgramsOwnText)
+{
+    // Records of 128 bytes: number 2 has a text, number 3 is blank.
+    std::string catalogue(3 * 128, '\0');
+    catalogue.replace(128, 120, std::string("A data file cannot be read.") + std::string(93, ' '));
+    catalogue.replace(256, 120, std::string(120, ' '));
+    env.write("msgdat/message.dat", catalogue);
+    const std::pair<const char*, const char*> cases[] = {
+        {"2\r\n", "m2\r\nA data file cannot be read."},
+        {"3\r\n", "m2"},    // no text for the number
+        {"4\r\n", "m2"},    // past the catalogue's end
+        {"abc\r\n", "m2"},  // no number
+        {"23\r\n", "m8"},   // the known failures keep their own message
+        {"37\r\n", "m4"},
+    };
+    for (const auto& [content, box] : cases) {
+        env.write("error.txt", content);
+        boxes.answer(ui::vbOK);
+        ShowCommResult(ReadCommResult(P()));
+        ASSERT_EQ(boxes.boxes().size(), 1u) << content;
+        EXPECT_EQ(boxes.boxes()[0].text, box) << content;
         boxes.clear();
     }
 }
@@ -193,7 +218,7 @@ TEST_F(CommWaitRun, AStaleResultIsNeverTakenForANewOne)
     EXPECT_FALSE(ok);
     EXPECT_TRUE(failed);
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "m8");
+    EXPECT_EQ(boxes.boxes()[0].text, "m9");  // no result came back
 }
 
 TEST_F(CommWaitRun, NoProgramNameStartsNothing)

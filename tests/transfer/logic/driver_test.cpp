@@ -400,7 +400,7 @@ TEST_F(OpenForm, ReturnFromTheEditorAsksSendThenSave)
          true,
          {"driver 51", "scramble", "scramble", "deltemp"},
          6},
-        {"send No, list disabled", false, {ui::vbNo}, {}, false, {"deltemp"}, 2},
+        {"list disabled: neither question", false, {}, {}, false, {"deltemp"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "plat/fs.h"
 #include "transfer/convert.h"
 #include "msgbox/msgbox.h"
+#include "kv/text.h"
 #include "kv/vb.h"
 
 namespace kavora {
@@ -41,12 +42,29 @@ std::string CommCommandLine(const CommProgram& program, int n)
     return program.folder + program.name + " /p " + globals().CommWorkDir + "COMMAND" + std::to_string(n) + ".CMD";
 }
 
+std::string CommCatalogueText(const std::string& folder, int number)
+{
+    // msgdat\message.dat: records of 128 bytes, the text blank-padded to 120.
+    constexpr std::size_t kRecord = 128, kText = 120;
+    if (number < 1)
+        return {};
+    auto bytes = plat::readFile(folder + "msgdat\\message.dat");
+    const std::size_t at = std::size_t(number - 1) * kRecord;
+    if (!bytes || bytes->size() < at + kText)
+        return {};
+    std::string text = bytes->substr(at, kText);
+    if (const auto nul = text.find('\0'); nul != std::string::npos)
+        text.resize(nul);
+    return kv::trimBlanks(text);
+}
+
 CommResult ReadCommResult(const std::string& folder)
 {
     CommResult r;
     auto bytes = plat::readFile(folder + "error.txt");
     if (!bytes) {
-        r.message = 8;
+        // The program ended without a result: nothing says which register is on the line.
+        r.message = 9;
         return r;
     }
     std::string_view text = *bytes;
@@ -69,7 +87,11 @@ CommResult ReadCommResult(const std::string& folder)
         break;
     case 39: r.message = 6; break;
     case 40: r.message = 7; break;
-    default: r.message = 2; break;
+    default:
+        r.message = 2;
+        // The communication program's own words for the number say why.
+        r.detail = CommCatalogueText(folder, value);
+        break;
     }
     return r;
 }
@@ -81,6 +103,8 @@ void ShowCommResult(const CommResult& result)
     std::string text = GetMessageText(90, result.message);
     if (result.withSub)
         text += "\r\n" + GetSubMessageText(90, result.message);
+    if (!result.detail.empty())
+        text += "\r\n" + result.detail;
     ui::msgBox(text, ui::vbCritical, GetMesText("Window Title", "Title"));
 }
 

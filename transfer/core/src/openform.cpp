@@ -70,16 +70,20 @@ void OpenFormLogic::load()
 void OpenFormLogic::askSendAndSave()
 {
     int answer = 2;
+    // Both questions speak of the data open in the cards: with the home
+    // card's list disabled (Cancel on this window left it empty) there is
+    // none, and a send would only fail.
+    const bool cardsOpen = ports_.homeCardListEnabled();
     if (f_.SkipSendQuestion)
         f_.SkipSendQuestion = false;
-    else
+    else if (cardsOpen)
         answer = askYesNo("Send Choise Dialog") == ui::vbYes ? 6 : 2;
     f_.OpenFormChoice = answer;
     if (answer == 6) {
         selected_ = Operation::Send;
         runSelected();
     }
-    if (ports_.homeCardListEnabled()) {
+    if (cardsOpen) {
         while (askYesNo("Save tmpfile Dialog") == ui::vbYes)
             if (ports_.scrambleDataFile())
                 break;

@@ -134,6 +134,9 @@ public:
     void ApplyClick();
     void HomeClick(std::int32_t cardReady);
     void PrevClick();
+    // The save question of Prev for an edit not yet applied ([Warning Title]
+    // mes<titleNumber> as its caption): false when the user cancels.
+    bool SettleChanges(std::int32_t titleNumber);
     void NextClick();
 
     // --- saving and creating ---
@@ -172,8 +175,12 @@ private:
     // The steps CreateRecord and CreateRecPageRecord share: the room check,
     // the question and the save of a changed card (false: nothing is made).
     bool mayCreateRecord(const std::string& title);
-    bool confirmCreate(EditorControl& control, std::string_view kind, const std::string& title,
-                       std::int32_t kavora::CardData::*cancelRow, std::int32_t kavora::CardData::*keepRow);
+    bool confirmCreate(EditorControl& control, std::string_view kind, const std::string& title);
+    // The key item on a card whose records keep the code they were made with.
+    bool keepsOwnCode(std::int32_t item) const;
+    // The key control shows the code of the record shown again (after a
+    // creation was refused or cancelled).
+    void showOwnCode(EditorControl& control);
     // The record made at p in a paged file and shown; the Insert/Remove pairs
     // of the two pages are one body each.
     bool createPageRecord(const RecordPage& page, EditorControl& control, std::int32_t p, std::string_view codeText);

@@ -35,6 +35,9 @@ struct FieldMapRow {
     std::string Name;
     std::int32_t LastColumn = 0;
     double RecordLength = 0;
+    // Fields of a whole-table group's records as its file held them (0: no
+    // record read); the store writes that many back.
+    std::int32_t FileFieldCount = 0;
 };
 
 struct PageLimit {

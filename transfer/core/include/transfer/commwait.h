@@ -23,9 +23,14 @@ struct CommResult {
     bool failed = true;
     int message = 0;       // [Communication Wait Dialog] mes<n>; 0: no box
     bool withSub = false;  // CR LF and sub_mes<n> follow
+    std::string detail;    // cp1252; when set, CR LF and this text follow
 };
+// The text the communication program in folder gives its message number
+// (msgdat\message.dat); empty when it has none.
+std::string CommCatalogueText(const std::string& folder, int number);
 // error.txt of the folder: 151 success, 113 cancelled (no box), known
-// failures with their message, anything else message 2, none message 8.
+// failures with their message, anything else message 2 followed by the
+// communication program's text of the number, none message 9 (no result).
 CommResult ReadCommResult(const std::string& folder);
 // The failure box of a result (none when message is 0): critical icon, title
 // [Window Title] Title as read.
