@@ -63,9 +63,8 @@ for name, text, fds_name, data_id in (("FuncText", joined, "FuncText.fds", 0xA4)
     check(out == "result 0" and reg, name + " to register form")
     check(convert(data_id, 0, reg or b"", fds=fds) == ("result 0", text), name + " back")
     # the factory values are the simulator's starting memory
-    check((reg or b"").split() == open(os.path.join(MEMORY, "%02X.dat" % data_id), "rb").read().split() or
-          b"".join((reg or b"").split()) == b"".join(open(os.path.join(MEMORY, "%02X.dat" % data_id), "rb").read().split()),
-          name + " as in the simulator's memory")
+    memory = open(os.path.join(MEMORY, "%02X.dat" % data_id), "rb").read()
+    check(b"".join((reg or b"").split()) == b"".join(memory.split()), name + " as in the simulator's memory")
 
 # The simulator's PLU memory is the same data set with the register's prices.
 memory = open(os.path.join(MEMORY, "11.dat"), "rb").read().split()

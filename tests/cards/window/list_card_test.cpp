@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <map>
+
 #include "card_fixture.h"
 #include "cards/clipboard.h"
 #include "clipboard/clipboard.h"
@@ -496,6 +498,32 @@ private slots:
         // the list still works: the next row opens its card
         clickRow(Window::grid(w), 3);
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Function CASH"));
+    }
+
+    // A card's window has one size in a run, however often it opens and in
+    // whichever of the two card windows.
+    void cardWindowKeepsItsSizeOnEveryOpening()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        for (const char* name : {"Mfnctbl.lnk", "FuncText.lnk", "FuncText.bck"})
+            f.write(std::string("DATA/") + name, AppFixture::readSource(std::string("data/mrs/") + name));
+        std::map<std::string, std::vector<QSize>> sizes;
+        for (int round = 0; round < 3; ++round)
+            for (const char* card : {"Function List", "Function CASH", "Function_Text"}) {
+                win.open(card);
+                QVERIFY(Window::shown());
+                sizes[card].push_back(Window::shown()->widget()->size());
+            }
+        for (const auto& [card, seen] : sizes)
+            for (const QSize& s : seen)
+                QVERIFY2(s == seen.front(), qPrintable(QString("%1: %2x%3, first %4x%5")
+                                                           .arg(card.c_str())
+                                                           .arg(s.width())
+                                                           .arg(s.height())
+                                                           .arg(seen.front().width())
+                                                           .arg(seen.front().height())));
     }
 
     // The arrow keys move by rows in the list grid, each time selecting the
