@@ -150,12 +150,23 @@ bool isFunctionCard(std::string_view cardName)
 
 namespace {
 
+// Function texts read with their key file ("<name>.bck"): every card holds
+// each text in its record's own row, none in a separate text row.
+bool textsInOwnRows()
+{
+    for (const FieldMapRow& g : C().FieldMap) {
+        const std::size_t dot = g.Name.find('.');
+        if (dot != std::string::npos && lowerAscii(g.Name.substr(dot)) == ".bck")
+            return true;
+    }
+    return false;
+}
+
 // The function's own text field of a function card (column 2, row FunctionTextRow).
 bool isOwnFunctionText(std::int32_t i)
 {
     const std::string& card = globals().CurrentCardName;
-    // Keyed texts sit in every record's own row: no separate text row.
-    if (C().FunctionTextsKeyed)
+    if (textsInOwnRows())
         return false;
     return isFunctionCard(card) && !isFunctionListOrItem(card) && i == GetMiscidex();
 }
@@ -168,7 +179,7 @@ std::int32_t IsTextFieldChanged(std::string_view value, std::int32_t i)
         return 0;
     const CardData& c = C();
     std::int32_t row = c.CurrentRecordIndex;
-    if (!c.FunctionTextsKeyed && globals().CurrentCardName != "Function List" &&
+    if (!textsInOwnRows() && globals().CurrentCardName != "Function List" &&
         c.FieldTable[std::size_t(i)].ColumnName == "FuncText")
         row = c.FunctionTextRow;
     return value != c.RecordData.rtrimmed(fieldColumnOf(i), row) ? 1 : 0;
@@ -180,7 +191,7 @@ std::int32_t IsCodedTextFieldChanged(std::string_view value, std::int32_t i)
         return 0;
     const CardData& c = C();
     std::int32_t col = fieldColumnOf(i), row = c.CurrentRecordIndex;
-    if (!c.FunctionTextsKeyed && !isFunctionListOrItem(globals().CurrentCardName) &&
+    if (!textsInOwnRows() && !isFunctionListOrItem(globals().CurrentCardName) &&
         c.FieldTable[std::size_t(i)].ColumnName == "FuncText") {
         col = 2;
         row = c.FunctionTextRow;

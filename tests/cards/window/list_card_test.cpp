@@ -500,6 +500,35 @@ private slots:
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Function CASH"));
     }
 
+    // The function texts card walks through the codes of FuncText.bck and
+    // shows each one's text; nothing changed, nothing is asked.
+    void functionTextsCardShowsEachCodesText()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        for (const char* name : {"Mfnctbl.lnk", "FuncText.lnk", "FuncText.bck"})
+            f.write(std::string("DATA/") + name, AppFixture::readSource(std::string("data/mrs/") + name));
+        win.open("Function_Text");
+        auto* w = Window::shown();
+        QVERIFY(w);
+        auto* numbers = qobject_cast<ui::VbCombo*>(w->widgetNamed("DLCombo", 3));
+        QVERIFY(numbers);
+        QCOMPARE(numbers->listCount(), 11);
+        QStringList seen;
+        numbers->setFocus();
+        for (int i = 0; i < numbers->listCount(); ++i) {
+            if (i > 0)
+                QTest::keyClick(numbers, Qt::Key_Down);
+            seen << numbers->text() + "=" + texts(w->widget()).join("|");
+        }
+        QCOMPARE(seen.first(), QString("1=(-)"));
+        QCOMPARE(seen[5], QString("23=CASH"));
+        QCOMPARE(seen.last(), QString("28=EXCHANGE"));
+        QTest::mouseClick(qobject_cast<QPushButton*>(w->widgetNamed("Command3")), Qt::LeftButton);
+        QVERIFY(f.boxes->boxes().empty());
+    }
+
     // A card's window has one size in a run, however often it opens and in
     // whichever of the two card windows.
     void cardWindowKeepsItsSizeOnEveryOpening()
