@@ -148,11 +148,7 @@ bool isFunctionCard(std::string_view cardName)
     return blank == 8 && startsWith(cardName, "Function");
 }
 
-namespace {
-
-// Function texts read with their key file ("<name>.bck"): every card holds
-// each text in its record's own row, none in a separate text row.
-bool textsInOwnRows()
+bool FunctionTextsInOwnRows()
 {
     for (const FieldMapRow& g : C().FieldMap) {
         const std::size_t dot = g.Name.find('.');
@@ -161,6 +157,10 @@ bool textsInOwnRows()
     }
     return false;
 }
+
+namespace {
+
+bool textsInOwnRows() { return FunctionTextsInOwnRows(); }
 
 // The function's own text field of a function card (column 2, row FunctionTextRow).
 bool isOwnFunctionText(std::int32_t i)
@@ -1216,6 +1216,18 @@ std::int32_t keyRecordCount()
     return n;
 }
 
+// What a key without a text of its own shows: the column's default record
+// with blanks for its text, as an empty text box stores it, so that looking
+// at such a key is no change.
+std::string blankText(std::int32_t col)
+{
+    std::string v = C().RecordData.rtrimmed(col, 0);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        for (std::size_t i = 1; i + 2 < v.size(); i += 2)
+            v.replace(i, 2, "20");
+    return v;
+}
+
 // A card whose records come from another file (the function keys) shows in
 // each record the text whose code (its line of the key file) is the
 // record's own key code, not the text of the same line number. The texts
@@ -1247,6 +1259,7 @@ void keyFunctionTexts()
             c.RecordData.set(col, r,
                              r == n + 1 && col == t0 ? std::string("NULL")
                              : k < cells.size()      ? cells[k]
+                             : r <= n                ? blankText(col)
                                                      : std::string());
         }
     }

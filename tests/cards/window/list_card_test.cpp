@@ -484,6 +484,10 @@ private slots:
             if (*k.text)
                 QVERIFY2(texts(card->widget()).contains(QString::fromLatin1(k.text)),
                          qPrintable(texts(card->widget()).join('|')));
+            // nothing changed: Prev goes back without asking
+            QTest::mouseClick(qobject_cast<QPushButton*>(card->widgetNamed("Command3")), Qt::LeftButton);
+            QCOMPARE(kavora::globals().CurrentCardName, std::string("Function List"));
+            QVERIFY2(f.boxes->boxes().empty(), k.card);
         }
         QVERIFY(f.boxes->boxes().empty());
 

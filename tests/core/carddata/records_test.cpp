@@ -262,7 +262,7 @@ TEST_F(Records, FunctionKeysShowTheTextOfTheirOwnCode)
     EXPECT_EQ(GetRecordCount(), 3);
     EXPECT_EQ(cell(3, 1), "01");
     EXPECT_EQ(cell(4, 1), "\"282D29\"");
-    EXPECT_EQ(cell(4, 2), "");  // key 00 has no text
+    EXPECT_EQ(cell(4, 2), "\"202020202020202020202020\"");  // key 00 has no text: blanks
     EXPECT_EQ(cell(3, 3), "23");
     EXPECT_EQ(cell(4, 3), "\"43415348\"");
     EXPECT_EQ(cell(1, 4), "NULL");

@@ -358,6 +358,9 @@ std::int32_t CountColumnRecords(std::int32_t column);
 std::int32_t ReadFunctionTextFiles(std::string_view name);
 void WriteFunctionTextPairs();
 std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction);
+// Function texts read with their key file ("<name>.bck"): every card holds
+// each text in its record's own row, none in a separate text row.
+bool FunctionTextsInOwnRows();
 // The function-key code of a record of a function card (its first column), -1 when none.
 std::int32_t FunctionKeyCodeOf(std::int32_t row);
 // The first record of a function card whose key has the card name (card "Function" & suffix), 0 when none.
