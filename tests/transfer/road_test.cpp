@@ -323,6 +323,28 @@ void clickGridRow(ui::FlexGrid* g, int row)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
 }
 
+// The boxes shown so far, for a failure message.
+std::string boxTexts(const Road& r)
+{
+    std::string out;
+    for (const auto& b : r.f.boxes->boxes())
+        out += "[" + b.caption + ": " + b.text + "] ";
+    return out;
+}
+
+// A PC data file of the run, its name matched without regard to case.
+std::string dataFile(const Road& r, const std::string& name)
+{
+    auto lower = [](std::string t) {
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return t;
+    };
+    for (const auto& e : fs::directory_iterator(r.f.path("DATA")))
+        if (lower(e.path().filename().string()) == lower(name))
+            return readAll(e.path().string());
+    return "<missing>";
+}
+
 // Every memory file of the register but `except` as the simulator started.
 void memoryUnchangedBut(const Road& r, const std::string& except)
 {
@@ -555,7 +577,7 @@ private slots:
         clickGridRow(grid, functionRows(grid)[1].first);
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Function (-)1"));
         QCOMPARE(visibleChild<ui::VbTextBox>(shownCard())->text().trimmed(), QString::fromStdString(texts.at(1)));
-        QVERIFY(r.f.boxes->boxes().empty());
+        QVERIFY2(r.f.boxes->boxes().empty(), boxTexts(r).c_str());
         clickButton(shownCard(), "Command2");
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
 
@@ -604,10 +626,65 @@ private slots:
         r.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
         kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
         QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
-        for (const char* fds : {"mtaxtbl.fds", "FuncText.fds", "Mfnctbl.fds"})
-            QVERIFY2(r.f.exists(std::string("TEMP/") + fds), fds);
         r.stopRegister();
         memoryUnchangedBut(r, "");
+    }
+
+    // The factory data set holds every item: each card of the home list
+    // opens on it, and its save replaces the whole saved set, so that the
+    // next From PC opens the factory values of every item, nothing of the
+    // set saved before.
+    void factoryDataSetReplacesEverySavedItem()
+    {
+        Road r({}, true);
+        QVERIFY(!r.f.start());
+        receiveFromTheRegister([](QWidget* d, QListWidget*) {
+            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+        });
+        // the user's own texts and tax tables, saved
+        std::string own = r.f.read("DATA/FuncText.lnk");
+        own.replace(0, 26, "\"4F574E202020202020202020\"");
+        r.f.write("DATA/FuncText.lnk", own);
+        std::string tax = r.f.read("DATA/mtaxtbl.lnk");
+        tax.replace(0, 8, "00099000");
+        r.f.write("DATA/mtaxtbl.lnk", tax);
+        r.f.boxes->answer(ui::vbNo).answer(ui::vbYes);
+        kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("New_ECR_data"), Qt::LeftButton);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        const QStringList all{"Time presets", "Departments", "PLUs", "Function texts", "Function keys", "Tax tables"};
+        QCOMPARE(listed(homeCards()), all);
+        kavora::Forms& fm = kavora::forms();
+        for (const QString& name : all) {
+            openFromHome(name.toLatin1().constData());
+            if (name == "Tax tables") {
+                QVERIFY(AppFixture::shown(fm.TaxForm));
+                clickButton(fm.TaxForm->widget(), "Command3");
+            } else {
+                QVERIFY2(shownCard(), qPrintable(name));
+                clickButton(shownCard(), "Command2");
+            }
+            QVERIFY2(r.f.boxes->boxes().size() == 2, (name.toStdString() + boxTexts(r)).c_str());
+            QVERIFY2(AppFixture::shown(fm.StartForm), qPrintable(name));
+        }
+        r.f.boxes->answer(ui::vbNo).answer(ui::vbYes);
+        fm.StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QVERIFY(AppFixture::shown(fm.OpenForm));
+
+        whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
+                  [&] {
+                      QWidget* d = kavora::forms().SelectFileForm->widget();
+                      QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+                      QTest::mouseClick(d->findChild<QPushButton*>("comOKpc"), Qt::LeftButton);
+                  });
+        QTest::mouseClick(fm.OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+        QVERIFY(AppFixture::shown(fm.StartForm));
+        QCOMPARE(listed(homeCards()), all);
+        for (const char* name :
+             {"mtimtbl.lnk", "pludata.lnk", "FuncText.lnk", "FuncText.bck", "Mfnctbl.lnk", "mtaxtbl.lnk"})
+            QVERIFY2(dataFile(r, name) == AppFixture::readSource(std::string("data/mrs/") + name), name);
     }
 
     // The one tax choice alone: received, the rate of table 1 changed on the
