@@ -566,7 +566,11 @@ void CardWindow::buildCardLayout()
         lastTab = b;
     }
     const int menuH = menuBar_->sizeHint().height();
+    // The card's own area has its size whatever the frame: before a first
+    // show the frame is not known, and the outer size would give the first
+    // opening a larger window than every later one.
     ui::twips::setTwipsRect(window_, 0, 0, buttons.windowWidth, buttons.windowHeight);
+    window_->resize(ui::twips::toPixels(buttons.windowWidth), ui::twips::toPixels(buttons.windowHeight));
     // The card is laid out for this size: a fixed frame, so the window
     // manager adds no resize handle along the bottom edge.
     window_->setFixedSize(window_->size());

@@ -384,17 +384,19 @@ void CardListPage::gridDblClick(int element)
         r = 1;
     }
     if (gl.CurrentCardName != "Function List") {
+        if (!DispDefsUsable(c.CurrentFileCode + gl.ItemSuffix))
+            return;  // the list stays as it is
         gl.PrevCardName = gl.CurrentCardName;
         gl.CurrentCardName = c.CurrentFileCode + gl.ItemSuffix;
     } else {
-        const std::string t = GetFunctionKeyText(r);
-        if (t.empty())
+        // The row's key code names the card, and the card shows that row's
+        // record: the key's options and the text of its code.
+        const std::string t = GetFunctionKeyText(FunctionKeyCodeOf(r));
+        if (t.empty() || !DispDefsUsable("Function" + t))
             return;
         gl.PrevCardName = gl.CurrentCardName;
         gl.CurrentCardName = "Function" + t;
         c.FunctionTextRow = r;
-        if (gl.CurrentCardName != "Function Item")
-            r = 1;
     }
     PushPrevCard(gl.CurrentCardName, gl.PrevCardName);
     window_.openCardAtRecord(gl.CurrentCardName, r);

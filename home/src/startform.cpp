@@ -261,6 +261,13 @@ void StartFormWindow::nextClick()
         }
         if (!chosen.empty())
             SetCurrentCard(chosen);
+        // A card without a usable display definition gives its box and the
+        // home card stays as it is: no card window opens empty.
+        if (!chosen.empty() && g.CurrentCardName != "TAX Table" && !DispDefsUsable(g.CurrentCardName)) {
+            g.CurrentCardName = "StartForm";
+            RestoreScreenPointer();
+            return;
+        }
         c.CurrentRecordIndex = 1;
         c.PluPageNo = 0;
         exit_->setEnabled(false);

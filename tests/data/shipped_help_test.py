@@ -16,6 +16,17 @@ class ShippedHelpTest(unittest.TestCase):
             self.assertIn('id="%s"' % anchor, page)
         self.assertIn("<title>", page)
 
+    def test_help_page_speaks_as_the_windows_do(self):
+        # The card buttons by their captions; no delete road (none is
+        # offered); "All memory" said to do nothing, as it does.
+        with open(os.path.join(INSTALL, "index.htm"), "rb") as f:
+            page = f.read().decode("cp1252")
+        self.assertIn("<b>Prev</b> (F6)", page)
+        self.assertIn("<b>Next</b> (F5)", page)
+        self.assertNotIn("&lt;&lt;", page)
+        self.assertNotIn("deleted on", page)
+        self.assertIn("<b>All memory</b> has no action", page)
+
     def test_readme_has_no_combined_standin_line(self):
         # Each window group has its own line, which its issue removes.
         with open(README, encoding="utf-8") as f:

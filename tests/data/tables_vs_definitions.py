@@ -8,6 +8,10 @@
     code and body pieces.
 (b) Every item of Meltsys.ini [FILE] must have a record for each of its
     register files.
+(c) The factory data set (data/mrs) must hold, for every item of
+    Meltsys.ini [FILE], the FDS file of each of its register files (a send
+    takes them from there, whatever set the data came from) and its PC data
+    files, so that every card opens on it and its save replaces every item.
 Exits 1 naming the file and field at the first difference.
 """
 import configparser
@@ -32,6 +36,9 @@ ITEM_FILES = {
     "RAMTAX": [("mtaxtbl", "cnvramtb", 0xD7)],
     "LOGO_Image": [("mlgitbl", "cnvramtb", 0xE0)],
 }
+
+# PC data files of the items beyond "<base>.lnk": the function texts' codes.
+EXTRA_PC_FILES = {"FuncText": ["FuncText.bck"]}
 
 
 def layouts(gen, source):
@@ -80,6 +87,16 @@ def check(gen, data, source):
             for base, table, rid in files:
                 if (table, rid) not in ids:
                     errors.append("%s: item %s needs a %s record for %s (id %02X)" % (source, item, table, base, rid))
+            mrs = os.path.join(data, "mrs")
+            shipped = {n.lower() for n in os.listdir(mrs)} if os.path.isdir(mrs) else set()
+            for base, _, _ in files:
+                if item == "LOGO_Image":
+                    wanted = ["_%s.fds" % base]  # the logo sends from its own descriptor copy
+                else:
+                    wanted = [base + ".fds", base + ".lnk"] + EXTRA_PC_FILES.get(base, [])
+                for name in wanted:
+                    if name.lower() not in shipped:
+                        errors.append("%s: item %s has no %s in the factory data set" % (mrs, item, name))
     return errors
 
 

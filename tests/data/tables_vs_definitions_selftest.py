@@ -21,4 +21,17 @@ bad = subprocess.run([sys.executable, check, gen, data, "--source", copy], captu
 print(bad.stdout, end="")
 if bad.returncode == 0 or "k517v-tables.ini: record deptdata field 22" not in bad.stdout:
     sys.exit("a changed width was not reported with its file and field")
+# A factory data set without the tax tables' descriptor names it.
+import shutil
+data_copy = os.path.join(tmp, "data")
+shutil.rmtree(data_copy, ignore_errors=True)
+os.makedirs(data_copy)
+shutil.copy(os.path.join(data, "Meltsys.ini"), data_copy)
+shutil.copytree(os.path.join(data, "mrs"), os.path.join(data_copy, "mrs"))
+os.remove(os.path.join(data_copy, "mrs", "mtaxtbl.fds"))
+bad = subprocess.run([sys.executable, check, gen, data_copy, "--source", os.path.join(data, "tables", "k517v-tables.ini")],
+                     capture_output=True, text=True)
+print(bad.stdout, end="")
+if bad.returncode == 0 or "item TAX has no mtaxtbl.fds in the factory data set" not in bad.stdout:
+    sys.exit("a missing descriptor of the factory data set was not reported")
 print("ok")

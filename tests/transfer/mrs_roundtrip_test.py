@@ -31,7 +31,8 @@ def read(name):
 
 
 registers = {}
-for fds_name in ("mtimtbl.fds", "deptdata.fds", "pludata.fds", "_mlgitbl.fds", "_mlgi2tbl.fds"):
+for fds_name in ("mtimtbl.fds", "deptdata.fds", "pludata.fds", "_mlgitbl.fds", "_mlgi2tbl.fds", "FuncText.fds",
+                 "Mfnctbl.fds", "mtaxtbl.fds"):
     text = read(fds_name)
     check(text.endswith(b"\r\n") and text.count(b",") == 86, fds_name + ": one line of 87 fields")
     out, reg = convert(256, 1, text)
@@ -47,6 +48,23 @@ for lnk, fds_name, data_id in (("mtimtbl.lnk", "mtimtbl.fds", 0xD0), ("Deptdata.
     check(out == "result 0" and reg, lnk + " to register form")
     check(convert(data_id, 0, reg or b"", fds=fds) == ("result 0", text), lnk + " back")
     registers[lnk] = reg or b""
+
+# The function texts go as the send conversion joins them: the code of each
+# line of FuncText.bck, then its text of FuncText.lnk.
+codes = read("FuncText.bck").split(b"\r\n")[:-1]
+texts = read("FuncText.lnk").split(b"\r\n")[:-1]
+check(len(codes) == len(texts) == 11, "eleven function codes and texts")
+joined = b"".join(c + b"," + t + b"\r\n" for c, t in zip(codes, texts))
+for name, text, fds_name, data_id in (("FuncText", joined, "FuncText.fds", 0xA4),
+                                      ("Mfnctbl.lnk", read("Mfnctbl.lnk"), "Mfnctbl.fds", 0xD8),
+                                      ("mtaxtbl.lnk", read("mtaxtbl.lnk"), "mtaxtbl.fds", 0xD7)):
+    fds = read(fds_name)
+    out, reg = convert(data_id, 1, text, fds=fds)
+    check(out == "result 0" and reg, name + " to register form")
+    check(convert(data_id, 0, reg or b"", fds=fds) == ("result 0", text), name + " back")
+    # the factory values are the simulator's starting memory
+    memory = open(os.path.join(MEMORY, "%02X.dat" % data_id), "rb").read()
+    check(b"".join((reg or b"").split()) == b"".join(memory.split()), name + " as in the simulator's memory")
 
 # The simulator's PLU memory is the same data set with the register's prices.
 memory = open(os.path.join(MEMORY, "11.dat"), "rb").read().split()

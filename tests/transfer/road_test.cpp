@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app_fixture.h"
+#include "flexgrid/flexgrid.h"
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
 #include "plat/ini.h"
@@ -332,6 +333,96 @@ QStringList receiveFromTheRegister(const std::function<void(QWidget*, QListWidge
     return offered;
 }
 
+// The card window on screen (the two templates take turns).
+QWidget* shownCard()
+{
+    kavora::Forms& fm = kavora::forms();
+    if (AppFixture::shown(fm.Template1))
+        return fm.Template1->widget();
+    if (AppFixture::shown(fm.Template2))
+        return fm.Template2->widget();
+    return nullptr;
+}
+
+template <typename T> T* visibleChild(QWidget* w)
+{
+    for (T* c : w ? w->findChildren<T*>() : QList<T*>())
+        if (c->isVisible())
+            return c;
+    return nullptr;
+}
+
+// Opens a card of the home list with Next, as the user does.
+void openFromHome(const char* title)
+{
+    ui::VbCombo* cards = homeCards();
+    cards->setListIndex(listed(cards).indexOf(title));
+    QTest::mouseClick(kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command4"), Qt::LeftButton);
+}
+
+void clickButton(QWidget* w, const char* name) { QTest::mouseClick(w->findChild<QPushButton*>(name), Qt::LeftButton); }
+
+// The function texts of a register memory A4.dat: code -> text, blanks cut.
+std::map<int, std::string> functionTexts(const std::string& a4)
+{
+    std::map<int, std::string> out;
+    for (const std::string& line : linesOf(a4)) {
+        std::string text;
+        for (std::size_t i = 2; i + 1 < line.size(); i += 2)
+            text += char(std::stoi(line.substr(i, 2), nullptr, 16));
+        out[std::stoi(line.substr(0, 2))] = text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    return out;
+}
+
+// The rows of the Function List grid: key code -> (row, text).
+std::map<int, std::pair<int, QString>> functionRows(ui::FlexGrid* g)
+{
+    std::map<int, std::pair<int, QString>> out;
+    for (int r = 1; r < g->rows(); ++r)
+        if (!g->textMatrix(r, 0).trimmed().isEmpty())
+            out.emplace(g->textMatrix(r, 0).trimmed().toInt(), std::make_pair(r, g->textMatrix(r, 1).trimmed()));
+    return out;
+}
+
+void clickGridRow(ui::FlexGrid* g, int row)
+{
+    g->scrollTo(g->model()->index(row, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
+}
+
+// The boxes shown so far, for a failure message.
+std::string boxTexts(const Road& r)
+{
+    std::string out;
+    for (const auto& b : r.f.boxes->boxes())
+        out += "[" + b.caption + ": " + b.text + "] ";
+    return out;
+}
+
+// A PC data file of the run, its name matched without regard to case.
+std::string dataFile(const Road& r, const std::string& name)
+{
+    auto lower = [](std::string t) {
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return t;
+    };
+    for (const auto& e : fs::directory_iterator(r.f.path("DATA")))
+        if (lower(e.path().filename().string()) == lower(name))
+            return readAll(e.path().string());
+    return "<missing>";
+}
+
+// Every memory file of the register but `except` as the simulator started.
+void memoryUnchangedBut(const Road& r, const std::string& except)
+{
+    for (const auto& e : fs::directory_iterator(std::string(std::getenv("KV_SOURCE_DIR")) + "/tools/ecrsim/memory")) {
+        const std::string name = e.path().filename().string();
+        if (name != except)
+            QVERIFY2(digits(r.memory(name)) == digits(r.seed(name)), name.c_str());
+    }
+}
+
 }  // namespace
 
 class TransferRoadTest : public QObject {
@@ -588,6 +679,177 @@ private slots:
         QVERIFY(card);
         const QString shown = controlTagged(card, "Price")->property("text").toString();
         QVERIFY2(shown.endsWith("3.45"), qPrintable(shown));
+    }
+
+    // All items from the register as `make run` starts it: the function
+    // texts card shows the register's codes and texts, the function list each
+    // key's text, and a row opens the card of its key with that key's text.
+    // A text changed on the texts card reaches the register and nothing else
+    // changes there.
+    void functionTextsAndKeysFromTheMakeRunRegister()
+    {
+        Road r({}, true);
+        QVERIFY(!r.f.start());
+        receiveFromTheRegister([](QWidget* d, QListWidget*) {
+            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+        });
+        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+        const std::map<int, std::string> texts = functionTexts(r.seed("A4.dat"));
+        QCOMPARE(int(texts.size()), 11);
+
+        openFromHome("Function texts");
+        QWidget* card = shownCard();
+        QVERIFY(card);
+        auto* numbers = visibleChild<ui::VbCombo>(card);
+        auto* text = visibleChild<ui::VbTextBox>(card);
+        QVERIFY(numbers && text);
+        QCOMPARE(numbers->listCount(), 11);
+        std::map<int, std::string> shown;
+        numbers->setFocus();
+        QTest::keyClick(numbers, Qt::Key_Home);
+        for (int i = 0; i < numbers->listCount(); ++i) {
+            if (i > 0)
+                QTest::keyClick(numbers, Qt::Key_Down);
+            shown[numbers->text().toInt()] = text->text().trimmed().toStdString();
+        }
+        QCOMPARE(shown, texts);
+        // CASH's text changed and applied
+        QTest::keyClick(numbers, Qt::Key_Home);
+        while (numbers->text().toInt() != 23)
+            QTest::keyClick(numbers, Qt::Key_Down);
+        text->setFocus();
+        text->selectAll();
+        QTest::keyClicks(text, "CASH-T");
+        QTest::keyClick(text, Qt::Key_Return);
+        clickButton(card, "Command1");
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+
+        openFromHome("Function keys");
+        card = shownCard();
+        auto* grid = visibleChild<ui::FlexGrid>(card);
+        QVERIFY(grid);
+        auto rows = functionRows(grid);
+        for (const auto& [code, t] : texts)
+            if (rows.count(code))
+                QCOMPARE(rows[code].second.toStdString(), code == 23 ? std::string("CASH-T") : t);
+        QVERIFY(rows.count(23) && rows.count(1));
+        clickGridRow(grid, rows[23].first);
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Function CASH"));
+        QCOMPARE(visibleChild<ui::VbTextBox>(shownCard())->text().trimmed(), QString("CASH-T"));
+        clickButton(shownCard(), "Command3");
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Function List"));
+        grid = visibleChild<ui::FlexGrid>(shownCard());
+        clickGridRow(grid, functionRows(grid)[1].first);
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Function (-)1"));
+        QCOMPARE(visibleChild<ui::VbTextBox>(shownCard())->text().trimmed(), QString::fromStdString(texts.at(1)));
+        QVERIFY2(r.f.boxes->boxes().empty(), boxTexts(r).c_str());
+        clickButton(shownCard(), "Command2");
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+
+        r.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
+        kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(int(r.f.boxes->boxes().size()), 2);
+        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+        r.stopRegister();
+        std::map<int, std::string> want = texts;
+        want[23] = "CASH-T";
+        QCOMPARE(functionTexts(r.memory("A4.dat")), want);
+        memoryUnchangedBut(r, "A4.dat");
+    }
+
+    // The working data saved after All items goes back from the PC: every
+    // item sends (its descriptor from the factory store) and the register
+    // ends as it was saved.
+    void savedItemsSendBackFromThePc()
+    {
+        Road r({}, true);
+        QVERIFY(!r.f.start());
+        receiveFromTheRegister([](QWidget* d, QListWidget*) {
+            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+        });
+        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+        r.f.boxes->answer(ui::vbNo).answer(ui::vbYes);
+        kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(int(r.f.boxes->boxes().size()), 2);
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+        fs::remove(r.f.path("Communicator/error.txt"));
+
+        bool chosen = false;
+        whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
+                  [&] {
+                      QWidget* d = kavora::forms().SelectFileForm->widget();
+                      QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+                      chosen = true;
+                      QTest::mouseClick(d->findChild<QPushButton*>("comOKpc"), Qt::LeftButton);
+                  });
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+        QVERIFY(chosen);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QCOMPARE(listed(homeCards()),
+                 (QStringList{"Time presets", "Departments", "PLUs", "Function texts", "Function keys", "Tax tables"}));
+
+        r.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
+        kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+        r.stopRegister();
+        memoryUnchangedBut(r, "");
+    }
+
+    // The factory data set holds every item: each card of the home list
+    // opens on it, and its save replaces the whole saved set, so that the
+    // next From PC opens the factory values of every item, nothing of the
+    // set saved before.
+    void factoryDataSetReplacesEverySavedItem()
+    {
+        Road r({}, true);
+        QVERIFY(!r.f.start());
+        receiveFromTheRegister([](QWidget* d, QListWidget*) {
+            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+        });
+        // the user's own texts and tax tables, saved
+        std::string own = r.f.read("DATA/FuncText.lnk");
+        own.replace(0, 26, "\"4F574E202020202020202020\"");
+        r.f.write("DATA/FuncText.lnk", own);
+        std::string tax = r.f.read("DATA/mtaxtbl.lnk");
+        tax.replace(0, 8, "00099000");
+        r.f.write("DATA/mtaxtbl.lnk", tax);
+        r.f.boxes->answer(ui::vbNo).answer(ui::vbYes);
+        kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("New_ECR_data"), Qt::LeftButton);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        const QStringList all{"Time presets", "Departments", "PLUs", "Function texts", "Function keys", "Tax tables"};
+        QCOMPARE(listed(homeCards()), all);
+        kavora::Forms& fm = kavora::forms();
+        for (const QString& name : all) {
+            openFromHome(name.toLatin1().constData());
+            if (name == "Tax tables") {
+                QVERIFY(AppFixture::shown(fm.TaxForm));
+                clickButton(fm.TaxForm->widget(), "Command3");
+            } else {
+                QVERIFY2(shownCard(), qPrintable(name));
+                clickButton(shownCard(), "Command2");
+            }
+            QVERIFY2(r.f.boxes->boxes().size() == 2, (name.toStdString() + boxTexts(r)).c_str());
+            QVERIFY2(AppFixture::shown(fm.StartForm), qPrintable(name));
+        }
+        r.f.boxes->answer(ui::vbNo).answer(ui::vbYes);
+        fm.StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+        QVERIFY(AppFixture::shown(fm.OpenForm));
+
+        whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
+                  [&] {
+                      QWidget* d = kavora::forms().SelectFileForm->widget();
+                      QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+                      QTest::mouseClick(d->findChild<QPushButton*>("comOKpc"), Qt::LeftButton);
+                  });
+        QTest::mouseClick(fm.OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+        QVERIFY(AppFixture::shown(fm.StartForm));
+        QCOMPARE(listed(homeCards()), all);
+        for (const char* name :
+             {"mtimtbl.lnk", "pludata.lnk", "FuncText.lnk", "FuncText.bck", "Mfnctbl.lnk", "mtaxtbl.lnk"})
+            QVERIFY2(dataFile(r, name) == AppFixture::readSource(std::string("data/mrs/") + name), name);
     }
 
     // The one tax choice alone: received, the rate of table 1 changed on the

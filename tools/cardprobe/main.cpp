@@ -4,7 +4,7 @@
 // (offscreen), as the home card's Go leaves it, then runs the script's user
 // actions one line at a time:
 //   focus TAG|NAME   type TEXT   key KEY   click NAME   menu TITLE/ENTRY
-//   row N   answer OK|Cancel|Yes|No   dump   state   close
+//   row N   answer OK|Cancel|Yes|No   dump   state   close   shot PNG
 //   fault write|commit K   (the K-th data file of a record insertion or
 //                          removal fails to be written or to replace its file)
 // Every message box is printed as it is answered; "dump" prints the shown
@@ -448,6 +448,10 @@ public:
             if (!ok || !g)
                 return note("no list grid row " + arg);
             g->setRow(row);
+        } else if (cmd == "shot") {
+            // a picture of the shown card window, frame excluded
+            if (!w || !w->widget() || !w->widget()->grab().save(arg))
+                return note("no picture saved to " + arg);
         } else {
             return false;
         }

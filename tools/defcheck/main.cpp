@@ -515,7 +515,7 @@ void checkFieldLines(const std::string& code)
             bool known = false;
             for (std::string_view item : knownItems())
                 for (std::int32_t n = 1; n <= GetFileKind(item) && !known; ++n)
-                    known = lowerAscii(GetSaveFileName(item, n)) == lowerAscii(group);
+                    known = lowerAscii(GetSaveFileName(item, n)) == lowerAscii(group.substr(0, group.find('.')));
             if (!known)
                 fault(file, code, key, "column name \"" + group + "\" is no save file of an item");
         }
@@ -560,8 +560,9 @@ void collectLayouts(const std::string& code)
     }
 }
 
-// Each first line in `dir` (one "<group>.lnk" per data file) must have exactly
-// the field count and widths of its group; every group needs one.
+// Each first line in `dir` (one "<group>.lnk" per data file, "<group>" itself
+// for a group that names its own file such as "FuncText.bck") must have
+// exactly the field count and widths of its group; every group needs one.
 void checkRecordFixtures(const std::string& dir)
 {
     std::set<std::string> seen;
@@ -573,13 +574,15 @@ void checkRecordFixtures(const std::string& dir)
     std::vector<std::string> names;
     while (dirent* e = readdir(d)) {
         std::string n = e->d_name;
-        if (n.size() > 4 && lowerAscii(n.substr(n.size() - 4)) == ".lnk")
+        if (n.size() > 4 &&
+            (lowerAscii(n.substr(n.size() - 4)) == ".lnk" || lowerAscii(n.substr(n.size() - 4)) == ".bck"))
             names.push_back(n);
     }
     closedir(d);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const std::string group = lowerAscii(name.substr(0, name.size() - 4));
+        const bool ownName = lowerAscii(name.substr(name.size() - 4)) != ".lnk";
+        const std::string group = lowerAscii(ownName ? name : name.substr(0, name.size() - 4));
         seen.insert(group);
         auto layout = g_layouts.find(group);
         if (layout == g_layouts.end()) {

@@ -248,7 +248,12 @@ struct Builder {
         auto& cell = plan.table.cell(row, column);
         cell.Name = "Grid" + name;
         cell.Height = wholeTwips(g.height);
-        cell.Width = cw;
+        const std::int32_t hw = headerWidth(name);
+        // The grid is as wide as its shown columns are (a caption wider than
+        // the values widens its column), and leaves room for the vertical
+        // scroll bar when the records do not all fit: no horizontal scroll
+        // bar for the columns the definition shows.
+        cell.Width = (hw > cw ? hw : cw) + (g.gridRows - 1 > cell.GridRowsShown ? plan.vScrollWidth : 0);
         if (!columnSwitch)
             plan.table.colMax(column) = std::max(plan.table.colMax(column), cell.Width);
         plan.table.rowMax(row) = std::max(plan.table.rowMax(row), cell.Height);
@@ -257,7 +262,6 @@ struct Builder {
         cell.GridIndex = n;
         cell.GridMark = 1;
         cell.GridColumnCount = 1;
-        const std::int32_t hw = headerWidth(name);
         setColumn(g, 0, hw > cw ? hw : cw, name);
         kavora::AddGridCellName(n, name);
     }
@@ -278,7 +282,7 @@ struct Builder {
         const std::int32_t hw = headerWidth(name);
         setColumn(g, k - 1, hw > cw ? hw : cw, name);
         if (k <= cell.GridColsShown) {
-            cell.Width = cell.Width + cw + 200;
+            cell.Width = cell.Width + (hw > cw ? hw : cw) + 200;
             g.width = cell.Width;
         }
         if (!columnSwitch)

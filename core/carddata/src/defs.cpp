@@ -576,6 +576,27 @@ bool DispDefsDefined(std::string_view cardName)
     return numDefined(displayFiles(2), cardName, 13, true, 0);
 }
 
+bool DispDefsUsable(std::string_view cardName)
+{
+    if (cardData().DispMode != 2)
+        return true;  // as DispDefsDefined: the service family is not checked
+    const std::vector<std::string> files = displayFiles(2);
+    auto numHit = findNumbered(files, cardName, "num");
+    const std::int32_t count = numHit ? countValue(numHit->value, "num") : 0;
+    bool usable = count > 0;
+    for (std::int32_t i = 1; usable && i <= count; ++i) {
+        auto line = iniValue(numHit->file, cardName, "key" + std::to_string(i));
+        DisplayItem d;
+        usable = !line || parseDisplayLine(*line, d);
+    }
+    if (usable)
+        return true;
+    logLine("no usable display definition for [" + std::string(cardName) + "]");
+    ui::msgBox(GetMessageText(0, 13) + "\r\n" + definitionFileNames(files), ui::vbOKOnly,
+               trimBlanks(GetMessageText(0, 11)));
+    return false;
+}
+
 namespace {
 
 bool ownCaptionKind(std::string_view kind)

@@ -392,7 +392,7 @@ std::optional<std::string> formatForStore(std::string_view t, std::int32_t field
     const std::string& type = f.TypeCode;
     std::int32_t col = GetFieldColumn(f.ColumnName, f.Column);
     const std::string& card = globals().CurrentCardName;
-    if (f.ColumnName == "FuncText" && card != "Function List" && card != "Function Item")
+    if (!FunctionTextsInOwnRows() && f.ColumnName == "FuncText" && card != "Function List" && card != "Function Item")
         col = 2;
     const std::int32_t width = columnWidth(col);
     if (width < 0)

@@ -50,6 +50,13 @@ bool noFileGroup(std::string_view name)
 
 std::string ext() { return globals().PcDataExt; }
 
+// A group's data file: the name and the PC data extension; a name that
+// carries an extension of its own ("FuncText.bck") names its file as is.
+std::string dataFile(std::string_view name)
+{
+    return name.find('.') != std::string_view::npos ? std::string(name) : std::string(name) + ext();
+}
+
 bool fileThere(const std::string& path) { return !path.empty() && plat::exists(path) && !plat::isFolder(path); }
 
 // Something stands under a data file's name (or its numbered name) that
@@ -115,7 +122,7 @@ std::string join(const RecordTable& t, std::int32_t first, std::int32_t last, st
 // The file a writer of a group uses: plain, else "fl" & name & block.
 std::string writerPath(std::string_view name)
 {
-    std::string p = workPath(kv::rtrimBlanks(name) + ext());
+    std::string p = workPath(dataFile(kv::rtrimBlanks(name)));
     if (fileThere(p))
         return p;
     p = workPath("fl" + kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
@@ -178,12 +185,26 @@ bool isFunctionCard(std::string_view cardName)
     return blank == 8 && startsWith(cardName, "Function");
 }
 
+bool FunctionTextsInOwnRows()
+{
+    for (const FieldMapRow& g : C().FieldMap) {
+        const std::size_t dot = g.Name.find('.');
+        if (dot != std::string::npos && lowerAscii(g.Name.substr(dot)) == ".bck")
+            return true;
+    }
+    return false;
+}
+
 namespace {
+
+bool textsInOwnRows() { return FunctionTextsInOwnRows(); }
 
 // The function's own text field of a function card (column 2, row FunctionTextRow).
 bool isOwnFunctionText(std::int32_t i)
 {
     const std::string& card = globals().CurrentCardName;
+    if (textsInOwnRows())
+        return false;
     return isFunctionCard(card) && !isFunctionListOrItem(card) && i == GetMiscidex();
 }
 
@@ -195,7 +216,8 @@ std::int32_t IsTextFieldChanged(std::string_view value, std::int32_t i)
         return 0;
     const CardData& c = C();
     std::int32_t row = c.CurrentRecordIndex;
-    if (globals().CurrentCardName != "Function List" && c.FieldTable[std::size_t(i)].ColumnName == "FuncText")
+    if (!textsInOwnRows() && globals().CurrentCardName != "Function List" &&
+        c.FieldTable[std::size_t(i)].ColumnName == "FuncText")
         row = c.FunctionTextRow;
     return value != c.RecordData.rtrimmed(fieldColumnOf(i), row) ? 1 : 0;
 }
@@ -206,7 +228,8 @@ std::int32_t IsCodedTextFieldChanged(std::string_view value, std::int32_t i)
         return 0;
     const CardData& c = C();
     std::int32_t col = fieldColumnOf(i), row = c.CurrentRecordIndex;
-    if (!isFunctionListOrItem(globals().CurrentCardName) && c.FieldTable[std::size_t(i)].ColumnName == "FuncText") {
+    if (!textsInOwnRows() && !isFunctionListOrItem(globals().CurrentCardName) &&
+        c.FieldTable[std::size_t(i)].ColumnName == "FuncText") {
         col = 2;
         row = c.FunctionTextRow;
     }
@@ -393,7 +416,7 @@ std::string workPath(std::string_view fileName)
 std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount)
 {
     fieldCount = 0;
-    std::string path = workPath(name + ext());
+    std::string path = workPath(dataFile(name));
     if (!fileThere(path))
         path = workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
     if (!fileThere(path))
@@ -418,7 +441,7 @@ std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount)
 
 bool OpenBinaryDataFile(std::string_view name, std::string& path)
 {
-    path = workPath(std::string(name) + ext());
+    path = workPath(dataFile(name));
     if (!fileThere(path)) {
         path = workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
         if (fileThere(path)) {
@@ -441,7 +464,7 @@ bool DataFilesExist()
         if (!name.empty() && (name[0] == '^' || name[0] == '#' || name[0] == '['))
             continue;
         any = true;
-        if (!fileThere(workPath(g.Name + ext())) && !fileThere(workPath("fl" + g.Name + C().DataBlockSuffix + ext())))
+        if (!fileThere(workPath(dataFile(g.Name))) && !fileThere(workPath("fl" + g.Name + C().DataBlockSuffix + ext())))
             return false;
     }
     return any;
@@ -458,7 +481,7 @@ std::int32_t DetectNumberedFiles(std::string_view name)
     const std::int32_t first = FindColumnFields(name, count);
     for (std::int32_t i = first + n; i < first + count; ++i)
         c.FieldTable[std::size_t(i)].GroupFileCount = 1;
-    if (fileThere(workPath(std::string(name) + ext())))
+    if (fileThere(workPath(dataFile(name))))
         return -1;
     std::int32_t copies = 0;
     while (copies < 99 && fileThere(numberedPath(name, copies + 1)))
@@ -1178,9 +1201,188 @@ void WriteRecords(std::string_view name, std::int32_t lastColumn, std::int32_t f
 
 // ------------------------------------------------------------ load and store
 
+namespace {
+
+std::int32_t firstColumnOfGroup(std::size_t g) { return (g == 0 ? 0 : C().FieldMap[g - 1].LastColumn) + 1; }
+
+// A card's key file group "<name>.bck" and the text group <name> it keys:
+// their FieldMap indexes, false when the card has no such pair.
+bool keyedTextGroups(std::size_t& keys, std::size_t& texts)
+{
+    const CardData& c = C();
+    for (std::size_t g = 0; g < c.FieldMap.size(); ++g) {
+        const std::string& n = c.FieldMap[g].Name;
+        const std::size_t dot = n.find('.');
+        if (dot == std::string::npos || lowerAscii(n.substr(dot)) != ".bck")
+            continue;
+        for (std::size_t t = 0; t < c.FieldMap.size(); ++t)
+            if (c.FieldMap[t].Name == n.substr(0, dot)) {
+                keys = g;
+                texts = t;
+                return true;
+            }
+    }
+    return false;
+}
+
+bool sameKey(const std::string& a, const std::string& b)
+{
+    return !a.empty() && !b.empty() && a != "NULL" && b != "NULL" && numericValue(a) == numericValue(b);
+}
+
+std::int32_t keyedEntryOf(const std::string& code)
+{
+    const auto& t = C().FunctionKeyTexts;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (sameKey(t[i].code, code))
+            return std::int32_t(i);
+    return -1;
+}
+
+std::vector<std::string> rowCells(std::int32_t first, std::int32_t last, std::int32_t row)
+{
+    std::vector<std::string> out;
+    for (std::int32_t col = first; col <= last; ++col)
+        out.push_back(C().RecordData.rtrimmed(col, row));
+    return out;
+}
+
+// Records of the card's own key group (its first column), up to the terminator.
+std::int32_t keyRecordCount()
+{
+    const CardData& c = C();
+    std::int32_t n = 0;
+    while (n + 1 <= c.RecordData.lastRow() && c.RecordData.rtrimmed(1, n + 1) != "NULL")
+        ++n;
+    return n;
+}
+
+// What a key without a text of its own shows: the column's default record
+// with blanks for its text, as an empty text box stores it, so that looking
+// at such a key is no change.
+std::string blankText(std::int32_t col)
+{
+    std::string v = C().RecordData.rtrimmed(col, 0);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        for (std::size_t i = 1; i + 2 < v.size(); i += 2)
+            v.replace(i, 2, "20");
+    return v;
+}
+
+// A card whose records come from another file (the function keys) shows in
+// each record the text whose code (its line of the key file) is the
+// record's own key code, not the text of the same line number. The texts
+// are kept in file order for the store.
+void keyFunctionTexts()
+{
+    CardData& c = C();
+    c.FunctionTextsKeyed = false;
+    c.FunctionKeyTexts.clear();
+    std::size_t kg = 0, tg = 0;
+    if (!keyedTextGroups(kg, tg) || kg == 0 || tg == 0)
+        return;
+    const std::int32_t keyCol = firstColumnOfGroup(kg);
+    const std::int32_t t0 = firstColumnOfGroup(tg), t1 = c.FieldMap[tg].LastColumn;
+    std::int32_t loaded = 0;
+    for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(keyCol, r) != "NULL"; ++r) {
+        c.FunctionKeyTexts.push_back({c.RecordData.trimmed(keyCol, r), rowCells(t0, t1, r)});
+        loaded = r;
+    }
+    const std::int32_t n = keyRecordCount();
+    const std::int32_t clearTo = std::min(c.RecordData.lastRow(), std::max(n, loaded) + 1);
+    for (std::int32_t r = 1; r <= clearTo; ++r) {
+        const std::string code = r <= n ? c.RecordData.trimmed(1, r) : std::string();
+        const std::int32_t e = r <= n ? keyedEntryOf(code) : -1;
+        c.RecordData.set(keyCol, r, r == n + 1 ? std::string("NULL") : code);
+        for (std::int32_t col = t0; col <= t1; ++col) {
+            const auto& cells = e >= 0 ? c.FunctionKeyTexts[std::size_t(e)].cells : std::vector<std::string>();
+            const std::size_t k = std::size_t(col - t0);
+            c.RecordData.set(col, r,
+                             r == n + 1 && col == t0 ? std::string("NULL")
+                             : k < cells.size()      ? cells[k]
+                             : r <= n                ? blankText(col)
+                                                     : std::string());
+        }
+    }
+    c.FunctionTextsKeyed = true;
+}
+
+// Writes the key file or the text file of keyed texts in the order they
+// were read; a record whose text was changed gives its code's new text.
+bool writeKeyedTexts(std::string_view name)
+{
+    CardData& c = C();
+    std::size_t kg = 0, tg = 0;
+    if (!c.FunctionTextsKeyed || !keyedTextGroups(kg, tg) ||
+        (name != c.FieldMap[kg].Name && name != c.FieldMap[tg].Name))
+        return false;
+    const std::string path = writerPath(name);
+    if (path.empty()) {
+        warn(5, 10);
+        return true;
+    }
+    const std::int32_t t0 = firstColumnOfGroup(tg), t1 = c.FieldMap[tg].LastColumn;
+    std::vector<std::vector<std::string>> texts;
+    for (const auto& e : c.FunctionKeyTexts)
+        texts.push_back(e.cells);
+    const std::int32_t n = keyRecordCount();
+    for (std::int32_t r = 1; r <= n; ++r) {
+        const std::int32_t e = keyedEntryOf(c.RecordData.trimmed(1, r));
+        if (e < 0)
+            continue;
+        std::vector<std::string> cells = rowCells(t0, t1, r);
+        if (cells != c.FunctionKeyTexts[std::size_t(e)].cells)
+            texts[std::size_t(e)] = std::move(cells);
+    }
+    const bool keys = name == c.FieldMap[kg].Name;
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (keys) {
+            out += c.FunctionKeyTexts[i].code;
+        } else {
+            for (std::size_t k = 0; k < texts[i].size(); ++k)
+                out += (k ? "," : "") + texts[i][k];
+        }
+        out += "\r\n";
+    }
+    if (!plat::writeFileAtomic(path, out)) {
+        warn(5, 10);
+        return true;
+    }
+    if (!keys)
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            c.FunctionKeyTexts[i].cells = texts[i];
+    return true;
+}
+
+}  // namespace
+
+std::int32_t FunctionKeyCodeOf(std::int32_t row)
+{
+    const CardData& c = C();
+    if (row < 1 || row > c.RecordData.lastRow())
+        return -1;
+    const std::string v = c.RecordData.trimmed(1, row);
+    if (v.empty() || v == "NULL")
+        return -1;
+    return roundToInt(numericValue(v));
+}
+
+std::int32_t FunctionKeyRecordOf(std::string_view card)
+{
+    const std::int32_t n = keyRecordCount();
+    for (std::int32_t r = 1; r <= n; ++r) {
+        const std::int32_t code = FunctionKeyCodeOf(r);
+        if (code >= 0 && "Function" + GetFunctionKeyText(code) == card)
+            return r;
+    }
+    return 0;
+}
+
 bool LoadCardData()
 {
     CardData& c = C();
+    c.FunctionTextsKeyed = false;
     if (c.CurrentFileCode == "Function" && !IsLabelKeyPresent(globals().CurrentCardName)) {
         warn(4, 10);
         return false;
@@ -1210,6 +1412,12 @@ bool LoadCardData()
     c.ColumnAttributes.assign(std::size_t(c.RecordColumnCount) + 1, 0);
     for (std::int32_t col = 0; col <= c.RecordColumnCount; ++col)
         c.ColumnAttributes[std::size_t(col)] = std::int32_t(c.RecordData.rtrimmed(col, widthRow).size());
+    keyFunctionTexts();
+    const std::string& card = globals().CurrentCardName;
+    // A key's own card shows the record of its key, wherever that lies.
+    if (c.FunctionTextsKeyed && isFunctionCard(card) && !isFunctionListOrItem(card))
+        if (const std::int32_t r = FunctionKeyRecordOf(card); r > 0)
+            c.CurrentRecordIndex = r;
     return true;
 }
 
@@ -1609,7 +1817,7 @@ std::int32_t CountColumnRecords(std::int32_t column)
 
 void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn)
 {
-    if (noFileGroup(name))
+    if (noFileGroup(name) || writeKeyedTexts(name))
         return;
     const CardData& c = C();
     const std::string path = writerPath(name);
@@ -1620,7 +1828,9 @@ void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int3
     std::int32_t n = GetGroupFileCount(name);
     if (n <= 1)
         n = 1;
-    const bool functionTexts = c.CurrentFileCode == "Function" && c.FieldMap.size() > 1 && name == c.FieldMap[1].Name;
+    std::size_t keyGroup = 0, textGroup = 0;
+    const bool functionTexts = c.CurrentFileCode == "Function" && c.FieldMap.size() > 1 && name == c.FieldMap[1].Name &&
+                               !keyedTextGroups(keyGroup, textGroup);
     std::string out;
     if (functionTexts) {
         for (std::size_t r = 1; r < c.FunctionTextLines.size() && trimBlanks(c.FunctionTextLines[r]) != "NULL"; ++r)

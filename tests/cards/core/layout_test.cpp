@@ -169,7 +169,9 @@ TEST_F(LayoutTest, GridItemsOfOneCellMakeOneGrid)
         EXPECT_EQ(g.tag, "GridPreset No.");
         EXPECT_EQ(g.gridCols, 3);
         EXPECT_EQ(g.gridRows, records ? 26 : 10);
-        EXPECT_EQ(g.width, 2440);
+        // the shown columns, and room for the vertical scroll bar: the rows
+        // (25 records, or the 9 empty rows) do not fit the 8 shown
+        EXPECT_EQ(g.width, 2440 + p.vScrollWidth);
         EXPECT_EQ(g.height, 3105);
         EXPECT_EQ(g.colWidths, (std::vector<std::int32_t>{1400, 840, 1120}));
         EXPECT_EQ(g.headers, (std::vector<std::string>{"Preset No.", "Start", "End"}));
@@ -183,6 +185,21 @@ TEST_F(LayoutTest, GridItemsOfOneCellMakeOneGrid)
         EXPECT_EQ(labels, 1);
         EXPECT_EQ(p.table.cell(3, 1).Name, "Preset No.Label");
     }
+}
+
+// A caption wider than its column's values widens the column and the grid
+// with it: the shown columns fit without a horizontal scroll bar.
+TEST_F(LayoutTest, GridColumnsAsWideAsTheirCaptions)
+{
+    items = {item("Line1", 0, 0, "Line", 1, 1, 0, 0, 30), item("Function Code", 1, 0, "Grid", 1, 3, 0, 0, 4),
+             item("Function Text", 0, 0, "Grid", 1, 3, 0, 0, 14)};
+    gridDefs[{1, 3}] = "2,12";
+    in.recordCount = 32;
+    auto p = build();
+    const auto& g = ctl(p, "Grid1", 2);
+    ASSERT_EQ(g.colWidths.size(), 2u);
+    EXPECT_GT(g.colWidths[0], 4 * 140);
+    EXPECT_EQ(g.width, g.colWidths[0] + g.colWidths[1] + 200 + p.vScrollWidth);
 }
 
 TEST_F(LayoutTest, CellRulesTable)

@@ -210,7 +210,9 @@ private slots:
             QCOMPARE(g->property("Tag").toString(), QString("GridPreset No."));
             QCOMPARE(g->cols(), 3);
             QCOMPARE(g->rows(), 26);
-            QCOMPARE(rect(g).mid(2, 2), (QList<double>{2440, 3105}));
+            // the two shown columns and the vertical scroll bar of 25 records in 8 rows
+            const double bar = ui::twips::toTwips(ui::twips::scrollBarExtentPixels());
+            QCOMPARE(rect(g).mid(2, 2), (QList<double>{2440 + bar, 3105}));
             // The grid keeps whole pixels: 1400 and 1120 twips come back as 1395 and 1125.
             auto px = [](int tw) { return ui::twips::toTwips(ui::twips::toPixels(tw)); };
             QCOMPARE((QList<int>{g->colWidth(0), g->colWidth(1), g->colWidth(2)}),

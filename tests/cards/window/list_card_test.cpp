@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <map>
+
 #include "card_fixture.h"
 #include "cards/clipboard.h"
 #include "clipboard/clipboard.h"
@@ -109,6 +111,37 @@ QStringList numbers(int from, int to)
     for (int i = from; i <= to; ++i)
         l << QString::number(i);
     return l;
+}
+
+// A text of 12 register codes as the data files hold it.
+std::string hexText(const std::string& t)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < 12; ++i) {
+        const unsigned char ch = i < t.size() ? static_cast<unsigned char>(t[i]) : ' ';
+        out += digits[ch >> 4];
+        out += digits[ch & 15];
+    }
+    return out + "\"";
+}
+
+// The texts of a window's visible text boxes.
+QStringList texts(QWidget* w)
+{
+    QStringList out;
+    for (auto* t : w->findChildren<ui::VbTextBox*>())
+        if (t->isVisible())
+            out << t->text().trimmed();
+    return out;
+}
+
+// A mouse click on a grid row, as the user picks it.
+void clickRow(ui::FlexGrid* g, int row)
+{
+    const QPoint at = g->visualRect(g->model()->index(row, 1)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+    cardtest::settle();
 }
 
 }  // namespace
@@ -395,44 +428,135 @@ private slots:
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Department List"));
     }
 
-    // On the function list a row opens the card of its function: a function
-    // with a card of its own at record 1, any other the common item card.
-    void functionRowsOpenTheirCards()
+    // On the function list a row opens the card of the key code it shows,
+    // at that row's record, and the card shows the text whose code (in
+    // FuncText.bck) is the key's code. A card whose display definition is
+    // missing gives the box and leaves the list as it was, working.
+    void functionRowsOpenTheCardOfTheirCode()
     {
         AppFixture f;
         Window win(f);
         QVERIFY(!f.start());
         const std::string fn = AppFixture::readSource("tests/fixtures/records/Mfnctbl.lnk");
-        const std::string ft = AppFixture::readSource("tests/fixtures/records/FuncText.lnk");
-        std::string fns, fts;
-        for (int i = 1; i <= 30; ++i) {
-            const std::string no = code4(i).substr(2);
-            fns += no + fn.substr(2);
-            fts += no + ft.substr(2);
-        }
+        // rows 1..5 hold the keys 26, 01, 23, 30 (no card of its own), 28
+        const int codes[] = {26, 1, 23, 30, 28};
+        std::string fns;
+        for (int k : codes)
+            fns += code4(k).substr(2) + fn.substr(2);
         f.write("DATA/Mfnctbl.lnk", fns);
-        f.write("DATA/FuncText.lnk", fts);
+        const std::pair<int, const char*> named[] = {
+            {1, "MINUS"}, {2, "PCT1"}, {23, "CASH"}, {26, "CREDIT"}, {28, "EXCHANGE"}};
+        std::string keys, lines;
+        for (const auto& [k, t] : named) {
+            keys += code4(k).substr(2) + "\r\n";
+            lines += hexText(t) + "\r\n";
+        }
+        f.write("DATA/FuncText.bck", keys);
+        f.write("DATA/FuncText.lnk", lines);
+        // a dealer's edited set without the Credit1 card
+        std::string disp = f.read("DispPgm1.ini");
+        const std::size_t at = disp.find("[Function Credit1]");
+        QVERIFY(at != std::string::npos);
+        disp.erase(at, disp.find("[", at + 1) - at);
+        f.write("DispPgm1.ini", disp);
+
         struct Case {
             int row;
             const char* card;
-            int record;
-        } cases[] = {{23, "Function CASH", 1}, {4, "Function Item", 4}};
+            const char* text;
+        } cases[] = {{3, "Function CASH", "CASH"},
+                     {2, "Function (-)1", "MINUS"},
+                     {5, "Function Exchange", "EXCHANGE"},
+                     {4, "Function Item", ""}};
         for (const auto& k : cases) {
             win.open("Function List");
             auto* w = Window::shown();
             QVERIFY(w);
             auto* g = Window::grid(w);
             QVERIFY(g);
-            QCOMPARE(g->rows(), 31);
-            g->setRow(k.row);
-            emit g->click();
-            Window::settle();
+            QVERIFY(g->textMatrix(3, 1).contains("CASH"));
+            QVERIFY(g->textMatrix(1, 1).contains("CREDIT"));
+            clickRow(g, k.row);
             QCOMPARE(kavora::globals().CurrentCardName, std::string(k.card));
-            QCOMPARE(kavora::cardData().FunctionTextRow, k.row);
-            QCOMPARE(kavora::cardData().CurrentRecordIndex, k.record);
-            QCOMPARE(kavora::appState().GridTopRow, k.row);
-            QVERIFY(Window::shown() && Window::shown() != w);
+            QCOMPARE(kavora::cardData().CurrentRecordIndex, k.row);
+            auto* card = Window::shown();
+            QVERIFY(card && card != w);
+            if (*k.text)
+                QVERIFY2(texts(card->widget()).contains(QString::fromLatin1(k.text)),
+                         qPrintable(texts(card->widget()).join('|')));
+            // nothing changed: Prev goes back without asking
+            QTest::mouseClick(qobject_cast<QPushButton*>(card->widgetNamed("Command3")), Qt::LeftButton);
+            QCOMPARE(kavora::globals().CurrentCardName, std::string("Function List"));
+            QVERIFY2(f.boxes->boxes().empty(), k.card);
         }
+        QVERIFY(f.boxes->boxes().empty());
+
+        win.open("Function List");
+        auto* w = Window::shown();
+        clickRow(Window::grid(w), 1);
+        QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(f.boxes->boxes()[0].caption, std::string("is not correct."));
+        QVERIFY(f.boxes->boxes()[0].text.find("The display definition is not correct.") == 0);
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Function List"));
+        QCOMPARE(Window::shown(), w);
+        // the list still works: the next row opens its card
+        clickRow(Window::grid(w), 3);
+        QCOMPARE(kavora::globals().CurrentCardName, std::string("Function CASH"));
+    }
+
+    // The function texts card walks through the codes of FuncText.bck and
+    // shows each one's text; nothing changed, nothing is asked.
+    void functionTextsCardShowsEachCodesText()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        for (const char* name : {"Mfnctbl.lnk", "FuncText.lnk", "FuncText.bck"})
+            f.write(std::string("DATA/") + name, AppFixture::readSource(std::string("data/mrs/") + name));
+        win.open("Function_Text");
+        auto* w = Window::shown();
+        QVERIFY(w);
+        auto* numbers = qobject_cast<ui::VbCombo*>(w->widgetNamed("DLCombo", 3));
+        QVERIFY(numbers);
+        QCOMPARE(numbers->listCount(), 11);
+        QStringList seen;
+        numbers->setFocus();
+        for (int i = 0; i < numbers->listCount(); ++i) {
+            if (i > 0)
+                QTest::keyClick(numbers, Qt::Key_Down);
+            seen << numbers->text() + "=" + texts(w->widget()).join("|");
+        }
+        QCOMPARE(seen.first(), QString("1=(-)"));
+        QCOMPARE(seen[5], QString("23=CASH"));
+        QCOMPARE(seen.last(), QString("28=EXCHANGE"));
+        QTest::mouseClick(qobject_cast<QPushButton*>(w->widgetNamed("Command3")), Qt::LeftButton);
+        QVERIFY(f.boxes->boxes().empty());
+    }
+
+    // A card's window has one size in a run, however often it opens and in
+    // whichever of the two card windows.
+    void cardWindowKeepsItsSizeOnEveryOpening()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        for (const char* name : {"Mfnctbl.lnk", "FuncText.lnk", "FuncText.bck"})
+            f.write(std::string("DATA/") + name, AppFixture::readSource(std::string("data/mrs/") + name));
+        std::map<std::string, std::vector<QSize>> sizes;
+        for (int round = 0; round < 3; ++round)
+            for (const char* card : {"Function List", "Function CASH", "Function_Text"}) {
+                win.open(card);
+                QVERIFY(Window::shown());
+                sizes[card].push_back(Window::shown()->widget()->size());
+            }
+        for (const auto& [card, seen] : sizes)
+            for (const QSize& s : seen)
+                QVERIFY2(s == seen.front(), qPrintable(QString("%1: %2x%3, first %4x%5")
+                                                           .arg(card.c_str())
+                                                           .arg(s.width())
+                                                           .arg(s.height())
+                                                           .arg(seen.front().width())
+                                                           .arg(seen.front().height())));
     }
 
     // The arrow keys move by rows in the list grid, each time selecting the

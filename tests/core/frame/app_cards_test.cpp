@@ -103,6 +103,41 @@ private slots:
         QVERIFY(f.boxes->errors().empty());
     }
 
+    // A card whose display definition is missing (a dealer's edited set):
+    // the box, then the home card again with its list and buttons working,
+    // no empty card window.
+    void missingDisplayDefinitionLeavesTheHomeCard()
+    {
+        AppFixture f;
+        std::string disp = f.read("DispPgm1.ini");
+        const std::size_t at = disp.find("[Function List]");
+        QVERIFY(at != std::string::npos);
+        disp.erase(at, disp.find("[", at + 1) - at);
+        f.write("DispPgm1.ini", disp);
+        QVERIFY(!f.start());
+        selectItems({"Function", "PLU"});
+        f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
+        for (const char* name : {"Mfnctbl.lnk", "FuncText.lnk", "FuncText.bck"})
+            f.write(std::string("DATA/") + name, AppFixture::readSource(std::string("data/mrs/") + name));
+        toHomeCard();
+        kavora::Forms& fm = kavora::forms();
+        const int keys = comboItems(combo2()).indexOf("Function keys");
+        QVERIFY2(keys >= 0, qPrintable(comboItems(combo2()).join('|')));
+        f.boxes->clear();
+        f.boxes->answerRestWith(ui::vbOK);
+        combo2()->setListIndex(keys);  // a choice in the list opens its card
+        QCOMPARE(int(f.boxes->boxes().size()), 1);
+        QCOMPARE(f.boxes->boxes()[0].caption, std::string("is not correct."));
+        QVERIFY(f.boxes->boxes()[0].text.find("The display definition is not correct.") == 0);
+        QVERIFY(AppFixture::shown(fm.StartForm));
+        QVERIFY(!fm.Template1->isVisible());
+        QVERIFY(!fm.Template2->isVisible());
+        // the home card still opens cards
+        combo2()->setListIndex(comboItems(combo2()).indexOf("PLUs"));
+        QVERIFY(AppFixture::shown(fm.Template1) || AppFixture::shown(fm.Template2));
+        QCOMPARE(int(f.boxes->boxes().size()), 1);
+    }
+
     void secondVisitAlternatesInstances()
     {
         // Two card changes in a row alternate the instances; the tax card

@@ -163,6 +163,15 @@ struct CardData {
     // function texts
     std::vector<std::string> FunctionTextLines;  // rows 0..384
     RecordTable FunctionTextPairs;               // addressed (column, row) here: columns 0..4
+    // The function texts of a function-key card in file order: the code of
+    // each (its "<name>.bck" line) and its text cells. The card's rows show
+    // the text of their key's code; a store writes this table back.
+    struct KeyedText {
+        std::string code;
+        std::vector<std::string> cells;
+    };
+    std::vector<KeyedText> FunctionKeyTexts;
+    bool FunctionTextsKeyed = false;
     // stack reports
     double StackRecordLength = 0;
     std::int32_t SaveState = 0;
@@ -212,6 +221,10 @@ bool LoadDispDefs(std::string_view cardName);
 // As CtrlDataDefined, for the display definition files of the program family
 // (DispMode 2; true in the service family).
 bool DispDefsDefined(std::string_view cardName);
+// Whether the program card has a display definition that opens: "num" and
+// lines that parse. When not, the box of a missing definition; nothing else
+// changes, so the caller stays where it is.
+bool DispDefsUsable(std::string_view cardName);
 void ApplyPgmTexts();
 std::int32_t FindDisplayItemIndex(std::string_view name);
 std::int32_t FindKeyDisplayItem();
@@ -348,6 +361,13 @@ std::int32_t CountColumnRecords(std::int32_t column);
 std::int32_t ReadFunctionTextFiles(std::string_view name);
 void WriteFunctionTextPairs();
 std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction);
+// Function texts read with their key file ("<name>.bck"): every card holds
+// each text in its record's own row, none in a separate text row.
+bool FunctionTextsInOwnRows();
+// The function-key code of a record of a function card (its first column), -1 when none.
+std::int32_t FunctionKeyCodeOf(std::int32_t row);
+// The first record of a function card whose key has the card name (card "Function" & suffix), 0 when none.
+std::int32_t FunctionKeyRecordOf(std::string_view card);
 
 // ------------------------------------------------------------ record paging
 
