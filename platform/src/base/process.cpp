@@ -501,12 +501,13 @@ void endWithStarter()
         if (fd >= 0) {
             pollfd p{fd, POLLIN, 0};
             while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
-        } else {
-            // No pidfd (old kernel): a starter that ends hands us to another parent.
-            while (::getppid() == parent) {
-                timespec ts{0, 100 * 1000000L};
-                ::nanosleep(&ts, nullptr);
-            }
+        }
+        // A starter that has ended has handed us to another parent. This is
+        // also the watch without a pidfd (old kernel), and it keeps a wake-up
+        // for another reason (our descriptor closed by mistake) from ending us.
+        while (::getppid() == parent) {
+            timespec ts{0, 100 * 1000000L};
+            ::nanosleep(&ts, nullptr);
         }
         ::kill(::getpid(), SIGKILL);
     }).detach();
