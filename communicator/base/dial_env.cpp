@@ -31,6 +31,14 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
     return plat::WritePrivateProfileString(s.c_str(), k.c_str(), v.c_str(), path_.c_str());
 }
 
+bool IniProfile::writeAll(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    return plat::ini::update(path_, [&](plat::ini::Updater& u) {
+        for (const auto& [key, value] : values)
+            u.set(section, key, value);
+    });
+}
+
 bool MeltrinRequired::operator()(std::string_view section, std::string_view key, std::string_view def,
                                  std::string& into)
 {

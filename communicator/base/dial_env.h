@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kv/text.h"
 
@@ -21,6 +23,9 @@ struct Profile {
     virtual std::string read(std::string_view section, std::string_view key, std::string_view def, std::uint32_t size,
                              bool* got = nullptr) = 0;
     virtual bool write(std::string_view section, std::string_view key, std::string_view value) = 0;
+    // Several keys of one section as one commit: afterwards the file holds
+    // all of them or none (a settings window's OK never leaves half its values).
+    virtual bool writeAll(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values) = 0;
 };
 
 // The profile API on one file (Windows form path).
@@ -30,6 +35,7 @@ public:
     std::string read(std::string_view section, std::string_view key, std::string_view def, std::uint32_t size,
                      bool* got = nullptr) override;
     bool write(std::string_view section, std::string_view key, std::string_view value) override;
+    bool writeAll(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values) override;
     const std::string& path() const { return path_; }
 
 private:

@@ -186,8 +186,9 @@ ShortCutModel::Focus ShortCutModel::save(std::string_view editNo, std::string_vi
     int slot = 0;
     if (!slotOf(editNo, slot))
         return Focus::EditNo;
-    if (!ini_.write(kShort, "ShorteningName" + twoDigits(slot), padRight(name, 32)) ||
-        !ini_.write(kShort, "ShorteningNo" + twoDigits(slot), padRight(number, 32))) {
+    // Name and number together: a slot never pairs one entry's name with another's number.
+    if (!ini_.writeAll(kShort, {{"ShorteningName" + twoDigits(slot), padRight(name, 32)},
+                                {"ShorteningNo" + twoDigits(slot), padRight(number, 32)}})) {
         msg_.show(106, title);
         return Focus::Cancel;
     }

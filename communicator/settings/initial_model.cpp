@@ -99,10 +99,12 @@ void InitialModel::click(Group g, int index)
 
 bool InitialModel::save()
 {
-    const bool ok = ini_.write(kSerial, "DuplexTypeIdx", padRight(std::to_string(values[Duplex]), 32)) &&
-                    ini_.write(kSerial, "ComPortIdx", padRight(std::to_string(values[ComPort]), 32)) &&
-                    ini_.write(kSerial, "DataRateIdx", std::to_string(values[DataRate])) &&
-                    ini_.write(kSerial, "PLUTextIdx", std::to_string(values[PluText]));
+    // One commit: a failure or a kill never leaves the port of one setting
+    // with the rate of another.
+    const bool ok = ini_.writeAll(kSerial, {{"DuplexTypeIdx", padRight(std::to_string(values[Duplex]), 32)},
+                                            {"ComPortIdx", padRight(std::to_string(values[ComPort]), 32)},
+                                            {"DataRateIdx", std::to_string(values[DataRate])},
+                                            {"PLUTextIdx", std::to_string(values[PluText])}});
     if (!ok)
         msg_.show(106, title);
     return ok;

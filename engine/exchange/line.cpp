@@ -72,7 +72,7 @@ int Line::ConnectLine(int mode, int speedIndex, int portNumber, int lineIndex)
         opened = true;
     }
     port_->setHalfDuplex(mode == 0);
-    cells_.StartTimer(2, 300);
+    cells_.StartTimer(2, kLineWaitTicks);
     if (opened)
         PauseMilliseconds(1000);
     SetDtr();
@@ -80,7 +80,7 @@ int Line::ConnectLine(int mode, int speedIndex, int portNumber, int lineIndex)
         int br = breakValue();
         if (br || !cells_.TimerRunning(2)) {
             ClearDtr();
-            cells_.SetLineState(256);
+            cells_.SetLineState(kStatusLineDown);
             return br ? br : 2;
         }
         PauseMilliseconds(1);
@@ -121,11 +121,16 @@ int Line::SendBytes(const std::uint8_t* bytes, int count)
     // CTS gets its full wait from the first byte on.
     cells_.StartTimer(2, 70);
     int i = 0;
+    bool lineAway = false;  // waiting for DSR (and the carrier in full duplex)
     while (i < count) {
         std::uint32_t st = port_->modemStatus();
         bool dsr = st & plat::kMsDsrOn, dcd = st & plat::kMsRlsdOn, cts = st & plat::kMsCtsOn;
         bool wrote = false;
         if (dsr && (halfDuplex_ || dcd)) {
+            if (lineAway) {
+                lineAway = false;
+                cells_.StartTimer(2, 70);  // CTS gets its full wait again
+            }
             if (cts) {
                 cells_.StartTimer(2, 70);
                 int w = port_->writeByte(bytes[i]);
@@ -142,6 +147,16 @@ int Line::SendBytes(const std::uint8_t* bytes, int count)
                     cells_.LowerRts();
                 return kStatusCts;
             }
+        } else if (!lineAway) {
+            // The register's end has gone: wait for it no longer than the
+            // line set-up does, so an unattended run cannot hang here.
+            lineAway = true;
+            cells_.StartTimer(2, kLineWaitTicks);
+        } else if (!cells_.TimerRunning(2)) {
+            if (halfDuplex_)
+                cells_.LowerRts();
+            cells_.SetLineState(kStatusLineDown);
+            return kStatusLineDown;
         }
         if (int br = breakValue())
             return br;

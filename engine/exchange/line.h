@@ -18,9 +18,12 @@ struct EngineSpeed {
 extern const EngineSpeed EngineSpeedTable[cmdfile::kSpeedCount];
 
 // Status words of the line (high byte), see MapLinkResult.
+constexpr std::uint16_t kStatusLineDown = 0x0100;
 constexpr std::uint16_t kStatusCarrier = 0x0400;
 constexpr std::uint16_t kStatusCts = 0x0500;
 constexpr std::uint16_t kStatusPortBase = 0x1100;  // | the system code's low byte
+// Ticks of timer 3 the line may stay without DSR: at the set-up and while sending.
+constexpr int kLineWaitTicks = 300;
 
 class Line {
 public:

@@ -67,7 +67,8 @@ std::int32_t unreachable()
 plat::StartResult startChild(const std::string& folder, const char* name, plat::Show show)
 {
     std::string cmd = "\"" + plat::appendSlash(folder) + name + "\"";
-    return plat::startProcess(cmd, show);
+    // The engine and the timer serve this process alone: they end with it.
+    return plat::startProcess(cmd, show, {}, plat::Lifetime::EndsWithStarter);
 }
 
 // A child started moments before may not have published its window when

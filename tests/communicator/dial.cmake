@@ -15,3 +15,9 @@ kv_add_unit_test(dial_modem_road_test
 if(TARGET mt_dll)
   add_dependencies(dial_modem_road_test mt_dll)
 endif()
+# The serial settings OK under a kill at each of its file steps (its own
+# binary: it puts itself in front of the C library's file calls).
+kv_add_unit_test(initial_commit_test
+  SOURCES ${_d}/initial_commit_test.cpp
+  INCLUDES ${_d}
+  LIBS kv_commdial_settings kv_plat_testing ${CMAKE_DL_LIBS})

@@ -77,16 +77,20 @@ TEST(Initial, BadIndexAndFailedWrites)
         ASSERT_EQ(msg.boxes.size(), 1u);
         EXPECT_EQ(msg.boxes[0], (Box{0, "Initial", "Type mismatch"}));
     }
+    // The writer failing at any of the four keys: the file keeps every old value.
     for (int failAt : {0, 1, 2, 3}) {
-        MemProfile ini;
+        const std::string old = "[Serial Port Information]\r\nDuplexTypeIdx=0\r\nComPortIdx=0\r\nDataRateIdx=0\r\n"
+                                "PLUTextIdx=0\r\n";
+        MemProfile ini(old);
         RecordMessages msg;
         InitialModel m(ini, msg);
         m.load();
+        for (auto g : {InitialModel::Duplex, InitialModel::ComPort, InitialModel::DataRate, InitialModel::PluText})
+            m.click(g, 1);
         ini.failFromWrite = failAt;
         EXPECT_FALSE(m.save());
-        EXPECT_EQ(static_cast<int>(ini.writes.size()), failAt + 1);  // stops at the first failure
         EXPECT_EQ(msg.numbers(), std::vector<int>{106});
-        EXPECT_FALSE(ini.doc.hasSection(kSerial) && failAt == 0);
+        EXPECT_EQ(ini.doc.serialize(), old) << failAt;
     }
 }
 
@@ -171,10 +175,10 @@ TEST(ShortCut, SlotOutsideOneToTenIsRefusedBySearchAndSave)
     EXPECT_EQ(m.search("  ", n, t), ShortCutModel::Focus::EditNo);
     EXPECT_EQ(m.save("  ", "x", "1", saved), ShortCutModel::Focus::None);
     EXPECT_TRUE(msg.boxes.empty());
-    // A failed name write stops before the number.
-    ini.failFromWrite = 0;
+    // A refused number keeps the name out too.
+    ini.failFromWrite = 1;
     EXPECT_EQ(m.save("2", "x", "1", saved), ShortCutModel::Focus::Cancel);
-    EXPECT_EQ(ini.writes.size(), 1u);
+    EXPECT_FALSE(ini.doc.get("Shortening Dial Information", "ShorteningName02"));
     EXPECT_EQ(msg.numbers(), std::vector<int>{106});
 }
 

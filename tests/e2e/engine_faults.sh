@@ -77,6 +77,31 @@ fault break-in-eot 36 "" 1 "--break-at 2800" "/30-00/" "$ST" &&
 fault line-state-2 31 "send 1 delay 3000" 1 "--line-state-at 2500=0x0234" "$DEPT"
 fault line-state-3 32 "send 1 delay 3000" 1 "--line-state-at 2500=0x0345" "$DEPT"
 
+# DSR goes between two frames the engine sends and stays away (nobody watches
+# the line): the engine's next write waits for it as long as the line set-up
+# would, then the run ends as a lost line; no PC file and nothing in the
+# register changes.
+if mine; then
+    fresh dsr-drop
+    cp "$FIX/pc/deptdata."* "$W/"
+    script "frame 1 dsr 0"
+    start_ecr --script "$SCRIPT"
+    pc_files() { (cd "$W" && ls -A | grep -vx MELTRIN.LOG && md5sum -- $(ls -A | grep -vx MELTRIN.LOG)); }
+    pc_before=$(pc_files)
+    mem_files() { (cd "$M" && md5sum -- $(ls | grep -vx lines)); }
+    mem_before=$(mem_files)
+    cmdfile d.cmd "1,1,1,1,<W>\\MELTRIN.LOG" '/10-00/;<W>\deptdata'
+    run
+    check_eq "dsr-drop: result" 40 "$RESULT"
+    [ "${ELAPSED:-0}" -ge $((300 * 20 - 100)) ] || fail "dsr-drop: gave up after $ELAPSED ms"
+    check_eq "dsr-drop: PC files" "$pc_before" "$(pc_files)"
+    grep -q 'DSR=0' "$CASE/trace" || fail "dsr-drop: DSR never dropped"
+    grep -q 'DTR=0' "$LINES" || fail "dsr-drop: DTR left up"
+    stop_ecr
+    check_eq "dsr-drop: register memory" "$mem_before" "$(mem_files)"
+    no_work_files dsr-drop
+fi
+
 # The register vanishes while the engine sends (a logo: 50 rows, 100 ms apart).
 if mine; then
     fresh killed

@@ -361,6 +361,62 @@ TEST_F(Proto, SendBytesHandShakes)
     EXPECT_EQ(MapLinkResult(std::uint16_t(line.SendBytes(bytes, 2))), 50);
 }
 
+// DSR gone in the middle of a transmission: the writer waits for it as long
+// as the line set-up would, then the run ends as a lost line. A break ends the
+// wait at once, and DSR back in time lets the bytes go.
+TEST_F(Proto, SendBytesWaitsForDsrAsLongAsTheSetUp)
+{
+    const std::uint8_t bytes[] = {'a', 'b', 'c'};
+    struct Case {
+        const char* name;
+        int backAtMs;    // DSR on again this long after it went (-1 never)
+        long breakAtMs;  // break request then (-1 none)
+        int result;
+    } cases[] = {
+        {"never back", -1, -1, 40},
+        {"break while away", -1, 500, 36},
+        {"back in time", 2500, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clk;
+        ClockCells cl{clk, 10};
+        auto w = std::make_shared<Wire>(clk);
+        Line ln{cl, opener(w)};
+        ASSERT_EQ(ln.ConnectLine(1, 2, 1, 0), 0);
+        std::int64_t awayAt = -1, origin = 0;
+        w->onStatus = [&] {
+            // The first byte goes out, then DSR drops.
+            if (w->written == 1 && awayAt < 0) {
+                awayAt = clk.nowMs();
+                w->lines = plat::kMsCtsOn | plat::kMsRlsdOn;
+                if (c.breakAtMs >= 0)
+                    cl.scheduleBreak(awayAt - origin + c.breakAtMs, 0x1000);
+            }
+            if (awayAt >= 0 && c.backAtMs >= 0 && clk.nowMs() - awayAt >= c.backAtMs)
+                w->lines = plat::kMsDsrOn | plat::kMsCtsOn | plat::kMsRlsdOn;
+        };
+        cl.resetOrigin();
+        origin = clk.nowMs();
+        const int st = ln.SendBytes(bytes, 3);
+        EXPECT_EQ(st ? MapLinkResult(std::uint16_t(st)) : 0, c.result);
+        ASSERT_GE(awayAt, 0);
+        if (c.result == 40) {
+            EXPECT_GE(clk.nowMs() - awayAt, kLineWaitTicks * 10);
+            EXPECT_LT(clk.nowMs() - awayAt, kLineWaitTicks * 10 + 1000);
+            EXPECT_EQ(cl.GetLineState(), 256);
+            // Whatever follows does not wait again.
+            std::int64_t t = clk.nowMs();
+            EXPECT_EQ(MapLinkResult(std::uint16_t(ln.SendBytes(bytes, 1))), 40);
+            EXPECT_EQ(clk.nowMs(), t);
+        } else if (c.result == 36) {
+            EXPECT_LT(clk.nowMs() - awayAt, 1000);
+        } else {
+            EXPECT_EQ(w->written, 3);
+        }
+    }
+}
+
 TEST_F(Proto, LineStateWrittenByAnotherPartyEndsWaits)
 {
     up();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@
 #include "plat/path.h"
 #include "plat/process.h"
 #include "plat/testing.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using plat::Show;
@@ -229,6 +232,87 @@ TEST_F(ProcessTest, ClosedHandlesLeaveNoZombies)
         plat::reapClosedChildren();
     }
     EXPECT_FALSE(procEntryExists(pidB));
+}
+
+// The processes whose program is the file at `native` (zombies have none).
+std::vector<pid_t> runningCopiesOf(const std::string& native)
+{
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code ec2;
+        if (fs::equivalent(e.path() / "exe", native, ec2))
+            out.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return out;
+}
+
+// Polls (bounded against a hang) until the copies of `native` number `n`.
+bool copiesBecome(const std::string& native, std::size_t n, int seconds = 20)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (runningCopiesOf(native).size() != n) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A program started to be waited for ends with its starter, however the
+// starter ends; one started on its own keeps running.
+TEST_F(ProcessTest, TiedChildEndsWithItsStarter)
+{
+    const std::string platcli = std::string(std::getenv("KV_TOOL_DIR")) + "/platcli";
+    ASSERT_TRUE(fs::exists(platcli));
+    struct Case {
+        const char* name;
+        bool tied;
+        bool killStarter;  // else the starter ends by itself at once
+    } cases[] = {
+        {"starter ends", true, false},
+        {"starter killed", true, true},
+        {"not tied", false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rel = "kids/child" + std::to_string(++n);
+        const std::string child = install(rel);
+        // platcli takes its words as separate arguments: started directly.
+        std::vector<std::string> words = {platcli, "start", "hide", "\"" + plat::toWindows(child) + "\" sleep=60000"};
+        if (c.killStarter)
+            words.push_back("--wait");
+        if (c.tied)
+            words.push_back("--tied");
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid_t starter = 0;
+        ASSERT_EQ(::posix_spawn(&starter, platcli.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        if (c.killStarter) {
+            ASSERT_TRUE(copiesBecome(child, 1)) << "the child never ran";
+            ::kill(starter, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(starter, &status, 0), starter);
+        if (!c.killStarter) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the starter could not start the child";
+        }
+        if (c.tied) {
+            // A child that had not reached its start yet ends there.
+            EXPECT_TRUE(copiesBecome(child, 0)) << "the child outlived its starter";
+        } else {
+            EXPECT_TRUE(copiesBecome(child, 1)) << "the child did not run on";
+            for (pid_t pid : runningCopiesOf(child))
+                ::kill(pid, SIGKILL);
+            EXPECT_TRUE(copiesBecome(child, 0));
+        }
+    }
 }
 
 TEST_F(ProcessTest, OpenProcessSharesOurChildsCode)

@@ -27,14 +27,23 @@ bool parseShow(const std::string& s, plat::Show& out)
     return true;
 }
 
-platcli::Register startCmd("start", "<hide|show> <commandline> [--wait]", [](const Args& a) {
+platcli::Register startCmd("start", "<hide|show> <commandline> [--wait] [--tied]", [](const Args& a) {
     plat::Show show;
-    if (a.size() < 2 || !parseShow(a[0], show) || (a.size() > 2 && (a.size() != 3 || a[2] != "--wait")))
+    if (a.size() < 2 || !parseShow(a[0], show))
         return platcli::usage("start");
-    auto r = plat::startProcess(a[1], show);
+    bool wait = false, tied = false;
+    for (std::size_t i = 2; i < a.size(); ++i) {
+        if (a[i] == "--wait" && !wait)
+            wait = true;
+        else if (a[i] == "--tied" && !tied)
+            tied = true;
+        else
+            return platcli::usage("start");
+    }
+    auto r = plat::startProcess(a[1], show, {}, tied ? plat::Lifetime::EndsWithStarter : plat::Lifetime::Own);
     if (r.error)
         return platcli::fail(r.error);
-    if (a.size() == 3) {
+    if (wait) {
         r.process.wait(plat::kInfinite);
         std::printf("exit=%u\n", r.process.exitCode());
     } else {

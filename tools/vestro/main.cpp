@@ -111,7 +111,8 @@ int main(int argc, char** argv)
     const std::string folder = vestro::communicatorFolder(p);
     if (plat::exists(folder + "error.txt"))
         (void)plat::deleteFile(folder + "error.txt");
-    auto started = plat::startProcess("\"" + program + "\" /p " + p + "MELTRIN.$$$", plat::Show::Hide);
+    auto started = plat::startProcess("\"" + program + "\" /p " + p + "MELTRIN.$$$", plat::Show::Hide, {},
+                                      plat::Lifetime::EndsWithStarter);
     if (started.error != 0 || started.process.pid() == 0) {
         ui::msgBox("The communication program cannot be started.", ui::vbCritical, kTitle);
         removeSendFiles(p);

@@ -54,7 +54,7 @@ bool ShellAndWait(std::string_view commandLine)
     while (ShellRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
-    plat::StartResult started = plat::startProcess(commandLine, plat::Show::Hide);
+    plat::StartResult started = plat::startProcess(commandLine, plat::Show::Hide, {}, plat::Lifetime::EndsWithStarter);
     if (started.process.pid() == 0) {
         logLine("could not start [" + std::string(commandLine) + "] (error " + std::to_string(started.error) + ")");
         return false;

@@ -28,6 +28,15 @@ bool SwapIniValue(std::string_view file, std::string_view section, std::string_v
                                            std::string(value).c_str(), std::string(file).c_str());
 }
 
+bool SwapIniValues(std::string_view file, std::string_view section,
+                   const std::vector<std::pair<std::string, std::string>>& values)
+{
+    return plat::ini::update(file, [&](plat::ini::Updater& u) {
+        for (const auto& [key, value] : values)
+            u.set(section, key, value);
+    });
+}
+
 std::vector<std::string> definitionFiles(DefSet set)
 {
     const std::string& dir = globals().IniDir;

@@ -85,8 +85,8 @@ bool SendOrHandOver(JobViews& views)
         return true;
     }
     // No shell: the program path is quoted and "T" is its only argument.
-    auto started =
-        plat::startProcess("\"" + g.ProgramDir + "vestro.exe\" T", plat::Show::Show, withoutSlash(g.ProgramDir));
+    auto started = plat::startProcess("\"" + g.ProgramDir + "vestro.exe\" T", plat::Show::Show,
+                                      withoutSlash(g.ProgramDir), plat::Lifetime::EndsWithStarter);
     if (started.error != 0 || started.process.pid() == 0) {
         ui::msgBox("Shell regist NG!", 17, "Can't start Exe");
         // Nothing waits any longer, so Cancel must close the window again.

@@ -54,12 +54,23 @@ struct StartResult {
     Code error = 0;  // != 0 -> process.pid() == 0
 };
 
+// Whether a started program may outlive us. A program we start and wait for
+// ends with us (whatever ends us, within a second): left alone it would go
+// on with work nobody waits for any more, and hold what the next run needs.
+// Only programs built on plat::init() obey this.
+enum class Lifetime { Own, EndsWithStarter };
+
 // Program token: quoted -> up to the closing quote; unquoted -> the shortest
 // blank-separated prefix that names an executable file (".exe" optional).
 // A bare name is looked for only in programFolder(). The tail after exactly
 // one blank reaches the child verbatim as its single argument. `cwd` is a
 // Windows path (empty: inherit). Never throws: failure -> pid 0 + code.
-StartResult startProcess(std::string_view commandLine, Show show, std::string_view cwd = {});
+StartResult startProcess(std::string_view commandLine, Show show, std::string_view cwd = {},
+                         Lifetime lifetime = Lifetime::Own);
+
+// Called by plat::init(): when the starter asked for it, ends this process
+// (SIGKILL) as soon as the process that started it has ended.
+void endWithStarter();
 
 // A handle on a running process by id (our own children keep their exit
 // code; for others the code is unknown and reported as 0).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plat/process.h"
 #include "plat/settings.h"
 
 namespace plat {
@@ -27,6 +28,7 @@ void init(int argc, char** argv)
     if (show)
         ::unsetenv("KAVORA_SHOW");
     g_firstShowTaken = false;
+    endWithStarter();
     (void)settings();
 }
 

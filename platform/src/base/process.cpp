@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plat/path.h"
@@ -271,6 +273,9 @@ Result<Parsed> parseCommandLine(std::string_view line)
     return fail(denied ? kAccessDenied : notFound || !other ? kFileNotFound : other);
 }
 
+// The starter's process id, for a child that is to end with it.
+constexpr std::string_view kStarterVar = "KAVORA_STARTER";
+
 Code spawnError(int err)
 {
     switch (err) {
@@ -367,7 +372,7 @@ void Process::close()
 
 void reapClosedChildren() { sweep(); }
 
-StartResult startProcess(std::string_view commandLine, Show show, std::string_view cwd)
+StartResult startProcess(std::string_view commandLine, Show show, std::string_view cwd, Lifetime lifetime)
 {
     StartResult res;
     sweep();
@@ -407,10 +412,14 @@ StartResult startProcess(std::string_view commandLine, Show show, std::string_vi
     posix_spawnattr_setflags(&sp.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> envStore;
-    for (char** e = environ; e && *e; ++e)
-        if (std::string_view(*e).substr(0, 12) != "KAVORA_SHOW=")
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view v(*e);
+        if (v.substr(0, 12) != "KAVORA_SHOW=" && v.substr(0, kStarterVar.size() + 1) != std::string(kStarterVar) + "=")
             envStore.emplace_back(*e);
+    }
     envStore.push_back(show == Show::Hide ? "KAVORA_SHOW=hide" : "KAVORA_SHOW=show");
+    if (lifetime == Lifetime::EndsWithStarter)
+        envStore.push_back(std::string(kStarterVar) + "=" + std::to_string(::getpid()));
     std::vector<char*> envp;
     for (auto& e : envStore)
         envp.push_back(e.data());
@@ -468,6 +477,40 @@ Result<Process> openProcess(std::uint32_t pid)
     s->pid = static_cast<pid_t>(pid);
     s->pidfd = fd;
     return ProcessAccess::make(std::move(s));
+}
+
+void endWithStarter()
+{
+    const char* v = std::getenv(kStarterVar.data());
+    if (!v)
+        return;
+    char* end = nullptr;
+    const long starter = std::strtol(v, &end, 10);
+    const bool valid = *v && *end == 0 && starter > 1;
+    ::unsetenv(kStarterVar.data());
+    if (!valid)
+        return;
+    const pid_t parent = static_cast<pid_t>(starter);
+    // The handle first, then the check: while getppid() still names the
+    // starter, it has not ended, so the handle is on the starter and not on
+    // a newer process that took its id.
+    const int fd = pidfdOpen(parent);
+    if (::getppid() != parent)
+        ::kill(::getpid(), SIGKILL);
+    std::thread([fd, parent] {
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
+        }
+        // A starter that has ended has handed us to another parent. This is
+        // also the watch without a pidfd (old kernel), and it keeps a wake-up
+        // for another reason (our descriptor closed by mistake) from ending us.
+        while (::getppid() == parent) {
+            timespec ts{0, 100 * 1000000L};
+            ::nanosleep(&ts, nullptr);
+        }
+        ::kill(::getpid(), SIGKILL);
+    }).detach();
 }
 
 std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(::getpid()); }

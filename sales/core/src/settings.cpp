@@ -20,11 +20,12 @@ void LoadSalesSetting(SalesChoice& choice, SalesDivisors& divisors)
 
 bool KeepLastTimeSetting(const SalesChoice& choice, const SalesDivisors& divisors)
 {
-    std::string ini = kavoraIni();
-    bool ok = true;
+    // One commit: the next start never finds one report's choice from
+    // this time beside another's from the time before.
+    std::vector<std::pair<std::string, std::string>> values;
     for (auto key : kSalesSettingKeys)
-        ok = kavora::SwapIniValue(ini, "SalesSetting", key, salesSettingValue(choice, divisors, key)) && ok;
-    return ok;
+        values.emplace_back(std::string(key), salesSettingValue(choice, divisors, key));
+    return kavora::SwapIniValues(kavoraIni(), "SalesSetting", values);
 }
 
 }  // namespace sales

@@ -41,6 +41,20 @@ public:
         doc.set(section, key, value);
         return true;
     }
+    // Every key counts as one attempted write; one refused leaves the document as it was.
+    bool writeAll(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values) override
+    {
+        bool ok = true;
+        for (const auto& [key, value] : values) {
+            writes.push_back(key + "=" + value);
+            if (failFromWrite >= 0 && static_cast<int>(writes.size()) > failFromWrite)
+                ok = false;
+        }
+        if (ok)
+            for (const auto& [key, value] : values)
+                doc.set(section, key, value);
+        return ok;
+    }
     // The value as the line holds it (blanks kept); the key must be unique in the file.
     std::optional<std::string> raw(std::string_view section, std::string_view key) const
     {

@@ -19,9 +19,13 @@ int main(int argc, char** argv)
             "tail=[" + tail + "]\r\nshow=" + (plat::startShowState() == plat::Show::Hide ? "hide" : "show") + "\r\n";
         if (std::getenv("TAILECHO_ARGS"))
             text += "args=" + std::to_string(argc - 1) + "\r\n";
-        if (FILE* f = std::fopen(out, "wb")) {
+        // Written beside and renamed: a reader that sees the record knows
+        // the file is closed again (tests count our open descriptors).
+        const std::string temp = std::string(out) + ".part";
+        if (FILE* f = std::fopen(temp.c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);
+            std::rename(temp.c_str(), out);
         }
     }
     int code = 0;

@@ -139,6 +139,9 @@ TEST_F(CommWait, ProgramPathSettings)
     SaveProgramPath("PROG");
     EXPECT_EQ(read("Meltsys.ini"), "[MELTRIN]\r\ndirname=\r\nusebps=05\r\nexename=PROG\r\n");
     EXPECT_EQ(LoadProgramPath(), "PROG");
+    // A folder the file cannot hold keeps the new name out as well.
+    SaveProgramPath("C:\\A\nB\\OTHER");
+    EXPECT_EQ(read("Meltsys.ini"), "[MELTRIN]\r\ndirname=\r\nusebps=05\r\nexename=PROG\r\n");
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ std::string LoadProgramPath()
 void SaveProgramPath(std::string_view path)
 {
     const SplitResult parts = SplitPath(path);
-    SwapIniValue(meltsysPath(), "MELTRIN", "dirname", parts.folder);
-    SwapIniValue(meltsysPath(), "MELTRIN", "exename", parts.name);
+    // Folder and name together: never a new name in the old folder.
+    SwapIniValues(meltsysPath(), "MELTRIN", {{"dirname", parts.folder}, {"exename", parts.name}});
 }
 
 }  // namespace kavora

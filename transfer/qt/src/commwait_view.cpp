@@ -28,7 +28,7 @@ class CommProcesses : public CommWaitLogic::Process {
 public:
     bool start(const std::string& commandLine) override
     {
-        plat::StartResult r = plat::startProcess(commandLine, plat::Show::Hide);
+        plat::StartResult r = plat::startProcess(commandLine, plat::Show::Hide, {}, plat::Lifetime::EndsWithStarter);
         if (r.process.pid() == 0) {
             logLine("could not start [" + commandLine + "] (error " + std::to_string(r.error) + ")");
             return false;

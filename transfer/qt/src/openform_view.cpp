@@ -286,7 +286,8 @@ void OpenFormWindow::deleteTempFiles() { DeleteTempFiles(); }
 
 bool OpenFormWindow::startLogoTool()
 {
-    plat::StartResult r = plat::startProcess(globals().ProgramDir + "glyphex.exe ChildSendUncndMT", plat::Show::Show);
+    plat::StartResult r = plat::startProcess(globals().ProgramDir + "glyphex.exe ChildSendUncndMT", plat::Show::Show,
+                                             {}, plat::Lifetime::EndsWithStarter);
     if (r.process.pid() == 0)
         return false;
     logoTool_ = std::move(r.process);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kavora/services.h"
@@ -91,6 +92,10 @@ std::optional<std::string> iniValue(std::string_view file, std::string_view sect
                                     std::uint32_t size = kIniBuf);
 // Writes one key (WritePrivateProfileString); false when the write failed.
 bool SwapIniValue(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
+// Several keys of one section in one commit: the file gets all of them or,
+// on failure (false), none.
+bool SwapIniValues(std::string_view file, std::string_view section,
+                   const std::vector<std::pair<std::string, std::string>>& values);
 
 // The numbered definition sets, searched in this order, key by key.
 enum class DefSet { Ctrldata, BitTbl, DispPgm, DispSrv, PgmText };
