@@ -333,15 +333,10 @@ QStringList receiveFromTheRegister(const std::function<void(QWidget*, QListWidge
     return offered;
 }
 
-// The card window on screen (the two templates take turns).
-QWidget* shownCard()
+QWidget* shownCardWidget()
 {
-    kavora::Forms& fm = kavora::forms();
-    if (AppFixture::shown(fm.Template1))
-        return fm.Template1->widget();
-    if (AppFixture::shown(fm.Template2))
-        return fm.Template2->widget();
-    return nullptr;
+    ui::FormHost* card = shownCard();
+    return card ? card->widget() : nullptr;
 }
 
 template <typename T> T* visibleChild(QWidget* w)
@@ -353,13 +348,6 @@ template <typename T> T* visibleChild(QWidget* w)
 }
 
 // Opens a card of the home list with Next, as the user does.
-void openFromHome(const char* title)
-{
-    ui::VbCombo* cards = homeCards();
-    cards->setListIndex(listed(cards).indexOf(title));
-    QTest::mouseClick(kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command4"), Qt::LeftButton);
-}
-
 void clickButton(QWidget* w, const char* name) { QTest::mouseClick(w->findChild<QPushButton*>(name), Qt::LeftButton); }
 
 // The function texts of a register memory A4.dat: code -> text, blanks cut.
@@ -698,7 +686,7 @@ private slots:
         QCOMPARE(int(texts.size()), 11);
 
         openFromHome("Function texts");
-        QWidget* card = shownCard();
+        QWidget* card = shownCardWidget();
         QVERIFY(card);
         auto* numbers = visibleChild<ui::VbCombo>(card);
         auto* text = visibleChild<ui::VbTextBox>(card);
@@ -725,7 +713,7 @@ private slots:
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
 
         openFromHome("Function keys");
-        card = shownCard();
+        card = shownCardWidget();
         auto* grid = visibleChild<ui::FlexGrid>(card);
         QVERIFY(grid);
         auto rows = functionRows(grid);
@@ -735,15 +723,15 @@ private slots:
         QVERIFY(rows.count(23) && rows.count(1));
         clickGridRow(grid, rows[23].first);
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Function CASH"));
-        QCOMPARE(visibleChild<ui::VbTextBox>(shownCard())->text().trimmed(), QString("CASH-T"));
-        clickButton(shownCard(), "Command3");
+        QCOMPARE(visibleChild<ui::VbTextBox>(shownCardWidget())->text().trimmed(), QString("CASH-T"));
+        clickButton(shownCardWidget(), "Command3");
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Function List"));
-        grid = visibleChild<ui::FlexGrid>(shownCard());
+        grid = visibleChild<ui::FlexGrid>(shownCardWidget());
         clickGridRow(grid, functionRows(grid)[1].first);
         QCOMPARE(kavora::globals().CurrentCardName, std::string("Function (-)1"));
-        QCOMPARE(visibleChild<ui::VbTextBox>(shownCard())->text().trimmed(), QString::fromStdString(texts.at(1)));
+        QCOMPARE(visibleChild<ui::VbTextBox>(shownCardWidget())->text().trimmed(), QString::fromStdString(texts.at(1)));
         QVERIFY2(r.f.boxes->boxes().empty(), boxTexts(r).c_str());
-        clickButton(shownCard(), "Command2");
+        clickButton(shownCardWidget(), "Command2");
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
 
         r.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
@@ -823,13 +811,13 @@ private slots:
         QCOMPARE(listed(homeCards()), all);
         kavora::Forms& fm = kavora::forms();
         for (const QString& name : all) {
-            openFromHome(name.toLatin1().constData());
+            openFromHome(name);
             if (name == "Tax tables") {
                 QVERIFY(AppFixture::shown(fm.TaxForm));
                 clickButton(fm.TaxForm->widget(), "Command3");
             } else {
-                QVERIFY2(shownCard(), qPrintable(name));
-                clickButton(shownCard(), "Command2");
+                QVERIFY2(shownCardWidget(), qPrintable(name));
+                clickButton(shownCardWidget(), "Command2");
             }
             QVERIFY2(r.f.boxes->boxes().size() == 2, (name.toStdString() + boxTexts(r)).c_str());
             QVERIFY2(AppFixture::shown(fm.StartForm), qPrintable(name));
