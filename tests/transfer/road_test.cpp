@@ -745,23 +745,32 @@ private slots:
         memoryUnchangedBut(r, "A4.dat");
     }
 
-    // The working data saved after All items goes back from the PC: every
+    // The working data saved after All items goes back from the PC in a new run: every
     // item sends (its descriptor from the factory store) and the register
     // ends as it was saved.
     void savedItemsSendBackFromThePc()
     {
-        Road r({}, true);
-        QVERIFY(!r.f.start());
-        receiveFromTheRegister([](QWidget* d, QListWidget*) {
-            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
-        });
-        QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
-        r.f.boxes->answer(ui::vbNo).answer(ui::vbYes);
-        kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
-        QCOMPARE(int(r.f.boxes->boxes().size()), 2);
-        QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
-        fs::remove(r.f.path("Communicator/error.txt"));
+        std::map<std::string, std::string> saved;
+        {
+            Road r({}, true);
+            QVERIFY(!r.f.start());
+            receiveFromTheRegister([](QWidget* d, QListWidget*) {
+                QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+            });
+            QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
+            r.f.boxes->answer(ui::vbNo).answer(ui::vbYes);
+            kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
+            QCOMPARE(int(r.f.boxes->boxes().size()), 2);
+            QVERIFY(AppFixture::shown(kavora::forms().OpenForm));
+            saved = filesIn(r.f.path("CUR"));
+            QVERIFY(!saved.empty());
+        }
 
+        // A new run on the saved set, against a register holding the sample memory again.
+        Road r({}, true);
+        for (const auto& [name, bytes] : saved)
+            r.f.write("CUR/" + name, bytes);
+        QVERIFY(!r.f.start());
         bool chosen = false;
         whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
                   [&] {
