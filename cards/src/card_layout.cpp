@@ -26,10 +26,14 @@ public:
     double labelWidth(std::string_view text, double points, bool bold, bool italic) override
     {
         // Text is drawn at fractional advances, up to half a pixel past the
-        // whole-pixel measure: the room keeps a label from wrapping and sets
-        // it off from the control beside it.
+        // whole-pixel measure: the room keeps a label from wrapping.
         constexpr int kRoom = 2;
         return double(ui::twips::textWidthPixels(font(points, bold, italic), ui::fromCp1252(text)) + kRoom) *
+               ui::twips::twipsPerPixel();
+    }
+    double captionGap(double points, bool bold, bool italic) override
+    {
+        return double(ui::twips::textWidthPixels(font(points, bold, italic), QStringLiteral(" "))) *
                ui::twips::twipsPerPixel();
     }
     double labelHeight(double points, bool bold, bool italic) override

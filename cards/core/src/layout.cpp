@@ -186,6 +186,13 @@ struct Builder {
         l.height = wholeTwips(m.labelHeight(l.fontSize, l.bold, l.italic));
         plan.table.SetLayoutCell(cellRow, cellColumn, l.tag, 0, w, spaceAbove, spaceBefore, rowHeight, width,
                                  columnSwitch, rowSwitch);
+        // A caption left of its field reserves the gap in its column; the
+        // label itself keeps the width of its text.
+        if (side == 1 && !columnSwitch && plan.table.inside(cellRow, cellColumn)) {
+            const std::int32_t room = width + wholeTwips(m.captionGap(l.fontSize, l.bold, l.italic));
+            auto& colMax = plan.table.colMax(cellColumn);
+            colMax = std::max(colMax, room);
+        }
     }
 
     std::int32_t itemsInCell(std::int32_t row, std::int32_t column) const

@@ -95,7 +95,7 @@ TEST_F(LayoutTest, TitleLineAndCaptionedFieldsAndButtonColumn)
               (std::vector<double>{260, 687, 525, 345}));
     const auto& start = ctl(p, "Text1", 3);
     EXPECT_EQ((std::vector<double>{start.left, start.top, start.width, start.height}),
-              (std::vector<double>{785, 687, 1680, 345}));
+              (std::vector<double>{890, 687, 1680, 345}));
     EXPECT_EQ(start.tabIndex, 1);
     const auto& endLabel = ctl(p, "Label1", 4);
     EXPECT_EQ(endLabel.tag, "EndLabel");
@@ -103,7 +103,7 @@ TEST_F(LayoutTest, TitleLineAndCaptionedFieldsAndButtonColumn)
               (std::vector<double>{260, 1118, 315}));
     const auto& end = ctl(p, "Text2", 4);
     EXPECT_EQ((std::vector<double>{end.left, end.top, end.width, end.height}),
-              (std::vector<double>{785, 1118, 1120, 370}));
+              (std::vector<double>{890, 1118, 1120, 370}));
     EXPECT_EQ(end.tabIndex, 2);
     // Control indices: the designed controls first, each generated one appended.
     EXPECT_EQ(items[0].ControlIndex, 10);

@@ -3,6 +3,8 @@
 // question and the function keys. Fixed metrics: 15 twips per pixel, a
 // 1024 x 768 screen, fonts 16 px high and 7 px per character, combos 21 px.
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -155,18 +157,19 @@ private slots:
         win.open("Time_Preset Geo");
         auto* w = Window::shownWindow();
         QVERIFY(w);
-        // Labels are two pixels wider than their text: fractional advances
-        // never wrap them, and a control beside one does not touch it.
+        // Labels are two pixels wider than their text, so fractional advances
+        // never wrap them; a caption's column keeps a blank more (7 px here),
+        // so the field beside it stands clear of it.
         QCOMPARE(Window::rect(w->widgetNamed("Label1", 1)), (QList<double>{260, 120, 870, 240}));
         auto* line = qobject_cast<ui::VbLine*>(w->widgetNamed("Line1", 2));
         QCOMPARE((QList<double>{line->x1(), line->y1(), line->x2(), line->y2()}), (QList<double>{260, 446, 4460, 446}));
         QCOMPARE(line->borderWidth(), 5);
         QCOMPARE(w->widgetNamed("Label1", 3)->property("Tag").toString(), QString("StartLabel"));
         QCOMPARE(Window::rect(w->widgetNamed("Label1", 3)), (QList<double>{260, 687, 555, 345}));
-        QCOMPARE(Window::rect(w->widgetNamed("Text1", 3)), (QList<double>{815, 687, 1680, 345}));
+        QCOMPARE(Window::rect(w->widgetNamed("Text1", 3)), (QList<double>{920, 687, 1680, 345}));
         QCOMPARE(w->widgetNamed("Text1", 3)->property("TabIndex").toInt(), 1);
         QCOMPARE(Window::rect(w->widgetNamed("Label1", 4)), (QList<double>{260, 1118, 345, 345}));
-        QCOMPARE(Window::rect(w->widgetNamed("Text2", 4)), (QList<double>{815, 1118, 1120, 370}));
+        QCOMPARE(Window::rect(w->widgetNamed("Text2", 4)), (QList<double>{920, 1118, 1120, 370}));
         QCOMPARE(w->widgetNamed("Text2", 4)->property("TabIndex").toInt(), 2);
         QCOMPARE(Window::rect(w->widgetNamed("Command1")), (QList<double>{5020, 240, 975, 375}));
         QCOMPARE(Window::rect(w->widgetNamed("Command4")).at(1), 855.0);
@@ -314,7 +317,8 @@ private slots:
         f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
         f.copyRecords("deptdata.lnk", "DATA/deptdata.lnk");
         QStringList faults;
-        for (const char* card : {"Time_Preset", "PLU Item", "PLU List", "Department List"}) {
+        int besideCaptions = 0;
+        for (const char* card : {"Time_Preset", "PLU Item", "Department Item", "PLU List", "Department List"}) {
             kavora::ClearCardHistory();
             kavora::PushCardHistory("StartForm");
             kavora::globals().CurrentCardName = "StartForm";
@@ -326,11 +330,30 @@ private slots:
             QVERIFY2(w, card);
             for (const QString& fault : layoutcheck::faults(w->widget()))
                 faults << QString::fromLatin1(card) + ": " + fault;
+            // A caption left of its field ends at least a blank of its font
+            // short of the field, so its last letter does not touch it.
+            for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i) {
+                auto* label = qobject_cast<QLabel*>(w->widgetAt(i));
+                const QString tag = label ? label->property("Tag").toString() : QString();
+                if (!label || !label->isVisibleTo(w->widget()) || !tag.endsWith(QLatin1String("Label")))
+                    continue;
+                QWidget* field = Window::tagged(w, tag.chopped(5));
+                if (!field || field->parentWidget() != label->parentWidget() || field->y() != label->y() ||
+                    field->x() <= label->x())
+                    continue;  // no field, or a caption above its field
+                ++besideCaptions;
+                const QFontMetrics fm = label->fontMetrics();
+                const int clear = field->x() - (label->x() + fm.horizontalAdvance(label->text()));
+                if (clear < fm.horizontalAdvance(QLatin1Char(' ')))
+                    faults << QString::fromLatin1(card) + ": caption \"" + label->text() + "\" ends " +
+                                  QString::number(clear) + " px before its field";
+            }
             if (qEnvironmentVariableIsSet("KV_SCREENSHOTS"))
                 w->widget()->grab().save(qEnvironmentVariable("KV_SCREENSHOTS") + "/" +
                                          QString(card).replace(' ', '_') + ".png");
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        QVERIFY(besideCaptions >= 11);  // Time_Preset 3, PLU Item 5, Department Item 3
     }
 
     void functionKeys()

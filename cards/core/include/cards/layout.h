@@ -85,6 +85,9 @@ public:
     // A self-sizing label's size for its text in the given font.
     virtual double labelWidth(std::string_view text, double points, bool bold, bool italic) = 0;
     virtual double labelHeight(double points, bool bold, bool italic) = 0;
+    // The room kept between a caption and the field right of it: a blank of
+    // the caption's font, so the caption's last letter does not touch the field.
+    virtual double captionGap(double points, bool bold, bool italic) { return labelWidth(" ", points, bold, italic); }
     // A combo box's height for the card font.
     virtual double comboHeight(double points, bool bold, bool italic) = 0;
     // Width of Spin1(0).
