@@ -592,14 +592,6 @@ TEST(LogoJob, VestroMissingShowsTheBoxAndFreesCancel)
 
 namespace {
 
-int gStepsLeft = 0;
-
-void killAtStep()
-{
-    if (--gStepsLeft == 0)
-        ::raise(SIGKILL);
-}
-
 // The installation's files by name, each with its size and a hash of its
 // bytes; the scratch's own settings and runtime folders are not part of it.
 std::map<std::string, std::string> treeOf(const std::string& root)
@@ -633,23 +625,13 @@ TEST(LogoTexts, KilledTextReadLeavesTheInstallationAsItWas)
     bool finished = false;
     int kills = 0;
     for (int step = 1; !finished && step < 50; ++step) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            gStepsLeft = step;
-            plat::setFileStepHook(&killAtStep);
-            ::_exit(LoadTexts() && GetMesText("Load/Save", "SendImageFile") != "NULL" ? 0 : 2);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFSIGNALED(status)) {
-            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        const auto end = plat::testing::runKilledAtFileStep(
+            step, [] { return LoadTexts() && GetMesText("Load/Save", "SendImageFile") != "NULL"; });
+        ASSERT_NE(end, plat::testing::StepEnd::Failed) << "step " << step;
+        if (end == plat::testing::StepEnd::Killed)
             ++kills;
-        } else {
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+        else
             finished = true;
-        }
         ASSERT_EQ(treeOf(s.env.path()), before) << "step " << step;
     }
     EXPECT_TRUE(finished);

@@ -397,18 +397,6 @@ TEST_F(RequestTest, UnwritableStoreKeepsThePlainFiles)
 
 }  // namespace
 
-namespace {
-
-int gStepsLeft = 0;
-
-void killAtStep()
-{
-    if (--gStepsLeft == 0)
-        ::raise(SIGKILL);
-}
-
-}  // namespace
-
 // The save of the working set killed before each of its file steps: the
 // store is afterwards the whole old set or the whole new one, and the next
 // load deciphers one of them.
@@ -435,25 +423,13 @@ TEST_F(RequestTest, KilledSaveLeavesTheOldOrTheNewSet)
             put("DATA/" + n, "new " + n);
         request(baseIni("/e", "CUR"));
 
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            gStepsLeft = step;
-            plat::setFileStepHook(&killAtStep);
-            if (::chdir(F.c_str()) != 0)
-                ::_exit(3);
-            ::_exit(scramble::RunCipherRequest(F + "/scramble.key") == -1 ? 0 : 2);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFSIGNALED(status)) {
-            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        const auto end = plat::testing::runKilledAtFileStep(
+            step, [&] { return ::chdir(F.c_str()) == 0 && scramble::RunCipherRequest(F + "/scramble.key") == -1; });
+        ASSERT_NE(end, plat::testing::StepEnd::Failed) << "step " << step;
+        if (end == plat::testing::StepEnd::Killed)
             ++kills;
-        } else {
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+        else
             finished = true;
-        }
 
         // Recovery of leftovers happens with the next request: the load.
         fs::remove_all(F + "/DATA");

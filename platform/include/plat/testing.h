@@ -1,6 +1,7 @@
 // Test support: a scratch environment with its own platform settings.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,5 +41,14 @@ std::string readAll(const std::string& nativePath);
 // A text's lines, ended by LF or CR LF; the line end is not kept and a last
 // line end gives no empty line after it.
 std::vector<std::string> linesOf(const std::string& text);
+
+// How a child of runKilledAtFileStep ended: killed at its step, done with
+// `body` true, or anything else (body false, another signal, no fork).
+enum class StepEnd { Killed, Done, Failed };
+
+// Runs `body` in a forked child that kills itself (SIGKILL) on reaching its
+// `step`-th file step (a rename, unlink or folder swap of the platform's
+// writers), as a power cut or a kill would stop it there.
+StepEnd runKilledAtFileStep(int step, const std::function<bool()>& body);
 
 }  // namespace plat::testing

@@ -455,14 +455,6 @@ TEST_F(SalesConvert, OverwriteAsksFirst)
 
 namespace {
 
-int gStepsLeft = 0;
-
-void killAtStep()
-{
-    if (--gStepsLeft == 0)
-        ::raise(SIGKILL);
-}
-
 using Tree = std::map<std::string, std::string>;
 
 Tree treeOf(const std::string& native)
@@ -525,25 +517,16 @@ TEST_F(SalesConvert, KilledReconversionLeavesTheOldOrTheNewSet)
     int kills = 0;
     for (int step = 1; !finished && step < 200; ++step) {
         restoreOld();
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const auto end = plat::testing::runKilledAtFileStep(step, [&] {
             boxes.answer(ui::vbYes);
-            gStepsLeft = step;
-            plat::setFileStepHook(&killAtStep);
             SalesConversion conv(choice);
-            ::_exit(conv.SaveUploadedSales() ? 0 : 2);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFSIGNALED(status)) {
-            ASSERT_EQ(WTERMSIG(status), SIGKILL);
+            return conv.SaveUploadedSales();
+        });
+        ASSERT_NE(end, plat::testing::StepEnd::Failed) << "step " << step;
+        if (end == plat::testing::StepEnd::Killed)
             ++kills;
-        } else {
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+        else
             finished = true;
-        }
         plat::clearPathCache();
         const Tree got = treeOf(native);
         ASSERT_TRUE(got == oldSet || got == newSet) << "step " << step;
