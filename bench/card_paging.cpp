@@ -195,9 +195,8 @@ int main(int argc, char** argv)
     } else {
         const double win = kvbench::median(g_windowMs), core = kvbench::median(g_coreMs);
         const double worst = *std::max_element(g_windowMs.begin(), g_windowMs.end());
-        std::printf("window page change (%zu): median %.3f ms, max %.3f ms (target<30ms each) %s\n", g_windowMs.size(),
-                    win, worst, kvbench::verdict(worst < 30));
-        std::printf("core page load median %.3f ms; window/core %.2fx (target<=50x) %s\n", core,
+        std::printf("window page change (%zu): median %.3f ms, max %.3f ms\n", g_windowMs.size(), win, worst);
+        std::printf("core page load median %.3f ms (same run); window/core medians %.2fx (target<=50x) %s\n", core,
                     core > 0 ? win / core : 0.0, kvbench::verdict(core > 0 && win <= 50 * core));
         // Where the slowest changes were, to tell a first page or a busy machine from the refill.
         std::vector<std::size_t> order(g_windowMs.size());

@@ -1,14 +1,35 @@
-// The card window switched to another PLU record (the window's
-// OpenCardAtRecord on the offscreen "PLU Item" card) against the core's first
-// load of one record of the same file. The fixture is written at start: the
-// shipped INI set and 50,000 records of the shipped PLU layout.
+// The card window's switches as a user makes them after "From Register" (data
+// origin 3, the register's descriptor in TEMP), with 1,000, 10,000 and
+// 50,000 PLUs of the shipped layout: opening "PLU Item" from the home card,
+// a list row opened with Enter (list -> item) and the item card switched to
+// another record (item -> item), each timed from the event until the window has been shown
+// and its events have run. The baseline of the same run is what plain Qt
+// pays to build and show the same widgets in a fresh window. Targets at
+// 50,000 PLUs: both switches with a median within one frame (16 ms) and at
+// most 4 times the baseline; opening "PLU Item" within 2 times its time at
+// 1,000 PLUs.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +44,7 @@
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "kavora/windows.h"
+#include "flexgrid/flexgrid.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/testing.h"
@@ -31,123 +53,217 @@
 
 namespace {
 
-constexpr int kRecords = 50000;
+constexpr int kSizes[] = {1000, 10000, 50000};
+// Timed switches of each kind and size (a smoke run only shows it runs).
+const int kTimed = std::getenv("KV_BENCH_SMOKE") ? 2 : 11;
+constexpr double kFrameMs = 16;
 
 std::unique_ptr<plat::testing::ScopedEnv> g_env;
 std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
-std::string g_setupError;
-std::vector<double> g_switchMs, g_loadMs, g_walkMs;
 
-// Twenty record numbers spread over the file.
-std::vector<int> recordNumbers()
+struct Times {
+    int records = 0;
+    int widgets = 0;  // widgets of the item card the baseline rebuilds
+    std::vector<double> open, listToItem, next, plain;
+};
+
+void settle()
 {
-    std::vector<int> v;
-    for (int k = 0; k < 20; ++k)
-        v.push_back(1 + k * (kRecords - 1) / 19);
-    return v;
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
 }
 
-bool setUp()
+// As the home card's Go leaves it, then the card shown.
+kavora::CardWindow* openFromHome(const std::string& card, int record = 1)
 {
     using namespace kavora;
-    g_env = std::make_unique<plat::testing::ScopedEnv>();
-    g_boxes = kvbench::recordBoxes();
-    kvbench::startCardEditor(*g_env);
-
-    if (!kvbench::openPluDefinitions("PLU Item")) {
-        g_setupError = "the PLU definitions did not load";
-        return false;
-    }
-    const std::string data = g_env->write(
-        "DATA/pludata.lnk", kvbench::pluFile(kRecords, [](int n) { return kvbench::spreadCode(n, kRecords); }));
-    resetCardData();
-    // A card's data file has lain there a while when the user moves between
-    // records; a file changed a moment ago is walked again on each first load
-    // (its time stamp could hide a change). Wait until it has settled.
-    for (int i = 0; i < 100 && !kvbench::settled(data); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-
-    Globals& g = globals();
-    installWindows();
     ClearCardHistory();
     PushCardHistory("StartForm");
-    g.CurrentCardName = "StartForm";
-    SetCurrentCard("PLU Item");
-    cardData().CurrentRecordIndex = 1;
-    ShowCard(g.CurrentCardName);
-    QCoreApplication::processEvents();
-    if (appState().CardOpenState == -1 || GetRecordCount() < 1) {
-        g_setupError = "the PLU card did not open";
-        return false;
+    globals().CurrentCardName = "StartForm";
+    SetCurrentCard(card);
+    cardData().CurrentRecordIndex = record;
+    ShowCard(globals().CurrentCardName);
+    settle();
+    return kvbench::shownCard();
+}
+
+// The same kind of plain Qt widget, for the baseline.
+QWidget* plainLike(QWidget* w, QWidget* parent, bool& descend)
+{
+    descend = false;
+    if (auto* g = qobject_cast<ui::FlexGrid*>(w)) {
+        auto* t = new QTableWidget(g->rows(), g->cols(), parent);
+        for (int r = 0; r < g->rows(); ++r)
+            for (int c = 0; c < g->cols(); ++c)
+                t->setItem(r, c, new QTableWidgetItem(g->textMatrix(r, c)));
+        return t;
     }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        auto* p = new QComboBox(parent);
+        p->setEditable(c->isEditable());
+        for (int i = 0; i < c->count(); ++i)
+            p->addItem(c->itemText(i));
+        return p;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return new QLineEdit(e->text(), parent);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return new QLabel(l->text(), parent);
+    if (qobject_cast<QCheckBox*>(w))
+        return new QCheckBox(static_cast<QAbstractButton*>(w)->text(), parent);
+    if (qobject_cast<QRadioButton*>(w))
+        return new QRadioButton(static_cast<QAbstractButton*>(w)->text(), parent);
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return new QPushButton(b->text(), parent);
+    if (qobject_cast<QAbstractSpinBox*>(w))
+        return new QSpinBox(parent);
+    if (qobject_cast<QAbstractScrollArea*>(w))
+        return new QTableWidget(parent);
+    descend = true;
+    return new QFrame(parent);
+}
+
+int copyChildren(QWidget* from, QWidget* to)
+{
+    int n = 0;
+    for (QObject* o : from->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        bool descend = false;
+        QWidget* p = nullptr;
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            auto* b = new QMenuBar(to);
+            for (QAction* a : bar->actions())
+                b->addMenu(a->text());
+            p = b;
+        } else {
+            p = plainLike(w, to, descend);
+        }
+        p->setGeometry(w->geometry());
+        p->setVisible(!w->isHidden());
+        ++n;
+        if (descend)
+            n += copyChildren(w, p);
+    }
+    return n;
+}
+
+// Plain Qt building and showing the widgets of `card` in a new window.
+double plainBuildAndShowMs(QWidget* card, int& widgets)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        QWidget top;
+        top.resize(card->size());
+        widgets = copyChildren(card, &top);
+        top.show();
+        settle();
+    }
+    return kvbench::msSince(t0);
+}
+
+bool writeData(int records)
+{
+    const std::string data = g_env->write(
+        "DATA/pludata.lnk", kvbench::pluFile(records, [records](int n) { return kvbench::spreadCode(n, records); }));
+    // The register's descriptor of what it sent, as a receive leaves it.
+    g_env->write("TEMP/pludata.fds", "00,01,C350,0000\r\n");
+    // A file has lain there a while when the user moves between cards; one
+    // changed a moment ago is read again each time (its time stamp could
+    // hide a change). Wait until it has settled.
+    for (int i = 0; i < 100 && !kvbench::settled(data); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return true;
 }
 
-void BM_CardSwitch(benchmark::State& state)
+bool measure(int records, Times& t, std::string& error)
 {
-    const auto numbers = recordNumbers();
-    for (auto _ : state) {
-        for (int n : numbers) {
-            kavora::CardWindow* w = kvbench::shownCard();
-            if (!w) {
-                state.SkipWithError("no card window shown");
-                return;
-            }
-            const auto t0 = std::chrono::steady_clock::now();
-            w->openCardAtRecord("PLU Item", n);
-            QCoreApplication::processEvents();
-            g_switchMs.push_back(kvbench::msSince(t0));
-            if (kavora::appState().CardOpenState == -1) {
-                state.SkipWithError("the switch failed");
-                return;
-            }
+    using namespace kavora;
+    t.records = records;
+    writeData(records);
+    resetCardData();
+    // The cards of what was received are the ones the editor offers.
+    globals().DataOrigin = 3;
+    for (auto& item : transferLists().ModelFileList)
+        item.Selected = item.Name == "PLU" ? 1 : 0;
+    MarkTransferCards();
+    LoadPluFdsHeader();
+    // Untimed once, so that every timed opening finds the same state.
+    if (!openFromHome("PLU Item")) {
+        error = "the PLU card did not open";
+        return false;
+    }
+    for (int k = 0; k < kTimed; ++k) {
+        ShowCard("StartForm");
+        settle();
+        const auto t0 = std::chrono::steady_clock::now();
+        CardWindow* w = openFromHome("PLU Item");
+        t.open.push_back(kvbench::msSince(t0));
+        if (!w || appState().CardOpenState == -1) {
+            error = "the PLU card did not open";
+            return false;
         }
     }
-}
-
-// The core's first load of one record, on the definitions the window left.
-void BM_CoreFirstLoad(benchmark::State& state)
-{
-    const auto numbers = recordNumbers();
-    for (auto _ : state) {
-        for (int n : numbers) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const bool ok = kavora::LoadRecords(0, n, 1);
-            g_loadMs.push_back(kvbench::msSince(t0));
-            if (!ok) {
-                state.SkipWithError("the first load failed");
-                return;
-            }
+    for (int k = 0; k < kTimed; ++k) {
+        CardWindow* list = openFromHome("PLU List");
+        auto* g = list ? qobject_cast<ui::FlexGrid*>(list->widgetNamed("Grid1", list->editor().CodePageRow)) : nullptr;
+        if (!g || g->rows() < 4) {
+            error = "the PLU list did not open";
+            return false;
+        }
+        g->setFocus();
+        settle();
+        g->setRow(1 + k % 3);
+        const auto t0 = std::chrono::steady_clock::now();
+        QTest::keyClick(g, Qt::Key_Return);
+        settle();
+        t.listToItem.push_back(kvbench::msSince(t0));
+        if (globals().CurrentCardName != "PLU Item" || !kvbench::shownCard()) {
+            error = "Enter on a list row opened no item card";
+            return false;
         }
     }
-}
-
-// The same after a write of this process (to another file): the first load
-// cannot rely on its kept code list and walks the whole file again.
-void BM_CoreFirstLoadWalking(benchmark::State& state)
-{
-    const auto numbers = recordNumbers();
-    const std::string other = kavora::globals().ProgramDir + "TEMP\\other.tmp";
-    for (auto _ : state) {
-        for (int n : numbers) {
-            if (!plat::writeFileAtomic(other, "x")) {
-                state.SkipWithError("the other file could not be written");
-                return;
-            }
-            const auto t0 = std::chrono::steady_clock::now();
-            const bool ok = kavora::LoadRecords(0, n, 1);
-            g_walkMs.push_back(kvbench::msSince(t0));
-            if (!ok) {
-                state.SkipWithError("the first load failed");
-                return;
-            }
+    // The shipped card list has no card after "PLU Item", so its Next stays
+    // off: item -> item is the window's own switch to another PLU record,
+    // the one Next makes on the cards that have one.
+    for (int k = 0; k < kTimed; ++k) {
+        CardWindow* item = openFromHome("PLU Item");
+        if (!item) {
+            error = "the PLU card did not open";
+            return false;
+        }
+        const int record = 1 + (k + 1) * (records - 1) / kTimed;
+        const auto t0 = std::chrono::steady_clock::now();
+        item->openCardAtRecord("PLU Item", record);
+        settle();
+        t.next.push_back(kvbench::msSince(t0));
+        if (!kvbench::shownCard() || appState().CardOpenState == -1) {
+            error = "the switch to another PLU record failed";
+            return false;
         }
     }
+    CardWindow* w = openFromHome("PLU Item");
+    if (!w) {
+        error = "the PLU card did not open";
+        return false;
+    }
+    for (int k = 0; k < kTimed; ++k)
+        t.plain.push_back(plainBuildAndShowMs(w->widget(), t.widgets));
+    return true;
 }
 
-BENCHMARK(BM_CardSwitch)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CoreFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CoreFirstLoadWalking)->Unit(benchmark::kMillisecond)->Iterations(1);
+void report(const char* what, const std::vector<double>& v, double plain, bool judge)
+{
+    const double med = kvbench::median(v), worst = *std::max_element(v.begin(), v.end());
+    const double ratio = plain > 0 ? med / plain : 0.0;
+    std::printf("  %s: median %.2f ms, max %.2f ms; plain-Qt build and show %.2f ms (median, same run); ratio %.2fx",
+                what, med, worst, plain, ratio);
+    if (judge)
+        std::printf(" (target median<=%.0fms and <=4x) %s", kFrameMs,
+                    kvbench::verdict(med <= kFrameMs && plain > 0 && ratio <= 4));
+    std::printf("\n");
+}
 
 }  // namespace
 
@@ -156,29 +272,44 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (!setUp()) {
-        std::fprintf(stderr, "card_switch: %s\n", g_setupError.c_str());
-        return 1;
-    }
-    kvbench::TimesReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-
+    g_env = std::make_unique<plat::testing::ScopedEnv>();
+    g_boxes = kvbench::recordBoxes();
+    kvbench::startCardEditor(*g_env);
     int status = 0;
-    if (g_switchMs.empty() || g_loadMs.empty()) {
-        std::printf("card switch: no timings\n");
+    std::vector<Times> all;
+    if (!kvbench::openPluDefinitions("PLU Item")) {
+        std::fprintf(stderr, "card_switch: the PLU definitions did not load\n");
         status = 1;
     } else {
-        const double sw = kvbench::median(g_switchMs), load = kvbench::median(g_loadMs);
-        const double worst = *std::max_element(g_switchMs.begin(), g_switchMs.end());
-        std::printf("card switch (%zu): median %.3f ms, max %.3f ms; core first load median %.3f ms; "
-                    "ratio %.2fx (target<=2x) %s\n",
-                    g_switchMs.size(), sw, worst, load, load > 0 ? sw / load : 0.0, kvbench::verdict(sw <= 2 * load));
-        if (!g_walkMs.empty()) {
-            const double walk = kvbench::median(g_walkMs);
-            std::printf("core first load walking the whole file (after a write elsewhere) median %.3f ms; "
-                        "switch/walking load %.2fx\n",
-                        walk, walk > 0 ? sw / walk : 0.0);
+        kavora::installWindows();
+        for (int records : kSizes) {
+            Times t;
+            std::string error;
+            if (!measure(records, t, error)) {
+                std::fprintf(stderr, "card_switch (%d PLUs): %s\n", records, error.c_str());
+                status = 1;
+                break;
+            }
+            all.push_back(std::move(t));
         }
+    }
+    if (status == 0) {
+        for (const Times& t : all) {
+            const bool judged = t.records == kSizes[std::size(kSizes) - 1];
+            const double plain = kvbench::median(t.plain);
+            std::printf("card switch at data origin 3, %d PLUs (%d widgets rebuilt by the baseline):\n", t.records,
+                        t.widgets);
+            report("list -> item (a row, Enter)", t.listToItem, plain, judged);
+            report("item -> item (another record)", t.next, plain, judged);
+            std::printf("  opening PLU Item from the home card: median %.2f ms, max %.2f ms\n", kvbench::median(t.open),
+                        *std::max_element(t.open.begin(), t.open.end()));
+        }
+        const double first = kvbench::median(all.front().open), last = kvbench::median(all.back().open);
+        const double ratio = first > 0 ? last / first : 0.0;
+        std::printf("opening PLU Item at %d PLUs %.2f ms against %.2f ms at %d (medians, same run): %.2fx "
+                    "(target<=2x) %s\n",
+                    all.back().records, last, first, all.front().records, ratio,
+                    kvbench::verdict(first > 0 && ratio <= 2));
     }
     if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;

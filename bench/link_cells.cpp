@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "plat/path.h"
 #include "plat/process.h"
 #include "plat/testing.h"
+#include "run_times.h"
 
 using namespace kv::link;
 
@@ -63,7 +65,7 @@ void BM_TimerRunningCell(benchmark::State& state)
         benchmark::DoNotOptimize(w.cells.TimerRunning(2));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TimerRunningCell);
+BENCHMARK(BM_TimerRunningCell)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_InProcessMutexBaseline(benchmark::State& state)
 {
@@ -77,8 +79,26 @@ void BM_InProcessMutexBaseline(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_InProcessMutexBaseline);
+BENCHMARK(BM_InProcessMutexBaseline)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    kvbench::TimesReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    int status = 0;
+    if (!rep.has("BM_TimerRunningCell") || !rep.has("BM_InProcessMutexBaseline")) {
+        std::printf("link cells: no timings\n");
+        status = 1;
+    } else {
+        const double cell = rep.ns["BM_TimerRunningCell"], base = rep.ns["BM_InProcessMutexBaseline"];
+        const double ratio = base > 0 ? cell / base : 0.0;
+        std::printf("cell access %.1f ns (median), in-process mutex baseline %.1f ns (median, same run), "
+                    "ratio %.2fx (target<=10x) %s\n",
+                    cell, base, ratio, kvbench::verdict(base > 0 && ratio <= 10));
+    }
+    benchmark::Shutdown();
+    return kvbench::exitStatus(status);
+}

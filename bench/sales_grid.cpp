@@ -1,15 +1,18 @@
 // The grid view of a generated PluX1.csv of 10,000 rows: the whole load of
-// the view (read, fill with an event pass per record, fit every cell)
-// against adding the same row texts to the same kind of grid. Target: at
-// most 3 times.
+// the view (read, fill with an event pass per record, fit every cell) until
+// it has been shown once, against a plain QTableWidget of the same rows x 5
+// cells filled cell by cell with the same texts and shown once. Target: at
+// most 2 times.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QStringList>
+#include <QTableWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "flexgrid/flexgrid.h"
 #include "kavora/runtime.h"
@@ -28,7 +31,7 @@ namespace {
 constexpr int kRows = 10000;
 std::unique_ptr<plat::testing::ScopedEnv> g_env;
 std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
-QStringList g_texts;
+std::vector<QStringList> g_cells;
 int g_rows = 0;
 
 bool setUp()
@@ -47,12 +50,9 @@ bool setUp()
         std::snprintf(line, sizeof line, "%04d,%02d,PRODUCT %05d ,+%05d,+%09d\r\n", n % 9999 + 1, n % 99 + 1, n,
                       n % 1000, n * 7 % 1000000);
         csv += line;
-        g_texts << QStringLiteral("%1\tPRODUCT %2\t%3\t%4\t%5")
-                       .arg(n % 9999 + 1)
-                       .arg(n, 5, 10, QLatin1Char('0'))
-                       .arg(n % 1000)
-                       .arg(QString::number(n * 7 % 1000000 / 100.0, 'f', 2))
-                       .arg(n % 99 + 1);
+        g_cells.push_back({QString::number(n % 9999 + 1), QStringLiteral("PRODUCT %1").arg(n, 5, 10, QLatin1Char('0')),
+                           QString::number(n % 1000), QString::number(n * 7 % 1000000 / 100.0, 'f', 2),
+                           QString::number(n % 99 + 1)});
     }
     g_env->write("REPORT/PluX1.csv", csv);
     plat::ini::clearCache();
@@ -64,15 +64,18 @@ bool setUp()
     return static_cast<bool>(plat::setCurrentDirectory(root + "REPORT\\"));
 }
 
-void BM_FillOnly(benchmark::State& state)
+// What any Qt program pays for the same cells on the screen.
+void BM_PlainTable(benchmark::State& state)
 {
     for (auto _ : state) {
-        ui::FlexGrid g;
-        g.setCols(5);
-        g.setRows(1);
-        for (const QString& t : g_texts)
-            g.addItem(t);
-        benchmark::DoNotOptimize(g.rows());
+        QTableWidget t(int(g_cells.size()) + 1, 5);
+        for (int r = 0; r < int(g_cells.size()); ++r)
+            for (int c = 0; c < 5; ++c)
+                t.setItem(r + 1, c, new QTableWidgetItem(g_cells[std::size_t(r)][c]));
+        t.resize(640, 480);
+        t.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(t.rowCount());
     }
 }
 
@@ -81,6 +84,8 @@ void BM_ViewSalesLoad(benchmark::State& state)
     for (auto _ : state) {
         kavora::ViewSalesWindow* v = kavora::viewSales();
         QWidget* w = v->ensureLoaded();
+        w->show();
+        QCoreApplication::processEvents();
         auto* g = w->findChild<ui::FlexGrid*>(QStringLiteral("flexSales"));
         g_rows = g ? g->rows() - 1 : 0;
         v->unload();
@@ -88,7 +93,7 @@ void BM_ViewSalesLoad(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ViewSalesLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
@@ -109,10 +114,12 @@ int main(int argc, char** argv)
     }
     if (kvbench::reportUnexpectedBox(*g_boxes))
         status = 1;
-    if (rep.has("BM_FillOnly") && rep.has("BM_ViewSalesLoad")) {
-        const double ratio = rep.ns["BM_ViewSalesLoad"] / rep.ns["BM_FillOnly"];
-        std::printf("ViewSales load %.2f ms, fill only %.2f ms, ratio %.2fx (target<=3x) %s\n",
-                    rep.ns["BM_ViewSalesLoad"] / 1e6, rep.ns["BM_FillOnly"] / 1e6, ratio, kvbench::verdict(ratio <= 3));
+    if (rep.has("BM_PlainTable") && rep.has("BM_ViewSalesLoad")) {
+        const double ratio = rep.ns["BM_ViewSalesLoad"] / rep.ns["BM_PlainTable"];
+        std::printf("ViewSales load and show %.2f ms (median), plain QTableWidget of the same %d x 5 cells filled "
+                    "and shown %.2f ms (median, same run), ratio %.2fx (target<=2x) %s\n",
+                    rep.ns["BM_ViewSalesLoad"] / 1e6, kRows, rep.ns["BM_PlainTable"] / 1e6, ratio,
+                    kvbench::verdict(ratio <= 2));
     }
     kavora::clearForms();
     g_boxes.reset();

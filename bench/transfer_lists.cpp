@@ -143,9 +143,9 @@ void BM_RecordAndDeleteList(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_LineRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineReadAndDurableWrites)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordAndDeleteList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LineReadAndDurableWrites)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecordAndDeleteList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -177,8 +177,8 @@ int main(int argc, char** argv)
     if (rep.has("BM_LineRead") && rep.has("BM_LineReadAndDurableWrites") && rep.has("BM_RecordAndDeleteList")) {
         const double work = rep.ns["BM_RecordAndDeleteList"], read = rep.ns["BM_LineRead"],
                      base = rep.ns["BM_LineReadAndDurableWrites"];
-        std::printf("record list + delete list: %.2f ms; line read %.2f ms (ratio %.2fx); line read + the same "
-                    "durable writes %.2f ms: ratio %.2fx (target<=3x) %s\n",
+        std::printf("record list + delete list: %.2f ms (median); line read %.2f ms (ratio %.2fx); line read + the "
+                    "same durable writes %.2f ms (median, same run): ratio %.2fx (target<=3x) %s\n",
                     work / 1e6, read / 1e6, work / read, base / 1e6, work / base, kvbench::verdict(work / base <= 3));
     }
     if (kvbench::reportUnexpectedBox(*g_boxes))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -12,10 +13,73 @@
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
 #include "plat/fs.h"
+#include "plat/posfile.h"
 
 namespace kavora {
 
 using namespace detail;
+
+void detail::LineCounter::feed(std::string_view piece)
+{
+    if (piece.empty())
+        return;
+    // Each LF and each CR ends a line, but the LF of a CR LF pair ends none.
+    const char* p = piece.data();
+    const char* end = p + piece.size();
+    std::int64_t pairs = afterCr_ && *p == '\n' ? 1 : 0;
+    std::int64_t crs = 0;
+    for (const char* cr = p; (cr = static_cast<const char*>(std::memchr(cr, '\r', std::size_t(end - cr)))); ++cr) {
+        ++crs;
+        if (cr + 1 < end && cr[1] == '\n')
+            ++pairs;
+    }
+    ends_ += crs + std::count(p, end, '\n') - pairs;
+    const char last = end[-1];
+    afterCr_ = last == '\r';
+    open_ = last != '\r' && last != '\n';
+}
+
+namespace {
+
+// A settled file unchanged since (no write of ours either) still has the
+// count it had.
+struct KeptLineCount {
+    std::string path;
+    plat::FileIdentity id;
+    std::uint64_t writes = 0;
+    std::int32_t count = 0;
+    bool valid = false;
+};
+
+}  // namespace
+
+std::int32_t detail::dataFileLineCount(const std::string& path)
+{
+    static KeptLineCount kept;
+    auto f = plat::PosFile::openRead(path);
+    if (!f)
+        return 0;
+    const auto before = f->identity();
+    const std::uint64_t writes = plat::localWriteCount();
+    if (kept.valid && before && kept.path == path && kept.id == *before && kept.writes == writes &&
+        before->size == f->length())
+        return kept.count;
+    kept.valid = false;
+    LineCounter lines;
+    std::string chunk;
+    constexpr std::size_t kChunk = 1 << 20;
+    for (std::uint64_t at = 0; at < f->length(); at += chunk.size()) {
+        if (!f->readInto(at, kChunk, chunk) || chunk.empty())
+            break;
+        lines.feed(chunk);
+    }
+    const std::int32_t count = std::int32_t(std::min<std::int64_t>(lines.count(), INT32_MAX));
+    const auto after = f->identity();
+    if (before && after && *after == *before && before->size == f->length() && plat::identityIsSettled(*before) &&
+        plat::localWriteCount() == writes)
+        kept = {path, *before, writes, count, true};
+    return count;
+}
 
 namespace {
 
@@ -216,8 +280,7 @@ void ReadFdsFile(std::string_view section, std::int32_t& maximum, std::int32_t& 
     maximum = std::int32_t(hexValue((*d)[2]));
     const std::string data = workPath(std::string(section) + globals().PcDataExt);
     if (!data.empty() && plat::exists(data))
-        if (auto b = plat::readFile(data))
-            count = std::int32_t(kv::splitLines(*b).size());
+        count = dataFileLineCount(data);
 }
 
 void UpdateRecordInFile(std::string_view fileCode, std::int32_t count)

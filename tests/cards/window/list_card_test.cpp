@@ -506,6 +506,52 @@ private slots:
 
     // The function texts card walks through the codes of FuncText.bck and
     // shows each one's text; nothing changed, nothing is asked.
+    // After a receive a row opens its item card with the card window shown
+    // once (one Show of a window, none hidden and shown again): by Enter, and
+    // by a double click whose second press reaches the list's grid after its
+    // first click has already switched to the item card.
+    void listToItemAfterReceiveShowsOnce()
+    {
+        struct Shows : QObject {
+            int windows = 0;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show && o->isWidgetType()) {
+                    auto* w = static_cast<QWidget*>(o);
+                    if (w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                        ++windows;
+                }
+                return false;
+            }
+        };
+        for (bool doubleClick : {false, true}) {
+            AppFixture f;
+            Window win(f);
+            QVERIFY(!f.start());
+            win.plusUpTo(5);
+            f.write("TEMP/pludata.fds", "00,01,0005,0000\r\n");
+            kavora::globals().DataOrigin = 3;
+            win.open("PLU List");
+            auto* g = Window::grid(Window::shown());
+            QVERIFY(g);
+            g->setFocus();
+            Window::settle();
+            g->setRow(2);
+            Shows shows;
+            qApp->installEventFilter(&shows);
+            if (doubleClick)
+                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 1)).center());
+            else
+                QTest::keyClick(g, Qt::Key_Return);
+            Window::settle();
+            qApp->removeEventFilter(&shows);
+            QCOMPARE(kavora::globals().CurrentCardName, std::string("PLU Item"));
+            QCOMPARE(kavora::appState().GridTopRow, 2);
+            QVERIFY(Window::shown());
+            QCOMPARE(shows.windows, 1);
+        }
+    }
+
     void functionTextsCardShowsEachCodesText()
     {
         AppFixture f;

@@ -1,6 +1,11 @@
-// LINKING.INI list links, companion records and FDS.lnk counts.
+// LINKING.INI list links, companion records, FDS.lnk counts and the line
+// count of a received data file.
 #include "card_fixture.h"
+#include "internal.h"
 #include "kavora/linking.h"
+#include "kv/text.h"
+
+#include <fstream>
 
 using namespace kavora;
 
@@ -124,6 +129,48 @@ TEST_F(Linking, ListLinkMovesTheChangedList)
     mode.index = 1;
     CheckLinkDataType("PLU", form, code);  // another box
     EXPECT_EQ(mode.index, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The count agrees with kv::splitLines for every line end, fed whole, a byte
+// at a time (a CR LF split between two pieces) and in uneven pieces.
+TEST(LineCount, AgreesWithTheLineSplit)
+{
+    const std::string texts[] = {"",     "a\r\nb\r\n", "a\nb\n",          "a\rb\r",     "a\r\nb", "a",
+                                 "\r\n", "\n\n\r\r",   "a\r\rb\n\r\n\rc", "a\r\n\nb\r", "\r",     "x\r\n\r\n"};
+    for (const std::string& t : texts) {
+        const auto want = std::int64_t(kv::splitLines(t).size());
+        detail::LineCounter whole, bytes, uneven;
+        whole.feed(t);
+        for (char ch : t)
+            bytes.feed(std::string_view(&ch, 1));
+        for (std::size_t at = 0, n = 1; at < t.size(); at += n, ++n)
+            uneven.feed(std::string_view(t).substr(at, n));
+        EXPECT_EQ(whole.count(), want) << testing::PrintToString(t);
+        EXPECT_EQ(bytes.count(), want) << testing::PrintToString(t);
+        EXPECT_EQ(uneven.count(), want) << testing::PrintToString(t);
+    }
+}
+
+// A file's count follows every change of it: a rewrite of ours and a change
+// made behind our back; a file that cannot be read counts 0.
+TEST_F(Linking, DataFileCountFollowsChanges)
+{
+    writeRaw("pludata.lnk", "1\r\n2\r\n3\r\n");
+    const std::string path = winPath("pludata.lnk");
+    EXPECT_EQ(detail::dataFileLineCount(path), 3);
+    EXPECT_EQ(detail::dataFileLineCount(path), 3);
+    ASSERT_TRUE(plat::writeFileAtomic(path, "1\r\n2\r\n"));
+    EXPECT_EQ(detail::dataFileLineCount(path), 2);
+    {
+        std::ofstream out(env.path() + "/pludata.lnk", std::ios::binary | std::ios::app);
+        out << "3\r\n4";
+    }
+    EXPECT_EQ(detail::dataFileLineCount(path), 4);
+    EXPECT_EQ(detail::dataFileLineCount(winPath("none.lnk")), 0);
 }
 
 }  // namespace
