@@ -14,8 +14,8 @@
 #   5. the "Sales reports" recipe, its command block taken from README.md
 #      with only the checkout and the work folder substituted, shows the
 #      sales model, and the way back to the RQ-K517V keeps DATA.
-# Runs after `make test`, on its warm compiler cache. Bounds only guard
-# against hangs.
+# Runs before `make test` in .ci/run; its builds fill the compiler cache that
+# `make test` then uses. Bounds only guard against hangs.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 T=$(mktemp -d "${TMPDIR:-/tmp}/readme-road.XXXXXX")
