@@ -110,6 +110,11 @@ TEST(ImgoraxReaders, Refusals)
     std::string pcxGiant = pcx(3, 3, 8, 3, [](int, int) { return 0u; });
     putLE(pcxGiant, 8, 0xFFFF, 2);
     putLE(pcxGiant, 66, 0xFFFF, 2);
+    // A header within the side limits asking for far more than its few bytes of runs can hold.
+    std::string pcxBeyondData = pcx(3, 3, 8, 3, [](int, int) { return 0u; });
+    putLE(pcxBeyondData, 8, 16383, 2);
+    putLE(pcxBeyondData, 10, 16383, 2);
+    putLE(pcxBeyondData, 66, 16384, 2);
     std::string rle = bmp(
         4, 4, 8, [](int, int) { return 0u; }, two);
     putLE(rle, 30, 1, 4);
@@ -128,6 +133,7 @@ TEST(ImgoraxReaders, Refusals)
         {"compressed", rle},
         {"pcx data ends early", pcxCut},
         {"pcx giant", pcxGiant},
+        {"pcx header beyond its data", pcxBeyondData},
         {"pcx 8-bit without palette", pcx(3, 3, 8, 1, [](int, int) { return 0u; }).substr(0, 140)},
     };
     for (const auto& c : cases)

@@ -126,6 +126,10 @@ std::optional<Picture> readPcx(std::string_view b, std::string* why)
 
     // The runs may cross row ends, so the whole picture is decoded as one stream.
     const std::uint64_t total = static_cast<std::uint64_t>(bytesPerLine) * planes * height;
+    // Two bytes of runs give at most 63: a header asking for more than the
+    // body can hold is refused before anything that size is set aside.
+    if (total > body.size() / 2 * 63 + body.size() % 2)
+        return refuse(why, "PCX data ends early");
     std::vector<std::uint8_t> raw;
     raw.reserve(total);
     std::size_t i = 0;
