@@ -333,6 +333,31 @@ QStringList receiveFromTheRegister(const std::function<void(QWidget*, QListWidge
     return offered;
 }
 
+// Every item of the home card's list, as "All items" brings them.
+const QStringList kAllHomeCards{"Time presets", "Departments", "PLUs", "Function texts", "Function keys", "Tax tables"};
+
+// Update ECR data, "All items", From ECR.
+void receiveAllItems()
+{
+    receiveFromTheRegister(
+        [](QWidget* d, QListWidget*) { QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton); });
+}
+
+// Update ECR data, "All items", From PC; false when the dialog never showed.
+bool allItemsFromThePc()
+{
+    bool chosen = false;
+    whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
+              [&] {
+                  QWidget* d = kavora::forms().SelectFileForm->widget();
+                  QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+                  chosen = true;
+                  QTest::mouseClick(d->findChild<QPushButton*>("comOKpc"), Qt::LeftButton);
+              });
+    QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+    return chosen;
+}
+
 QWidget* shownCardWidget()
 {
     ui::FormHost* card = shownCard();
@@ -541,14 +566,11 @@ private slots:
     {
         Road r({}, true);
         QVERIFY(!r.f.start());
-        receiveFromTheRegister([](QWidget* d, QListWidget*) {
-            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
-        });
+        receiveAllItems();
         QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
         QVERIFY(r.f.boxes->boxes().empty());
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
-        QCOMPARE(listed(homeCards()),
-                 (QStringList{"Time presets", "Departments", "PLUs", "Function texts", "Function keys", "Tax tables"}));
+        QCOMPARE(listed(homeCards()), kAllHomeCards);
         for (const char* f :
              {"mtimtbl.lnk", "Deptdata.lnk", "pludata.lnk", "FuncText.lnk", "mfnctbl.lnk", "mtaxtbl.lnk"})
             QVERIFY2(r.f.exists(std::string("DATA/") + f), f);
@@ -578,9 +600,7 @@ private slots:
     {
         Road r({}, true);
         QVERIFY(!r.f.start());
-        receiveFromTheRegister([](QWidget* d, QListWidget*) {
-            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
-        });
+        receiveAllItems();
         QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
         const std::string set = r.f.env->path() + "/received";
         fs::create_directories(set);
@@ -678,9 +698,7 @@ private slots:
     {
         Road r({}, true);
         QVERIFY(!r.f.start());
-        receiveFromTheRegister([](QWidget* d, QListWidget*) {
-            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
-        });
+        receiveAllItems();
         QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
         const std::map<int, std::string> texts = functionTexts(r.seed("A4.dat"));
         QCOMPARE(int(texts.size()), 11);
@@ -754,9 +772,7 @@ private slots:
         {
             Road r({}, true);
             QVERIFY(!r.f.start());
-            receiveFromTheRegister([](QWidget* d, QListWidget*) {
-                QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
-            });
+            receiveAllItems();
             QCOMPARE(r.f.read("Communicator/error.txt"), std::string("151\r\n"));
             r.f.boxes->answer(ui::vbNo).answer(ui::vbYes);
             kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
@@ -771,19 +787,9 @@ private slots:
         for (const auto& [name, bytes] : saved)
             r.f.write("CUR/" + name, bytes);
         QVERIFY(!r.f.start());
-        bool chosen = false;
-        whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
-                  [&] {
-                      QWidget* d = kavora::forms().SelectFileForm->widget();
-                      QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
-                      chosen = true;
-                      QTest::mouseClick(d->findChild<QPushButton*>("comOKpc"), Qt::LeftButton);
-                  });
-        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
-        QVERIFY(chosen);
+        QVERIFY(allItemsFromThePc());
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
-        QCOMPARE(listed(homeCards()),
-                 (QStringList{"Time presets", "Departments", "PLUs", "Function texts", "Function keys", "Tax tables"}));
+        QCOMPARE(listed(homeCards()), kAllHomeCards);
 
         r.f.boxes->answer(ui::vbYes).answer(ui::vbNo);
         kavora::forms().StartForm->widget()->findChild<QPushButton*>("Command1")->click();
@@ -800,9 +806,7 @@ private slots:
     {
         Road r({}, true);
         QVERIFY(!r.f.start());
-        receiveFromTheRegister([](QWidget* d, QListWidget*) {
-            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
-        });
+        receiveAllItems();
         // the user's own texts and tax tables, saved
         std::string own = r.f.read("DATA/FuncText.lnk");
         own.replace(0, 26, "\"4F574E202020202020202020\"");
@@ -816,10 +820,9 @@ private slots:
 
         QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("New_ECR_data"), Qt::LeftButton);
         QVERIFY(AppFixture::shown(kavora::forms().StartForm));
-        const QStringList all{"Time presets", "Departments", "PLUs", "Function texts", "Function keys", "Tax tables"};
-        QCOMPARE(listed(homeCards()), all);
+        QCOMPARE(listed(homeCards()), kAllHomeCards);
         kavora::Forms& fm = kavora::forms();
-        for (const QString& name : all) {
+        for (const QString& name : kAllHomeCards) {
             openFromHome(name);
             if (name == "Tax tables") {
                 QVERIFY(AppFixture::shown(fm.TaxForm));
@@ -835,15 +838,9 @@ private slots:
         fm.StartForm->widget()->findChild<QPushButton*>("Command1")->click();
         QVERIFY(AppFixture::shown(fm.OpenForm));
 
-        whenReady([] { return AppFixture::shown(kavora::forms().SelectFileForm); },
-                  [&] {
-                      QWidget* d = kavora::forms().SelectFileForm->widget();
-                      QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
-                      QTest::mouseClick(d->findChild<QPushButton*>("comOKpc"), Qt::LeftButton);
-                  });
-        QTest::mouseClick(fm.OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+        QVERIFY(allItemsFromThePc());
         QVERIFY(AppFixture::shown(fm.StartForm));
-        QCOMPARE(listed(homeCards()), all);
+        QCOMPARE(listed(homeCards()), kAllHomeCards);
         for (const char* name :
              {"mtimtbl.lnk", "pludata.lnk", "FuncText.lnk", "FuncText.bck", "Mfnctbl.lnk", "mtaxtbl.lnk"})
             QVERIFY2(dataFile(r, name) == AppFixture::readSource(std::string("data/mrs/") + name), name);
