@@ -8,6 +8,7 @@
 #include "kv/text.h"
 #include "plat/atomic.h"
 #include "plat/fs.h"
+#include "plat/posfile.h"
 
 namespace cards {
 
@@ -66,65 +67,148 @@ std::int64_t defaultRecordLength(std::size_t i) { return static_cast<std::int64_
 
 }  // namespace
 
-std::optional<std::string> rewriteRecordBytes(std::string_view bytes, std::int64_t length, RecordRewrite op,
-                                              std::int64_t p, std::string_view record)
+namespace {
+
+// How a rewrite makes a file's new bytes from its old ones: the old bytes
+// before `keep` as they are, then `middle`, then the old bytes from `resume`.
+struct Splice {
+    std::uint64_t keep = 0;
+    std::string middle;
+    std::uint64_t resume = 0;
+};
+
+// The splice of one file of `size` bytes (whole records of `length`);
+// recordAt(r) gives its record r. nullopt when refused (see rewriteRecordBytes).
+template <class RecordAt>
+std::optional<Splice> recordSplice(std::uint64_t size, std::int64_t length, RecordRewrite op, std::int64_t p,
+                                   std::string_view record, RecordAt recordAt)
 {
-    if (length < 2 || bytes.size() % static_cast<std::uint64_t>(length) != 0 || p < 1)
+    if (length < 2 || size % static_cast<std::uint64_t>(length) != 0 || p < 1)
         return std::nullopt;
     if (!record.empty() && record.size() != static_cast<std::uint64_t>(length))
         return std::nullopt;
-    const auto L = static_cast<std::size_t>(length);
-    const auto count = static_cast<std::int64_t>(bytes.size() / L);
-    const auto rec = [&](std::int64_t r) { return bytes.substr(static_cast<std::size_t>(r - 1) * L, L); };
-    std::string out;
+    const auto L = static_cast<std::uint64_t>(length);
+    const auto count = static_cast<std::int64_t>(size / L);
+    Splice s;
+    s.keep = static_cast<std::uint64_t>(p - 1) * L;
     if (op == RecordRewrite::Insert) {
         if (p > count + 1)
             return std::nullopt;
-        out.reserve(bytes.size() + L);
-        out.append(bytes.substr(0, static_cast<std::size_t>(p - 1) * L));
         if (!record.empty())
-            out.append(record);
+            s.middle = record;
         else if (p <= count)
-            out.append(rec(p));
+            s.middle = recordAt(p);
         else if (count > 0)
-            out.append(rec(count));
+            s.middle = recordAt(count);
         else
-            out.append(L - 2, ' ').append("\r\n");
-        out.append(bytes.substr(static_cast<std::size_t>(p - 1) * L));
+            s.middle.assign(L - 2, ' ').append("\r\n");
+        s.resume = s.keep;
     } else {
         if (p > count)
             return std::nullopt;
-        out.reserve(bytes.size() - L);
-        out.append(bytes.substr(0, static_cast<std::size_t>(p - 1) * L));
-        out.append(bytes.substr(static_cast<std::size_t>(p) * L));
+        s.resume = s.keep + L;
     }
+    return s;
+}
+
+}  // namespace
+
+std::optional<std::string> rewriteRecordBytes(std::string_view bytes, std::int64_t length, RecordRewrite op,
+                                              std::int64_t p, std::string_view record)
+{
+    const auto L = static_cast<std::size_t>(std::max<std::int64_t>(length, 0));
+    auto s = recordSplice(bytes.size(), length, op, p, record, [&](std::int64_t r) {
+        return std::string(bytes.substr(static_cast<std::size_t>(r - 1) * L, L));
+    });
+    if (!s)
+        return std::nullopt;
+    std::string out;
+    out.reserve(s->keep + s->middle.size() + (bytes.size() - s->resume));
+    out.append(bytes.substr(0, s->keep)).append(s->middle).append(bytes.substr(s->resume));
     return out;
 }
 
 namespace {
 
+// One file of a rewrite, open for reading. The new copy is streamed from it,
+// so a large file is never held whole; its old bytes are kept only where a
+// failure could have to put it back after it was replaced (a set of files).
 struct LoadedFile {
     const RewriteTarget* target;
-    std::string old;  // the bytes to restore
+    plat::PosFile file;
+    std::string old;
 };
 
-// The file's bytes with a last record lacking only its CR LF completed.
-std::string wholeRecordBytes(const std::string& bytes, std::int64_t length)
+// The file's size with a last record lacking only its CR LF completed.
+std::uint64_t wholeRecordSize(std::uint64_t size, std::int64_t length)
 {
-    if (length >= 2 && bytes.size() % static_cast<std::uint64_t>(length) == static_cast<std::uint64_t>(length - 2))
-        return bytes + "\r\n";
-    return bytes;
+    if (length >= 2 && size % static_cast<std::uint64_t>(length) == static_cast<std::uint64_t>(length - 2))
+        return size + 2;
+    return size;
+}
+
+// Copies the file's bytes [from, to) of its completed form into w.
+bool copyWholeRecordBytes(const plat::PosFile& f, std::uint64_t from, std::uint64_t to, plat::AtomicFileWriter& w,
+                          std::string& buf)
+{
+    constexpr std::uint64_t kChunk = 1 << 18;
+    const std::uint64_t stored = std::min(to, f.length());
+    for (std::uint64_t at = from; at < stored;) {
+        const std::uint64_t n = std::min(kChunk, stored - at);
+        if (!f.readInto(at, static_cast<std::size_t>(n), buf) || buf.size() != n || !w.write(buf))
+            return false;
+        at += n;
+    }
+    if (to > f.length()) {
+        const std::string_view lineEnd = "\r\n";
+        const std::uint64_t a = std::max(from, f.length()) - f.length(), b = to - f.length();
+        if (!w.write(lineEnd.substr(a, b - a)))
+            return false;
+    }
+    return true;
+}
+
+// Writes the new copy of f into w; nullopt when the file does not allow the
+// rewrite, false when the copy could not be written.
+std::optional<bool> writeRewritten(const LoadedFile& f, RecordRewrite op, std::int64_t p, plat::AtomicFileWriter& w)
+{
+    const RewriteTarget& t = *f.target;
+    const auto L = static_cast<std::size_t>(std::max<std::int64_t>(t.length, 0));
+    const std::uint64_t size = wholeRecordSize(f.file.length(), t.length);
+    std::string buf;
+    auto s = recordSplice(size, t.length, op, p, t.record, [&](std::int64_t r) {
+        auto rec = f.file.readAt(static_cast<std::uint64_t>(r - 1) * L, L);
+        std::string out = rec ? *rec : std::string();
+        if (out.size() + 2 == L)
+            out += "\r\n";  // the last record, completed
+        return out;
+    });
+    if (!s)
+        return std::nullopt;
+    if (op == RecordRewrite::Insert && s->middle.size() != L)
+        return false;  // the neighbour to copy could not be read
+    return copyWholeRecordBytes(f.file, 0, s->keep, w, buf) && w.write(s->middle) &&
+           copyWholeRecordBytes(f.file, s->resume, size, w, buf);
 }
 
 bool loadTargets(const std::vector<RewriteTarget>& targets, std::vector<LoadedFile>& files)
 {
     for (const auto& t : targets) {
-        auto old = t.path.empty() ? plat::Result<std::string>(plat::fail(plat::kFileNotFound)) : plat::readFile(t.path);
-        if (!old) {
+        auto f = t.path.empty() ? plat::Result<plat::PosFile>(plat::fail(plat::kFileNotFound))
+                                : plat::PosFile::openRead(t.path);
+        std::string old;
+        if (f && targets.size() > 1) {
+            auto bytes = plat::readFile(t.path);
+            if (!bytes)
+                f = plat::fail(bytes.error());
+            else
+                old = std::move(*bytes);
+        }
+        if (!f) {
             kavora::logLine("record rewrite: " + t.path + " could not be read; no file was changed");
             return false;
         }
-        files.push_back({&t, std::move(*old)});
+        files.push_back({&t, std::move(*f), std::move(old)});
     }
     return true;
 }
@@ -138,15 +222,19 @@ bool commitAll(const std::vector<LoadedFile>& files, RecordRewrite op, std::int6
     for (const auto& f : files) {
         ++k;
         const RewriteTarget& t = *f.target;
-        auto bytes = rewriteRecordBytes(wholeRecordBytes(f.old, t.length), t.length, op, p, t.record);
-        if (!bytes) {
-            kavora::logLine("record rewrite: " + t.path + " (" + std::to_string(f.old.size()) + " bytes, records of " +
-                            std::to_string(t.length) + ") does not allow record " + std::to_string(p) +
-                            "; no file was changed");
+        auto w = plat::AtomicFileWriter::create(t.path);
+        if (!w) {
+            kavora::logLine("record rewrite: the new copy of " + t.path + " could not be written; no file was changed");
             return false;
         }
-        auto w = plat::AtomicFileWriter::create(t.path);
-        if (!w || kavora::services().rewriteFault.failWrite == k || !w->write(*bytes)) {
+        const auto written = writeRewritten(f, op, p, *w);
+        if (!written) {
+            kavora::logLine("record rewrite: " + t.path + " (" + std::to_string(f.file.length()) +
+                            " bytes, records of " + std::to_string(t.length) + ") does not allow record " +
+                            std::to_string(p) + "; no file was changed");
+            return false;
+        }
+        if (kavora::services().rewriteFault.failWrite == k || !*written) {
             kavora::logLine("record rewrite: the new copy of " + t.path + " could not be written; no file was changed");
             return false;  // writers abandon their temporaries on the way out
         }
@@ -180,13 +268,13 @@ std::int64_t recordCount(std::uint64_t size, std::uint64_t length)
 std::int32_t creationRefusal(const LoadedFile& f, bool pluSet)
 {
     const RewriteTarget& t = *f.target;
-    const auto L = kavora::PagedRecordLength(f.old);
+    const auto L = kavora::PagedRecordLength(f.file);
     if (!L) {
         kavora::logLine("record rewrite: " + t.path + " does not hold records ending in CR LF; no file was changed");
         return 201;
     }
     const std::int32_t capacity = kavora::PagedCapacity(pluSet);
-    const std::int64_t records = recordCount(f.old.size(), *L);
+    const std::int64_t records = recordCount(f.file.length(), *L);
     if (records > capacity)
         return 200;  // the load refused it
     // An empty file takes the new record's length; any other must keep its own.

@@ -998,6 +998,39 @@ std::optional<std::uint64_t> PagedRecordLength(std::string_view bytes)
     return L;
 }
 
+std::optional<std::uint64_t> PagedRecordLength(const plat::PosFile& file)
+{
+    const std::uint64_t size = file.length();
+    if (size == 0)
+        return 0;
+    auto head = file.readAt(0, 65536);
+    if (!head)
+        return std::nullopt;
+    // A first line longer than the head: measured on the whole file, as rare as it is.
+    if (head->find('\n') == std::string::npos && head->size() < size) {
+        auto all = file.readAt(0, std::size_t(size));
+        return all ? PagedRecordLength(*all) : std::nullopt;
+    }
+    if (!firstLineEndsInCrLf(*head))
+        return std::nullopt;
+    std::int32_t fields = 0;
+    std::uint64_t L = 0;
+    firstLineShape(*head, fields, L);
+    if (!lengthFits(size, L, endsWithLineEnd(file)))
+        return std::nullopt;
+    // Whole records in chunks of about 256 KB, one buffer for all.
+    const std::uint64_t step = std::max<std::uint64_t>(1, 262144 / L) * L;
+    std::string buf;
+    for (std::uint64_t at = 0; at + L <= size; at += step) {
+        if (!file.readInto(at, std::size_t(std::min(step, size - at)), buf))
+            return std::nullopt;
+        for (std::size_t k = 0; k + L <= buf.size(); k += L)
+            if (!endsInCrLf(std::string_view(buf).substr(k, L)))
+                return std::nullopt;
+    }
+    return L;
+}
+
 bool LoadRecords(std::int32_t mode, std::int32_t first, std::int32_t second)
 {
     return loadPaged(pluSet(), mode, first, second);

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "cards/rewrite.h"
+#include "kavora/carddata.h"
+#include "plat/posfile.h"
 
 using cards::RecordRewrite;
 using kavora::cardData;
@@ -111,6 +113,43 @@ TEST_F(RewriteFiles, AnyFailureLeavesEveryFileAsItWas)
     writeRaw("DATA/TMPFILE.LK@", "old");
     EXPECT_TRUE(cards::rewriteRecordFiles(two(), RecordRewrite::Delete, 5));
     EXPECT_EQ(bytes("DATA\\one.lnk"), recs("ABCD"));
+}
+
+// The rewrite streams each file: its result equals the byte rewrite for every
+// case, across read chunks too, and the load's record check agrees on files.
+TEST_F(RewriteFiles, StreamedFilesEqualTheByteRewrite)
+{
+    std::string big;  // about 340 KB: more than one read chunk
+    for (int i = 0; i < 85000; ++i)
+        big += std::string(2, char('a' + i % 26)) + "\r\n";
+    const std::string lacking = recs("ABC") + "DD";  // the last record without its CR LF
+    struct Case {
+        std::string in;
+        RecordRewrite op;
+        std::int64_t p;
+    } cases[] = {
+        {recs("ABCDE"), RecordRewrite::Insert, 1}, {recs("ABCDE"), RecordRewrite::Insert, 3},
+        {recs("ABCDE"), RecordRewrite::Insert, 6}, {recs("ABCDE"), RecordRewrite::Delete, 5},
+        {lacking, RecordRewrite::Insert, 5},       {lacking, RecordRewrite::Insert, 2},
+        {lacking, RecordRewrite::Delete, 4},       {big, RecordRewrite::Insert, 70001},
+        {big, RecordRewrite::Delete, 65537},       {big, RecordRewrite::Insert, 85001},
+    };
+    for (const auto& k : cases) {
+        writeRaw("DATA/one.lnk", k.in);
+        const std::string whole = k.in.size() % 4 == 2 ? k.in + "\r\n" : k.in;
+        ASSERT_TRUE(cards::rewriteRecordFiles({{winPath("DATA\\one.lnk"), 4, {}}}, k.op, k.p)) << k.p;
+        EXPECT_EQ(bytes("DATA\\one.lnk"), *cards::rewriteRecordBytes(whole, 4, k.op, k.p)) << k.in.size() << " " << k.p;
+        EXPECT_EQ(filesInData(), 1u);
+    }
+    std::string badLate = big;
+    badLate[300001] = 'x';  // a record in the second chunk without its CR LF
+    for (const std::string& in : {std::string(), recs("ABC"), lacking, std::string("AA\nBB\n"), std::string("AA\rBB\r"),
+                                  std::string("ABCDEF"), recs("AB") + "C\n\r\n", big, badLate}) {
+        writeRaw("DATA/one.lnk", in);
+        auto f = plat::PosFile::openRead(winPath("DATA\\one.lnk"));
+        ASSERT_TRUE(f);
+        EXPECT_EQ(kavora::PagedRecordLength(*f), kavora::PagedRecordLength(in)) << in.size();
+    }
 }
 
 // PLU creation on the shipped "PLU Item" card with the real rewriter.

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace plat {
+class PosFile;
+}
+
 namespace kavora {
 
 constexpr std::size_t kCellWidth = 84;
@@ -335,6 +339,8 @@ std::int32_t PagedCapacity(bool pluSet);
 // records of the first line's length, CR LF included, each ending in CR LF
 // (the last may lack it); 0 for no bytes, nullopt when they are not such records.
 std::optional<std::uint64_t> PagedRecordLength(std::string_view bytes);
+// The same of an open file, read in chunks: a large file is never held whole.
+std::optional<std::uint64_t> PagedRecordLength(const plat::PosFile& file);
 
 // ------------------------------------------------------------ load and store
 
