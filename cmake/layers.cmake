@@ -1,13 +1,20 @@
 # The layers the build holds every subsystem to, checked once all folders
 # are configured:
+# - platform/ sees nothing above it; ui/ sees platform/ only;
 # - a subsystem sees (links or includes) only its own folders, the layers
 #   below it (platform/, ui/), the subsystems it is declared to use
 #   (_kv_subsystem_uses) and the small public libraries shared across
 #   subsystems (link/include, logo/logodata); so no kavora area sees another;
 # - the programs without windows (converter/, scramble/, engine/, link/)
 #   depend neither on ui/ nor on Qt Widgets; the engine's small window is
-#   the one exception to Qt Widgets (its targets carry KV_WINDOW).
-# tests/, tools/, bench/ and data/ may reach anything.
+#   the one exception to Qt Widgets (its targets carry KV_WINDOW);
+# - no target, wherever it lives, takes the repository root (or a folder
+#   above it) as an include folder: through it every header of every folder
+#   would be in reach by its path.
+# tests/, tools/, bench/ and data/ may reach anything else.
+# What the compiler reads through a relative path ("../../x/y.h") no
+# include folder shows: the include_edges test holds the includes
+# themselves to the same lines.
 
 include_guard(GLOBAL)
 
@@ -15,8 +22,12 @@ include_guard(GLOBAL)
 # stand alone on kavora's shared core/; only the program's own folder,
 # kavora/, puts them together.
 set(_kv_subsystems
+  "platform:platform" "ui:ui"
   "kavora:kavora" "core:core" "cards:cards" "home:home" "transfer:transfer" "sales:sales"
   "communicator:communicator" "logo:logo" "engine:engine" "converter:converter" "scramble:scramble" "link:link")
+# The floor every subsystem stands on: platform/, then ui/ over it. They see
+# nothing above them, not even the shared public libraries.
+set(_kv_floor platform ui)
 # The other subsystems each one may use besides its own, platform/, ui/ and
 # the shared public libraries.
 set(_kv_subsystem_uses
@@ -24,10 +35,48 @@ set(_kv_subsystem_uses
 set(_kv_shared_public "link/include" "logo/logodata")
 set(_kv_no_windows converter scramble engine link)
 
+# `path` made absolute and plain ("a/b/../c" is "a/c"), so that no spelling
+# of a folder hides where it is.
+function(_kv_plain_path path out)
+  if(path MATCHES "^\\$<")
+    set(${out} "${path}" PARENT_SCOPE)
+    return()
+  endif()
+  cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE plain)
+  string(REGEX REPLACE "(.)/$" "\\1" plain "${plain}")
+  set(${out} "${plain}" PARENT_SCOPE)
+endfunction()
+
+# "root" when `path` is the repository root, "above" when it is a folder
+# above it, else "".
+function(_kv_root_or_above path out)
+  set(${out} "" PARENT_SCOPE)
+  if(path MATCHES "^\\$<")
+    return()
+  endif()
+  _kv_plain_path("${path}" plain)
+  if(plain STREQUAL PROJECT_SOURCE_DIR)
+    set(${out} "root" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX REPLACE "/$" "" plain "${plain}")
+  string(LENGTH "${plain}/" n)
+  string(SUBSTRING "${PROJECT_SOURCE_DIR}/" 0 ${n} head)
+  if(head STREQUAL "${plain}/")
+    set(${out} "above" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The top folder of a path inside the source tree, or "" outside it (or in a build tree).
 function(_kv_top_folder path out)
   set(${out} "" PARENT_SCOPE)
-  if(path MATCHES "^\\$<" OR path MATCHES "^${CMAKE_BINARY_DIR}(/|$)")
+  if(path MATCHES "^\\$<")
+    return()
+  endif()
+  _kv_plain_path("${path}" path)
+  string(LENGTH "${CMAKE_BINARY_DIR}/" n)
+  string(SUBSTRING "${path}/" 0 ${n} head)
+  if(head STREQUAL "${CMAKE_BINARY_DIR}/")
     return()
   endif()
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${path}")
@@ -35,6 +84,10 @@ function(_kv_top_folder path out)
     return()
   endif()
   string(REGEX REPLACE "/.*" "" top "${rel}")
+  # A build tree inside the source tree holds generated files, not code.
+  if(EXISTS "${PROJECT_SOURCE_DIR}/${top}/CMakeCache.txt")
+    return()
+  endif()
   set(${out} "${top}" PARENT_SCOPE)
 endfunction()
 
@@ -43,6 +96,18 @@ function(_kv_may_use sub other out)
   set(${out} FALSE PARENT_SCOPE)
   if(sub STREQUAL other)
     set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  # The floor: everything stands on platform/; ui/ is for the programs with
+  # windows.
+  if(other STREQUAL "platform")
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  if(other STREQUAL "ui")
+    if(NOT sub IN_LIST _kv_floor AND NOT sub IN_LIST _kv_no_windows)
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
     return()
   endif()
   foreach(entry IN LISTS _kv_subsystem_uses)
@@ -71,9 +136,23 @@ function(_kv_subsystem_of top out)
   endforeach()
 endfunction()
 
-# Every target `target` links (transitively) and every include folder it
-# sees: its own settings, and what its dependencies pass on.
-function(_kv_walk target out_libs out_incs)
+# kv_target_closure(<target> <libs-var> <incs-var> [WHOLE])
+# What <target> links, itself first, and the include folders its sources are
+# compiled with: its own settings and what its dependencies pass on. A static
+# library's private links count (they end up in the program); link items that
+# are no target are listed as they stand. With WHOLE, every dependency's own
+# settings and source folder as well (listed among the include folders): all
+# the code that ends up in the program and every folder it comes from.
+function(kv_target_closure target out_libs out_incs)
+  cmake_parse_arguments(A "WHOLE" "" "" ${ARGN})
+  set(libs "")
+  set(incs "")
+  _kv_walk(${target} libs incs ${A_WHOLE} TRUE)
+  set(${out_libs} ${libs} PARENT_SCOPE)
+  set(${out_incs} ${incs} PARENT_SCOPE)
+endfunction()
+
+function(_kv_walk target out_libs out_incs whole first)
   set(seen ${${out_libs}})
   set(incs ${${out_incs}})
   if(target IN_LIST seen)
@@ -81,11 +160,17 @@ function(_kv_walk target out_libs out_incs)
   endif()
   list(APPEND seen ${target})
   get_target_property(type ${target} TYPE)
-  list(LENGTH seen depth)
-  if(depth EQUAL 1 AND NOT type STREQUAL "INTERFACE_LIBRARY")
-    set(props LINK_LIBRARIES INCLUDE_DIRECTORIES)
-  else()
-    set(props INTERFACE_LINK_LIBRARIES INTERFACE_INCLUDE_DIRECTORIES)
+  get_target_property(imported ${target} IMPORTED)
+  set(props "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY" AND (first OR whole))
+    list(APPEND props LINK_LIBRARIES INCLUDE_DIRECTORIES)
+  endif()
+  if(type STREQUAL "INTERFACE_LIBRARY" OR NOT first OR whole)
+    list(APPEND props INTERFACE_LINK_LIBRARIES INTERFACE_INCLUDE_DIRECTORIES)
+  endif()
+  if(whole AND NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(src ${target} SOURCE_DIR)
+    list(APPEND incs ${src})
   endif()
   foreach(p IN LISTS props)
     get_target_property(v ${target} ${p})
@@ -94,8 +179,13 @@ function(_kv_walk target out_libs out_incs)
     endif()
     if(p MATCHES "LINK_LIBRARIES")
       foreach(dep IN LISTS v)
+        if(dep MATCHES "^\\$<LINK_ONLY:(.+)>$")
+          set(dep "${CMAKE_MATCH_1}")
+        endif()
         if(TARGET ${dep})
-          _kv_walk(${dep} seen incs)
+          _kv_walk(${dep} seen incs ${whole} FALSE)
+        elseif(NOT dep MATCHES "^::@" AND NOT dep IN_LIST seen)
+          list(APPEND seen ${dep})
         endif()
       endforeach()
     else()
@@ -106,38 +196,85 @@ function(_kv_walk target out_libs out_incs)
   set(${out_incs} ${incs} PARENT_SCOPE)
 endfunction()
 
+# Whether subsystem `sub` may see the include folder `path`.
 function(_kv_allowed_path sub path out)
   set(${out} TRUE PARENT_SCOPE)
   _kv_top_folder("${path}" top)
-  if(top STREQUAL "" OR top MATCHES "^(platform|ui)$")
+  if(top STREQUAL "")
     return()
   endif()
   _kv_subsystem_of("${top}" owner)
+  if(owner STREQUAL "")
+    # tests/, tools/, bench/, data/: no subsystem's code stands on them.
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
   _kv_may_use("${sub}" "${owner}" may)
   if(may)
     return()
   endif()
-  foreach(pub IN LISTS _kv_shared_public)
-    if(path MATCHES "^${PROJECT_SOURCE_DIR}/${pub}(/|$)")
-      return()
-    endif()
-  endforeach()
+  if(NOT sub IN_LIST _kv_floor)
+    _kv_plain_path("${path}" plain)
+    foreach(pub IN LISTS _kv_shared_public)
+      string(LENGTH "${PROJECT_SOURCE_DIR}/${pub}/" n)
+      string(SUBSTRING "${plain}/" 0 ${n} head)
+      if(head STREQUAL "${PROJECT_SOURCE_DIR}/${pub}/")
+        return()
+      endif()
+    endforeach()
+  endif()
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-function(_kv_collect_targets dir out)
-  get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+# The targets the folders define (`kind` BUILDSYSTEM_TARGETS) or import
+# (IMPORTED_TARGETS).
+function(_kv_collect_targets dir kind out)
+  get_property(here DIRECTORY ${dir} PROPERTY ${kind})
   get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(s IN LISTS subs)
-    _kv_collect_targets(${s} more)
+    _kv_collect_targets(${s} ${kind} more)
     list(APPEND here ${more})
   endforeach()
   set(${out} ${here} PARENT_SCOPE)
 endfunction()
 
 function(kv_check_layers)
-  _kv_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  _kv_collect_targets(${PROJECT_SOURCE_DIR} BUILDSYSTEM_TARGETS targets)
+  _kv_collect_targets(${PROJECT_SOURCE_DIR} IMPORTED_TARGETS imported_targets)
   set(faults "")
+  # The repository root, by any target, imported ones too: each one that
+  # names it is told (those that only pass it on are not). A target imported
+  # for one folder only cannot be seen from here; the include_edges test
+  # refuses the root in every compilation.
+  foreach(t IN LISTS targets imported_targets)
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(src ${t} SOURCE_DIR)
+    _kv_top_folder("${src}" top)
+    set(props INTERFACE_INCLUDE_DIRECTORIES)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND props INCLUDE_DIRECTORIES)
+    endif()
+    foreach(p IN LISTS props)
+      get_target_property(v ${t} ${p})
+      if(NOT v)
+        continue()
+      endif()
+      foreach(i IN LISTS v)
+        _kv_root_or_above("${i}" where)
+        if(where STREQUAL "root")
+          list(APPEND faults "${t} (${top}/) must not take the repository root ${i} as an include folder")
+        elseif(where STREQUAL "above")
+          list(APPEND faults "${t} (${top}/) must not take ${i}, above the repository root, as an include folder")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(type STREQUAL "UTILITY")
@@ -149,12 +286,10 @@ function(kv_check_layers)
     if(sub STREQUAL "")
       continue()
     endif()
-    set(libs "")
-    set(incs "")
-    _kv_walk(${t} libs incs)
+    kv_target_closure(${t} libs incs)
     get_target_property(window ${t} KV_WINDOW)
     foreach(l IN LISTS libs)
-      if(l STREQUAL t)
+      if(l STREQUAL t OR NOT TARGET ${l})
         continue()
       endif()
       if(top IN_LIST _kv_no_windows)
@@ -168,12 +303,13 @@ function(kv_check_layers)
       endif()
       get_target_property(lsrc ${l} SOURCE_DIR)
       _kv_top_folder("${lsrc}" ltop)
-      if(top IN_LIST _kv_no_windows AND ltop STREQUAL "ui")
-        list(APPEND faults "${t} (${top}/) must not link ${l} of ui/")
-      endif()
+      _kv_subsystem_of("${ltop}" lsub)
       set(ok TRUE)
-      if(NOT ltop MATCHES "^(platform|ui|)$")
-        _kv_subsystem_of("${ltop}" lsub)
+      if(ltop STREQUAL "")
+        # A target of the top folder or a build tree: nothing to hold it to.
+      elseif(lsub STREQUAL "")
+        set(ok FALSE)
+      else()
         _kv_may_use("${sub}" "${lsub}" may)
         if(NOT may)
           # Only a shared public library may be linked across subsystems.
@@ -197,10 +333,8 @@ function(kv_check_layers)
     foreach(i IN LISTS incs)
       _kv_allowed_path(${sub} "${i}" fine)
       if(NOT fine)
-        list(APPEND faults "${t} (${top}/) must not see the include folder ${i}")
-      endif()
-      if(top IN_LIST _kv_no_windows AND i MATCHES "^${PROJECT_SOURCE_DIR}/ui(/|$)")
-        list(APPEND faults "${t} (${top}/) must not see the include folder ${i} of ui/")
+        _kv_top_folder("${i}" itop)
+        list(APPEND faults "${t} (${top}/) must not see the include folder ${i} of ${itop}/")
       endif()
     endforeach()
   endforeach()

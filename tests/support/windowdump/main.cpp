@@ -1,12 +1,14 @@
-// windowdump: prints the widget tree of every kavora and communicator window,
-// one line per widget, so that a reshaping of the code can be shown to leave
-// every window as it was (diff the output of two builds).
+// windowdump: prints the widget tree of every kavora, communicator and
+// glyphex window, one line per widget, so that a reshaping of the code can be
+// shown to leave every window as it was (diff the output of two builds).
 //
 // Build:  cmake --build build --target windowdump
-// Run:    build/bin/windowdump > dump.txt
+// Run:    build/bin/windowdump [part...] > dump.txt
 //         (it runs on the offscreen platform and finds the source and the
 //         built installation by itself; KV_SOURCE_DIR / KV_INSTALL_DIR
-//         override them). Two runs print the same bytes.
+//         override them). Two runs print the same bytes. The parts are
+//         kavora, cards, sales, communicator and glyphex, in that order;
+//         without one, all of them.
 //
 // Per window: "== <label>", then the window's class, object name, window
 // flags, fixed size (minimumSize == maximumSize) and geometry; then every
@@ -16,14 +18,17 @@
 // answered automatically and listed as "box" / "modal" lines.
 //
 // The windows are found through the registries in kavoraWindows(),
-// salesAreaWindows() and communicatorWindows() only: when a registry
-// changes, those functions are all that need to follow.
+// salesAreaWindows(), communicatorWindows() and glyphexWindows() only: when a
+// registry changes, those functions are all that need to follow.
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +53,11 @@
 
 #include "app/views.h"
 #include "fake_link.h"
+#include "filedlg/filedlg.h"
+#include "logo/app.h"
+#include "logo/glyphex.h"
+#include "logo/picturelib.h"
+#include "logo/windows.h"
 #include "program/program.h"
 #include "windows/dial_windows.h"
 
@@ -137,6 +147,10 @@ struct Answered {
     }
 };
 Answered answered;
+
+// What a part does with a modal window besides noting it (glyphex dumps its
+// modal windows and answers them); unset: the window is noted and closed.
+std::function<void(ui::FormHost&)> modalHandler;
 
 // ------------------------------------------------------------ the registries
 
@@ -471,6 +485,134 @@ void dumpCommunicator(std::ostream& out)
     answered.boxes = nullptr;
 }
 
+// ------------------------------------------------------------------ glyphex
+
+// glyphex's windows but the main window (dumped as the start leaves it): each
+// is opened as the program opens it, the modal ones answered by a click.
+struct GlyphexWindow {
+    std::string label;
+    std::function<void()> open;
+    const char* answer;  // the button that closes it
+};
+std::vector<GlyphexWindow> glyphexWindows(const std::string& programDir)
+{
+    auto& f = logo::forms();
+    auto& g = logo::glyphex();
+    auto box = [&g](int type) {
+        return [&g, type] {
+            g.LogoSlot = 1;
+            logo::QtJobViews().showImageMsgBox(type);
+        };
+    };
+    auto conversion = [&g, programDir](int type, int job) {
+        return [&g, programDir, type, job] {
+            g.LogoJob = job;
+            g.LogoSlot = 1;
+            g.PicturePath = programDir + "logo\\shoplogo.bmp";
+            logo::QtJobViews().showImageWindow(type);
+        };
+    };
+    return {{"DilgForm",
+             [&f] {
+                 f.DilgForm = std::make_unique<logo::DilgFormWindow>();
+                 f.DilgForm->ensureLoaded();
+                 logo::SetDialogMessage(logo::GetMessageText(30, 4));
+             },
+             nullptr},
+            {"AboutForm", [&f] { f.OpenForm->menuHelpAbout->trigger(); }, "Command1"},
+            {"ImageMsgBox 10", box(10), "Command1_1"},
+            {"ImageMsgBox 20", box(20), "Command1_1"},
+            {"ImageMsgBox 1", box(1), "Command1_0"},
+            {"ImageMsgBox 2", box(2), "Command1_0"},
+            {"ImageWindow 4 with shoplogo.bmp", conversion(4, logo::kJobSend), "Command1_1"},
+            {"ImageWindow 5 with shoplogo.bmp", conversion(5, logo::kJobConvert), "Command1_1"}};
+}
+
+// glyphex started on its own in a fresh installation C:\KAV (the shipped
+// files and the built picture library): the main window for each machine of
+// the list, then the other windows.
+void dumpGlyphex(std::ostream& out)
+{
+    namespace fs = std::filesystem;
+    plat::testing::ScopedEnv env;
+    env.setSetting("Drives", "C", env.path());
+    const std::string install = std::getenv("KV_INSTALL_DIR");
+    const std::string dir = env.path() + "/KAV";
+    fs::create_directories(dir + "/logo");
+    for (const char* file :
+         {"glyphex.ini", "LogoK517V.ini", "LogoM880V.ini", "Mes_Text.ini", "logo/shoplogo.bmp", "libimgorax.so"})
+        fs::copy_file(install + "/" + file, dir + "/" + file);
+    plat::ini::clearCache();
+    fixedMetrics();
+    logo::clearForms();
+    logo::unloadPictureLibrary();
+    ui::ScriptedMessageBoxes boxes(ui::ScriptedMessageBoxes::Unscripted::Record);
+    boxes.answerRestWith(1);
+    answered.boxes = &boxes;
+    ui::ScriptedFileDialogs dialogs;
+    ui::ScopedFileDialogService dialogScope(&dialogs);
+
+    out << "# glyphex\n";
+    logo::StartOptions options;
+    options.programFolder = "C:\\KAV";
+    options.anotherCopyRunning = [] { return false; };
+    if (auto code = logo::Main(options))
+        out << "start ended " << *code << '\n';
+    settle();
+    answered.flush(out);
+    auto& f = logo::forms();
+    if (!f.OpenForm || !f.OpenForm->isLoaded()) {
+        out << "(no main window)\n";
+        answered.boxes = nullptr;
+        return;
+    }
+    ui::VbCombo* machines = f.OpenForm->MachineNameCombo;
+    const int shownMachine = machines->listIndex();
+    for (int i = 0; i < machines->listCount(); ++i) {
+        machines->setListIndex(i);
+        settle();
+        dumpWindow(out, "OpenForm with " + text(machines->list(i)), f.OpenForm->widget());
+        answered.flush(out);
+    }
+    machines->setListIndex(shownMachine);
+    settle();
+
+    const char* answer = nullptr;
+    std::string label;
+    bool dumped = false;
+    modalHandler = [&](ui::FormHost& form) {
+        dumped = true;
+        dumpWindow(out, label, form.widget());
+        if (auto* b = answer ? form.widget()->findChild<QPushButton*>(QString::fromLatin1(answer)) : nullptr)
+            QTimer::singleShot(0, b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+        else
+            out << "(no button to close it)\n";
+    };
+    const std::string programDir = logo::glyphex().ProgramDir;
+    for (const GlyphexWindow& w : glyphexWindows(programDir)) {
+        label = w.label;
+        answer = w.answer;
+        dumped = false;
+        w.open();
+        settle();
+        if (answer && !dumped)
+            dumpWindow(out, w.label, nullptr);
+        if (!answer) {
+            // Not modal: dumped as it stands, then closed as the program does.
+            dumpWindow(out, w.label, f.DilgForm && f.DilgForm->isLoaded() ? f.DilgForm->widget() : nullptr);
+            if (f.DilgForm)
+                f.DilgForm->unload();
+            settle();
+        }
+        answered.flush(out);
+    }
+    modalHandler = nullptr;
+    logo::clearForms();
+    logo::unloadPictureLibrary();
+    settle();
+    answered.boxes = nullptr;
+}
+
 void setDefault(const char* name, const char* value)
 {
     if (!std::getenv(name))
@@ -494,13 +636,25 @@ int main(int argc, char** argv)
     // wait window, which closes itself when the communication program ends.
     ui::setModalActivationHook([](ui::FormHost& f) {
         answered.modals.push_back(text(f.name()));
-        if (f.name() != QLatin1String("MeltrinWaitForm"))
+        if (modalHandler)
+            modalHandler(f);
+        else if (f.name() != QLatin1String("MeltrinWaitForm"))
             f.hide();
     });
-    dumpKavoraWindows(std::cout);
-    dumpKavoraCards(std::cout);
-    dumpSalesSet(std::cout);
-    dumpCommunicator(std::cout);
+    const std::vector<std::pair<std::string, void (*)(std::ostream&)>> parts = {{"kavora", dumpKavoraWindows},
+                                                                                {"cards", dumpKavoraCards},
+                                                                                {"sales", dumpSalesSet},
+                                                                                {"communicator", dumpCommunicator},
+                                                                                {"glyphex", dumpGlyphex}};
+    std::vector<std::string> wanted(argv + 1, argv + argc);
+    for (const std::string& w : wanted)
+        if (std::none_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == w; })) {
+            std::cerr << "windowdump: no part " << w << " (kavora, cards, sales, communicator, glyphex)\n";
+            return 2;
+        }
+    for (const auto& [name, dump] : parts)
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end())
+            dump(std::cout);
     ui::setModalActivationHook(nullptr);
     std::cout.flush();
     return 0;
