@@ -85,8 +85,7 @@ TEST(StagedInstallation, RequestFileKeyAndConverter)
 
     // kavora starts the converter by the name Meltsys.ini gives.
     fs::path meltsys = findNoCase(install, "Meltsys.ini");
-    if (meltsys.empty())
-        GTEST_SKIP() << "Meltsys.ini is not staged yet";
+    ASSERT_FALSE(meltsys.empty()) << "Meltsys.ini is not staged";
     std::string exe = plat::profileString("MELTRIN", "convexename", "NULL", 1100, meltsys.string());
     EXPECT_EQ(exe, "QUASTRAN");
     struct stat x {};

@@ -8,7 +8,6 @@
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
-#include "standins.h"
 #include "plat/path.h"
 #include "sales_app.h"
 
