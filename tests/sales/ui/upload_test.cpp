@@ -37,10 +37,10 @@ int shows(const char* window)
     return w ? w->loadCount() : 0;
 }
 
-void back(ui::FormHost* standin)
+void back(ui::FormHost* window)
 {
-    QVERIFY(standin && standin->widget());
-    QTest::mouseClick(standin->widget()->findChild<QPushButton*>("CmdBack"), Qt::LeftButton);
+    QVERIFY(window && window->widget());
+    QTest::mouseClick(window->widget()->findChild<QPushButton*>("CmdBack"), Qt::LeftButton);
 }
 
 std::string stripSlash(std::string s)
