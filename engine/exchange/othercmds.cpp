@@ -119,7 +119,8 @@ int Transfer::ReceiveJournal()
     for (;;) {
         if (consoleEscape())
             return out.commit() ? 0 : kRegisterFormFile;
-        // A cancel before a set-up attempt ends the journal; set-up no longer wipes it.
+        // A cancel ends the journal with what was received so far, also one
+        // that made the last set-up fail.
         if (line_.breakValue())
             return out.commit() ? 0 : kRegisterFormFile;
         int r = ConnectResult(line_.ConnectLine(header.mode, header.speedIndex, header.port, 0));

@@ -1,7 +1,8 @@
 # The card editor's logic without a window.
 set(_cardcore ${CMAKE_CURRENT_LIST_DIR}/core)
 set(_cardcore_libs kv_cards_core kv_core_startup kv_core_carddata kv_core_filelist kv_core_cardlist kv_core_codetable
-    kv_core_kavoraini kv_core_messages kv_core_runtime kv_ui_msgbox kv_vb kv_plat_testing kv_platform)
+    kv_core_kavoraini kv_core_messages kv_core_runtime kv_ui_msgbox kv_vb kv_plat_testing kv_platform
+    kv_test_cardmetrics kv_test_wincurrency)
 foreach(_t layout values)
   kv_add_unit_test(cards_core_${_t}_test SOURCES ${_cardcore}/${_t}_test.cpp LIBS ${_cardcore_libs}
                    INCLUDES ${_cardcore} ${PROJECT_SOURCE_DIR}/tests/core/coredata ${PROJECT_SOURCE_DIR}/tests/core/carddata)

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""The staged help page has an anchor per area; the README names what is
-not built yet, one line per window group."""
+"""The staged help page has an anchor per area and speaks as the windows
+do."""
 import os
 import sys
 import unittest
 
-INSTALL, README = sys.argv[1], sys.argv[2]
+INSTALL = sys.argv[1]
 
 
 class ShippedHelpTest(unittest.TestCase):
@@ -26,12 +26,6 @@ class ShippedHelpTest(unittest.TestCase):
         self.assertNotIn("&lt;&lt;", page)
         self.assertNotIn("deleted on", page)
         self.assertIn("<b>All memory</b> has no action", page)
-
-    def test_readme_has_no_combined_standin_line(self):
-        # Each window group has its own line, which its issue removes.
-        with open(README, encoding="utf-8") as f:
-            text = f.read()
-        self.assertNotIn("kavora shows small stand-in windows in their place", text)
 
 
 if __name__ == "__main__":

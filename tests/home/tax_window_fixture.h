@@ -23,6 +23,7 @@
 #include "twips/twips.h"
 #include "vbcombo/vbcombo.h"
 #include "vbtextbox/vbtextbox.h"
+#include "win_currency.h"
 
 namespace taxwindow {
 
@@ -47,9 +48,7 @@ struct TaxWindow {
     {
         ui::twips::setTwipsPerPixelOverride(15);
         ui::twips::setScreenSizeOverride(1024, 768);
-        plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                              "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
-        plat::ini::clearCache();
+        kvtest::useDollarCurrency();
         QVERIFY(!f.start());
         // The start-up clears the work files: the tables come after it.
         f.write("DATA/mtaxtbl.lnk", taxFile);

@@ -29,6 +29,7 @@
 #include "vbcombo/vbcombo.h"
 #include "vblabel/vblabel.h"
 #include "vbtextbox/vbtextbox.h"
+#include "win_currency.h"
 
 namespace {
 
@@ -74,9 +75,7 @@ struct Session {
     {
         ui::twips::setTwipsPerPixelOverride(15);
         ui::twips::setScreenSizeOverride(1024, 768);
-        plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                              "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
-        plat::ini::clearCache();
+        kvtest::useDollarCurrency();
         withCards_ = withCards;
     }
     ~Session() { ui::twips::resetOverrides(); }

@@ -19,4 +19,4 @@ kv_add_unit_test(scramble_staged_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/staged_test.cpp
   LIBS kv_plat_testing kv_platform kv_test_runproc)
 target_compile_definitions(scramble_staged_test PRIVATE CALL_FILE2ENC_DEC="$<TARGET_FILE:call_file2enc_dec>")
-add_dependencies(scramble_staged_test call_file2enc_dec scramble)
+add_dependencies(scramble_staged_test call_file2enc_dec scramble stage___Meltsys_ini)

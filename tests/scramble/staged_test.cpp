@@ -24,7 +24,7 @@ std::string lower(std::string s)
     return s;
 }
 
-// Lower-case name -> path of the INI-set sources present in data/.
+// Lower-case name -> path of the INI-set sources in data/.
 std::map<std::string, fs::path> dataSources()
 {
     std::map<std::string, fs::path> out;
@@ -49,6 +49,7 @@ TEST(StagedInstallation, IniSetDeciphersToItsSources)
 {
     const fs::path install = std::getenv("KV_INSTALL_DIR");
     const auto sources = dataSources();
+    ASSERT_EQ(sources.size(), kIniSet.size()) << "data/ holds the whole INI set";
     for (const auto& [name, src] : sources)
         EXPECT_TRUE(fs::exists(install / "INI" / name)) << name;
 
@@ -63,10 +64,7 @@ TEST(StagedInstallation, IniSetDeciphersToItsSources)
     auto r =
         kvtest::runProgram({CALL_FILE2ENC_DEC, (F / "libscramble.so").string(), F.string()}, {"SCRAMBLE_KEY_FILE="});
     EXPECT_EQ(r.out, "0\n");  // the shipped request names no communicator files
-    std::string missing;      // the set files data/ does not hold (yet) are reported and skipped
-    for (std::size_t i = sources.size(); i < kIniSet.size(); ++i)
-        missing += "FILE CAN NOT FIND\n";
-    EXPECT_EQ(r.err, missing);
+    EXPECT_EQ(r.err, "");     // every file of the set was found
     EXPECT_EQ(r.out.find("Qm7"), std::string::npos);
     for (const auto& [name, src] : sources)
         EXPECT_EQ(plat::testing::readAll((F / name).string()), plat::testing::readAll(src.string())) << name;
@@ -85,8 +83,7 @@ TEST(StagedInstallation, RequestFileKeyAndConverter)
 
     // kavora starts the converter by the name Meltsys.ini gives.
     fs::path meltsys = findNoCase(install, "Meltsys.ini");
-    if (meltsys.empty())
-        GTEST_SKIP() << "Meltsys.ini is not staged yet";
+    ASSERT_FALSE(meltsys.empty()) << "Meltsys.ini is not staged";
     std::string exe = plat::profileString("MELTRIN", "convexename", "NULL", 1100, meltsys.string());
     EXPECT_EQ(exe, "QUASTRAN");
     struct stat x {};

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cards/layout.h"
+#include "fixed_metrics.h"
 #include "kavora/carddata.h"
 #include "kavora/runtime.h"
 
@@ -12,18 +13,6 @@ namespace defcheck {
 using namespace kavora;
 
 namespace {
-
-// 15 twips per pixel, 16 px high and 7 px per character, combos 21 px.
-struct FixedMetrics : cards::LayoutMetrics {
-    double labelWidth(std::string_view text, double, bool, bool) override { return 7.0 * 15 * text.size(); }
-    double labelHeight(double, bool, bool) override { return 16 * 15; }
-    double comboHeight(double, bool, bool) override { return 21 * 15; }
-    double spinWidth() override { return 255; }
-    std::int32_t scrollBarPixels() override { return 16; }
-    std::int32_t twipsPerPixel() override { return 15; }
-    std::int32_t headerPixels(std::string_view text) override { return 7 * static_cast<std::int32_t>(text.size()); }
-    std::int32_t listWidthChars(std::string_view, std::string_view, std::int32_t start) override { return start; }
-};
 
 std::string keyOf(std::size_t i) { return "key" + std::to_string(i + 1); }
 
@@ -76,7 +65,7 @@ std::vector<std::pair<std::string, std::string>> cardLayoutProblems(const std::s
     // The extent with fixed metrics: 16-bit twips must hold every position and size.
     c.CharHeight = 345;
     c.CharWidth = 140;
-    FixedMetrics m;
+    kvtest::FixedLayoutMetrics m;
     cards::CardLayoutInput in;
     in.controlFieldAvailable = [](std::string_view) { return true; };
     in.gridDefinition = [&](std::int32_t col, std::int32_t row) {

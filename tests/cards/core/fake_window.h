@@ -14,22 +14,12 @@
 #include "cards/layout.h"
 #include "cards/opencard.h"
 #include "core_fixture.h"
+#include "fixed_metrics.h"
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
 #include "plat/fs.h"
-
-struct FixedMetrics : cards::LayoutMetrics {
-    double labelWidth(std::string_view text, double, bool, bool) override { return 7.0 * 15 * text.size(); }
-    double labelHeight(double, bool, bool) override { return 16 * 15; }
-    double comboHeight(double, bool, bool) override { return 21 * 15; }
-    double spinWidth() override { return 255; }
-    std::int32_t scrollBarPixels() override { return 16; }
-    std::int32_t twipsPerPixel() override { return 15; }
-    std::int32_t headerPixels(std::string_view text) override { return 7 * static_cast<std::int32_t>(text.size()); }
-    std::int32_t listWidthChars(std::string_view, std::string_view, std::int32_t start) override { return start; }
-};
 
 struct FakeControl : cards::EditorControl {
     std::string array;
@@ -228,7 +218,7 @@ protected:
         return c ? *c : none;
     }
 
-    FixedMetrics metrics;
+    kvtest::FixedLayoutMetrics metrics;
     FakeRewriter rewriter;
     std::unique_ptr<FakeWindow> window;
     std::unique_ptr<cards::CardEditor> editor;

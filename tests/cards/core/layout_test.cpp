@@ -6,25 +6,10 @@
 
 #include "cards/layout.h"
 #include "core_fixture.h"
+#include "fixed_metrics.h"
 #include "kavora/carddata.h"
 
 namespace {
-
-struct FixedMetrics : cards::LayoutMetrics {
-    double labelWidth(std::string_view text, double, bool, bool) override { return 7.0 * 15 * text.size(); }
-    double labelHeight(double, bool, bool) override { return 16 * 15; }
-    double comboHeight(double, bool, bool) override { return 21 * 15; }
-    double spinWidth() override { return 255; }
-    std::int32_t scrollBarPixels() override { return 16; }
-    std::int32_t twipsPerPixel() override { return 15; }
-    std::int32_t headerPixels(std::string_view text) override { return 7 * static_cast<std::int32_t>(text.size()); }
-    std::int32_t listWidthChars(std::string_view name, std::string_view, std::int32_t start) override
-    {
-        auto it = listWidths.find(std::string(name));
-        return it == listWidths.end() ? start : std::max(start, it->second);
-    }
-    std::map<std::string, std::int32_t> listWidths;
-};
 
 kavora::DisplayItem item(std::string name, int key, int side, std::string kind, int col, int row, int above, int left,
                          int width)
@@ -74,7 +59,7 @@ protected:
 
     std::vector<kavora::DisplayItem> items;
     cards::CardLayoutInput in;
-    FixedMetrics metrics;
+    kvtest::FixedLayoutMetrics metrics;
     std::map<std::pair<int, int>, std::string> gridDefs;
 };
 

@@ -9,6 +9,7 @@
 #include "cards/rewrite.h"
 #include "kavora/carddata.h"
 #include "plat/posfile.h"
+#include "plat/folderset.h"
 
 using cards::RecordRewrite;
 using kavora::cardData;
@@ -268,6 +269,19 @@ TEST_F(PluCreation, CancelAndFailureLeaveTheFile)
     EXPECT_EQ(cardData().LinkRecordCount, count);
 }
 
+// The file steps (a file renamed into place, ...) taken while a new copy
+// waits in the data folder beside the card's two files: each replaces one of
+// them.
+std::string gDataFolder;
+int gDataReplacements = 0;
+void countDataReplacement()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(gDataFolder))
+        ++n;
+    gDataReplacements += n > 2;
+}
+
 // The PLU card with its last two fields in a file of their own, so that a
 // creation rewrites two files; each record's text field is its own.
 class TwoFileCreation : public PluCreation {
@@ -284,6 +298,7 @@ protected:
         put("Ctrldata1.ini", defs);
         plat::ini::clearCache();
     }
+    ~TwoFileCreation() override { plat::setFileStepHook(nullptr); }
     // Record `code` of the shipped layout with the text's hex codes, split at
     // the 54th comma into its two files.
     std::pair<std::string, std::string> split(const char* code, const char* text) const
@@ -348,12 +363,19 @@ TEST_F(TwoFileCreation, EveryFailedWriteOrCommitLeavesEveryFile)
         EXPECT_EQ(cardData().LinkRecordCount, 3) << k.what;
     }
 
-    // Completed: each file holds the new record once, between its neighbours.
+    // Completed: each file is replaced once (no placeholder record written
+    // first and filled in by a second commit) and holds the new record once,
+    // between its neighbours.
     kavora::services().rewriteFault = {};
     boxes.clear();
     boxes.answer(ui::vbOK);
     boxes.answerRestWith(ui::vbNo);
+    gDataFolder = env.path() + "/DATA";
+    gDataReplacements = 0;
+    plat::setFileStepHook(&countDataReplacement);
     type("25");
+    plat::setFileStepHook(nullptr);
+    EXPECT_EQ(gDataReplacements, 2);
     const auto after = both();
     const std::string oldText = before[1];
     const std::size_t T = oldText.size() / 3;

@@ -6,6 +6,7 @@
 #include "kavora/carddata.h"
 #include "plat/fs.h"
 #include "plat/path.h"
+#include "win_currency.h"
 
 using kavora::cardData;
 using kavora::globals;
@@ -16,10 +17,7 @@ class Values : public CardFixture {
 protected:
     Values()
     {
-        EXPECT_TRUE(plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                                          "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\n"
-                                          "sThousand=,\r\n"));
-        plat::ini::clearCache();
+        EXPECT_TRUE(kvtest::useDollarCurrency());
         globals().CurrencyDivisor = 100;
         write("Ctrldata1.ini",
               "[F]\nnum=10\nkey1=P,g,1,0,P,4,0,9999\nkey2=PSC,g,2,0,PSC,8,-9999999,9999999\n"

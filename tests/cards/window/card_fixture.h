@@ -18,6 +18,7 @@
 #include "plat/path.h"
 #include "twips/twips.h"
 #include "vbcombo/vbcombo.h"
+#include "win_currency.h"
 
 namespace cardtest {
 
@@ -98,9 +99,7 @@ public:
         ui::twips::setScrollBarExtentOverride(16);
         ui::twips::setTextMetricsProvider(&text_);
         if (dollars)
-            plat::writeFileAtomic(
-                plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
+            kvtest::useDollarCurrency();
     }
     ~FixedMetrics()
     {

@@ -11,7 +11,6 @@
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
 #include "kavora/mssage.h"
-#include "standins.h"
 #include "twips/twips.h"
 
 namespace {

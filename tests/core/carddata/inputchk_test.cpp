@@ -2,6 +2,7 @@
 #include "card_fixture.h"
 #include "kavora/inputchk.h"
 #include "plat/path.h"
+#include "win_currency.h"
 
 using namespace kavora;
 
@@ -21,10 +22,7 @@ class Inputchk : public CardFixture {
 protected:
     Inputchk()
     {
-        EXPECT_TRUE(plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                                          "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\n"
-                                          "sThousand=,\r\n"));
-        plat::ini::clearCache();
+        EXPECT_TRUE(kvtest::useDollarCurrency());
         globals().CurrencyDivisor = 100;
         write("Ctrldata1.ini",
               "[F]\nnum=11\nkey1=P,g,1,0,P,4,0,9999\nkey2=H,g,2,0,H,4,0,65535\nkey3=PD,g,3,0,PD2,6,0,99999\n"

@@ -16,6 +16,7 @@
 #include "plat/path.h"
 #include "plat/testing.h"
 #include "vbtextbox/vbtextbox.h"
+#include "win_currency.h"
 
 using namespace kavora;
 
@@ -79,11 +80,7 @@ private slots:
               "[F]\nnum=7\nkey1=P,g,1,0,P,4,0,9999\nkey2=H,g,2,0,H,4,0,65535\nkey3=PD,g,3,0,PD2,6,0,99999\n"
               "key4=PF,g,4,0,PF1,4,-50,50\nkey5=PSC,g,5,0,PSC,8,-9999999,9999999\nkey6=X,g,6,0,X,10,0,0\n"
               "key7=PM,g,7,0,PM,6,0,999\nPM=A\nPM-A=10,1,500\n");
-        std::string winIni = plat::appendSlash(plat::GetWindowsDirectory());
-        winIni.append("WIN.INI");
-        QVERIFY(
-            plat::writeFileAtomic(winIni, "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\n"));
-        plat::ini::clearCache();
+        QVERIFY(kvtest::useDollarCurrency());
 
         resetCardData();
         CardData& c = cardData();

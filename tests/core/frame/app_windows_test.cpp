@@ -1,11 +1,10 @@
 // kavora's window registry and run state: one record position, the run
-// globals at start-up, the stand-ins of every slot, the character pad, the
+// globals at start-up, a real window in every slot, the character pad, the
 // print flags and the fixture's installation.
 #include <QLineEdit>
 #include <QTimer>
 
 #include <cstdlib>
-#include <tuple>
 
 #include "app_fixture.h"
 #include "kavora/carddata.h"
@@ -23,14 +22,6 @@ template <class S> constexpr bool hasRecordPositions = requires(S s) { s.Current
 || requires(S s) { s.PluRecordNo; };
 static_assert(!hasRecordPositions<kavora::AppState>);
 static_assert(hasRecordPositions<kavora::CardData>);
-
-int count(const std::string& line)
-{
-    int n = 0;
-    for (const auto& l : kavora::standinLog())
-        n += l == line;
-    return n;
-}
 
 QPushButton* buttonOf(ui::FormHost* f, const char* name)
 {
@@ -143,18 +134,6 @@ private slots:
         QVERIFY(fm.makeTemplate);
     }
 
-    void standinsFillOnlyEmptySlots()
-    {
-        AppFixture f;
-        kavora::clearForms();
-        auto mine = std::make_unique<ui::LambdaForm>("Mine");
-        ui::FormHost* kept = mine.get();
-        kavora::forms().AboutForm = std::move(mine);
-        kavora::installStandins();
-        QCOMPARE(static_cast<ui::FormHost*>(kavora::forms().AboutForm), kept);
-        QVERIFY(kavora::forms().DilgForm);
-    }
-
     void crTempFormCleansUpOnlyForItsStep()
     {
         AppFixture f;
@@ -200,27 +179,6 @@ private slots:
         QCOMPARE(f.boxes->boxes().size(), before);
         QCOMPARE(kavora::appState().transfer.OpenFormChoice, 2);
         QVERIFY(!f.endCode);
-    }
-
-    void standinEventsStayInTheLog()
-    {
-        AppFixture f;
-        std::vector<std::string> lines;
-        kavora::LogSink old =
-            std::exchange(kavora::services().logSink, [&](std::string_view l) { lines.emplace_back(l); });
-
-        // A stand-in window of its own: the real windows log nothing.
-        kavora::clearForms();
-        kavora::installStandins();
-        kavora::forms().AboutForm->ensureLoaded();
-        QVERIFY(lines.empty());
-        QCOMPARE(count("AboutForm Load"), 1);  // the in-memory log is kept
-
-        // Other lines stay.
-        lines.clear();
-        QVERIFY(!kavora::ShellAndWait("C:\\no\\such\\program.exe x"));
-        QCOMPARE(lines.size(), std::size_t(1));
-        kavora::services().logSink = old;
     }
 
     void fixtureHoldsTheWholeIniSet()

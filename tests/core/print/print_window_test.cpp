@@ -26,6 +26,7 @@
 #include "vbcombo/vbcombo.h"
 #include "vblabel/vblabel.h"
 #include "vbtextbox/vbtextbox.h"
+#include "win_currency.h"
 
 namespace {
 
@@ -198,9 +199,7 @@ Probe earlyWindow([] { return new QWidget; });
 // only card chosen; then the print-all run, to its end.
 void runTaxCard(Session& s)
 {
-    plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                          "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\nsThousand=,\r\n");
-    plat::ini::clearCache();
+    kvtest::useDollarCurrency();
     QVERIFY(!s.f.start());
     // ft0402.dat as a record: its 29 increments, FF, and zeros.
     std::string table = "00072500,02,000400,0001,000007,000007,"

@@ -15,6 +15,7 @@
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "plat/regional.h"
+#include "win_currency.h"
 
 class FakeGrid : public kavora::TaxGridModel {
 public:
@@ -160,10 +161,7 @@ protected:
     {
         for (const char* f : {"Ctrldata1.ini", "DispPgm1.ini", "BitTbl.ini", "Mes_Text.ini", "PGM_Text1.ini"})
             writeRaw(f, shipped(f));
-        EXPECT_TRUE(plat::writeFileAtomic(plat::appendSlash(plat::GetWindowsDirectory()) + "WIN.INI",
-                                          "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\n"
-                                          "sThousand=,\r\nsDecimal=.\r\n"));
-        plat::ini::clearCache();
+        EXPECT_TRUE(kvtest::useDollarCurrency());
         kavora::globals().CurrencyDivisor = 100;
         kavora::globals().WorkDir = winPath("DATA\\");
         kavora::globals().CurrentCardName = "TAX Table";

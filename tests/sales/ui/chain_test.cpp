@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "kavora/filelist.h"
-#include "standins.h"
 #include "kavora/startup.h"
 #include "plat/path.h"
 #include "sales_app.h"

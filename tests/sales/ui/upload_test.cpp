@@ -8,7 +8,6 @@
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
-#include "standins.h"
 #include "plat/path.h"
 #include "sales_app.h"
 
@@ -38,10 +37,10 @@ int shows(const char* window)
     return w ? w->loadCount() : 0;
 }
 
-void back(ui::FormHost* standin)
+void back(ui::FormHost* window)
 {
-    QVERIFY(standin && standin->widget());
-    QTest::mouseClick(standin->widget()->findChild<QPushButton*>("CmdBack"), Qt::LeftButton);
+    QVERIFY(window && window->widget());
+    QTest::mouseClick(window->widget()->findChild<QPushButton*>("CmdBack"), Qt::LeftButton);
 }
 
 std::string stripSlash(std::string s)

@@ -25,7 +25,6 @@
 #include "kavora/filelist.h"
 #include "kavora/print.h"
 #include "kavora/runtime.h"
-#include "standins.h"
 #include "kavora/windows.h"
 #include "docopen/docopen.h"
 #include "filedlg/filedlg.h"
@@ -77,7 +76,6 @@ public:
         kavora::cardLists() = kavora::CardLists{};
         kavora::transferLists() = kavora::TransferLists{};
         kavora::codeTables() = kavora::CodeTables{};
-        kavora::standinLog().clear();
         kavora::ResetCipherLibrary();
         plat::ini::clearCache();
         kavora::installWindows();

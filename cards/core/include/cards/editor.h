@@ -126,7 +126,9 @@ public:
     void FilterPscKey(EditorControl& control, std::int32_t& key);
     void ApplyControlChange(EditorControl& control);
     std::int32_t FindInsertPosition(EditorControl& control, double code);
-    // A seam until the focused entry check lands: -1 (nothing to refuse).
+    // The final check of the focused text box, made before a menu opens (-1:
+    // nothing focused, 0: refused). The card window's entries make it; without
+    // a window nothing has the focus.
     virtual std::int32_t validateActiveTextBox() { return -1; }
 
     // --- buttons ---
