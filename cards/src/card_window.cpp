@@ -9,6 +9,7 @@
 #include "cards/opencard.h"
 #include "cards/values.h"
 #include "docopen/docopen.h"
+#include "form/form.h"
 #include "kavora/cardlist.h"
 #include "kavora/kavoraini.h"
 #include "kavora/linking.h"
@@ -92,10 +93,7 @@ public:
     {
         return w_.controls_.find(name, element);
     }
-    std::string cardName() const override
-    {
-        return w_.window_ ? ui::toCp1252(w_.window_->property("Tag").toString()) : std::string();
-    }
+    std::string cardName() const override { return ui::form::tagOf(w_.window_); }
     std::int32_t gridCols(std::int32_t element) override { return w_.layout_->gridCols(element); }
     std::string gridText(std::int32_t element, std::int32_t row, std::int32_t col) override
     {
@@ -315,7 +313,7 @@ void CardWindow::setCreCommandTag(const std::string& tag)
 {
     ensureLoaded();
     if (auto* b = controls_.widgetNamed(QStringLiteral("CreCommand")))
-        b->setProperty("Tag", ui::fromCp1252(tag));
+        ui::form::setTag(b, tag);
 }
 
 void CardWindow::pressCreCommand()
@@ -346,7 +344,7 @@ void CardWindow::onLoad()
     Forms& f = forms();
     if (s.Template1Loaded == 1 && s.Template2Loaded == 1) {
         auto* cre = controls_.widgetNamed(QStringLiteral("CreCommand"));
-        if (cre->property("Tag").toString().isEmpty())
+        if (ui::form::tagOf(cre).empty())
             return;  // the reload of an unloaded instance: the trigger follows
         creCommandClick();
     } else if (s.Template1Loaded == 1) {
@@ -366,9 +364,9 @@ void CardWindow::creCommandClick()
 {
     auto* cre = controls_.widgetNamed(QStringLiteral("CreCommand"));
     cre->setVisible(false);
-    const QString tag = cre->property("Tag").toString();
-    cre->setProperty("Tag", QString());
-    if (tag.isEmpty())
+    const std::string tag = ui::form::tagOf(cre);
+    ui::form::setTag(cre, "");
+    if (tag.empty())
         return;
     auto& s = appState();
     Forms& f = forms();
@@ -460,7 +458,7 @@ void CardWindow::OpenCard()
     auto& c = cardData();
     ensureLoaded();
     s.CardReady = 0;
-    window_->setProperty("Tag", ui::fromCp1252(globals().CurrentCardName));
+    ui::form::setTag(window_, globals().CurrentCardName);
     const auto r = cards::OpenCardData(s.PrintRunActive == 1);
     if (r.outcome == cards::OpenCardResult::Failed) {
         cards::ToggleTemplate();
@@ -525,7 +523,7 @@ void CardWindow::buildCardLayout()
     editor_->CodePageRow = plan.codePageRow;
     auto* items = qobject_cast<ui::VbCombo*>(controls_.widgetNamed(QStringLiteral("ItemCombo")));
     if (plan.firstCombo != -1) {
-        CardLayout::setTag(items, ui::fromCp1252(plan.itemComboTag));
+        ui::form::setTag(items, plan.itemComboTag);
         items->clearList();
         ItemComboList list(items);
         RebuildCardItems(list);

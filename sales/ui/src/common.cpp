@@ -223,7 +223,7 @@ std::string salesFormTag()
 {
     if (SalesForm* f = salesForm())
         return f->Tag;
-    return property("Tag");
+    return ui::form::tagOf(salesFormWidget());
 }
 std::string salesDate()
 {

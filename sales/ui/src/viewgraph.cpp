@@ -557,7 +557,7 @@ void ViewGraphWindow::buildPage(int p)
         charts[p] = b;
         wireSeries(list, p);
     }
-    d.chSales[0].view->setProperty("Tag", QString::number(p));
+    ui::form::setTag(d.chSales[0].view, std::to_string(p));
     d.SavedNextEnabled = d.cmdShowGraph1->isEnabledTo(d_->w);
 }
 
