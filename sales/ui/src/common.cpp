@@ -18,7 +18,6 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
-#include "placement/placement.h"
 #include "plaintext/plaintext.h"
 #include "sales/salesform.h"
 #include "twips/twips.h"
@@ -160,19 +159,6 @@ const QCursor& handCursor()
         cursor = ui::handCursor(globals().ProgramDir);
     }
     return *cursor;
-}
-
-void centerOnOwner(QWidget& window, const QWidget* owner)
-{
-    if (!owner || !owner->isVisible()) {
-        ui::CenterForm(window);
-        return;
-    }
-    const auto o = ui::twips::twipsRect(owner);
-    const QRect frame = window.frameGeometry();
-    const double w = ui::twips::toTwips(frame.width()), h = ui::twips::toTwips(frame.height());
-    const double left = o.left + (o.width - w) / 2, top = o.top + (o.height - h) / 2;
-    window.move(ui::twips::toPixels(left), ui::twips::toPixels(top));
 }
 
 void warningBox()

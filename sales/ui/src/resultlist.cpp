@@ -16,6 +16,7 @@
 #include "kavora/docbox.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
+#include "placement/placement.h"
 #include "sales/sales_views.h"
 #include "kavora/startup.h"
 #include "plaintext/plaintext.h"
@@ -303,7 +304,7 @@ void ResultULSalesWindow::onLoad()
     QWidget* owner = salesFormTag().empty() && salesSelEcrDate() && salesSelEcrDate()->isLoaded()
                          ? salesSelEcrDate()->widget()
                          : salesFormWidget();
-    centerOnOwner(*widget(), owner);
+    ui::CenterOnOwner(*widget(), owner);
     RestoreScreenPointer();
 }
 
