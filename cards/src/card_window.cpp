@@ -224,11 +224,11 @@ QWidget* CardWindow::createWidget()
     // Each control joins the collection as it is made, element 0 of an
     // array with its array (the page buttons with their element 1 at once),
     // so that the collection's order is the design's.
-    const auto made = [&](const ui::form::DesignControl& row, QWidget* w) {
+    const auto made = [&](const ui::form::DesignControl& row, QWidget* control) {
         const QString name = QString::fromLatin1(row.name);
         auto array = [&]<class T>(std::unique_ptr<ui::ControlArray<T>>& slot) {
-            slot = std::make_unique<ui::ControlArray<T>>(name, static_cast<T*>(w));
-            controls_.add(name, 0, w);
+            slot = std::make_unique<ui::ControlArray<T>>(name, static_cast<T*>(control));
+            controls_.add(name, 0, control);
         };
         if (name == QStringLiteral("DDCombo"))
             array(layout_->DDCombo);
@@ -257,7 +257,7 @@ QWidget* CardWindow::createWidget()
             array(pages);
             controls_.add(name, 1, pages->load(1));
         } else {
-            controls_.add(name, -1, w);
+            controls_.add(name, -1, control);
         }
     };
     ui::form::build(client_, kCardDesign, made);
