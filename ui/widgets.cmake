@@ -25,7 +25,7 @@ if(KV_QT)
             ${_ui}/uiscript/uiscript.cpp ${_ui}/uiscript/uiscript.h
             ${_ui}/colordlg/colordlg.cpp ${_ui}/colordlg/colordlg.h
             ${_ui}/cursor/cursor.cpp ${_ui}/cursor/cursor.h
-            ${_ui}/form/form.cpp ${_ui}/form/form.h
+            ${_ui}/form/form.cpp ${_ui}/form/form.h ${_ui}/form/design.cpp ${_ui}/form/design.h
             ${_ui}/form/dialogkeys.cpp ${_ui}/form/dialogkeys.h
             ${_ui}/services/qt_services.cpp ${_ui}/services/qt_services.h
     PUBLIC_INCLUDES ${_ui}

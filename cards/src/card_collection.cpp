@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "form/form.h"
 #include "plaintext/plaintext.h"
 #include "vbcombo/vbcombo.h"
 #include "vblabel/vblabel.h"
@@ -15,7 +16,7 @@ public:
     Control(QString name, int element, QObject* o) : name_(std::move(name)), element_(element), o_(o) {}
     std::string name() const override { return ui::toCp1252(name_); }
     std::int32_t element() const override { return element_; }
-    std::string tag() const override { return o_ ? ui::toCp1252(o_->property("Tag").toString()) : std::string(); }
+    std::string tag() const override { return ui::form::tagOf(o_); }
     std::string text() const override
     {
         if (auto* t = qobject_cast<ui::VbTextBox*>(o_))

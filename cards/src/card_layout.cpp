@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cards/values.h"
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/cardlist.h"
 #include "kavora/kavoraini.h"
@@ -119,21 +120,6 @@ std::int32_t CardLayout::listWidthChars(std::string_view name, std::string_view 
     return best;
 }
 
-void CardLayout::setTag(QWidget* w, const QString& tag)
-{
-    w->setProperty("Tag", tag);
-    if (auto* t = qobject_cast<ui::VbTextBox*>(w))
-        t->tag = tag;
-    else if (auto* c = qobject_cast<ui::VbCombo*>(w))
-        c->tag = tag;
-    else if (auto* l = qobject_cast<ui::VbLabel*>(w))
-        l->tag = tag;
-    else if (auto* l2 = qobject_cast<ui::VbLine*>(w))
-        l2->tag = tag;
-    else if (auto* g = qobject_cast<ui::FlexGrid*>(w))
-        g->tag = tag;
-}
-
 void CardLayout::materialise(const cards::CardLayoutPlan& plan, const Wiring& wiring)
 {
     std::vector<std::pair<int, QWidget*>> tabbed;
@@ -213,7 +199,7 @@ void CardLayout::materialise(const cards::CardLayoutPlan& plan, const Wiring& wi
             f.setItalic(p.italic);
             w->setFont(f);
         }
-        setTag(w, ui::fromCp1252(p.tag));
+        ui::form::setTag(w, p.tag);
         if (p.array != "Line1" && p.array != "Spin1") {
             if (p.placed)
                 ui::twips::setTwipsRect(w, p.left, p.top, p.width, p.height);

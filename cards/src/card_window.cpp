@@ -9,6 +9,8 @@
 #include "cards/opencard.h"
 #include "cards/values.h"
 #include "docopen/docopen.h"
+#include "form/design.h"
+#include "form/form.h"
 #include "kavora/cardlist.h"
 #include "kavora/kavoraini.h"
 #include "kavora/linking.h"
@@ -80,6 +82,42 @@ private:
     CardWindow& w_;
 };
 
+// The card window as designed, before a card adds its own controls. The
+// order is the controls' order: the collection, and so the record logic's
+// control numbers, follow it. An array's row is its element 0.
+using ui::form::DesignControl;
+using ui::form::DesignRect;
+using ui::form::Kind;
+constexpr DesignRect kButton{0, 0, 975, 375};
+constexpr bool kHidden = false;
+const DesignControl kCardDesign[] = {
+    {Kind::Button, "Command1", "Apply", kButton},
+    {Kind::Button, "Command2", "Home", kButton, nullptr, kHidden},  // never shown
+    {Kind::Button, "Command3", "<<", kButton},
+    {Kind::Button, "Command4", ">>", kButton},
+    {Kind::Button, "CreCommand", "Create", kButton, nullptr, kHidden},
+    {Kind::Button, "DelCommacd", "Delete", kButton, nullptr, kHidden},
+    {Kind::DropDownList, "ItemCombo", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::DropDownCombo, "DDCombo", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::SimpleCombo, "SCombo", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::DropDownList, "DLCombo", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::TextBox, "Text1", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::TextBox, "Text2", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::TextBox, "Text3", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::Spin, "Spin1", nullptr, DesignRect{0, 0, 255, 345}, nullptr, kHidden},
+    {Kind::Label, "Label1", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::Label, "MachineLabel", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::Line, "Line1", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::Grid, "Grid1", nullptr, DesignRect{0, 0, 1215, 1215}, nullptr, kHidden},
+    {Kind::TextBox, "txtForEdit", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::TextBox, "CodeInputText", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::TextBox, "RecCodeInputText", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::Button, "PLUPageButtom", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::Button, "RecPageButtom", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::Button, "Command0", nullptr, std::nullopt, nullptr, kHidden},
+    {Kind::Panel, "Panel3D1", nullptr, std::nullopt, nullptr, kHidden},
+};
+
 }  // namespace
 
 // What the record logic sees of the window.
@@ -92,10 +130,7 @@ public:
     {
         return w_.controls_.find(name, element);
     }
-    std::string cardName() const override
-    {
-        return w_.window_ ? ui::toCp1252(w_.window_->property("Tag").toString()) : std::string();
-    }
+    std::string cardName() const override { return ui::form::tagOf(w_.window_); }
     std::int32_t gridCols(std::int32_t element) override { return w_.layout_->gridCols(element); }
     std::string gridText(std::int32_t element, std::int32_t row, std::int32_t col) override
     {
@@ -186,116 +221,71 @@ QWidget* CardWindow::createWidget()
     client_->installEventFilter(this);
     w->setFont(layout_->resetCardFont());
 
-    auto button = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), client_);
-        b->setObjectName(QString::fromLatin1(name));
-        ui::twips::setTwipsRect(b, 0, 0, 975, 375);
-        controls_.add(b->objectName(), -1, b);
-        return b;
+    // Each control joins the collection as it is made, element 0 of an
+    // array with its array (the page buttons with their element 1 at once),
+    // so that the collection's order is the design's.
+    const auto made = [&](const ui::form::DesignControl& row, QWidget* control) {
+        const QString name = QString::fromLatin1(row.name);
+        auto array = [&]<class T>(std::unique_ptr<ui::ControlArray<T>>& slot) {
+            slot = std::make_unique<ui::ControlArray<T>>(name, static_cast<T*>(control));
+            controls_.add(name, 0, control);
+        };
+        if (name == QStringLiteral("DDCombo"))
+            array(layout_->DDCombo);
+        else if (name == QStringLiteral("SCombo"))
+            array(layout_->SCombo);
+        else if (name == QStringLiteral("DLCombo"))
+            array(layout_->DLCombo);
+        else if (name == QStringLiteral("Text1"))
+            array(layout_->Text1);
+        else if (name == QStringLiteral("Text2"))
+            array(layout_->Text2);
+        else if (name == QStringLiteral("Text3"))
+            array(layout_->Text3);
+        else if (name == QStringLiteral("Spin1"))
+            array(layout_->Spin1);
+        else if (name == QStringLiteral("Label1"))
+            array(layout_->Label1);
+        else if (name == QStringLiteral("Line1"))
+            array(layout_->Line1);
+        else if (name == QStringLiteral("Grid1"))
+            array(layout_->Grid1);
+        else if (name == QStringLiteral("Command0"))
+            array(layout_->Command0);
+        else if (name == QStringLiteral("PLUPageButtom") || name == QStringLiteral("RecPageButtom")) {
+            auto& pages = name == QStringLiteral("PLUPageButtom") ? listPage_->PLUPageButtom : listPage_->RecPageButtom;
+            array(pages);
+            controls_.add(name, 1, pages->load(1));
+        } else {
+            controls_.add(name, -1, control);
+        }
     };
-    QPushButton* apply = button("Command1", "Apply");
+    ui::form::build(client_, kCardDesign, made);
+
+    auto* apply = controls_.widgetNamed(QStringLiteral("Command1"));
     apply->setFocusPolicy(Qt::NoFocus);  // designed without a tab stop
-    QPushButton* home = button("Command2", "Home");
-    home->setVisible(false);  // never shown
-    QPushButton* prev = button("Command3", "<<");
-    QPushButton* next = button("Command4", ">>");
-    QPushButton* cre = button("CreCommand", "Create");
-    cre->setVisible(false);
-    QPushButton* del = button("DelCommacd", "Delete");
-    del->setVisible(false);
-    connect(apply, &QPushButton::clicked, this, [this] { applyClick(); });
-    connect(home, &QPushButton::clicked, this, [this] { editor_->HomeClick(appState().CardReady); });
-    connect(prev, &QPushButton::clicked, this, [this] { editor_->PrevClick(); });
-    connect(next, &QPushButton::clicked, this, [this] { nextClick(); });
-    connect(cre, &QPushButton::clicked, this, [this] { creCommandClick(); });
-
-    auto* items = new ui::VbCombo(client_, 2);
-    items->setObjectName(QStringLiteral("ItemCombo"));
-    items->setVisible(false);
-    controls_.add(items->objectName(), -1, items);
-
-    auto hidden = [](QWidget* t) {
-        t->setVisible(false);
-        return t;
-    };
-    auto combo = [&](const char* name, int style) {
-        auto* c = new ui::VbCombo(client_, style);
-        hidden(c);
-        auto a = std::make_unique<ui::ControlArray<ui::VbCombo>>(QString::fromLatin1(name), c);
-        controls_.add(a->name(), 0, c);
-        return a;
-    };
-    layout_->DDCombo = combo("DDCombo", 0);
-    layout_->SCombo = combo("SCombo", 1);
-    layout_->DLCombo = combo("DLCombo", 2);
-    auto text = [&](const char* name) {
-        auto* t = new ui::VbTextBox(client_);
-        hidden(t);
-        auto a = std::make_unique<ui::ControlArray<ui::VbTextBox>>(QString::fromLatin1(name), t);
-        controls_.add(a->name(), 0, t);
-        return a;
-    };
-    layout_->Text1 = text("Text1");
-    layout_->Text2 = text("Text2");
+    auto* home = controls_.widgetNamed(QStringLiteral("Command2"));
+    auto* prev = controls_.widgetNamed(QStringLiteral("Command3"));
+    auto* next = controls_.widgetNamed(QStringLiteral("Command4"));
+    auto* cre = controls_.widgetNamed(QStringLiteral("CreCommand"));
+    connect(static_cast<QPushButton*>(apply), &QPushButton::clicked, this, [this] { applyClick(); });
+    connect(static_cast<QPushButton*>(home), &QPushButton::clicked, this,
+            [this] { editor_->HomeClick(appState().CardReady); });
+    connect(static_cast<QPushButton*>(prev), &QPushButton::clicked, this, [this] { editor_->PrevClick(); });
+    connect(static_cast<QPushButton*>(next), &QPushButton::clicked, this, [this] { nextClick(); });
+    connect(static_cast<QPushButton*>(cre), &QPushButton::clicked, this, [this] { creCommandClick(); });
     layout_->Text2->at(0)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout_->Text3 = text("Text3");
     layout_->Text3->at(0)->setEnabled(false);
-    auto* spin = new ui::SpinBuddy(client_);
-    hidden(spin);
-    ui::twips::setTwipsRect(spin, 0, 0, 255, 345);
-    layout_->Spin1 = std::make_unique<ui::ControlArray<ui::SpinBuddy>>(QStringLiteral("Spin1"), spin);
-    controls_.add(QStringLiteral("Spin1"), 0, spin);
-    auto* label = new ui::VbLabel(client_);
-    hidden(label);
-    label->setAutoSize(true);
-    layout_->Label1 = std::make_unique<ui::ControlArray<ui::VbLabel>>(QStringLiteral("Label1"), label);
-    controls_.add(QStringLiteral("Label1"), 0, label);
-    auto* machine = new ui::VbLabel(client_);
-    machine->setObjectName(QStringLiteral("MachineLabel"));
-    hidden(machine);
-    controls_.add(machine->objectName(), -1, machine);
-    auto* line = new ui::VbLine(client_);
-    hidden(line);
-    layout_->Line1 = std::make_unique<ui::ControlArray<ui::VbLine>>(QStringLiteral("Line1"), line);
-    controls_.add(QStringLiteral("Line1"), 0, line);
-    auto* grid = new ui::FlexGrid(client_);
-    hidden(grid);
-    ui::twips::setTwipsRect(grid, 0, 0, 1215, 1215);
-    layout_->Grid1 = std::make_unique<ui::ControlArray<ui::FlexGrid>>(QStringLiteral("Grid1"), grid);
-    controls_.add(QStringLiteral("Grid1"), 0, grid);
-    for (const char* single : {"txtForEdit", "CodeInputText", "RecCodeInputText"}) {
-        auto* t = new ui::VbTextBox(client_);
-        t->setObjectName(QString::fromLatin1(single));
-        hidden(t);
-        controls_.add(t->objectName(), -1, t);
-        if (t->objectName() != QStringLiteral("txtForEdit"))
-            listPage_->wireCodeBox(t, t->objectName() == QStringLiteral("CodeInputText"));
-    }
-    auto pageButtons = [&](const char* name) {
-        auto* b0 = new QPushButton(client_);
-        hidden(b0);
-        auto a = std::make_unique<ui::ControlArray<QPushButton>>(QString::fromLatin1(name), b0);
-        controls_.add(a->name(), 0, b0);
-        QPushButton* b1 = a->load(1);
-        controls_.add(a->name(), 1, b1);
-        return a;
-    };
-    listPage_->PLUPageButtom = pageButtons("PLUPageButtom");
-    listPage_->RecPageButtom = pageButtons("RecPageButtom");
+    layout_->Label1->at(0)->setAutoSize(true);
+    for (const char* single : {"CodeInputText", "RecCodeInputText"})
+        listPage_->wireCodeBox(static_cast<ui::VbTextBox*>(controls_.widgetNamed(QString::fromLatin1(single))),
+                               single == std::string_view("CodeInputText"));
     for (int i : {0, 1}) {
         connect(listPage_->PLUPageButtom->at(i), &QPushButton::clicked, this,
                 [this, i] { listPage_->pageButtonClick(true, i); });
         connect(listPage_->RecPageButtom->at(i), &QPushButton::clicked, this,
                 [this, i] { listPage_->pageButtonClick(false, i); });
     }
-    auto* cmd0 = new QPushButton(client_);
-    hidden(cmd0);
-    layout_->Command0 = std::make_unique<ui::ControlArray<QPushButton>>(QStringLiteral("Command0"), cmd0);
-    controls_.add(QStringLiteral("Command0"), 0, cmd0);
-    auto* panel = new QFrame(client_);
-    panel->setObjectName(QStringLiteral("Panel3D1"));
-    hidden(panel);
-    controls_.add(panel->objectName(), -1, panel);
 
     // The menus, in the order of the bar, each entry named as designed.
     menus_->build(menuBar_);
@@ -315,7 +305,7 @@ void CardWindow::setCreCommandTag(const std::string& tag)
 {
     ensureLoaded();
     if (auto* b = controls_.widgetNamed(QStringLiteral("CreCommand")))
-        b->setProperty("Tag", ui::fromCp1252(tag));
+        ui::form::setTag(b, tag);
 }
 
 void CardWindow::pressCreCommand()
@@ -346,7 +336,7 @@ void CardWindow::onLoad()
     Forms& f = forms();
     if (s.Template1Loaded == 1 && s.Template2Loaded == 1) {
         auto* cre = controls_.widgetNamed(QStringLiteral("CreCommand"));
-        if (cre->property("Tag").toString().isEmpty())
+        if (ui::form::tagOf(cre).empty())
             return;  // the reload of an unloaded instance: the trigger follows
         creCommandClick();
     } else if (s.Template1Loaded == 1) {
@@ -366,9 +356,9 @@ void CardWindow::creCommandClick()
 {
     auto* cre = controls_.widgetNamed(QStringLiteral("CreCommand"));
     cre->setVisible(false);
-    const QString tag = cre->property("Tag").toString();
-    cre->setProperty("Tag", QString());
-    if (tag.isEmpty())
+    const std::string tag = ui::form::tagOf(cre);
+    ui::form::setTag(cre, "");
+    if (tag.empty())
         return;
     auto& s = appState();
     Forms& f = forms();
@@ -460,7 +450,7 @@ void CardWindow::OpenCard()
     auto& c = cardData();
     ensureLoaded();
     s.CardReady = 0;
-    window_->setProperty("Tag", ui::fromCp1252(globals().CurrentCardName));
+    ui::form::setTag(window_, globals().CurrentCardName);
     const auto r = cards::OpenCardData(s.PrintRunActive == 1);
     if (r.outcome == cards::OpenCardResult::Failed) {
         cards::ToggleTemplate();
@@ -525,7 +515,7 @@ void CardWindow::buildCardLayout()
     editor_->CodePageRow = plan.codePageRow;
     auto* items = qobject_cast<ui::VbCombo*>(controls_.widgetNamed(QStringLiteral("ItemCombo")));
     if (plan.firstCombo != -1) {
-        CardLayout::setTag(items, ui::fromCp1252(plan.itemComboTag));
+        ui::form::setTag(items, plan.itemComboTag);
         items->clearList();
         ItemComboList list(items);
         RebuildCardItems(list);

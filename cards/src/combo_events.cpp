@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "cards/values.h"
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/inputchk.h"
@@ -17,8 +18,6 @@
 namespace kavora {
 
 namespace {
-
-std::string tagOf(const QWidget* w) { return ui::toCp1252(w->property("Tag").toString()); }
 
 std::int32_t keyFlagOf(const std::string& tag)
 {
@@ -62,7 +61,7 @@ void CardEntries::pressNextFrom(ui::VbCombo* list)
     auto* next = qobject_cast<QPushButton*>(controls_.widgetNamed(QStringLiteral("Command4")));
     if (!next)
         return;
-    next->setProperty("Tag", list->property("Tag"));
+    ui::form::setTag(next, ui::form::tagOf(list));
     if (next->isEnabled())
         next->click();
 }
@@ -76,7 +75,7 @@ void CardEntries::wireCombo(ui::VbCombo* c)
             enableTextEditItems(false, false);
             FocusedCombo = c;
             setBackground(c, QColor(0, 255, 255));
-            if (tagOf(c) == "Combo1")
+            if (ui::form::tagOf(c) == "Combo1")
                 editor_.SelectorListIndex = c->listIndex();
         });
         c->keys.keyDown = [this, c](int& key, int) {
@@ -152,7 +151,7 @@ void CardEntries::dlClick(ui::VbCombo* c)
         s.FirstActivation = 1;
         return;
     }
-    const std::string tag = tagOf(c);
+    const std::string tag = ui::form::tagOf(c);
     const int i = ui::controlOf(c).index;
     if (tag == "Combo1") {
         e.SelectorClickArmed = true;
@@ -180,7 +179,7 @@ void CardEntries::dlClick(ui::VbCombo* c)
 void CardEntries::dlKeyPress(ui::VbCombo* c, int& key)
 {
     auto& e = editor_;
-    const std::string tag = tagOf(c);
+    const std::string tag = ui::form::tagOf(c);
     const bool selector = tag == "Combo1";
     if (selector && key != 43 && key != 13 && key != 45)
         return;
@@ -202,7 +201,7 @@ void CardEntries::dlLostFocus(ui::VbCombo* c)
 {
     auto& e = editor_;
     setBackground(c, QColor(255, 255, 255));
-    const std::string tag = tagOf(c);
+    const std::string tag = ui::form::tagOf(c);
     LostComboField = tag.empty() ? -1 : FindFieldIndex(tag);
     const std::int32_t f = LostComboField;
     if (f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size())) {

@@ -9,6 +9,7 @@
 #include "cards/clipboard.h"
 #include "cards/values.h"
 #include "clipboard/clipboard.h"
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/inputchk.h"
 #include "kavora/mssage.h"
@@ -85,7 +86,7 @@ void CardMenus::editMenuOpening()
         return;
     }
     QWidget* focus = QApplication::focusWidget();
-    const std::string tag = focus ? ui::toCp1252(focus->property("Tag").toString()) : std::string();
+    const std::string tag = ui::form::tagOf(focus);
     bool x = false;
     const std::int32_t item = tag.empty() ? -1 : FindDisplayItemIndex(tag);
     if (item >= 0) {
@@ -167,7 +168,7 @@ void CardMenus::editCharacterPad()
     QWidget* focus = QApplication::focusWidget();
     if (!focus)
         return;
-    const std::string tag = ui::toCp1252(focus->property("Tag").toString());
+    const std::string tag = ui::form::tagOf(focus);
     std::string text;
     if (auto* box = qobject_cast<ui::VbTextBox*>(focus))
         text = box->textCp1252();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/inputchk.h"
@@ -20,7 +21,7 @@ std::int32_t checkFocusedBox(bool second)
     if (!box)
         return -1;
     // The code boxes of list pages edit no field: nothing to check.
-    const std::string tag = ui::toCp1252(box->property("Tag").toString());
+    const std::string tag = ui::form::tagOf(box);
     if (tag.empty())
         return -1;
     const std::int32_t f = FindFieldIndex(tag);

@@ -3,6 +3,7 @@
 #include "cards/card_entries.h"
 
 #include "cards/spin.h"
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/inputchk.h"
@@ -32,7 +33,7 @@ void CardEntries::spinClick(int i, int d)
     if (!box)
         return;
     LastFocusName() = box->textCp1252();
-    const std::string tag = ui::toCp1252(box->property("Tag").toString());
+    const std::string tag = ui::form::tagOf(box);
     const std::int32_t k = tag.empty() ? -1 : FindDisplayItemIndex(tag);
     const std::int32_t keyFlag = k < 0 ? 0 : cardData().DisplayItems[static_cast<std::size_t>(k)].KeyFlag;
     const cards::SpinResult r = cards::spinStep(cardData().DataKind, keyFlag, box->textCp1252(), d);

@@ -11,6 +11,7 @@
 
 #include "cards/values.h"
 #include "clipboard/clipboard.h"
+#include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/inputchk.h"
@@ -41,7 +42,7 @@ public:
 private:
     struct Item : LinkControl {
         QObject* o = nullptr;
-        std::string tag() const override { return o ? ui::toCp1252(o->property("Tag").toString()) : std::string(); }
+        std::string tag() const override { return ui::form::tagOf(o); }
         std::int32_t listIndex() const override
         {
             auto* c = qobject_cast<ui::VbCombo*>(o);
@@ -59,7 +60,7 @@ private:
 
 struct BoxLink : LinkControl {
     explicit BoxLink(ui::VbTextBox* b) : box(b) {}
-    std::string tag() const override { return ui::toCp1252(box->property("Tag").toString()); }
+    std::string tag() const override { return ui::form::tagOf(box); }
     std::int32_t listIndex() const override { return -1; }
     void setListIndex(std::int32_t) override {}
     ui::VbTextBox* box;
@@ -67,7 +68,7 @@ struct BoxLink : LinkControl {
 
 std::int32_t fieldOf(const ui::VbTextBox* box)
 {
-    const std::string tag = ui::toCp1252(box->property("Tag").toString());
+    const std::string tag = ui::form::tagOf(box);
     const std::int32_t f = tag.empty() ? -1 : FindFieldIndex(tag);
     return f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size()) ? f : -1;
 }

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/qt_dialog.h"
+#include "placement/placement.h"
 #include "plat/qt_ansi.h"
 
 namespace comm {
@@ -39,7 +39,7 @@ bool VersionInfView::load()
     lblCopyright_->setText(plat::fromAnsi(model_.copyright));
     lblComments_->setText(plat::fromAnsi(model_.comments));
     cmdOk_->setText(plat::fromAnsi(model_.okButton));
-    centreOnScreen(this);
+    ui::CenterLaidOutForm(*this);
     return ok;
 }
 

@@ -1,21 +1,10 @@
 #include "base/qt_dialog.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QWidget>
 
 namespace comm {
-
-void centreOnScreen(QWidget* w)
-{
-    w->adjustSize();
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        w->move(r.x() + (r.width() - w->width()) / 2, r.y() + (r.height() - w->height()) / 2);
-    }
-}
 
 QHBoxLayout* okCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
 {

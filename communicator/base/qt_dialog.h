@@ -1,5 +1,6 @@
-// Small pieces every dialog of the communication program shares: where a
-// dialog opens, the OK and Cancel row, and the names of control arrays.
+// Small pieces every dialog of the communication program shares: the OK and
+// Cancel row and the names of control arrays (where a dialog opens is
+// ui::CenterLaidOutForm).
 #pragma once
 
 #include <QString>
@@ -9,9 +10,6 @@ class QPushButton;
 class QWidget;
 
 namespace comm {
-
-// Places a window in the middle of the screen.
-void centreOnScreen(QWidget* w);
 
 // OK ("cmdOk") and Cancel ("cmdCan") side by side.
 QHBoxLayout* okCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "base/qt_dialog.h"
+#include "placement/placement.h"
 #include "plat/qt_ansi.h"
 
 namespace comm {
@@ -47,7 +48,7 @@ bool DialSettingView::load()
     optDial_[0]->setAutoExclusive(true);
     optDial_[1]->setAutoExclusive(true);
     optionFocused_ = false;
-    centreOnScreen(this);
+    ui::CenterLaidOutForm(*this);
     QTimer::singleShot(0, this, [this] { firstActivation(); });
     return ok;
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "base/qt_dialog.h"
+#include "placement/placement.h"
 #include "plat/qt_ansi.h"
 #include "vbtextbox/vbtextbox.h"
 
@@ -135,7 +136,7 @@ bool DialerView::load()
     const bool ok = model_.load();
     apply();
     cmdDial_->setEnabled(false);
-    centreOnScreen(this);
+    ui::CenterLaidOutForm(*this);
     txtDial_->setFocus();
     return ok;
 }

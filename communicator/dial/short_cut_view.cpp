@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "base/qt_dialog.h"
+#include "placement/placement.h"
 #include "plat/qt_ansi.h"
 #include "program/shared_procs.h"
 #include "vbtextbox/vbtextbox.h"
@@ -99,7 +99,7 @@ bool ShortCutView::load()
     if (!model_.cancelButton.empty())
         cmdCan_->setText(plat::fromAnsi(model_.cancelButton));
     setEntry(false);
-    centreOnScreen(this);
+    ui::CenterLaidOutForm(*this);
     QTimer::singleShot(0, this, [this] { firstPaint(); });
     return ok;
 }

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/qt_dialog.h"
+#include "placement/placement.h"
 #include "plat/process.h"
 #include "plat/qt_ansi.h"
 
@@ -52,7 +52,7 @@ void TelePhoneView::run(const std::string& numberBoxCp1252, const std::string& c
     cmdCan_->setText(plat::fromAnsi(model_.cancelCaption));
     number_ = numberBoxCp1252;
     cmdFile_ = cmdFilePath;
-    centreOnScreen(this);
+    ui::CenterLaidOutForm(*this);
     QTimer::singleShot(0, this, [this] { activate(); });
     exec();
     timeOut_.stop();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "base/qt_dialog.h"
+#include "placement/placement.h"
 #include "plat/qt_ansi.h"
 
 namespace comm {
@@ -50,7 +51,7 @@ bool InitialView::load()
 {
     const bool ok = model_.load();
     apply();
-    centreOnScreen(this);
+    ui::CenterLaidOutForm(*this);
     return ok;
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "base/qt_dialog.h"
+#include "placement/placement.h"
 #include "form/form.h"
 #include "plat/path.h"
 #include "plat/qt_ansi.h"
@@ -169,7 +170,7 @@ void CmdWizardView::openWizard()
         f->hide();
     model_.open();
     render();
-    centreOnScreen(this);
+    ui::CenterLaidOutForm(*this);
     setFixedSize(ui::twips::toPixels(10320), ui::twips::toPixels(6480));
     show();
     raise();

@@ -51,13 +51,7 @@ void AboutFormWindow::onLoad()
         w->findChild<ui::VbLabel*>(QString::fromLatin1(labels[i]))->setCaptionCp1252(GetMessageText(10, i + 1));
     // Centred on the window it was opened from, where the user looks.
     QWidget* parent = QApplication::activeWindow();
-    if (parent && parent != w) {
-        const auto pr = ui::twips::twipsRect(parent), r = ui::twips::twipsRect(w);
-        ui::twips::setTwipsRect(w, pr.left + (pr.width - r.width) / 2, pr.top + (pr.height - r.height) / 2, r.width,
-                                r.height);
-    } else {
-        ui::CenterForm(*w);
-    }
+    ui::CenterOnOwner(*w, parent != w ? parent : nullptr);
 }
 
 DilgFormWindow::DilgFormWindow() : FormHost(QStringLiteral("DilgForm")) {}

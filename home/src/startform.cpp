@@ -59,7 +59,7 @@ QWidget* StartFormWindow::createWidget()
                                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QWidget* c = s.client;
     s.window->setFont(designFont("Arial", 8.25));
-    s.window->setProperty("Tag", QStringLiteral("StartForm"));
+    ui::form::setTag(s.window, "StartForm");
     auto* title = place(new ui::VbLabel(c), "Label1", 120, 120, 6090, 1020);
     title->setCaption(QStringLiteral("Home Card"));
     title->setFont(designFont("Arial Black", 18, true));
@@ -240,8 +240,8 @@ void StartFormWindow::nextClick()
         std::string chosen;
         // The print-all run asks for the first service card through the Tag;
         // it asks once.
-        const bool service = next_->property("Tag").toString() == QLatin1String("Goto SRV");
-        next_->setProperty("Tag", QString());
+        const bool service = ui::form::tagOf(next_) == "Goto SRV";
+        ui::form::setTag(next_, "");
         const CardLists& lists = cardLists();
         if (service) {
             nextFromList_ = false;

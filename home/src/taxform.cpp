@@ -11,6 +11,7 @@
 
 #include "ctlarray/ctlarray.h"
 #include "flexgrid/flexgrid.h"
+#include "form/design.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/cardlist.h"
@@ -177,6 +178,58 @@ void setFontOf(QWidget* w, double size, bool bold, bool italic)
     w->setFont(f);
 }
 
+// The tax card as designed: the order is the controls' order on the window.
+using ui::form::DesignControl;
+using ui::form::DesignFont;
+using ui::form::DesignRect;
+using ui::form::Kind;
+constexpr DesignFont kArial9{"Arial", 9};
+constexpr DesignFont kButton{"Arial", 8.25};
+constexpr DesignFont kBold{"Arial", 9.75, true};
+constexpr int kFrame1 = 7;  // the row of Frame1
+constexpr bool kShown = true, kHidden = false;
+const DesignControl kTaxDesign[] = {
+    {Kind::Label, "Label1", "TAX", DesignRect{240, 0, 4575, 495}, "Tax Table", kShown, {"Arial Black", 15.75}},
+    {Kind::Line, "Line1", nullptr, DesignRect{240, 480, 6000, 480}, ""},
+    {Kind::Label, "TableLabel", "Table No.:", DesignRect{240, 1080, 1095, 195}, "", kShown, kArial9},
+    {Kind::DropDownList, "TableNo", nullptr, DesignRect{1320, 1080, 1215, 345}, "Table No.", kShown, kArial9},
+    {Kind::Label, "RateLabel", "Rate:", DesignRect{240, 1560, 435, 225}, "RateLabel", kShown, kArial9},
+    {Kind::TextBox, "TaxRate", nullptr, DesignRect{1320, 1560, 1215, 360}, "Rate"},
+    {Kind::DropDownList, "CalcType", nullptr, DesignRect{4200, 1200, 1575, 345}, "Calc Type", kShown, kArial9},
+    {Kind::Frame, "Frame1", nullptr, DesignRect{2880, 960, 3135, 3735}, "", kShown, kArial9},
+    {Kind::Label, "CalcTypeLabel", "Calc Type:", DesignRect{120, 120, 855, 225}, "CalcTypeLabel", kShown, kArial9,
+     kFrame1},
+    {Kind::Label, "CycleLabel", "Cycle:", DesignRect{120, 600, 495, 225}, "CycleLabel", kShown, kArial9, kFrame1},
+    {Kind::TextBox, "TaxCycle", nullptr, DesignRect{1320, 600, 975, 360}, "Cycle", kShown, kBold, kFrame1},
+    {Kind::Grid,
+     "TaxGrid1",
+     nullptr,
+     DesignRect{360, 1080, 2295, 2415},
+     "Initial Tax",
+     kShown,
+     {"Arial", 9, true},
+     kFrame1},
+    // The cell editor floats over the grid, so it comes after it.
+    {Kind::TextBox, "TaximNumber1", nullptr, DesignRect{2520, 600, 495, 360}, "", kHidden, kBold, kFrame1},
+    {Kind::Button, "Command1", "Apply", DesignRect{6120, 240, 1215, 375}, "", kShown, kButton},
+    {Kind::Button, "Command4", ">>", DesignRect{6120, 840, 1215, 375}, "", kShown, kButton},
+    {Kind::Button, "Command3", "<<", DesignRect{6120, 1440, 1215, 375}, "", kShown, kButton},
+    {Kind::Button, "Command2", "Home", DesignRect{6120, 2040, 1215, 375}, "", kHidden, kButton},
+    {Kind::Button, "Command5", "Fixed Tax", DesignRect{6120, 2640, 1215, 375}, "", kHidden, kButton},
+    {Kind::Button, "Command6", "Command6", DesignRect{6120, 3240, 1215, 495}, "", kShown, kButton},
+    {Kind::DropDownList, "DLCombo", nullptr, DesignRect{240, 600, 5775, 345}, "Combo1", kHidden, kArial9},
+    {Kind::TextBox, "BreakPoint", nullptr, DesignRect{720, 3240, 975, 285}, "Break Point", kHidden, kArial9},
+    {Kind::TextBox, "TaxRate2", nullptr, DesignRect{600, 3600, 975, 285}, "Rate2", kHidden, kArial9},
+    {Kind::Label, "CalcTypeLabel2", "Calc Type:", DesignRect{240, 1800, 855, 225}, "CalcTypeLabel2", kHidden, kArial9},
+    {Kind::Label, "CycleLabel2", "Cycle:", DesignRect{240, 2040, 495, 225}, "CycleLabel2", kHidden, kArial9},
+    {Kind::Label, "InitialTaxLabel", "Initial Tax:", DesignRect{240, 2280, 810, 225}, "InitialTaxLabel", kHidden,
+     kArial9},
+    {Kind::Label, "LowerTaxLabel", "Lower Tax:", DesignRect{240, 2520, 885, 225}, "LowerTaxLabel", kHidden, kArial9},
+    {Kind::Label, "Amount", "Amount:", DesignRect{240, 2760, 675, 225}, "Amount", kHidden, kArial9},
+    // The card's items, never shown: no Tag, not printed.
+    {Kind::DropDownList, "ItemCombo", nullptr, std::nullopt, nullptr, kHidden},
+};
+
 }  // namespace
 
 struct TaxFormWindow::Adapters : TaxCardControls, TaxCellEditor {
@@ -259,104 +312,36 @@ QWidget* TaxFormWindow::createWidget()
                                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QWidget* c = s.client;
     s.window->setFont(designFont("Arial", 9.75));
-    auto tagged = [this](QWidget* w, const char* tag) {
-        w->setProperty("Tag", QString::fromLatin1(tag));
-        controls_.push_back(w);
-        return w;
-    };
-    const QFont arial9 = designFont("Arial", 9);
-    const QFont button = designFont("Arial", 8.25);
-
-    auto* title = place(new ui::VbLabel(c), "Label1", 240, 0, 4575, 495);
-    title->setCaption(QStringLiteral("TAX"));
-    title->setFont(designFont("Arial Black", 15.75));
-    tagged(title, "Tax Table");
-    auto* line = new ui::VbLine(c);
-    line->setObjectName(QStringLiteral("Line1"));
-    line->setPoints(240, 480, 6000, 480);
-    tagged(line, "");
-    auto label = [&](QWidget* parent, const char* name, double l, double t, double w, double h, const char* text,
-                     const char* tag, bool shown) {
-        auto* lb = place(new ui::VbLabel(parent), name, l, t, w, h);
-        lb->setCaption(QString::fromLatin1(text));
-        lb->setFont(arial9);
-        lb->setVisible(shown);
-        tagged(lb, tag);
-        return lb;
-    };
-    label(c, "TableLabel", 240, 1080, 1095, 195, "Table No.:", "", true);
-    tableNo_ = place(new ui::VbCombo(c, 2), "TableNo", 1320, 1080, 1215, 345);
-    tableNo_->setFont(arial9);
-    tableNo_->tag = QStringLiteral("Table No.");
-    tagged(tableNo_, "Table No.");
-    label(c, "RateLabel", 240, 1560, 435, 225, "Rate:", "RateLabel", true);
-    rate_ = place(new ui::VbTextBox(c), "TaxRate", 1320, 1560, 1215, 360);
-    rate_->tag = QStringLiteral("Rate");
-    tagged(rate_, "Rate");
-    calcType_ = place(new ui::VbCombo(c, 2), "CalcType", 4200, 1200, 1575, 345);
-    calcType_->setFont(arial9);
-    calcType_->tag = QStringLiteral("Calc Type");
-    tagged(calcType_, "Calc Type");
-    auto* frame = place(new QFrame(c), "Frame1", 2880, 960, 3135, 3735);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFont(arial9);
-    tagged(frame, "");
-    label(frame, "CalcTypeLabel", 120, 120, 855, 225, "Calc Type:", "CalcTypeLabel", true);
-    label(frame, "CycleLabel", 120, 600, 495, 225, "Cycle:", "CycleLabel", true);
-    cycle_ = place(new ui::VbTextBox(frame), "TaxCycle", 1320, 600, 975, 360);
-    cycle_->setFont(designFont("Arial", 9.75, true));
-    cycle_->tag = QStringLiteral("Cycle");
-    tagged(cycle_, "Cycle");
-    grid_ = place(new ui::FlexGrid(frame), "TaxGrid1", 360, 1080, 2295, 2415);
-    grid_->setFont(designFont("Arial", 9, true));
-    grid_->setRows(74);
-    grid_->setCols(2);
-    grid_->setFixedRows(1);
-    grid_->setFixedCols(0);
-    for (int r = 0; r < 74; ++r)
-        grid_->setRowHeight(r, 255);  // one line of the grid's font
-    grid_->tag = QStringLiteral("Initial Tax");
-    tagged(grid_, "Initial Tax");
-    // The cell editor floats over the grid, so it comes after it.
-    editor_ = place(new ui::VbTextBox(frame), "TaximNumber1", 2520, 600, 495, 360);
-    editor_->setFont(designFont("Arial", 9.75, true));
-    editor_->setVisible(false);
-    tagged(editor_, "");
-    auto btn = [&](const char* name, double t, double h, const char* text, bool shown) {
-        auto* b = place(new QPushButton(QString::fromLatin1(text), c), name, 6120, t, 1215, h);
-        b->setFont(button);
-        b->setVisible(shown);
-        tagged(b, "");
-        return b;
-    };
-    apply_ = btn("Command1", 240, 375, "Apply", true);
-    next_ = btn("Command4", 840, 375, ">>", true);
-    prev_ = btn("Command3", 1440, 375, "<<", true);
-    home_ = btn("Command2", 2040, 375, "Home", false);
-    fixTax_ = btn("Command5", 2640, 375, "Fixed Tax", false);
-    nego_ = btn("Command6", 3240, 495, "Command6", true);
-    auto* dl = place(new ui::VbCombo(c, 2), "DLCombo", 240, 600, 5775, 345);
-    dl->setFont(arial9);
-    dl->setVisible(false);
-    tagged(dl, "Combo1");
-    breakPoint_ = place(new ui::VbTextBox(c), "BreakPoint", 720, 3240, 975, 285);
-    breakPoint_->setFont(arial9);
-    breakPoint_->tag = QStringLiteral("Break Point");
-    breakPoint_->setVisible(false);
-    tagged(breakPoint_, "Break Point");
-    rate2_ = place(new ui::VbTextBox(c), "TaxRate2", 600, 3600, 975, 285);
-    rate2_->setFont(arial9);
-    rate2_->tag = QStringLiteral("Rate2");
-    rate2_->setVisible(false);
-    tagged(rate2_, "Rate2");
-    label(c, "CalcTypeLabel2", 240, 1800, 855, 225, "Calc Type:", "CalcTypeLabel2", false);
-    label(c, "CycleLabel2", 240, 2040, 495, 225, "Cycle:", "CycleLabel2", false);
-    label(c, "InitialTaxLabel", 240, 2280, 810, 225, "Initial Tax:", "InitialTaxLabel", false);
-    label(c, "LowerTaxLabel", 240, 2520, 885, 225, "Lower Tax:", "LowerTaxLabel", false);
-    label(c, "Amount", 240, 2760, 675, 225, "Amount:", "Amount", false);
-    itemCombo_ = new ui::VbCombo(c, 2);
-    itemCombo_->setObjectName(QStringLiteral("ItemCombo"));
-    itemCombo_->setVisible(false);
+    const auto built = ui::form::build(c, kTaxDesign, [](const ui::form::DesignControl& row, QWidget* w) {
+        if (auto* g = qobject_cast<ui::FlexGrid*>(w); g && row.name == std::string_view("TaxGrid1")) {
+            g->setRows(74);
+            g->setCols(2);
+            g->setFixedRows(1);
+            g->setFixedCols(0);
+            for (int r = 0; r < 74; ++r)
+                g->setRowHeight(r, 255);  // one line of the grid's font
+        }
+    });
+    // The printout and the display items find the controls that carry a Tag, in design order.
+    for (std::size_t i = 0; i < built.size(); ++i)
+        if (kTaxDesign[i].tag)
+            controls_.push_back(built[i]);
+    auto get = [&]<class T>(T*& member, const char* name) { member = c->findChild<T*>(QString::fromLatin1(name)); };
+    get(tableNo_, "TableNo");
+    get(rate_, "TaxRate");
+    get(calcType_, "CalcType");
+    get(cycle_, "TaxCycle");
+    get(grid_, "TaxGrid1");
+    get(editor_, "TaximNumber1");
+    get(apply_, "Command1");
+    get(next_, "Command4");
+    get(prev_, "Command3");
+    get(home_, "Command2");
+    get(fixTax_, "Command5");
+    get(nego_, "Command6");
+    get(breakPoint_, "BreakPoint");
+    get(rate2_, "TaxRate2");
+    get(itemCombo_, "ItemCombo");
     // Tab order as designed.
     QWidget* order[] = {tableNo_, rate_, calcType_, cycle_, editor_, grid_, apply_, next_, prev_, home_, nego_};
     for (std::size_t i = 1; i < std::size(order); ++i)
@@ -490,7 +475,7 @@ void TaxFormWindow::linkDisplayItems()
     for (std::int32_t k = 0; k < c.DisplayItemCount && k < std::int32_t(c.DisplayItems.size()); ++k) {
         DisplayItem& item = c.DisplayItems[std::size_t(k)];
         for (std::size_t i = 0; i < controls_.size(); ++i) {
-            if (controls_[i]->property("Tag").toString() != qs(item.FieldName))
+            if (ui::form::tagOf(controls_[i]) != item.FieldName)
                 continue;
             if (item.FieldName == "Combo1") {
                 item.ControlIndex = std::int32_t(i);
@@ -513,7 +498,7 @@ void TaxFormWindow::BuildTaxLayout()
     for (std::int32_t k = 0; k < c.DisplayItemCount && k < std::int32_t(c.DisplayItems.size()); ++k) {
         const DisplayItem& item = c.DisplayItems[std::size_t(k)];
         for (QWidget* w : controls_) {
-            if (w->property("Tag").toString() != qs(item.FieldName))
+            if (ui::form::tagOf(w) != item.FieldName)
                 continue;
             const std::string& kind = item.Kind;
             if (kind == "Title") {
@@ -584,7 +569,7 @@ void TaxFormWindow::onLoad()
         {apply_, "Apply"}, {next_, "Next"}, {prev_, "Prev"}, {nego_, "Tax-Nego"}};
     for (auto [b, key] : captions)
         ui::setButtonText(b, ButtonCaptionText(key, cp(b->text())));
-    w->setProperty("Tag", qs(g.CurrentCardName));
+    ui::form::setTag(w, g.CurrentCardName);
     itemCombo_->clearList();
     ComboList items(itemCombo_);
     RebuildCardItems(items);

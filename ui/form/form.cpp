@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+#include "flexgrid/flexgrid.h"
+#include "vbcheckbox/vbcheckbox.h"
+#include "vbcombo/vbcombo.h"
+#include "vblabel/vblabel.h"
+#include "vbline/vbline.h"
+#include "vboptionbutton/vboptionbutton.h"
+#include "vbtextbox/vbtextbox.h"
+
 namespace ui::form {
 
 namespace {
@@ -112,8 +120,28 @@ void setEntryShown(QAction* a, bool on)
     a->setVisible(on);
 }
 
-void setTag(QWidget* w, std::string_view cp1252) { w->setProperty(kTag, fromCp1252(cp1252)); }
+void setTag(QObject* o, std::string_view cp1252)
+{
+    const QString tag = fromCp1252(cp1252);
+    o->setProperty(kTag, tag);
+    if (auto* t = qobject_cast<VbTextBox*>(o))
+        t->tag = tag;
+    else if (auto* c = qobject_cast<VbCombo*>(o))
+        c->tag = tag;
+    else if (auto* l = qobject_cast<VbLabel*>(o))
+        l->tag = tag;
+    else if (auto* line = qobject_cast<VbLine*>(o))
+        line->tag = tag;
+    else if (auto* g = qobject_cast<FlexGrid*>(o))
+        g->tag = tag;
+    else if (auto* b = qobject_cast<VbCheckBox*>(o))
+        b->tag = tag;
+    else if (auto* b2 = qobject_cast<VbOptionButton*>(o))
+        b2->tag = tag;
+}
 
-std::string tagOf(const QWidget* w) { return w ? toCp1252(w->property(kTag).toString()) : std::string(); }
+std::string tagOf(const QObject* o) { return o ? toCp1252(o->property(kTag).toString()) : std::string(); }
+
+bool hasTag(const QObject* o) { return o && o->property(kTag).isValid(); }
 
 }  // namespace ui::form

@@ -87,8 +87,14 @@ void setEntryShown(QAction* a, bool on);
 
 // ---- the Tag ----
 
-// The design's Tag of a control: free text, cp1252 like every other text.
-void setTag(QWidget* w, std::string_view cp1252);
-std::string tagOf(const QWidget* w);
+// The design's Tag of a control or window: free text, cp1252 like every
+// other text. The kit's own controls (text box, combo, label, line, grid,
+// check and option button) keep a copy in their `tag` member, which their
+// adapters read; setTag keeps both in step.
+void setTag(QObject* o, std::string_view cp1252);
+// "" when none was set (or no object).
+std::string tagOf(const QObject* o);
+// Whether a Tag was set at all, even an empty one.
+bool hasTag(const QObject* o);
 
 }  // namespace ui::form

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QWidget>
 
 #include "twips/twips.h"
@@ -45,6 +47,26 @@ template <class Rule> void place(QWidget& window, Rule rule)
 
 void CenterForm(QWidget& window) { place(window, placement::centerTopLeft); }
 void PositionHomeCard(QWidget& window) { place(window, placement::homeTopLeft); }
+
+void CenterLaidOutForm(QWidget& window)
+{
+    window.adjustSize();
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        window.move(r.x() + (r.width() - window.width()) / 2, r.y() + (r.height() - window.height()) / 2);
+    }
+}
+
+void CenterOnOwner(QWidget& window, const QWidget* owner)
+{
+    if (!owner || !owner->isVisible()) {
+        CenterForm(window);
+        return;
+    }
+    const twips::TwipsRect o = twips::twipsRect(owner), r = twips::twipsRect(&window);
+    const double left = o.left + (o.width - r.width) / 2, top = o.top + (o.height - r.height) / 2;
+    window.move(twips::toPixels(left), twips::toPixels(top));
+}
 
 int titleWidthPixels(const QWidget& window)
 {

@@ -54,7 +54,6 @@ public:
     void materialise(const cards::CardLayoutPlan& plan, const Wiring& wiring);
     // Generated controls only: the designed ones and the menus stay.
     void UnloadCardControls();
-    static void setTag(QWidget* w, const QString& tag);
 
     // The grids of the card (cards::EditorWindow's grid part).
     std::int32_t gridCols(std::int32_t element);

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "kavora/app.h"
+#include "form/form.h"
 #include "kavora/mssage.h"
 #include "plaintext/plaintext.h"
 
@@ -82,12 +83,9 @@ void SetDialogMessage(std::string_view text)
     label->repaint();
 }
 
-void CharacterPadWindow::setPadTag(const std::string& tag) { ensureLoaded()->setProperty("Tag", ui::fromCp1252(tag)); }
+void CharacterPadWindow::setPadTag(const std::string& tag) { ui::form::setTag(ensureLoaded(), tag); }
 
-std::string CharacterPadWindow::padTag() const
-{
-    return widget() ? ui::toCp1252(widget()->property("Tag").toString()) : std::string();
-}
+std::string CharacterPadWindow::padTag() const { return ui::form::tagOf(widget()); }
 
 void OpenCharacterPad(QWidget* target, std::string_view windowTag, std::string_view controlTag,
                       std::string_view padText)

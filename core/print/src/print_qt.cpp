@@ -20,6 +20,7 @@
 
 #include "ctlarray/ctlarray.h"
 #include "flexgrid/flexgrid.h"
+#include "form/form.h"
 #include "formhost/formhost.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
@@ -79,7 +80,7 @@ PrintControl WidgetPrintableWindow::describe(QWidget* w)
 {
     PrintControl c;
     c.name = w->objectName().toStdString();
-    c.tag = ui::toCp1252(w->property("Tag").toString());
+    c.tag = ui::form::tagOf(w);
     const auto r = ui::twips::twipsRect(w);
     c.left = r.left;
     c.top = r.top;
@@ -111,8 +112,8 @@ PrintControl WidgetPrintableWindow::describe(QWidget* w)
 std::string WidgetPrintableWindow::caption() const
 {
     // A card window's caption is its card's name, which its Tag holds.
-    const QString tag = window_->property("Tag").toString();
-    return ui::toCp1252(tag.isEmpty() ? window_->windowTitle() : tag);
+    const std::string tag = ui::form::tagOf(window_);
+    return tag.empty() ? ui::toCp1252(window_->windowTitle()) : tag;
 }
 
 double WidgetPrintableWindow::height() const { return ui::twips::twipsRect(window_).height; }
@@ -177,8 +178,7 @@ PrintGrid* WidgetPrintableWindow::grid(std::string_view name)
 PrintGrid* WidgetPrintableWindow::firstGrid()
 {
     for (const auto& w : controls_)
-        if (auto* g = qobject_cast<ui::FlexGrid*>(w.data());
-            g && w->property("Tag").toString().startsWith(QLatin1String("Grid"))) {
+        if (auto* g = qobject_cast<ui::FlexGrid*>(w.data()); g && ui::form::tagOf(w).starts_with("Grid")) {
             grids_.push_back(std::make_unique<FlexPrintGrid>(g));
             return grids_.back().get();
         }
@@ -194,7 +194,7 @@ std::optional<PrintControl> WidgetPrintableWindow::titleControl() const
             break;
         }
     for (const auto& w : controls_)
-        if (w && !field.empty() && ui::toCp1252(w->property("Tag").toString()) == field)
+        if (w && !field.empty() && ui::form::tagOf(w) == field)
             return describe(w);
     // The tax card names its title control.
     if (auto* t = window_->findChild<QWidget*>(QStringLiteral("Title")))
@@ -354,7 +354,7 @@ void handOver(ui::FormHost& w)
 {
     if (appState().PrintRunActive != 1)
         return;
-    const std::string card = w.widget() ? ui::toCp1252(w.widget()->property("Tag").toString()) : std::string();
+    const std::string card = ui::form::tagOf(w.widget());
     if (!buttonEnabled(w, "Command4") || !cardsOfTheRun().insert(card).second) {
         logLine("Print: the run ends after \"" + card + "\"" + (buttonEnabled(w, "Command4") ? " (met twice)" : ""));
         endOfRun(w);
@@ -446,7 +446,7 @@ std::vector<QWidget*> printOrder(ui::FormHost& window)
     }
     if (QWidget* win = window.widget())
         for (QWidget* w : win->findChildren<QWidget*>())
-            if (w->property("Tag").isValid())
+            if (ui::form::hasTag(w))
                 out.push_back(w);
     return out;
 }
@@ -485,7 +485,7 @@ void PrintAll()
     // the Tag that asks for it.
     if (ui::FormHost* home = forms().StartForm; home && home->widget())
         if (auto* go = home->widget()->findChild<QAbstractButton*>(QStringLiteral("Command4"))) {
-            go->setProperty("Tag", QStringLiteral("Goto SRV"));
+            ui::form::setTag(go, "Goto SRV");
             go->click();
             // The card did not open and the home card took over again: no
             // card will print, so the run would never end.

@@ -182,7 +182,7 @@ void CodeInFormWindow::BuildPictureButtons()
         ui::twips::setTwipsRect(b, nextX, nextY, kButtonWidth, kButtonHeight);
         b->setText(QString());
         const std::string tag = token + " " + (e.EcrCode >= 0 ? " " : "") + std::to_string(e.EcrCode);
-        b->setProperty("Tag", ui::fromCp1252(tag));
+        ui::form::setTag(b, tag);
         bool shown = true;
         if (token.rfind("[I]", 0) == 0) {
             const QPixmap pic = padPicture(token.substr(4));
@@ -234,7 +234,7 @@ void CodeInFormWindow::InitPadText()
 void CodeInFormWindow::pictureClicked(QWidget* button)
 {
     syncCaretFromText();
-    model_->PictureButton(ui::toCp1252(button->property("Tag").toString()));
+    model_->PictureButton(ui::form::tagOf(button));
     render();
     text1_->setFocus();
 }

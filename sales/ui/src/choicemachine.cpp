@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include "common.h"
+#include "placement/placement.h"
 #include "sales/sales_views.h"
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
@@ -60,7 +61,7 @@ void ChoiceMachineWindow::onLoad()
     captionFromMes(w->findChild<QPushButton*>(QStringLiteral("cmd890")), "ChoiceMachine", "890");
     captionFromMes(w->findChild<ui::VbLabel*>(QStringLiteral("Label1")), "ChoiceMachine", "msg");
     QWidget* owner = QApplication::activeWindow();
-    centerOnOwner(*w, owner != w ? owner : nullptr);
+    ui::CenterOnOwner(*w, owner != w ? owner : nullptr);
     w->findChild<QPushButton*>(QStringLiteral("cmd880"))->setFocus();
 }
 

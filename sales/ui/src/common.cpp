@@ -18,7 +18,6 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
-#include "placement/placement.h"
 #include "plaintext/plaintext.h"
 #include "sales/salesform.h"
 #include "twips/twips.h"
@@ -162,19 +161,6 @@ const QCursor& handCursor()
     return *cursor;
 }
 
-void centerOnOwner(QWidget& window, const QWidget* owner)
-{
-    if (!owner || !owner->isVisible()) {
-        ui::CenterForm(window);
-        return;
-    }
-    const auto o = ui::twips::twipsRect(owner);
-    const QRect frame = window.frameGeometry();
-    const double w = ui::twips::toTwips(frame.width()), h = ui::twips::toTwips(frame.height());
-    const double left = o.left + (o.width - w) / 2, top = o.top + (o.height - h) / 2;
-    window.move(ui::twips::toPixels(left), ui::twips::toPixels(top));
-}
-
 void warningBox()
 {
     ui::msgBox(trimBlanks(GetMesText("Warning Message", "mes1")), ui::vbCritical | ui::vbOKOnly,
@@ -223,7 +209,7 @@ std::string salesFormTag()
 {
     if (SalesForm* f = salesForm())
         return f->Tag;
-    return property("Tag");
+    return ui::form::tagOf(salesFormWidget());
 }
 std::string salesDate()
 {

@@ -46,8 +46,6 @@ void buttonCaption(QPushButton* b, std::string_view key);
 void openHelp();
 // The link cursor: ProgramDir & "hand.ico", else the pointing hand; loaded once.
 const QCursor& handCursor();
-// Centres the window on its owner's window when one is on screen, else on the screen.
-void centerOnOwner(QWidget& window, const QWidget* owner);
 
 // The [Warning Message] mes1 / [Warning Title] mes11 box, critical icon.
 void warningBox();

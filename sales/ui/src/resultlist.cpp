@@ -16,6 +16,7 @@
 #include "kavora/docbox.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
+#include "placement/placement.h"
 #include "sales/sales_views.h"
 #include "kavora/startup.h"
 #include "plaintext/plaintext.h"
@@ -303,7 +304,7 @@ void ResultULSalesWindow::onLoad()
     QWidget* owner = salesFormTag().empty() && salesSelEcrDate() && salesSelEcrDate()->isLoaded()
                          ? salesSelEcrDate()->widget()
                          : salesFormWidget();
-    centerOnOwner(*widget(), owner);
+    ui::CenterOnOwner(*widget(), owner);
     RestoreScreenPointer();
 }
 
@@ -328,12 +329,12 @@ bool ResultULSalesWindow::eventFilter(QObject* o, QEvent* e)
     if (d_ && e->type() == QEvent::MouseMove) {
         auto* me = static_cast<QMouseEvent*>(e);
         const int tpp = ui::twips::twipsPerPixel();
-        const QString xy = QString::number(me->position().toPoint().x() * tpp) + QLatin1Char('\t') +
-                           QString::number(me->position().toPoint().y() * tpp);
+        const std::string xy = std::to_string(me->position().toPoint().x() * tpp) + '\t' +
+                               std::to_string(me->position().toPoint().y() * tpp);
         ui::VbLabel* link = d_->lbl("lblBrowsingFile");
         if (o == link) {
             ui::setPlainToolTip(link, GetToolTipText("click"));
-            link->setProperty("Tag", xy);
+            ui::form::setTag(link, xy);
             link->setCursor(handCursor());
             if (link->foreColor() != kPureRed) {
                 d_->SavedLinkColor = link->foreColor();
@@ -342,7 +343,7 @@ bool ResultULSalesWindow::eventFilter(QObject* o, QEvent* e)
             // Handled here: the move must not reach the window under the link as well.
             e->accept();
             return true;
-        } else if (o == d_->w && link->foreColor() == kPureRed && link->property("Tag").toString() != xy) {
+        } else if (o == d_->w && link->foreColor() == kPureRed && ui::form::tagOf(link) != xy) {
             link->setForeColor(d_->SavedLinkColor);
         }
     }

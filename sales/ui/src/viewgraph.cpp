@@ -29,6 +29,7 @@
 
 #include "colordlg/colordlg.h"
 #include "common.h"
+#include "placement/placement.h"
 #include "printout.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/app.h"
@@ -520,7 +521,7 @@ void ViewGraphWindow::onLoad()
     d.lblEcrTime->setCaptionCp1252(SalesTimeCaption(salesTime()));
     if (forms().DilgForm)
         forms().DilgForm->unload();
-    centerOnOwner(*d.w, vs ? vs->widget() : nullptr);
+    ui::CenterOnOwner(*d.w, vs ? vs->widget() : nullptr);
 }
 
 void ViewGraphWindow::buildPage(int p)
@@ -557,7 +558,7 @@ void ViewGraphWindow::buildPage(int p)
         charts[p] = b;
         wireSeries(list, p);
     }
-    d.chSales[0].view->setProperty("Tag", QString::number(p));
+    ui::form::setTag(d.chSales[0].view, std::to_string(p));
     d.SavedNextEnabled = d.cmdShowGraph1->isEnabledTo(d_->w);
 }
 

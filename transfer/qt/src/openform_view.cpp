@@ -175,10 +175,10 @@ bool OpenFormWindow::eventFilter(QObject* o, QEvent* e)
             if (o == c)
                 highlight(c, pos);
         if (o == w_) {
-            const QString here = QString::number(pos.x()) + QLatin1Char('\t') + QString::number(pos.y());
+            const std::string here = std::to_string(pos.x()) + '\t' + std::to_string(pos.y());
             for (int i = 0; i < 4; ++i)
                 if (choices_[i]->palette().color(QPalette::WindowText) == kRed &&
-                    choices_[i]->property("Tag").toString() != here) {
+                    ui::form::tagOf(choices_[i]) != here) {
                     QPalette p = choices_[i]->palette();
                     p.setColor(QPalette::WindowText, saved_[i]);
                     choices_[i]->setPalette(p);
@@ -191,7 +191,7 @@ bool OpenFormWindow::eventFilter(QObject* o, QEvent* e)
 void OpenFormWindow::highlight(QLabel* label, QPoint pos)
 {
     ui::setPlainToolTip(label, GetToolTipText("click"));
-    label->setProperty("Tag", QString::number(pos.x()) + QLatin1Char('\t') + QString::number(pos.y()));
+    ui::form::setTag(label, std::to_string(pos.x()) + '\t' + std::to_string(pos.y()));
     if (label->palette().color(QPalette::WindowText) == kRed)
         return;
     for (int i = 0; i < 4; ++i) {
