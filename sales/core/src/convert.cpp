@@ -1,6 +1,9 @@
 #include "sales/convert.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "kavora/filelist.h"
@@ -43,6 +46,20 @@ std::string stripSlash(std::string_view folder)
     while (f.size() > 3 && (f.back() == '\\' || f.back() == '/'))
         f.pop_back();
     return f;
+}
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::size_t size = 0;
+    for (const auto& l : lines)
+        size += l.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const auto& l : lines) {
+        bytes += l;
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -122,7 +139,11 @@ bool SalesConversion::SaveUploadedSales()
     }
     strSalesDate = dateFolder;
     strSalesTime = timeFolder;
-    if (!ConvertUploadedSales(set->staged()) || !set->commit() || !plat::setCurrentDirectory(timePath)) {
+    staging_ = true;
+    kindCsvs_.clear();
+    const bool converted = ConvertUploadedSales(set->staged()) && keepKindCsvs();
+    staging_ = false;
+    if (!converted || !set->commit() || !plat::setCurrentDirectory(timePath)) {
         set->abandon();
         cleanUp();
         return false;
@@ -181,6 +202,48 @@ bool SalesConversion::ConvertUploadedSales(const std::string& folder)
     return ok;
 }
 
+// A kind's CSV is mostly a step on the way to its reports, removed again
+// before the staged set is committed: durable writes of it (two disk
+// flushes each) would be thrown away. Inside the staged set it is written
+// through a temporary renamed into place, as a durable write is, only
+// without the flushes; keepKindCsvs makes the ones that stay durable.
+bool SalesConversion::writeKindCsv(const std::string& path, std::string_view bytes)
+{
+    if (!staging_)
+        return plat::writeFileAtomic(path, bytes).has_value();
+    auto native = plat::toNative(path, plat::PathMode::ForCreate);
+    if (!native)
+        return false;
+    const std::string temp = *native + ".~part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        std::error_code ec;
+        if (!out || (std::filesystem::rename(temp, *native, ec), ec)) {
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    if (std::find(kindCsvs_.begin(), kindCsvs_.end(), path) == kindCsvs_.end())
+        kindCsvs_.push_back(path);
+    return true;
+}
+
+// The kinds' CSVs left in the staged set (a merge that could not be made,
+// a kind of two files with no reports of its own), durable like the rest.
+bool SalesConversion::keepKindCsvs()
+{
+    for (const std::string& path : kindCsvs_) {
+        if (!plat::exists(path))
+            continue;
+        auto bytes = plat::readFile(path);
+        if (!bytes || !plat::writeFileAtomic(path, *bytes))
+            return false;
+    }
+    return true;
+}
+
 bool SalesConversion::ConvertDatToCsv(std::string_view kind, std::string_view base, const std::string& folder,
                                       std::string_view cutList)
 {
@@ -200,7 +263,7 @@ bool SalesConversion::ConvertDatToCsv(std::string_view kind, std::string_view ba
             appendConvertedQuotedText(kept, out);
             out += "\r\n";
         });
-        if (!plat::writeFileAtomic(target, out)) {
+        if (!writeKindCsv(target, out)) {
             KillIfExists(target);
             return false;
         }
@@ -221,7 +284,7 @@ bool SalesConversion::ConvertDatToCsv(std::string_view kind, std::string_view ba
             continue;
         out.push_back(number + line.substr(p));
     }
-    if (!writeLines(target, out)) {
+    if (!writeKindCsv(target, joinLines(out))) {
         KillIfExists(target);
         return false;
     }
@@ -264,7 +327,7 @@ bool SalesConversion::MergeTransFiles(std::string_view base1, std::string_view b
             line.pop_back();
         out.push_back(std::move(line));
     }
-    return writeLines(csv, out).has_value();
+    return writeKindCsv(csv, joinLines(out));
 }
 
 bool SalesConversion::MergeClerkFiles(std::string_view base1, std::string_view base2, const std::string& folder,
@@ -299,7 +362,7 @@ bool SalesConversion::MergeClerkFiles(std::string_view base1, std::string_view b
             line.pop_back();
         out.push_back(std::move(line));
     }
-    return writeLines(csv, out).has_value();
+    return writeKindCsv(csv, joinLines(out));
 }
 
 void SalesConversion::untick(std::string_view box)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sales/choice.h"
 
@@ -56,7 +57,14 @@ public:
 private:
     static ReportRanges rangesOf(const RangeGroup& x1, const RangeGroup& x2);
     void untick(std::string_view box);
+    bool writeKindCsv(const std::string& path, std::string_view bytes);
+    bool keepKindCsvs();
     SalesChoice& choice_;
+    // Inside SaveUploadedSales: a kind's own CSV goes to the staged set
+    // without waiting for the disk (listed in kindCsvs_); one still there after
+    // the conversion is written durably before the set is committed.
+    bool staging_ = false;
+    std::vector<std::string> kindCsvs_;
 };
 
 // Creates a folder and the missing folders above it (Windows path).
