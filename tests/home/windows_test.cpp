@@ -79,7 +79,6 @@ struct Session {
         plat::ini::clearCache();
         withCards_ = withCards;
     }
-    ~Session() { ui::twips::resetOverrides(); }
     void start()
     {
         QVERIFY(!f.start());

@@ -10,6 +10,7 @@
 #include "kavora/kavoraini.h"
 #include "kavora/linking.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
 #include "plat/posfile.h"
@@ -175,11 +176,18 @@ struct CodeListCopy {
     std::vector<std::string> recordCodes;
 };
 
-CodeListCopy& codeListCopy(const PageSet& s)
+CodeListCopy (&codeListCopies())[2]
 {
     static CodeListCopy copies[2];
-    return copies[s.plu ? 1 : 0];
+    return copies;
 }
+
+CodeListCopy& codeListCopy(const PageSet& s) { return codeListCopies()[s.plu ? 1 : 0]; }
+
+[[maybe_unused]] const bool kCodeListReset = addProcessReset(ResetStage::Caches, [] {
+    for (CodeListCopy& copy : codeListCopies())
+        copy = CodeListCopy{};
+});
 
 bool takeCodeList(const PageSet& s, const plat::PosFile& f, std::uint64_t L, std::int32_t records)
 {

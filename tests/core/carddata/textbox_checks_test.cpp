@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kavora/carddata.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/textboxedit.h"
 #include "msgbox/msgbox.h"
@@ -71,7 +72,7 @@ private slots:
     void initTestCase()
     {
         env_ = std::make_unique<plat::testing::ScopedEnv>();
-        globals() = Globals{};
+        resetProcessState();
         setAllFolders(env_->winPath());
         globals().CurrencyDivisor = 100;
         write("Mes_Text.ini", "[Warning Message]\nmes31=RANGE\nmes38=NUM\n[Warning Title]\nmes21=CHECK\n");
@@ -85,7 +86,6 @@ private slots:
             plat::writeFileAtomic(winIni, "[intl]\r\niCurrDigits=2\r\nsCurrency=$\r\niCurrency=0\r\niNegCurr=1\r\n"));
         plat::ini::clearCache();
 
-        resetCardData();
         CardData& c = cardData();
         c.CurrentFileCode = std::string("F");
         QVERIFY(LoadCtrlData("F"));
