@@ -3,7 +3,8 @@
 set(_cc ${CMAKE_CURRENT_LIST_DIR}/carddata)
 set(_cc_libs kv_core_carddata kv_core_filelist kv_core_cardlist kv_core_codetable kv_core_kavoraini
     kv_core_messages kv_core_runtime kv_ui_msgbox kv_vb kv_plat_testing kv_platform kv_test_wincurrency)
-foreach(_t defs records paging stack inputchk linking)
+foreach(_t defs record_table data_files paged_files record_paging card_store stack_reports whole_tables function_texts
+          inputchk linking)
   kv_add_unit_test(core_carddata_${_t}_test SOURCES ${_cc}/${_t}_test.cpp LIBS ${_cc_libs}
                    INCLUDES ${_cc} ${CMAKE_CURRENT_LIST_DIR}/coredata ${PROJECT_SOURCE_DIR}/core/carddata/src)
 endforeach()

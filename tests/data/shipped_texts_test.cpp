@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
@@ -22,7 +23,7 @@ protected:
         std::ostringstream s;
         s << f.rdbuf();
         env.write("Mes_Text.ini", s.str());
-        kavora::globals() = kavora::Globals{};
+        kavora::resetProcessState();
         kavora::setAllFolders(env.winPath());
         plat::ini::clearCache();
     }

@@ -81,7 +81,6 @@ struct TaxWindow {
         grid = child<ui::FlexGrid>(t, "TaxGrid1");
         apply = child<QPushButton>(t, "Command1");
     }
-    ~TaxWindow() { ui::twips::resetOverrides(); }
 
     std::vector<std::string> taxLines() const { return linesOf(f.read("DATA/mtaxtbl.lnk")); }
 

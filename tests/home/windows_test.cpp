@@ -78,7 +78,6 @@ struct Session {
         kvtest::useDollarCurrency();
         withCards_ = withCards;
     }
-    ~Session() { ui::twips::resetOverrides(); }
     void start()
     {
         QVERIFY(!f.start());

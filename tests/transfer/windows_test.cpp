@@ -23,6 +23,7 @@
 #include "kavora/app.h"
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "layout_check.h"
@@ -49,18 +50,15 @@ struct Install {
             fs::create_directories(dir + "/" + d);
         for (const char* f : {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini"})
             fs::copy_file(data + f, dir + "/" + f);
-        globals() = Globals{};
+        resetProcessState();
         setAllFolders("C:\\KAV\\");
         globals().CommWorkDir = "C:\\KAV\\TEMP\\";
         globals().WorkDir = "C:\\KAV\\DATA\\";
         globals().FileInfoIniPath = "C:\\KAV\\kavora.ini";
         globals().MachineName = "RQ-K517V";
-        transferLists() = TransferLists{};
-        plat::ini::clearCache();
         SwapIniValue("C:\\KAV\\Meltsys.ini", "MELTRIN", "dirname", "C:\\KAV\\Communicator");
         boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
         tenv = std::make_unique<Env>(values, values.DataOrigin, values.PluRecChecked);
-        clearForms();
         createTransferWindows(*tenv);
         Forms& f = forms();
         tenv->OpenForm = openFormWindow();
@@ -73,7 +71,7 @@ struct Install {
     }
     ~Install()
     {
-        clearForms();
+        resetProcessState();
         boxes.reset();
         env.reset();
     }

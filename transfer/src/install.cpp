@@ -2,10 +2,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "docopen/docopen.h"
 #include "filedlg/filedlg.h"
 #include "kavora/app.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "placement/placement.h"
@@ -14,9 +17,23 @@
 
 namespace kavora {
 
+namespace {
+
+// The environment the transfer windows were made with, owned by their
+// installer: made by the first install, kept while the windows it serves
+// exist, and dropped after them when the process state is reset.
+std::unique_ptr<TransferEnv> g_installedEnv;
+
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, [] { g_installedEnv.reset(); });
+
+}  // namespace
+
 void installTransferWindows()
 {
-    static TransferEnv env(appState().transfer, globals().DataOrigin, globals().PluRecChecked);
+    if (!g_installedEnv)
+        g_installedEnv =
+            std::make_unique<TransferEnv>(appState().transfer, globals().DataOrigin, globals().PluRecChecked);
+    TransferEnv& env = *g_installedEnv;
     env.center = [](QWidget& w) { ui::CenterForm(w); };
     env.runAndWait = [](std::string_view line) { return ShellAndWait(line); };
     env.waitForProcess = [](plat::Process& p) { WaitForProcessEnd(p); };

@@ -4,6 +4,7 @@
 
 #include "cards/values.h"
 #include "kavora/carddata.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 
 namespace cards {
@@ -53,6 +54,11 @@ RecordClipboard& recordClipboard()
     static RecordClipboard clip;
     return clip;
 }
+
+namespace {
+[[maybe_unused]] const bool kReset =
+    kavora::addProcessReset(kavora::ResetStage::State, [] { recordClipboard() = RecordClipboard{}; });
+}  // namespace
 
 std::int32_t listRecordOfRow(const ClipboardGrid& grid)
 {

@@ -471,29 +471,40 @@ std::int32_t CardEditor::FindKeyControlIndex() const
 
 // ------------------------------------------------------------ change detection
 
-std::int32_t CardEditor::IsCardChanged(EditorControl& except)
+std::int32_t CardEditor::IsCardChanged(EditorControl& except) { return CardChanged(&except); }
+
+std::int32_t CardEditor::IsListCardChanged() { return CardChanged(nullptr); }
+
+// The card page asks with the control being left, which is not compared; the
+// list page asks with none, and there an unselected combo, a spin box showing
+// 0 and an empty table count as unchanged, and the grid reports its own edits.
+std::int32_t CardEditor::CardChanged(EditorControl* except)
 {
     auto& c = cardData();
+    const bool listPage = except == nullptr;
     if (c.CurrentFileCode == "PLU" && c.PluRecordCount == 0)
+        return 0;
+    if (listPage && c.LoadedRecordCount == 0)
         return 0;
     std::int32_t result = 0;
     bool priceChanged = false;
     const bool stack = contains(c.CurrentFileCode, "Stack_Report");
-    const std::string skip = except.tag();
+    const std::string skip = listPage ? std::string() : except->tag();
     // Every item is compared (no early exit): the side effects happen for all.
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
         if (!takesPart(i))
             continue;
         const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
         EditorControl* ctl = controlOf(i);
-        if (!ctl || ctl->tag() == skip)
+        if (!ctl || (!listPage && ctl->tag() == skip))
             continue;
         const Kind k = kindOf(d.Kind);
         const std::int32_t f = d.FieldIndex;
+        const bool selected = !listPage || ctl->listIndex() != -1;
         std::int32_t flag = 0;
-        if (k == Kind::DropDownCombo || k == Kind::SimpleCombo) {
+        if ((k == Kind::DropDownCombo || k == Kind::SimpleCombo) && selected) {
             flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
-        } else if (k == Kind::DropDownList) {
+        } else if (k == Kind::DropDownList && selected) {
             flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
             if (flag == 0 && priceChanged) {
                 ctl->setListIndex(CorrectAmountEntrySelection(ctl->element(), ctl->listIndex()));
@@ -514,61 +525,10 @@ std::int32_t CardEditor::IsCardChanged(EditorControl& except)
             if (flag == 1 && IsDepartmentPriceItem(ctl->element()))
                 priceChanged = true;
         } else if (k == Kind::SpinBox) {
-            flag = kavora::IsTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
-        }
-        if (flag == 1)
-            result = 1;
-    }
-    return result;
-}
-
-std::int32_t CardEditor::IsListCardChanged()
-{
-    auto& c = cardData();
-    if (c.CurrentFileCode == "PLU" && c.PluRecordCount == 0)
-        return 0;
-    if (c.LoadedRecordCount == 0)
-        return 0;
-    std::int32_t result = 0;
-    bool priceChanged = false;
-    const bool stack = contains(c.CurrentFileCode, "Stack_Report");
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
-        if (!takesPart(i))
-            continue;
-        const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
-        EditorControl* ctl = controlOf(i);
-        if (!ctl)
-            continue;
-        const Kind k = kindOf(d.Kind);
-        const std::int32_t f = d.FieldIndex;
-        std::int32_t flag = 0;
-        if ((k == Kind::DropDownCombo || k == Kind::SimpleCombo) && ctl->listIndex() != -1) {
-            flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
-        } else if (k == Kind::DropDownList && ctl->listIndex() != -1) {
-            flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
-            if (flag == 0 && priceChanged) {
-                ctl->setListIndex(CorrectAmountEntrySelection(ctl->element(), ctl->listIndex()));
-                flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
-            }
-        } else if (k == Kind::Text) {
-            std::int32_t found = 0;
-            if (kavora::isFunctionCard(globals().CurrentCardName)) {
-                std::int32_t fi = f, dir = -1;
-                found = kavora::FindFunctionItem(fi, dir);
-            }
-            flag = kavora::IsCodedTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
-            if (found == 1)
-                kavora::GotoLastRecord();
-        } else if (k == Kind::TextNum) {
-            const std::string s = kavora::FormatFieldForStore(ctl->text(), f);
-            flag = stack ? kavora::IsNumberFieldChanged(s, f) : kavora::IsTextFieldChanged(s, f);
-            if (flag == 1 && IsDepartmentPriceItem(ctl->element()))
-                priceChanged = true;
-        } else if (k == Kind::SpinBox) {
-            // a spin box showing 0 is not compared
-            if (vb::val(ctl->text()) != 0)
+            // on the list page a spin box showing 0 is not compared
+            if (!listPage || vb::val(ctl->text()) != 0)
                 flag = kavora::IsTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
-        } else if (k == Kind::Grid) {
+        } else if (k == Kind::Grid && listPage) {
             flag = GridChanged ? 1 : 0;
         }
         if (flag == 1)

@@ -7,6 +7,7 @@
 #include "internal.h"
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kv/vb.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
@@ -79,6 +80,10 @@ CardData& cardData()
 }
 
 void resetCardData() { cardData() = CardData{}; }
+
+namespace {
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, &resetCardData);
+}  // namespace
 
 void RecordTable::recreate(std::int32_t lastColumn, std::int32_t lastRow)
 {

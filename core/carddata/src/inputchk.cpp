@@ -9,6 +9,7 @@
 #include "internal.h"
 #include "kavora/codetable.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kv/vb.h"
 #include "msgbox/msgbox.h"
 
@@ -182,6 +183,10 @@ std::string& LastFocusName()
     static std::string text;
     return text;
 }
+
+namespace {
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, [] { LastFocusName().clear(); });
+}  // namespace
 
 std::int32_t ValidateEditText(EditBox& box, std::string_view typeCode, bool typing, std::int32_t& keyCode)
 {

@@ -12,6 +12,7 @@
 #include "kavora/cardlist.h"
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
+#include "kavora/reset.h"
 #include "plat/fs.h"
 #include "plat/posfile.h"
 
@@ -51,11 +52,19 @@ struct KeptLineCount {
     bool valid = false;
 };
 
+KeptLineCount& keptLineCount()
+{
+    static KeptLineCount kept;
+    return kept;
+}
+
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::Caches, [] { keptLineCount() = KeptLineCount{}; });
+
 }  // namespace
 
 std::int32_t detail::dataFileLineCount(const std::string& path)
 {
-    static KeptLineCount kept;
+    KeptLineCount& kept = keptLineCount();
     auto f = plat::PosFile::openRead(path);
     if (!f)
         return 0;

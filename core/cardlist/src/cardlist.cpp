@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 
 namespace kavora {
@@ -13,6 +14,10 @@ CardLists& cardLists()
     static CardLists lists;
     return lists;
 }
+
+namespace {
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, [] { cardLists() = CardLists{}; });
+}  // namespace
 
 namespace {
 

@@ -2,18 +2,29 @@
 
 #include <string>
 
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 
 namespace kavora {
 
+namespace {
+
+// Every code exchanged as itself until Code.ini is read.
+CodeTables startTables()
+{
+    CodeTables c;
+    for (int i = 0; i < 256; ++i)
+        c.XchgTableToEcr[i] = c.XchgTableToPc[i] = static_cast<std::uint8_t>(i);
+    return c;
+}
+
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, [] { codeTables() = startTables(); });
+
+}  // namespace
+
 CodeTables& codeTables()
 {
-    static CodeTables t = [] {
-        CodeTables c;
-        for (int i = 0; i < 256; ++i)
-            c.XchgTableToEcr[i] = c.XchgTableToPc[i] = static_cast<std::uint8_t>(i);
-        return c;
-    }();
+    static CodeTables t = startTables();
     return t;
 }
 

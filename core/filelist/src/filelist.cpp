@@ -5,6 +5,7 @@
 #include "kavora/cardlist.h"
 #include "kavora/kavoraini.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "plat/ini.h"
 
@@ -15,6 +16,10 @@ TransferLists& transferLists()
     static TransferLists lists;
     return lists;
 }
+
+namespace {
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, [] { transferLists() = TransferLists{}; });
+}  // namespace
 
 std::vector<std::string> TransferPageNames(const TransferFileItem& item)
 {

@@ -7,7 +7,9 @@
 #include "kavora/app.h"
 #include "form/form.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "plaintext/plaintext.h"
+#include "twips/twips.h"
 
 namespace kavora {
 
@@ -44,7 +46,15 @@ void clearForms()
 
 namespace {
 bool g_screenBusy = false;
-}
+
+// The windows, their context and the busy pointer; the twips overrides the
+// windows were laid out with.
+[[maybe_unused]] const bool kWindowsReset = addProcessReset(ResetStage::Windows, [] {
+    clearForms();
+    RestoreScreenPointer();
+    ui::twips::resetOverrides();
+});
+}  // namespace
 
 void SetScreenBusy()
 {

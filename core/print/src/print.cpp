@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "print/printer.h"
@@ -86,6 +87,10 @@ PrintState& printState()
     static PrintState s;
     return s;
 }
+
+namespace {
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, [] { printState() = PrintState{}; });
+}  // namespace
 
 void ClearPrintFlags()
 {

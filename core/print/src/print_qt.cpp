@@ -25,6 +25,7 @@
 #include "kavora/app.h"
 #include "kavora/carddata.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "msgbox/msgbox.h"
@@ -315,6 +316,8 @@ std::set<std::string>& cardsOfTheRun()
     static std::set<std::string> s;
     return s;
 }
+
+[[maybe_unused]] const bool kRunReset = addProcessReset(ResetStage::State, [] { cardsOfTheRun().clear(); });
 
 void setCardWindowsEnabled(bool on)
 {

@@ -1,6 +1,7 @@
 #include "kavora/startup.h"
 
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
 
@@ -11,6 +12,10 @@ AppState& appState()
     static AppState s;
     return s;
 }
+
+namespace {
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, [] { appState() = AppState{}; });
+}  // namespace
 
 void SuspendExitOnUnload() { appState().ExitOnUnload = false; }
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "plat/library.h"
@@ -30,6 +31,10 @@ std::string scrambleIni() { return globals().ProgramDir + "scramble.ini"; }
 }  // namespace
 
 void ResetCipherLibrary() { binding() = Binding{}; }
+
+namespace {
+[[maybe_unused]] const bool kReset = addProcessReset(ResetStage::Caches, &ResetCipherLibrary);
+}  // namespace
 
 std::int32_t CallFile2EncDec()
 {

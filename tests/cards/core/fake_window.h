@@ -18,6 +18,7 @@
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
 #include "kavora/mssage.h"
+#include "kavora/reset.h"
 #include "kavora/startup.h"
 #include "plat/fs.h"
 
@@ -145,14 +146,12 @@ protected:
         fs::create_directories(env.path() + "/DATA");
         kavora::globals().WorkDir = kavora::globals().ProgramDir + "DATA\\";
         kavora::deriveFolderPaths();
-        kavora::resetCardData();
-        kavora::appState() = kavora::AppState{};
         kavora::cardData().CharHeight = 345;
         kavora::cardData().CharWidth = 140;
         plat::ini::clearCache();
         kavora::services().recordRewriter = &rewriter;
     }
-    ~EditorFixture() override { kavora::resetServices(); }
+    ~EditorFixture() override { kavora::resetProcessState(); }
 
     // As the home card's Go leaves it, then the window's open and build.
     bool open(const std::string& card, std::int32_t record = 1)

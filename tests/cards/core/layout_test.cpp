@@ -31,7 +31,6 @@ class LayoutTest : public CoreFixture {
 protected:
     LayoutTest()
     {
-        kavora::resetCardData();
         kavora::cardData().CharHeight = 345;
         kavora::cardData().CharWidth = 140;
         in.designedControls = 10;

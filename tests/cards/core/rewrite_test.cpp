@@ -8,6 +8,7 @@
 
 #include "cards/rewrite.h"
 #include "kavora/carddata.h"
+#include "kavora/reset.h"
 #include "plat/posfile.h"
 #include "plat/folderset.h"
 
@@ -59,7 +60,7 @@ TEST(RecordBytes, InsertAndDeleteTable)
 
 class RewriteFiles : public CoreFixture {
 protected:
-    ~RewriteFiles() override { kavora::resetServices(); }
+    ~RewriteFiles() override { kavora::resetProcessState(); }
     std::vector<cards::RewriteTarget> two()
     {
         writeRaw("DATA/one.lnk", recs("ABCDE"));
@@ -167,7 +168,7 @@ protected:
         record = std::string(std::istreambuf_iterator<char>(in), {});
         L = record.size();
     }
-    ~PluCreation() override { kavora::resetServices(); }
+    ~PluCreation() override { kavora::resetProcessState(); }
     std::string plu(const char* code) const { return std::string(code) + record.substr(4); }
     void start(std::initializer_list<const char*> codes)
     {

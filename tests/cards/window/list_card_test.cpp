@@ -31,11 +31,7 @@ std::string code4(int n)
 // A list card case: the fixed metrics, no beeps counted yet, an empty record clipboard.
 class Window : public cardtest::FixedMetrics {
 public:
-    explicit Window(AppFixture& f) : f_(f)
-    {
-        ui::resetBeepCount();
-        cards::recordClipboard() = {};
-    }
+    explicit Window(AppFixture& f) : f_(f) { ui::resetBeepCount(); }
     // PLUs of the shipped record layout with the given codes.
     void plus(const std::vector<int>& codes)
     {

@@ -10,7 +10,6 @@ class CardFixture : public CoreFixture {
 protected:
     CardFixture()
     {
-        kavora::resetCardData();
         write("Mes_Text.ini", "[Warning Message]\nmes4=READ\nmes5=WRITE\nmes10=LINE\nmes11=NG\nmes12=DEF\nmes13=DISP\n"
                               "mes29=BIG\nmes31=RANGE\nmes38=NUM\nmes200=MANY\nmes201=LENGTH\n"
                               "[Warning Title]\nmes10=SAVE\nmes11=ERR\nmes21=CHECK\n");

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kavora/carddata.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/textboxedit.h"
 #include "msgbox/msgbox.h"
@@ -72,7 +73,7 @@ private slots:
     void initTestCase()
     {
         env_ = std::make_unique<plat::testing::ScopedEnv>();
-        globals() = Globals{};
+        resetProcessState();
         setAllFolders(env_->winPath());
         globals().CurrencyDivisor = 100;
         write("Mes_Text.ini", "[Warning Message]\nmes31=RANGE\nmes38=NUM\n[Warning Title]\nmes21=CHECK\n");
@@ -82,7 +83,6 @@ private slots:
               "key7=PM,g,7,0,PM,6,0,999\nPM=A\nPM-A=10,1,500\n");
         QVERIFY(kvtest::useDollarCurrency());
 
-        resetCardData();
         CardData& c = cardData();
         c.CurrentFileCode = std::string("F");
         QVERIFY(LoadCtrlData("F"));

@@ -1,5 +1,5 @@
 // A scratch installation folder with every kavora folder global pointing at
-// it, the core's tables reset, and scripted message boxes (an unexpected box
+// it, every process-wide object at its start state, and scripted message boxes (an unexpected box
 // fails the test).
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "kavora/cardlist.h"
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
 #include "plat/ini.h"
@@ -20,9 +21,7 @@ class CoreFixture : public ::testing::Test {
 protected:
     CoreFixture()
     {
-        kavora::globals() = kavora::Globals{};
-        kavora::cardLists() = kavora::CardLists{};
-        kavora::transferLists() = kavora::TransferLists{};
+        kavora::resetProcessState();
         kavora::setAllFolders(env.winPath());
         kavora::globals().MachineName = "RQ-K517V";
         plat::ini::clearCache();

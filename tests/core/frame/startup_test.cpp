@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "msgbox/msgbox.h"
@@ -20,14 +21,11 @@ protected:
     Startup()
     {
         std::filesystem::copy_file(KV_STUB_SCRAMBLE, env.path() + "/libscramble.so");
-        kavora::globals() = kavora::Globals{};
-        kavora::appState() = kavora::AppState{};
-        kavora::ResetCipherLibrary();
-        plat::ini::clearCache();
+        kavora::resetProcessState();
     }
     ~Startup() override
     {
-        kavora::ResetCipherLibrary();
+        kavora::resetProcessState();
         unsetenv("KV_STUB_SCRAMBLE_RETURN");
         unsetenv("KV_STUB_SCRAMBLE_WRITE_RESULT");
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kavora/print.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "print/recording.h"
@@ -95,9 +96,7 @@ protected:
     void SetUp() override
     {
         ui::print::setPrinterService(&service);
-        kavora::globals() = kavora::Globals{};  // print font Arial 9 bold, card font 8
-        kavora::appState() = kavora::AppState{};
-        kavora::printState() = kavora::PrintState{};
+        kavora::resetProcessState();  // print font Arial 9 bold, card font 8
         kavora::appState().FirstListComboIndex = 0;
     }
     void TearDown() override { ui::print::setPrinterService(nullptr); }

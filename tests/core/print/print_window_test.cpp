@@ -15,6 +15,7 @@
 #include "kavora/filelist.h"
 #include "kavora/cardlist.h"
 #include "kavora/print_qt.h"
+#include "kavora/reset.h"
 #include "pdfwords.h"
 #include "print/qtprinter.h"
 #include "print/recording.h"
@@ -44,9 +45,8 @@ struct Session {
     }
     ~Session()
     {
-        kavora::resetServices();
+        kavora::resetProcessState();
         ui::print::setPrinterService(nullptr);
-        ui::twips::resetOverrides();
     }
     // The information box the PDF printer shows for each document it ends,
     // answered here: true when the last box names that file.

@@ -112,11 +112,7 @@ struct Session {
         ui::resetBeepCount();
         QVERIFY(!f.start());
     }
-    ~Session()
-    {
-        ui::setBeepHook(nullptr);
-        ui::twips::resetOverrides();
-    }
+    ~Session() { ui::setBeepHook(nullptr); }
     // Opens the pad for `target`; `body` runs once it is up (first
     // activation done) and must close it.
     void open(QWidget* target, const std::string& padText, const std::function<void()>& body,

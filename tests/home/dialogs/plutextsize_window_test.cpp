@@ -42,7 +42,6 @@ struct Session {
         ui::twips::setTwipsPerPixelOverride(15);
         ui::twips::setScreenSizeOverride(1024, 768);
     }
-    ~Session() { ui::twips::resetOverrides(); }
     void start()
     {
         QVERIFY(!f.start());

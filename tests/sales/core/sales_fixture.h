@@ -11,6 +11,7 @@
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
 #include "kavora/kavoraini.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
 #include "plat/fs.h"
@@ -24,9 +25,7 @@ protected:
 
     void useModel(std::string_view model)
     {
-        kavora::globals() = kavora::Globals{};
-        kavora::transferLists() = kavora::TransferLists{};
-        kavora::codeTables() = kavora::CodeTables{};
+        kavora::resetProcessState();
         std::string root = env.winPath();
         if (root.back() != '\\')
             root += '\\';

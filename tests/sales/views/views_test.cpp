@@ -25,6 +25,7 @@
 #include <set>
 
 #include "app_fixture.h"
+#include "kavora/reset.h"
 #include "layout_check.h"
 #include "colordlg/colordlg.h"
 #include "flexgrid/flexgrid.h"
@@ -203,7 +204,7 @@ struct RecordingPrinters : ui::print::PrinterService {
     }
     ~RecordingPrinters() override
     {
-        kavora::resetServices();
+        kavora::resetProcessState();
         ui::print::setPrinterService(nullptr);
     }
     std::vector<std::string> installedPrinters() override { return {rec.name}; }

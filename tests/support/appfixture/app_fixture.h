@@ -1,7 +1,8 @@
 // An installation C:\KAVTEST\ (drive C: mapped to a scratch folder) holding
 // the whole shipped INI set and the stub cipher library, scripted message
 // boxes, kavora's windows as installWindows() fills them, and a recorded end
-// of the process. The services start and end at their defaults (resetServices).
+// of the process. Every process-wide object starts and ends at its start
+// state (resetProcessState).
 #pragma once
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
 #include "kavora/print.h"
+#include "kavora/reset.h"
 #include "kavora/runtime.h"
 #include "kavora/windows.h"
 #include "docopen/docopen.h"
@@ -66,18 +68,7 @@ public:
         unsetenv("KV_STUB_SCRAMBLE_WRITE_RESULT");
         unsetenv("KV_STUB_SCRAMBLE_WATCH");
 
-        kavora::clearForms();
-        kavora::globals() = kavora::Globals{};
-        kavora::appState() = kavora::AppState{};
-        kavora::resetCardData();
-        kavora::printState() = kavora::PrintState{};
-        kavora::resetServices();
-        ui::twips::resetOverrides();
-        kavora::cardLists() = kavora::CardLists{};
-        kavora::transferLists() = kavora::TransferLists{};
-        kavora::codeTables() = kavora::CodeTables{};
-        kavora::ResetCipherLibrary();
-        plat::ini::clearCache();
+        kavora::resetProcessState();
         kavora::installWindows();
         kavora::services().endProcess = [this](int code) { endCode = code; };
         boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
@@ -88,14 +79,11 @@ public:
 
     ~AppFixture()
     {
-        kavora::clearForms();
-        kavora::resetServices();
-        kavora::ResetCipherLibrary();
+        kavora::resetProcessState();
         dialogsScope.reset();
         dialogs.reset();
         docs.reset();
         boxes.reset();
-        ui::twips::resetOverrides();
         unsetenv("KV_STUB_SCRAMBLE_LOG");
         unsetenv("KV_STUB_SCRAMBLE_RETURN");
         unsetenv("KV_STUB_SCRAMBLE_WRITE_RESULT");

@@ -123,6 +123,9 @@ public:
     // --- change detection and applying ---
     std::int32_t IsCardChanged(EditorControl& except);
     std::int32_t IsListCardChanged();
+    // The one comparison behind both: the card page's (except: the control
+    // being left) and the list page's (except: none).
+    std::int32_t CardChanged(EditorControl* except);
     void FilterPscKey(EditorControl& control, std::int32_t& key);
     void ApplyControlChange(EditorControl& control);
     std::int32_t FindInsertPosition(EditorControl& control, double code);

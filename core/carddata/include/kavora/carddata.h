@@ -281,113 +281,14 @@ public:
 };
 void SetGridColumns(GridColumns& grid);
 
-// ------------------------------------------------------------ record table
-
-void ResetRecordCount();
-void IncRecordCount();
-void UpdateRecordCount(std::int32_t n);
-std::int32_t GetRecordCount();
-std::int32_t GotoLastRecord();
-bool IsTableFull();
-std::int32_t IsTextFieldChanged(std::string_view value, std::int32_t i);
-std::int32_t IsCodedTextFieldChanged(std::string_view value, std::int32_t i);
-std::int32_t IsNumberFieldChanged(std::string_view value, std::int32_t i);
-void StoreFieldValue(std::string_view value, std::int32_t i);
-std::string GetFieldByDefName(std::int32_t i, std::int32_t row);
-std::int32_t FindColumnFields(std::string_view group, std::int32_t& count);
-std::int32_t MatchKeyInColumn(std::string_view value, std::int32_t column, std::string_view typeCode);
-std::int32_t LocateRecordByKey(std::string_view value);
-std::int32_t FindTableRecordByKey(std::string_view value);
-std::int32_t GotoRecordByKey(std::string_view value);
-void ClearWorkArrays();
-bool isFunctionCard(std::string_view cardName);
-
-// ------------------------------------------------------------ PC data files
-
-// WorkDir path of a file named from definition values; "" when the name is not
-// a plain file name (logged), which every caller treats as a missing file.
-std::string workPath(std::string_view fileName);
-// A data-file name a definition may give: no folder, drive or "..", not "."
-// (names starting with \ ^ # [ are items, not files, and are not asked).
-bool isPlainDataFileName(std::string_view name);
-std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount);
-bool OpenBinaryDataFile(std::string_view name, std::string& path);
-bool DataFilesExist();
-std::int32_t DetectNumberedFiles(std::string_view name);
-std::int32_t MarkGroupFileMissing(std::string_view name);
-std::int32_t GetGroupFileCount(std::string_view name);
-std::int32_t CountStoredFields(std::string_view name);
-std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn);
-// Reads the first line of bytes into row `row` from column RecordColumnCount + 1.
-void ReadFirstLine(std::string_view bytes, double fileLength, std::int32_t row, std::int32_t& fieldCount,
-                   double& recordLength);
-// Splits one record (CR LF included) into k fields from column RecordColumnCount + 1.
-void SplitRecord(std::string_view record, std::int32_t k, std::int32_t row);
-
-// ------------------------------------------------------------ paged files
-
-bool LoadRecords(std::int32_t mode, std::int32_t first, std::int32_t second);
-std::int32_t LoadGroupFirstPage(std::string_view name, std::int32_t first, std::int32_t most, double& recordLength);
-std::int32_t LoadGroupPage(std::string_view name, std::int32_t& columns, std::int32_t first, std::int32_t most,
-                           double recordLength);
-std::int32_t ScrollGroupWindow(std::string_view name, std::int32_t& columns, std::int32_t direction,
-                               double recordLength);
-std::string pluCode(std::int32_t record);  // the 4 characters of PluCodeList for a record
-// Records a paged card can show: the PLU set's code list, or one block of record codes.
-std::int32_t PagedCapacity(bool pluSet);
-// The record length of a paged file's bytes as the load reads them: whole
-// records of the first line's length, CR LF included, each ending in CR LF
-// (the last may lack it); 0 for no bytes, nullopt when they are not such records.
-std::optional<std::uint64_t> PagedRecordLength(std::string_view bytes);
-// The same of an open file, read in chunks: a large file is never held whole.
-std::optional<std::uint64_t> PagedRecordLength(const plat::PosFile& file);
-
-// ------------------------------------------------------------ load and store
-
-bool LoadCardData();
-void StoreCardData();
-void MarkFileForTransfer(std::string_view name);
-
-// ------------------------------------------------------------ stack reports
-
-bool LoadStackReport();
-std::int32_t ReadStackBlock(std::string_view name);
-std::int32_t LocateStackBlock(std::int32_t block, std::string_view bytes, double& end, std::int32_t& start);
-void SaveStackReport();
-void WriteStackBlock(std::string_view name);
-bool StackBlockHasRoom();
-
-// ------------------------------------------------ whole tables and function texts
-
-void PrepareCardTable();
-std::int32_t FillRowNumberColumn(std::string_view name);
-std::int32_t LoadTextGroup(std::string_view name);
-void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn);
-std::int32_t CountColumnRecords(std::int32_t column);
-std::int32_t ReadFunctionTextFiles(std::string_view name);
-void WriteFunctionTextPairs();
-std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction);
-// Function texts read with their key file ("<name>.bck"): every card holds
-// each text in its record's own row, none in a separate text row.
-bool FunctionTextsInOwnRows();
-// The function-key code of a record of a function card (its first column), -1 when none.
-std::int32_t FunctionKeyCodeOf(std::int32_t row);
-// The first record of a function card whose key has the card name (card "Function" & suffix), 0 when none.
-std::int32_t FunctionKeyRecordOf(std::string_view card);
-
-// ------------------------------------------------------------ record paging
-
-void RecordToPageRow(std::int32_t record, std::int32_t& slot, std::int32_t& block);
-void GotoPluPage();
-void GotoRecordPage();
-bool ReadPluRecord(std::int32_t record);
-bool ReadRecord(std::int32_t record);
-bool ReadCurrentPluRecord(std::int32_t record);
-bool ReadCurrentRecord(std::int32_t record);
-std::int32_t FindPluRecord(std::string& code, std::int32_t mode, std::int32_t& record);
-std::int32_t FindRecord(std::string& code, std::int32_t mode, std::int32_t& record);
-void WritePluRecords(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength);
-void WriteRecords(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength);
-bool LoadRecordPage(std::int32_t mode, std::int32_t first, std::int32_t second);
-
 }  // namespace kavora
+
+// The record store, one header per concern.
+#include "kavora/records/card_store.h"
+#include "kavora/records/data_files.h"
+#include "kavora/records/function_texts.h"
+#include "kavora/records/paged_files.h"
+#include "kavora/records/record_paging.h"
+#include "kavora/records/record_table.h"
+#include "kavora/records/stack_reports.h"
+#include "kavora/records/whole_tables.h"

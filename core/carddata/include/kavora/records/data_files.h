@@ -1,0 +1,31 @@
+// The PC data files of the open card: names, probing, numbered copies, records.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavora {
+
+// WorkDir path of a file named from definition values; "" when the name is not
+// a plain file name (logged), which every caller treats as a missing file.
+std::string workPath(std::string_view fileName);
+// A data-file name a definition may give: no folder, drive or "..", not "."
+// (names starting with \ ^ # [ are items, not files, and are not asked).
+bool isPlainDataFileName(std::string_view name);
+std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount);
+bool OpenBinaryDataFile(std::string_view name, std::string& path);
+bool DataFilesExist();
+std::int32_t DetectNumberedFiles(std::string_view name);
+std::int32_t MarkGroupFileMissing(std::string_view name);
+std::int32_t GetGroupFileCount(std::string_view name);
+std::int32_t CountStoredFields(std::string_view name);
+std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn);
+// Reads the first line of bytes into row `row` from column RecordColumnCount + 1.
+void ReadFirstLine(std::string_view bytes, double fileLength, std::int32_t row, std::int32_t& fieldCount,
+                   double& recordLength);
+// Splits one record (CR LF included) into k fields from column RecordColumnCount + 1.
+void SplitRecord(std::string_view record, std::int32_t k, std::int32_t row);
+
+}  // namespace kavora

@@ -1,0 +1,18 @@
+// Function texts: the text files of the function cards and their pairs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavora {
+
+std::int32_t ReadFunctionTextFiles(std::string_view name);
+void WriteFunctionTextPairs();
+std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction);
+// Function texts read with their key file ("<name>.bck"): every card holds
+// each text in its record's own row, none in a separate text row.
+bool FunctionTextsInOwnRows();
+
+}  // namespace kavora

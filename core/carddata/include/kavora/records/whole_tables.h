@@ -1,0 +1,17 @@
+// Whole tables: data files read whole into the record table and written back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavora {
+
+void PrepareCardTable();
+std::int32_t FillRowNumberColumn(std::string_view name);
+std::int32_t LoadTextGroup(std::string_view name);
+void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn);
+std::int32_t CountColumnRecords(std::int32_t column);
+
+}  // namespace kavora

@@ -1,0 +1,89 @@
+// The PC data files: first line, default row, probing, unreadable files.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "kv/text.h"
+#include "kv/vb.h"
+#include "plat/path.h"
+#include "records_fixture.h"
+
+using namespace kavora;
+
+namespace {
+
+TEST_F(Records, FirstLineShapeAndDefaults)
+{
+    write("Ctrldata1.ini", "[D]\nnum=3\nkey1=A,g,1,0,PS,7,0,9\nkey2=B,g,2,0,X,3,0,0\nkey3=C,g,3,0,P,4,0,9\n"
+                           "[E]\nnum=2\nkey1=A,e,1,0,P,2,0,9\nkey2=T,e,2,0,X,12,0,0\n");
+    openDefs("D", "D");
+    cardData().RecordData.recreate(5, 2);
+    std::int32_t n = 0;
+    double L = 0;
+    ReadFirstLine("01,+0000,\"4142\"\r\n", 17, 1, n, L);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(L, 17);
+    EXPECT_EQ(cell(3, 1), "\"4142\"");
+    EXPECT_EQ(BuildDefaultRow("g", 0), 3);
+    EXPECT_EQ(cell(1, 0), "+000000");
+    EXPECT_EQ(cell(2, 0), "\"000000\"");
+    EXPECT_EQ(cell(3, 0), "0000");
+
+    writeRaw("est.lnk", std::string(17, 'a') + "\r\n" + std::string(171, 'b'));
+    std::string name = "est";
+    EXPECT_EQ(ProbeDataFile(name, n), 10);
+
+    writeRaw("e.lnk", "");
+    openDefs("E", "E");
+    ASSERT_TRUE(LoadCardData());
+    EXPECT_EQ(cardData().RecordsLoaded, 1);
+    EXPECT_EQ(cardData().ColumnAttributes[2], 26);  // 2 x 12 + 2, not 12
+    EXPECT_EQ(cardData().ColumnAttributes[1], 2);
+}
+
+// What stands under a data file's name and cannot be read: the box names the
+// file and says why, the card is not loaded and nothing there is changed.
+TEST_F(Records, UnreadableOrOversizedDataFileIsRefusedByName)
+{
+    write("Ctrldata1.ini", kTimePreset);
+    const std::string native = env.path() + "/mtimtbl.lnk";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* text;  // "" = the many-records box
+    };
+    const Case cases[] = {
+        {"folder", [&] { std::filesystem::create_directories(native); }, "not a regular file"},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(native.c_str(), 0600), 0); }, "not a regular file"},
+        {"link loop", [&] { std::filesystem::create_symlink("mtimtbl.lnk", native); }, "a link that leads to itself"},
+        // far beyond 300 records, refused by its size without being read
+        {"200 MB",
+         [&] {
+             writeRaw("mtimtbl.lnk", "0800,1200\r\n");
+             std::filesystem::resize_file(native, 200ull << 20);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(native);
+        c.make();
+        plat::clearPathCache();
+        openDefs("Time_Preset", "Time_Preset");
+        boxes.clear();
+        boxes.answer(ui::vbOK);
+        EXPECT_FALSE(LoadCardData());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        if (*c.text) {
+            EXPECT_EQ(boxes.boxes()[0].text, "READ\r\n" + kavora::workPath("mtimtbl.lnk") + ": " + c.text);
+        } else {
+            EXPECT_EQ(boxes.boxes()[0].text, "MANY");
+            EXPECT_EQ(std::filesystem::file_size(native), 200ull << 20);
+        }
+        EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
+    }
+    std::filesystem::remove_all(native);
+}
+
+}  // namespace

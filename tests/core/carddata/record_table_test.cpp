@@ -1,0 +1,81 @@
+// The record table: cells, counts, key searches, changed fields.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "kv/text.h"
+#include "kv/vb.h"
+#include "plat/path.h"
+#include "records_fixture.h"
+
+using namespace kavora;
+
+namespace {
+
+TEST_F(Records, CellsAreBoundsCheckedAndPadded)
+{
+    RecordTable t;
+    t.recreate(2, 3);
+    EXPECT_TRUE(t.set(2, 3, std::string(90, 'x')));
+    EXPECT_EQ(t.cell(2, 3), std::string(84, 'x'));
+    EXPECT_EQ(t.cell(0, 0).size(), 84u);
+    EXPECT_FALSE(t.set(3, 0, "a"));
+    EXPECT_FALSE(t.set(0, 4, "a"));
+    EXPECT_FALSE(t.set(-1, 0, "a"));
+    EXPECT_EQ(t.cell(3, 0), "");
+}
+
+TEST_F(Records, CountsByKind)
+{
+    auto& c = cardData();
+    UpdateRecordCount(0);
+    EXPECT_EQ(c.LoadedRecordCount, 0);
+    UpdateRecordCount(5);
+    UpdateRecordCount(3);
+    EXPECT_EQ(c.LoadedRecordCount, 5);
+    c.PluRecordCount = 40000;  // beyond 16 bits
+    c.RecordFileCount = 7;
+    c.DataKind = 10;
+    EXPECT_EQ(GetRecordCount(), 5);
+    c.DataKind = 14;
+    EXPECT_EQ(GetRecordCount(), 40000);
+    c.DataKind = 2;
+    EXPECT_EQ(GetRecordCount(), 7);
+    c.MaxRecordCount = 7;
+    EXPECT_TRUE(IsTableFull());
+}
+
+TEST_F(Records, KeySearches)
+{
+    write("Ctrldata1.ini", "[K]\nnum=2\nkey1=Code,k,1,0,H,2,0,255\nkey2=N,k,2,0,P,3,0,999\n");
+    write("DispPgm1.ini", "[K]\nnum=2\nkey1=T,0,0,Title,1,1,0,0,0\nkey2=Code,1,0,Text,1,2,0,0,0\n");
+    writeRaw("k.lnk", "0A,007\r\nFF,012\r\n");
+    openDefs("K", "K");
+    ASSERT_TRUE(LoadCardData());
+    ASSERT_TRUE(LoadDispDefs("K"));
+    EXPECT_EQ(MatchKeyInColumn("255", 1, "H"), 2);
+    EXPECT_EQ(MatchKeyInColumn("7", 2, "P"), 1);
+    EXPECT_EQ(MatchKeyInColumn("7", 2, "X"), 0);
+    EXPECT_EQ(FindTableRecordByKey("FF"), 2);
+    EXPECT_EQ(GotoRecordByKey("10"), 0);  // compares texts and decimal values only
+    EXPECT_EQ(LocateRecordByKey("10"), 1);
+    cardData().RecordData.set(2, 3, "NULL");
+    EXPECT_EQ(GetFieldByDefName(1, 3), "-1");
+}
+
+TEST_F(Records, CodedTextsCompareBeforeTheirFirstNul)
+{
+    write("Ctrldata1.ini", "[X]\nnum=1\nkey1=T,x,1,0,X,3,0,0\n");
+    openDefs("X", "X");
+    cardData().RecordData.recreate(1, 2);
+    cardData().FieldMap[0].LastColumn = 1;
+    cardData().CurrentRecordIndex = 1;
+    cardData().RecordData.set(1, 1, "\"414200\"");
+    EXPECT_EQ(IsCodedTextFieldChanged("\"4142\"", 0), 0);
+    EXPECT_EQ(IsCodedTextFieldChanged("\"4143\"", 0), 1);
+    EXPECT_EQ(IsTextFieldChanged("\"414200\"", 0), 0);
+    EXPECT_EQ(IsNumberFieldChanged("0", 0), 0);
+}
+
+}  // namespace
