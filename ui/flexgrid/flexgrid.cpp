@@ -302,7 +302,16 @@ int FlexGrid::setTextMatrix(int r, int c, const QString& t)
         return kInvalidRow;
     if (c < 0 || c >= cols())
         return kInvalidCol;
-    cell(r, c)->setText(t);
+    if (QTableWidgetItem* it = item(r, c)) {
+        it->setText(t);
+        return kOk;
+    }
+    // A new cell is made whole before the model takes it: one change for the
+    // views instead of one per property (filling a large grid is mostly this).
+    auto* it = new QTableWidgetItem(t);
+    it->setFlags(Qt::ItemIsEnabled);
+    it->setTextAlignment(cellAlignmentOf(r, c));
+    setItem(r, c, it);
     return kOk;
 }
 
@@ -726,7 +735,7 @@ int FlexGrid::addItem(const QString& tabText, int pos)
     insertRow(pos);
     const QStringList parts = tabText.split(QLatin1Char('\t'));
     for (int c = 0; c < cols(); ++c)
-        cell(pos, c)->setText(c < parts.size() ? parts[c] : QString());
+        setTextMatrix(pos, c, c < parts.size() ? parts[c] : QString());
     if (pos <= row_ && row_ >= fixedRows_) {
         // The current cell stays on its record.
         ++row_;
