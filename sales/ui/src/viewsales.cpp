@@ -1,6 +1,7 @@
 // The grid view of one report: columns and rows of its CSV file, rows fitted
 // to their texts, sorting by a header click, print, and the way to the charts.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -27,6 +28,7 @@
 #include "plat/wildcard.h"
 #include "sales/report.h"
 #include "twips/twips.h"
+#include "wordwidths.h"
 
 namespace kavora {
 
@@ -45,34 +47,8 @@ struct ViewSalesWindow::Impl {
 
 namespace {
 
-// Word widths in one font, each word measured once: a report repeats its
-// words from row to row. The keys are views into the measured texts, which
-// are kept (shared, not copied) while the widths are.
-class WordWidths {
-public:
-    explicit WordWidths(const QFont& font) : font_(font), space_(ui::twips::textWidthPixels(font, QStringLiteral(" ")))
-    {
-    }
-    int space() const { return space_; }
-    // The width of word, a part of text.
-    int operator()(QStringView word, const QString& text)
-    {
-        auto it = widths_.constFind(word);
-        if (it != widths_.cend())
-            return *it;
-        if (texts_.empty() || !texts_.back().isSharedWith(text))
-            texts_.push_back(text);
-        const int w = ui::twips::textWidthPixels(font_, word.toString());
-        widths_.insert(word, w);
-        return w;
-    }
-
-private:
-    QFont font_;
-    int space_;
-    std::vector<QString> texts_;
-    QHash<QStringView, int> widths_;
-};
+// How often a long fill lets the window's events run, in milliseconds.
+constexpr qint64 kEventPassMs = 50;
 
 // Lines of a text word-wrapped at `width` pixels; an empty text is one line.
 int wrappedLines(WordWidths& widths, const QString& text, int width)
@@ -100,7 +76,7 @@ int wrappedLines(WordWidths& widths, const QString& text, int width)
 
 // A column grows to its widest word: the fitting below wraps texts at
 // blanks, and a word (an hour, an amount) wider than its column would be cut.
-void widenForWords(ui::FlexGrid* g)
+void widenForWords(ui::FlexGrid* g, WordWidths& widths)
 {
     const QFont font = g->font();
     const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
@@ -118,7 +94,7 @@ void widenForWords(ui::FlexGrid* g)
                     ++end;
                 const qsizetype n = end - start;
                 if (n > 0 && n * widest > room)
-                    need = std::max(need, ui::twips::textWidthPixels(font, t.mid(start, n)));
+                    need = std::max(need, widths(QStringView(t).mid(start, n), t));
                 start = end + 1;
             }
         }
@@ -325,19 +301,24 @@ void ViewSalesWindow::onLoad()
         texts.qtyDivisor = appState().QtyDivisor;
         texts.overDate = GetMesText("ViewSales", "OverDate");
         texts.functionName = sales::salesFunctionName;
-        texts.beforePluRecord = [] { QApplication::processEvents(); };
+        // The window's events run while a long PLU report fills, as they
+        // would before each record, but a few times a second rather than
+        // thousands: one pass costs as much as filling many rows.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        texts.beforePluRecord = [&sinceEvents] {
+            if (sinceEvents.elapsed() >= kEventPassMs) {
+                QApplication::processEvents();
+                sinceEvents.restart();
+            }
+        };
         sales::InputReader in(std::move(*bytes));
         int record = 0;
         const int above = g->rows();  // the header row
-        std::string line;             // the row's cells joined by tabs, converted at once
+        const int cols = g->cols();
+        std::string line;  // a row with a tab inside a cell: AddItem's cells
         const bool ok =
             sales::readReportRows(in, model, kind, texts, [&](const std::vector<std::string>& row, bool rightFirst) {
-                line.clear();
-                for (std::size_t i = 0; i < row.size(); ++i) {
-                    if (i > 0)
-                        line += '\t';
-                    line += row[i];
-                }
                 ++record;
                 // The record's row, its cells as AddItem fills them. Rows are
                 // made ahead in blocks rather than inserted one by one (the grid
@@ -345,11 +326,24 @@ void ViewSalesWindow::onLoad()
                 const int r = above + record - 1;
                 if (g->rows() <= r)
                     g->setRows(std::max(r + 1, 2 * g->rows()));
-                const QStringList cells = ui::fromCp1252(line).split(QLatin1Char('\t'));
-                {
-                    // Only the hidden grid's repaints listen to a cell's change.
-                    const QSignalBlocker quiet(g->model());
-                    for (int c = 0; c < g->cols(); ++c)
+                bool tab = false;
+                for (const std::string& cell : row)
+                    tab = tab || cell.find('\t') != std::string::npos;
+                // Only the hidden grid's repaints listen to a cell's change.
+                const QSignalBlocker quiet(g->model());
+                if (!tab) {
+                    for (int c = 0; c < cols; ++c)
+                        g->setTextMatrix(r, c, std::size_t(c) < row.size() ? ui::fromCp1252(row[c]) : QString());
+                } else {
+                    // AddItem splits its text at every tab, one inside a cell too.
+                    line.clear();
+                    for (std::size_t i = 0; i < row.size(); ++i) {
+                        if (i > 0)
+                            line += '\t';
+                        line += row[i];
+                    }
+                    const QStringList cells = ui::fromCp1252(line).split(QLatin1Char('\t'));
+                    for (int c = 0; c < cols; ++c)
                         g->setTextMatrix(r, c, c < cells.size() ? cells[c] : QString());
                 }
                 if (rightFirst) {
@@ -368,7 +362,10 @@ void ViewSalesWindow::onLoad()
     }
 
     QApplication::processEvents();
-    widenForWords(d.flexSales);
+    {
+        WordWidths widths(d.flexSales->font());
+        widenForWords(d.flexSales, widths);
+    }
     AutoFitSalesGrid();
     d.lblEcrDate->setCaptionCp1252(SalesDateCaption(salesDate()));
     d.lblEcrTime->setCaptionCp1252(SalesTimeCaption(salesTime()));
