@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStatusBar>
 #include <QStringList>
+#include <string_view>
 #include <vector>
 
 #include "common.h"
@@ -43,12 +44,33 @@ struct ViewSalesWindow::Impl {
     QGroupBox* fraGrid = nullptr;
     QStatusBar* StatusBar = nullptr;
     ui::VbLabel* statusText = nullptr;
+    // The grid's texts row by row as the load put them in, for fitting the
+    // grid without reading every cell back; empty outside the load.
+    std::vector<QString> loadedTexts;
 };
 
 namespace {
 
 // How often a long fill lets the window's events run, in milliseconds.
 constexpr qint64 kEventPassMs = 50;
+
+// A cell's text from the report: plain ASCII, as report texts nearly always
+// are, reads the same in the code page and needs no table.
+QString cellText(std::string_view bytes)
+{
+    for (char ch : bytes)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return ui::fromCp1252(bytes);
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The text of a cell, from the texts as loaded when they are the grid's.
+QString gridText(const ui::FlexGrid* g, const std::vector<QString>& loaded, int r, int c)
+{
+    if (loaded.size() == std::size_t(g->rows()) * std::size_t(g->cols()))
+        return loaded[std::size_t(r) * std::size_t(g->cols()) + std::size_t(c)];
+    return g->textMatrix(r, c);
+}
 
 // Lines of a text word-wrapped at `width` pixels; an empty text is one line.
 int wrappedLines(WordWidths& widths, const QString& text, int width)
@@ -76,7 +98,7 @@ int wrappedLines(WordWidths& widths, const QString& text, int width)
 
 // A column grows to its widest word: the fitting below wraps texts at
 // blanks, and a word (an hour, an amount) wider than its column would be cut.
-void widenForWords(ui::FlexGrid* g, WordWidths& widths)
+void widenForWords(ui::FlexGrid* g, const std::vector<QString>& loaded, WordWidths& widths)
 {
     const QFont font = g->font();
     const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
@@ -86,7 +108,7 @@ void widenForWords(ui::FlexGrid* g, WordWidths& widths)
         const int room = ui::twips::toPixels(g->colWidth(c)) - margins;
         int need = 0;
         for (int r = 0; r < g->rows(); ++r) {
-            const QString t = g->textMatrix(r, c);
+            const QString t = gridText(g, loaded, r, c);
             qsizetype start = 0;
             while (start <= t.size()) {
                 qsizetype end = start;
@@ -317,6 +339,11 @@ void ViewSalesWindow::onLoad()
         const int above = g->rows();  // the header row
         const int cols = g->cols();
         std::string line;  // a row with a tab inside a cell: AddItem's cells
+        std::vector<QString>& loaded = d.loadedTexts;
+        loaded.clear();
+        for (int r = 0; r < above; ++r)
+            for (int c = 0; c < cols; ++c)
+                loaded.push_back(g->textMatrix(r, c));
         const bool ok =
             sales::readReportRows(in, model, kind, texts, [&](const std::vector<std::string>& row, bool rightFirst) {
                 ++record;
@@ -332,8 +359,10 @@ void ViewSalesWindow::onLoad()
                 // Only the hidden grid's repaints listen to a cell's change.
                 const QSignalBlocker quiet(g->model());
                 if (!tab) {
-                    for (int c = 0; c < cols; ++c)
-                        g->setTextMatrix(r, c, std::size_t(c) < row.size() ? ui::fromCp1252(row[c]) : QString());
+                    for (int c = 0; c < cols; ++c) {
+                        loaded.push_back(std::size_t(c) < row.size() ? cellText(row[c]) : QString());
+                        g->setTextMatrix(r, c, loaded.back());
+                    }
                 } else {
                     // AddItem splits its text at every tab, one inside a cell too.
                     line.clear();
@@ -343,8 +372,10 @@ void ViewSalesWindow::onLoad()
                         line += row[i];
                     }
                     const QStringList cells = ui::fromCp1252(line).split(QLatin1Char('\t'));
-                    for (int c = 0; c < cols; ++c)
-                        g->setTextMatrix(r, c, c < cells.size() ? cells[c] : QString());
+                    for (int c = 0; c < cols; ++c) {
+                        loaded.push_back(c < cells.size() ? cells[c] : QString());
+                        g->setTextMatrix(r, c, loaded.back());
+                    }
                 }
                 if (rightFirst) {
                     g->setRow(record);
@@ -364,9 +395,10 @@ void ViewSalesWindow::onLoad()
     QApplication::processEvents();
     {
         WordWidths widths(d.flexSales->font());
-        widenForWords(d.flexSales, widths);
+        widenForWords(d.flexSales, d.loadedTexts, widths);
     }
     AutoFitSalesGrid();
+    d.loadedTexts = {};
     d.lblEcrDate->setCaptionCp1252(SalesDateCaption(salesDate()));
     d.lblEcrTime->setCaptionCp1252(SalesTimeCaption(salesTime()));
     if (forms().DilgForm)
@@ -441,13 +473,19 @@ void ViewSalesWindow::AutoFitSalesGrid()
     WordWidths widths(font);
     const int tpp = ui::twips::twipsPerPixel();
     const int h = ui::twips::textMetrics(font).height * tpp;
+    // Row heights as the grid gives them back, kept here while only this changes them.
+    std::vector<int> heights(std::size_t(g->rows()));
+    for (int r = 0; r < g->rows(); ++r)
+        heights[std::size_t(r)] = g->rowHeight(r);
     for (int c = 0; c < g->cols(); ++c) {
         const int widthPx = ui::twips::toPixels(g->colWidth(c));
         for (int r = 0; r < g->rows(); ++r) {
             // FitSalesGridCell: the cell's text wrapped at its column width.
-            const int n = wrappedLines(widths, g->textMatrix(r, c), widthPx);
-            if (g->rowHeight(r) < n * h)
+            const int n = wrappedLines(widths, gridText(g, d_->loadedTexts, r, c), widthPx);
+            if (heights[std::size_t(r)] < n * h) {
                 g->setRowHeight(r, n * h);
+                heights[std::size_t(r)] = g->rowHeight(r);
+            }
         }
     }
     // Each fitted cell became the current one in turn: the last one stays so.
