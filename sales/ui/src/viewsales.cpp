@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStatusBar>
 #include <QStringList>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -334,22 +335,27 @@ void ViewSalesWindow::onLoad()
                 sinceEvents.restart();
             }
         };
+        // Rows for about one record a line are made at once (the grid is
+        // hidden meanwhile); more come in blocks, and the count is cut to the
+        // records read below.
+        const auto lines = std::count(bytes->begin(), bytes->end(), '\n');
         sales::InputReader in(std::move(*bytes));
         int record = 0;
         const int above = g->rows();  // the header row
         const int cols = g->cols();
+        if (lines > 0 && lines < 1000000)
+            g->setRows(above + int(lines));
         std::string line;  // a row with a tab inside a cell: AddItem's cells
         std::vector<QString>& loaded = d.loadedTexts;
         loaded.clear();
+        loaded.reserve(std::size_t(g->rows()) * std::size_t(cols));
         for (int r = 0; r < above; ++r)
             for (int c = 0; c < cols; ++c)
                 loaded.push_back(g->textMatrix(r, c));
         const bool ok =
             sales::readReportRows(in, model, kind, texts, [&](const std::vector<std::string>& row, bool rightFirst) {
                 ++record;
-                // The record's row, its cells as AddItem fills them. Rows are
-                // made ahead in blocks rather than inserted one by one (the grid
-                // is hidden meanwhile); the count is cut to the records read below.
+                // The record's row, its cells as AddItem fills them.
                 const int r = above + record - 1;
                 if (g->rows() <= r)
                     g->setRows(std::max(r + 1, 2 * g->rows()));
