@@ -79,11 +79,24 @@ int wrappedLines(WordWidths& widths, const QString& text, int width)
     // One word on one line never wraps.
     if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')))
         return 1;
+    // Parts between separators, empty ones too, walked without making lists:
+    // this runs for every cell of the report.
+    auto parts = [](QStringView all, QChar sep, auto&& each) {
+        for (qsizetype start = 0;;) {
+            qsizetype end = all.indexOf(sep, start);
+            if (end < 0)
+                end = all.size();
+            each(all.mid(start, end - start));
+            if (end == all.size())
+                return;
+            start = end + 1;
+        }
+    };
     int lines = 0;
-    for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
+    parts(QStringView(text), QLatin1Char('\n'), [&](QStringView para) {
         ++lines;
         int used = 0;
-        for (QStringView word : para.split(QLatin1Char(' '))) {
+        parts(para, QLatin1Char(' '), [&](QStringView word) {
             const int ww = widths(word, text);
             const int need = used == 0 ? ww : used + widths.space() + ww;
             if (used > 0 && need > width) {
@@ -92,8 +105,8 @@ int wrappedLines(WordWidths& widths, const QString& text, int width)
             } else {
                 used = need;
             }
-        }
-    }
+        });
+    });
     return lines;
 }
 
