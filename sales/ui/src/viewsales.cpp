@@ -65,13 +65,24 @@ QString cellText(std::string_view bytes)
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
-// The text of a cell, from the texts as loaded when they are the grid's.
-QString gridText(const ui::FlexGrid* g, const std::vector<QString>& loaded, int r, int c)
-{
-    if (loaded.size() == std::size_t(g->rows()) * std::size_t(g->cols()))
-        return loaded[std::size_t(r) * std::size_t(g->cols()) + std::size_t(c)];
-    return g->textMatrix(r, c);
-}
+// The texts of the grid's cells, from the texts as loaded when they are the grid's.
+class GridTexts {
+public:
+    GridTexts(const ui::FlexGrid* g, const std::vector<QString>& loaded)
+        : g_(g), cols_(std::size_t(g->cols())),
+          loaded_(loaded.size() == std::size_t(g->rows()) * cols_ ? &loaded : nullptr)
+    {
+    }
+    QString operator()(int r, int c) const
+    {
+        return loaded_ ? (*loaded_)[std::size_t(r) * cols_ + std::size_t(c)] : g_->textMatrix(r, c);
+    }
+
+private:
+    const ui::FlexGrid* g_;
+    std::size_t cols_;
+    const std::vector<QString>* loaded_;
+};
 
 // Lines of a text word-wrapped at `width` pixels; an empty text is one line.
 int wrappedLines(WordWidths& widths, const QString& text, int width)
@@ -118,11 +129,12 @@ void widenForWords(ui::FlexGrid* g, const std::vector<QString>& loaded, WordWidt
     const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
     // A word short enough to fit at the font's widest character is not measured.
     const int widest = std::max(QFontMetrics(font).maxWidth(), ui::twips::textWidthPixels(font, QStringLiteral("W")));
+    const GridTexts text(g, loaded);
     for (int c = 0; c < g->cols(); ++c) {
         const int room = ui::twips::toPixels(g->colWidth(c)) - margins;
         int need = 0;
         for (int r = 0; r < g->rows(); ++r) {
-            const QString t = gridText(g, loaded, r, c);
+            const QString t = text(r, c);
             qsizetype start = 0;
             while (start <= t.size()) {
                 qsizetype end = start;
@@ -496,11 +508,12 @@ void ViewSalesWindow::AutoFitSalesGrid()
     std::vector<int> heights(std::size_t(g->rows()));
     for (int r = 0; r < g->rows(); ++r)
         heights[std::size_t(r)] = g->rowHeight(r);
+    const GridTexts text(g, d_->loadedTexts);
     for (int c = 0; c < g->cols(); ++c) {
         const int widthPx = ui::twips::toPixels(g->colWidth(c));
         for (int r = 0; r < g->rows(); ++r) {
             // FitSalesGridCell: the cell's text wrapped at its column width.
-            const int n = wrappedLines(widths, gridText(g, d_->loadedTexts, r, c), widthPx);
+            const int n = wrappedLines(widths, text(r, c), widthPx);
             if (heights[std::size_t(r)] < n * h) {
                 g->setRowHeight(r, n * h);
                 heights[std::size_t(r)] = g->rowHeight(r);
