@@ -37,6 +37,32 @@ Qt::Alignment alignmentOfCode(int code)
 
 bool isWholeNumber(const std::string& t);
 
+// A cell the grid makes: until an alignment of its own is set it has the
+// one it was made with, held here rather than as one more stored value (a
+// report grid makes tens of thousands of cells, and each stored value is
+// one more allocation to make and to free).
+class FlexItem : public QTableWidgetItem {
+public:
+    explicit FlexItem(Qt::Alignment a) : align_(a) { setFlags(Qt::ItemIsEnabled); }
+    FlexItem(const QString& text, Qt::Alignment a) : QTableWidgetItem(text), align_(a) { setFlags(Qt::ItemIsEnabled); }
+    QVariant data(int role) const override
+    {
+        if (role == Qt::TextAlignmentRole && !ownAlignment_)
+            return QVariant::fromValue(align_);
+        return QTableWidgetItem::data(role);
+    }
+    void setData(int role, const QVariant& value) override
+    {
+        if (role == Qt::TextAlignmentRole)
+            ownAlignment_ = true;
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    Qt::Alignment align_;
+    bool ownAlignment_ = false;
+};
+
 // Paints the grid's own colours, selection, pictures and grid lines,
 // whatever Qt's selection model and style say.
 class FlexDelegate : public QStyledItemDelegate {
@@ -192,9 +218,7 @@ QTableWidgetItem* FlexGrid::cell(int r, int c) const
 {
     QTableWidgetItem* it = item(r, c);
     if (!it) {
-        it = new QTableWidgetItem;
-        it->setFlags(Qt::ItemIsEnabled);
-        it->setTextAlignment(cellAlignmentOf(r, c));
+        it = new FlexItem(cellAlignmentOf(r, c));
         const_cast<FlexGrid*>(this)->setItem(r, c, it);
     }
     return it;
@@ -302,7 +326,13 @@ int FlexGrid::setTextMatrix(int r, int c, const QString& t)
         return kInvalidRow;
     if (c < 0 || c >= cols())
         return kInvalidCol;
-    cell(r, c)->setText(t);
+    if (QTableWidgetItem* it = item(r, c)) {
+        it->setText(t);
+        return kOk;
+    }
+    // A new cell is made whole before the model takes it: one change for the
+    // views instead of one per property (filling a large grid is mostly this).
+    setItem(r, c, new FlexItem(t, cellAlignmentOf(r, c)));
     return kOk;
 }
 
@@ -726,7 +756,7 @@ int FlexGrid::addItem(const QString& tabText, int pos)
     insertRow(pos);
     const QStringList parts = tabText.split(QLatin1Char('\t'));
     for (int c = 0; c < cols(); ++c)
-        cell(pos, c)->setText(c < parts.size() ? parts[c] : QString());
+        setTextMatrix(pos, c, c < parts.size() ? parts[c] : QString());
     if (pos <= row_ && row_ >= fixedRows_) {
         // The current cell stays on its record.
         ++row_;

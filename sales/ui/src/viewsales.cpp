@@ -1,6 +1,7 @@
 // The grid view of one report: columns and rows of its CSV file, rows fitted
 // to their texts, sorting by a header click, print, and the way to the charts.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -10,6 +11,8 @@
 #include <QStyle>
 #include <QStatusBar>
 #include <QStringList>
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "common.h"
@@ -27,6 +30,7 @@
 #include "plat/wildcard.h"
 #include "sales/report.h"
 #include "twips/twips.h"
+#include "wordwidths.h"
 
 namespace kavora {
 
@@ -41,37 +45,43 @@ struct ViewSalesWindow::Impl {
     QGroupBox* fraGrid = nullptr;
     QStatusBar* StatusBar = nullptr;
     ui::VbLabel* statusText = nullptr;
+    // The grid's texts row by row as the load put them in, for fitting the
+    // grid without reading every cell back; empty outside the load.
+    std::vector<QString> loadedTexts;
 };
 
 namespace {
 
-// Word widths in one font, each word measured once: a report repeats its
-// words from row to row. The keys are views into the measured texts, which
-// are kept (shared, not copied) while the widths are.
-class WordWidths {
+// How often a long fill lets the window's events run, in milliseconds.
+constexpr qint64 kEventPassMs = 50;
+
+// A cell's text from the report: plain ASCII, as report texts nearly always
+// are, reads the same in the code page and needs no table.
+QString cellText(std::string_view bytes)
+{
+    for (char ch : bytes)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return ui::fromCp1252(bytes);
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The texts of the grid's cells, from the texts as loaded when they are the grid's.
+class GridTexts {
 public:
-    explicit WordWidths(const QFont& font) : font_(font), space_(ui::twips::textWidthPixels(font, QStringLiteral(" ")))
+    GridTexts(const ui::FlexGrid* g, const std::vector<QString>& loaded)
+        : g_(g), cols_(std::size_t(g->cols())),
+          loaded_(loaded.size() == std::size_t(g->rows()) * cols_ ? &loaded : nullptr)
     {
     }
-    int space() const { return space_; }
-    // The width of word, a part of text.
-    int operator()(QStringView word, const QString& text)
+    QString operator()(int r, int c) const
     {
-        auto it = widths_.constFind(word);
-        if (it != widths_.cend())
-            return *it;
-        if (texts_.empty() || !texts_.back().isSharedWith(text))
-            texts_.push_back(text);
-        const int w = ui::twips::textWidthPixels(font_, word.toString());
-        widths_.insert(word, w);
-        return w;
+        return loaded_ ? (*loaded_)[std::size_t(r) * cols_ + std::size_t(c)] : g_->textMatrix(r, c);
     }
 
 private:
-    QFont font_;
-    int space_;
-    std::vector<QString> texts_;
-    QHash<QStringView, int> widths_;
+    const ui::FlexGrid* g_;
+    std::size_t cols_;
+    const std::vector<QString>* loaded_;
 };
 
 // Lines of a text word-wrapped at `width` pixels; an empty text is one line.
@@ -80,11 +90,24 @@ int wrappedLines(WordWidths& widths, const QString& text, int width)
     // One word on one line never wraps.
     if (!text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')))
         return 1;
+    // Parts between separators, empty ones too, walked without making lists:
+    // this runs for every cell of the report.
+    auto parts = [](QStringView all, QChar sep, auto&& each) {
+        for (qsizetype start = 0;;) {
+            qsizetype end = all.indexOf(sep, start);
+            if (end < 0)
+                end = all.size();
+            each(all.mid(start, end - start));
+            if (end == all.size())
+                return;
+            start = end + 1;
+        }
+    };
     int lines = 0;
-    for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
+    parts(QStringView(text), QLatin1Char('\n'), [&](QStringView para) {
         ++lines;
         int used = 0;
-        for (QStringView word : para.split(QLatin1Char(' '))) {
+        parts(para, QLatin1Char(' '), [&](QStringView word) {
             const int ww = widths(word, text);
             const int need = used == 0 ? ww : used + widths.space() + ww;
             if (used > 0 && need > width) {
@@ -93,24 +116,25 @@ int wrappedLines(WordWidths& widths, const QString& text, int width)
             } else {
                 used = need;
             }
-        }
-    }
+        });
+    });
     return lines;
 }
 
 // A column grows to its widest word: the fitting below wraps texts at
 // blanks, and a word (an hour, an amount) wider than its column would be cut.
-void widenForWords(ui::FlexGrid* g)
+void widenForWords(ui::FlexGrid* g, const std::vector<QString>& loaded, WordWidths& widths)
 {
     const QFont font = g->font();
     const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 1;
     // A word short enough to fit at the font's widest character is not measured.
     const int widest = std::max(QFontMetrics(font).maxWidth(), ui::twips::textWidthPixels(font, QStringLiteral("W")));
+    const GridTexts text(g, loaded);
     for (int c = 0; c < g->cols(); ++c) {
         const int room = ui::twips::toPixels(g->colWidth(c)) - margins;
         int need = 0;
         for (int r = 0; r < g->rows(); ++r) {
-            const QString t = g->textMatrix(r, c);
+            const QString t = text(r, c);
             qsizetype start = 0;
             while (start <= t.size()) {
                 qsizetype end = start;
@@ -118,7 +142,7 @@ void widenForWords(ui::FlexGrid* g)
                     ++end;
                 const qsizetype n = end - start;
                 if (n > 0 && n * widest > room)
-                    need = std::max(need, ui::twips::textWidthPixels(font, t.mid(start, n)));
+                    need = std::max(need, widths(QStringView(t).mid(start, n), t));
                 start = end + 1;
             }
         }
@@ -325,32 +349,64 @@ void ViewSalesWindow::onLoad()
         texts.qtyDivisor = appState().QtyDivisor;
         texts.overDate = GetMesText("ViewSales", "OverDate");
         texts.functionName = sales::salesFunctionName;
-        texts.beforePluRecord = [] { QApplication::processEvents(); };
+        // The window's events run while a long PLU report fills, as they
+        // would before each record, but a few times a second rather than
+        // thousands: one pass costs as much as filling many rows.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        texts.beforePluRecord = [&sinceEvents] {
+            if (sinceEvents.elapsed() >= kEventPassMs) {
+                QApplication::processEvents();
+                sinceEvents.restart();
+            }
+        };
+        // Rows for about one record a line are made at once (the grid is
+        // hidden meanwhile); more come in blocks, and the count is cut to the
+        // records read below.
+        const auto lines = std::count(bytes->begin(), bytes->end(), '\n');
         sales::InputReader in(std::move(*bytes));
         int record = 0;
         const int above = g->rows();  // the header row
-        std::string line;             // the row's cells joined by tabs, converted at once
+        const int cols = g->cols();
+        if (lines > 0 && lines < 1000000)
+            g->setRows(above + int(lines));
+        std::string line;  // a row with a tab inside a cell: AddItem's cells
+        std::vector<QString>& loaded = d.loadedTexts;
+        loaded.clear();
+        loaded.reserve(std::size_t(g->rows()) * std::size_t(cols));
+        for (int r = 0; r < above; ++r)
+            for (int c = 0; c < cols; ++c)
+                loaded.push_back(g->textMatrix(r, c));
         const bool ok =
             sales::readReportRows(in, model, kind, texts, [&](const std::vector<std::string>& row, bool rightFirst) {
-                line.clear();
-                for (std::size_t i = 0; i < row.size(); ++i) {
-                    if (i > 0)
-                        line += '\t';
-                    line += row[i];
-                }
                 ++record;
-                // The record's row, its cells as AddItem fills them. Rows are
-                // made ahead in blocks rather than inserted one by one (the grid
-                // is hidden meanwhile); the count is cut to the records read below.
+                // The record's row, its cells as AddItem fills them.
                 const int r = above + record - 1;
                 if (g->rows() <= r)
                     g->setRows(std::max(r + 1, 2 * g->rows()));
-                const QStringList cells = ui::fromCp1252(line).split(QLatin1Char('\t'));
-                {
-                    // Only the hidden grid's repaints listen to a cell's change.
-                    const QSignalBlocker quiet(g->model());
-                    for (int c = 0; c < g->cols(); ++c)
-                        g->setTextMatrix(r, c, c < cells.size() ? cells[c] : QString());
+                bool tab = false;
+                for (const std::string& cell : row)
+                    tab = tab || cell.find('\t') != std::string::npos;
+                // Only the hidden grid's repaints listen to a cell's change.
+                const QSignalBlocker quiet(g->model());
+                if (!tab) {
+                    for (int c = 0; c < cols; ++c) {
+                        loaded.push_back(std::size_t(c) < row.size() ? cellText(row[c]) : QString());
+                        g->setTextMatrix(r, c, loaded.back());
+                    }
+                } else {
+                    // AddItem splits its text at every tab, one inside a cell too.
+                    line.clear();
+                    for (std::size_t i = 0; i < row.size(); ++i) {
+                        if (i > 0)
+                            line += '\t';
+                        line += row[i];
+                    }
+                    const QStringList cells = ui::fromCp1252(line).split(QLatin1Char('\t'));
+                    for (int c = 0; c < cols; ++c) {
+                        loaded.push_back(c < cells.size() ? cells[c] : QString());
+                        g->setTextMatrix(r, c, loaded.back());
+                    }
                 }
                 if (rightFirst) {
                     g->setRow(record);
@@ -368,8 +424,12 @@ void ViewSalesWindow::onLoad()
     }
 
     QApplication::processEvents();
-    widenForWords(d.flexSales);
+    {
+        WordWidths widths(d.flexSales->font());
+        widenForWords(d.flexSales, d.loadedTexts, widths);
+    }
     AutoFitSalesGrid();
+    d.loadedTexts = {};
     d.lblEcrDate->setCaptionCp1252(SalesDateCaption(salesDate()));
     d.lblEcrTime->setCaptionCp1252(SalesTimeCaption(salesTime()));
     if (forms().DilgForm)
@@ -444,13 +504,20 @@ void ViewSalesWindow::AutoFitSalesGrid()
     WordWidths widths(font);
     const int tpp = ui::twips::twipsPerPixel();
     const int h = ui::twips::textMetrics(font).height * tpp;
+    // Row heights as the grid gives them back, kept here while only this changes them.
+    std::vector<int> heights(std::size_t(g->rows()));
+    for (int r = 0; r < g->rows(); ++r)
+        heights[std::size_t(r)] = g->rowHeight(r);
+    const GridTexts text(g, d_->loadedTexts);
     for (int c = 0; c < g->cols(); ++c) {
         const int widthPx = ui::twips::toPixels(g->colWidth(c));
         for (int r = 0; r < g->rows(); ++r) {
             // FitSalesGridCell: the cell's text wrapped at its column width.
-            const int n = wrappedLines(widths, g->textMatrix(r, c), widthPx);
-            if (g->rowHeight(r) < n * h)
+            const int n = wrappedLines(widths, text(r, c), widthPx);
+            if (heights[std::size_t(r)] < n * h) {
                 g->setRowHeight(r, n * h);
+                heights[std::size_t(r)] = g->rowHeight(r);
+            }
         }
     }
     // Each fitted cell became the current one in turn: the last one stays so.

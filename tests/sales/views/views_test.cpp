@@ -47,6 +47,7 @@
 #include "vblabel/vblabel.h"
 #include "vboptionbutton/vboptionbutton.h"
 #include "vbtextbox/vbtextbox.h"
+#include "wordwidths.h"
 
 namespace {
 
@@ -442,6 +443,41 @@ private slots:
         QCOMPARE(g->colWidth(1), 1140);  // columns whose texts fit keep their width
         s.grid()->widget()->grab().save(outDir() + "/grid-hourly.png");
         QApplication::setFont(keep);
+    }
+
+    // Number words are summed from their characters' advances when the font
+    // does not kern them: the widths must be the font's own, to the pixel, in
+    // any font and size, and a test's text metrics must still be asked.
+    void wordWidthsAreTheFontsOwn()
+    {
+        QStringList words = {"0",      "1234",       "69993.00", "-0.05", "+007",  "23:00", "2002/12/31",
+                             "-32768", "1,234",      "PRODUCT",  "FISH",  "12AB",  "1.5",   "11111111111",
+                             "W",      "9999999.99", "-",        "+:/.,", "00001", "A1.5"};
+        for (int n = 0; n < 300; ++n)
+            words << QString::number((n * 7919) % 100000 * (n % 3 == 0 ? -1 : 1)) +
+                         (n % 2 ? QStringLiteral(".") + QString::number(n % 100) : QString());
+        QFont big = QApplication::font();
+        big.setPointSize(big.pointSize() + 5);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QFont serif(QStringLiteral("Serif"), 11);
+        QFont mono(QStringLiteral("Monospace"), 7);
+        for (const QFont& font : {QApplication::font(), big, bold, serif, mono}) {
+            kavora::salesui::WordWidths widths(font);
+            for (const QString& w : words)
+                QVERIFY2(widths(w, w) == ui::twips::textWidthPixels(font, w),
+                         qPrintable(font.toString() + " " + w + ": " + QString::number(widths(w, w)) + " for " +
+                                    QString::number(ui::twips::textWidthPixels(font, w))));
+        }
+        struct Metrics : ui::twips::TextMetricsProvider {
+            ui::twips::TextMetrics metrics(const QFont&) override { return {16, 8}; }
+            int textWidth(const QFont&, const QString& t) override { return 8 * static_cast<int>(t.size()) + 3; }
+        } metrics;
+        ui::twips::setTextMetricsProvider(&metrics);
+        kavora::salesui::WordWidths widths(QApplication::font());
+        QCOMPARE(widths(u"1234", QStringLiteral("1234")), 35);
+        QCOMPARE(widths.space(), 11);
+        ui::twips::setTextMetricsProvider(nullptr);
     }
 
     void rowsFitTheirTextsAndTheLayoutFollowsTheWindow()
