@@ -35,6 +35,7 @@
 
 namespace fs = std::filesystem;
 using namespace kavora;
+using namespace transfer;
 
 namespace {
 

@@ -13,7 +13,7 @@ void installWindows()
     installCardWindows();
     installHomeWindows();
     installDialogWindows();
-    installTransferWindows();
+    transfer::installTransferWindows();
     installSalesWindows();
 }
 

@@ -12,7 +12,9 @@
 #include "transfer/convert.h"
 #include "kv/vb.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 namespace {
 
@@ -254,4 +256,4 @@ bool MakeSettingsCmdFile(const std::string& header)
     return writeCmdFile(header + std::string(kCrLf));
 }
 
-}  // namespace kavora
+}  // namespace transfer

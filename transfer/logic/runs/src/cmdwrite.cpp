@@ -2,7 +2,9 @@
 // command file writer the step calls for.
 #include "transfer/cmdfiles.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 bool WriteCommandFile(const CommChoice& choice, const CmdFileContext& c, std::int32_t& cmdFileCount)
 {
@@ -22,4 +24,4 @@ bool WriteCommandFile(const CommChoice& choice, const CmdFileContext& c, std::in
     return ok;
 }
 
-}  // namespace kavora
+}  // namespace transfer

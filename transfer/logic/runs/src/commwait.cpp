@@ -10,7 +10,9 @@
 #include "kv/text.h"
 #include "kv/vb.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 CommProgram LoadCommProgramSettings()
 {
@@ -114,9 +116,9 @@ void ShowCommStartFailure(const CommProgram& program)
                GetMesText("Window Title", "Title"));
 }
 
-}  // namespace kavora
+}  // namespace transfer
 
-namespace kavora {
+namespace transfer {
 
 CommWaitLogic::Process::~Process() = default;
 
@@ -150,4 +152,4 @@ bool CommWaitLogic::tick()
     return false;
 }
 
-}  // namespace kavora
+}  // namespace transfer

@@ -13,7 +13,9 @@
 #include "plat/wildcard.h"
 #include "msgbox/msgbox.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 namespace {
 
@@ -126,4 +128,4 @@ bool RunScrambleCUR()
     return static_cast<std::int16_t>(r & 0xFFFF) == -1 && !result.empty() && result.substr(0, 4) != "NULL";
 }
 
-}  // namespace kavora
+}  // namespace transfer

@@ -6,7 +6,9 @@
 #include "plat/path.h"
 #include "msgbox/msgbox.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 DriverPorts::~DriverPorts() = default;
 
@@ -240,4 +242,4 @@ void TransferDriver::failureTail()
     ChDirProgramDir();
 }
 
-}  // namespace kavora
+}  // namespace transfer

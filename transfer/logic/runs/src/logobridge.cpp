@@ -6,7 +6,9 @@
 #include "logo/logodata.h"
 #include "plat/fs.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 bool MakeLogoImageData(std::int32_t logoIsHeader)
 {
@@ -38,4 +40,4 @@ bool MakeLogoImageData(std::int32_t logoIsHeader)
     return bool(plat::writeFileAtomic(g.ProgramDir + "Image.dat", logo::ToHexLines(*wrk)));
 }
 
-}  // namespace kavora
+}  // namespace transfer

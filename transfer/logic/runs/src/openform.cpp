@@ -6,7 +6,9 @@
 #include "plat/wildcard.h"
 #include "msgbox/msgbox.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 OpenFormPorts::~OpenFormPorts() = default;
 
@@ -227,4 +229,4 @@ void OpenFormLogic::FinishLogoTransfer()
     ports_.deleteTempFiles();
 }
 
-}  // namespace kavora
+}  // namespace transfer

@@ -3,7 +3,9 @@
 #include "kavora/runtime.h"
 #include "transfer/convert.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 SplitResult SplitPath(std::string_view path)
 {
@@ -38,4 +40,4 @@ void SaveProgramPath(std::string_view path)
     SwapIniValues(meltsysPath(), "MELTRIN", {{"dirname", parts.folder}, {"exename", parts.name}});
 }
 
-}  // namespace kavora
+}  // namespace transfer

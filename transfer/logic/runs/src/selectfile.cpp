@@ -6,7 +6,9 @@
 #include "transfer/convert.h"
 #include "msgbox/msgbox.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 std::vector<std::string> SelectFileLogic::titles() const
 {
@@ -66,4 +68,4 @@ void SelectFileLogic::selectAll(std::vector<bool>& selected) const
             selected[p] = true;
 }
 
-}  // namespace kavora
+}  // namespace transfer

@@ -12,7 +12,9 @@
 #include "transfer/logobridge.h"
 #include "transfer/views.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 void installTransferWindows()
 {
@@ -39,4 +41,4 @@ void installTransferWindows()
     createTransferWindows(env);
 }
 
-}  // namespace kavora
+}  // namespace transfer

@@ -7,7 +7,9 @@
 #include "transfer/views.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 namespace {
 
@@ -72,4 +74,4 @@ private:
 
 ui::FormHost* makeCreateCMDForm(TransferEnv& env) { return new CreateCMDFormWindow(env); }
 
-}  // namespace kavora
+}  // namespace transfer

@@ -18,7 +18,9 @@
 #include "transfer/views.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 namespace {
 
@@ -135,4 +137,4 @@ private:
 
 ui::FormHost* makeMeltrinWaitForm(TransferEnv& env) { return new MeltrinWaitFormWindow(env); }
 
-}  // namespace kavora
+}  // namespace transfer

@@ -6,7 +6,9 @@
 #include "transfer/driver.h"
 #include "transfer/views.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 namespace {
 
@@ -87,4 +89,4 @@ private:
 
 ui::FormHost* makeCrTempForm(TransferEnv& env) { return new CrTempFormWindow(env); }
 
-}  // namespace kavora
+}  // namespace transfer

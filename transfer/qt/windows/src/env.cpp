@@ -3,7 +3,9 @@
 #include "kavora/app.h"
 #include "transfer/views.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 void createTransferWindows(TransferEnv& env)
 {
@@ -20,4 +22,4 @@ void createTransferWindows(TransferEnv& env)
 
 OpenFormWindow* openFormWindow() { return dynamic_cast<OpenFormWindow*>(forms().OpenForm.get()); }
 
-}  // namespace kavora
+}  // namespace transfer

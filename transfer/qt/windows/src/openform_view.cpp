@@ -20,7 +20,9 @@
 #include "transfer/views.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 namespace {
 
@@ -310,4 +312,4 @@ bool OpenFormWindow::makeLogoData(std::int32_t logoIsHeader)
     return env_.makeLogoData && env_.makeLogoData(logoIsHeader);
 }
 
-}  // namespace kavora
+}  // namespace transfer

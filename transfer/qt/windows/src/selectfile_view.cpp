@@ -16,7 +16,9 @@
 #include "transfer/views.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 namespace {
 
@@ -185,4 +187,4 @@ private:
 
 ui::FormHost* makeSelectFileForm(TransferEnv& env) { return new SelectFileFormWindow(env); }
 
-}  // namespace kavora
+}  // namespace transfer

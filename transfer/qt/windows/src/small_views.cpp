@@ -13,7 +13,9 @@
 #include "transfer/views.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace transfer {
+
+using namespace kavora;
 
 namespace {
 
@@ -160,4 +162,4 @@ private:
 ui::FormHost* makeSettingsForm(TransferEnv& env) { return new SettingsFormWindow(env); }
 ui::FormHost* makeMakeLOGOdata(TransferEnv& env) { return new MakeLOGOdataWindow(env); }
 
-}  // namespace kavora
+}  // namespace transfer

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavora {
+namespace transfer {
 
 constexpr int kProcSettings = 0;
 constexpr int kProcReceive = 50;
@@ -29,9 +29,9 @@ bool MakeSendCmdFile(const std::string& header, int openFormChoice, int& cmdFile
 bool MakeLogoCmdFile(const std::string& header, int logoIsHeader, int& cmdFileCount);
 bool MakeSettingsCmdFile(const std::string& header);
 
-}  // namespace kavora
+}  // namespace transfer
 
-namespace kavora {
+namespace transfer {
 
 // What the settings dialog's OK needs besides its controls.
 struct CmdFileContext {
@@ -43,6 +43,6 @@ struct CmdFileContext {
 };
 // OK of the settings dialog: the header line, then the writer ProcMode calls
 // for. The result is DlgResult; cmdFileCount is set by the writers.
-bool WriteCommandFile(const CommChoice& choice, const CmdFileContext& context, std::int32_t& cmdFileCount);
+bool WriteCommandFile(const kavora::CommChoice& choice, const CmdFileContext& context, std::int32_t& cmdFileCount);
 
-}  // namespace kavora
+}  // namespace transfer

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace kavora {
+namespace transfer {
 
 struct CommProgram {
     std::string folder;  // ends in "\"
@@ -38,9 +38,9 @@ void ShowCommResult(const CommResult& result);
 // The box when the program cannot be started: message 1, folder and name.
 void ShowCommStartFailure(const CommProgram& program);
 
-}  // namespace kavora
+}  // namespace transfer
 
-namespace kavora {
+namespace transfer {
 
 // The wait window's timer: one command file after the other while they
 // succeed. The process is reached through two calls, so tests run it on
@@ -71,4 +71,4 @@ private:
     int started_ = 0;
 };
 
-}  // namespace kavora
+}  // namespace transfer

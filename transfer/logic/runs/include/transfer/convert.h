@@ -10,7 +10,7 @@
 
 #include "kavora/workfiles.h"
 
-namespace kavora {
+namespace transfer {
 
 // Runs one command line and waits for its end; false when it could not be
 // started (ShellAndWait in the program, a double in tests).
@@ -40,4 +40,4 @@ void DropMissingFiles();
 void RunScrambleMRS();
 bool RunScrambleCUR();
 
-}  // namespace kavora
+}  // namespace transfer

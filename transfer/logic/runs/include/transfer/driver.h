@@ -9,7 +9,7 @@
 #include "kavora/startup.h"
 #include "transfer/convert.h"
 
-namespace kavora {
+namespace transfer {
 
 class DriverPorts {
 public:
@@ -38,7 +38,7 @@ public:
 class TransferDriver {
 public:
     // The run state is the caller's: the driver reads and writes it in place.
-    TransferDriver(TransferRun& run, DriverPorts& ports) : f_(run), ports_(ports) {}
+    TransferDriver(kavora::TransferRun& run, DriverPorts& ports) : f_(run), ports_(ports) {}
     // The load of the driver window: the whole step.
     void load();
     // One exchange with the register plus the table conversions.
@@ -52,11 +52,11 @@ private:
     void cleanUpTail();
     void failureTail();
 
-    TransferRun& f_;
+    kavora::TransferRun& f_;
     DriverPorts& ports_;
 };
 
 // The [Send Retry Dialog] question (Yes/No, question icon).
 bool AskSendRetry();
 
-}  // namespace kavora
+}  // namespace transfer

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kavora {
+namespace transfer {
 
 // ProgramDir & "Image.dat" (replaced) from ProgramDir & "Image.wrk": the
 // bytes in the text form of the register's logo record. The work file must
@@ -12,4 +12,4 @@ namespace kavora {
 // False, writing nothing, otherwise.
 bool MakeLogoImageData(std::int32_t logoIsHeader);
 
-}  // namespace kavora
+}  // namespace transfer

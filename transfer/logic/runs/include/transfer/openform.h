@@ -9,7 +9,7 @@
 
 #include "kavora/startup.h"
 
-namespace kavora {
+namespace transfer {
 
 class OpenFormPorts {
 public:
@@ -42,7 +42,7 @@ public:
     enum class Operation { None, Receive, Send };
 
     // The run state and the design's DataOrigin, both the caller's.
-    OpenFormLogic(TransferRun& run, std::int32_t& DataOrigin, OpenFormPorts& ports);
+    OpenFormLogic(kavora::TransferRun& run, std::int32_t& DataOrigin, OpenFormPorts& ports);
 
     // Window creation (once per run of the program).
     void created();
@@ -68,11 +68,11 @@ private:
     void runSelected();
     void askSendAndSave();
 
-    TransferRun& f_;
+    kavora::TransferRun& f_;
     std::int32_t& DataOrigin_;
     OpenFormPorts& ports_;
     Operation selected_ = Operation::None;
     int busy_ = 0;
 };
 
-}  // namespace kavora
+}  // namespace transfer

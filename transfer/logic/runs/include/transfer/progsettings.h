@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavora {
+namespace transfer {
 
 struct SplitResult {
     std::string folder;  // up to and including the last "\"; empty without one
@@ -16,4 +16,4 @@ SplitResult SplitPath(std::string_view path);
 std::string LoadProgramPath();
 void SaveProgramPath(std::string_view path);
 
-}  // namespace kavora
+}  // namespace transfer

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kavora {
+namespace transfer {
 
 class SelectFileLogic {
 public:
@@ -37,4 +37,4 @@ private:
     bool& pluRecChecked_;
 };
 
-}  // namespace kavora
+}  // namespace transfer

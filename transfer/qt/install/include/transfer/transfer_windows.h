@@ -1,9 +1,9 @@
 // Installs the transfer windows into kavora's window registry.
 #pragma once
 
-namespace kavora {
+namespace transfer {
 
 // Fills the slots of forms() that these windows own.
 void installTransferWindows();
 
-}  // namespace kavora
+}  // namespace transfer

@@ -26,7 +26,7 @@ class QRadioButton;
 class QCheckBox;
 class QLineEdit;
 
-namespace kavora {
+namespace transfer {
 
 class OpenFormWindow;
 
@@ -34,11 +34,11 @@ class OpenFormWindow;
 struct TransferEnv {
     // The run state and the two design globals the windows share, all the
     // caller's (the program's own, or a test's values).
-    TransferEnv(TransferRun& run, std::int32_t& DataOrigin, bool& PluRecChecked)
+    TransferEnv(kavora::TransferRun& run, std::int32_t& DataOrigin, bool& PluRecChecked)
         : run(run), DataOrigin(DataOrigin), PluRecChecked(PluRecChecked)
     {
     }
-    TransferRun& run;
+    kavora::TransferRun& run;
     std::int32_t& DataOrigin;
     bool& PluRecChecked;
 
@@ -113,4 +113,4 @@ private:
     int busyCursors_ = 0;
 };
 
-}  // namespace kavora
+}  // namespace transfer
