@@ -14,7 +14,7 @@ void installWindows()
     installHomeWindows();
     installDialogWindows();
     transfer::installTransferWindows();
-    installSalesWindows();
+    sales::installSalesWindows();
 }
 
 }  // namespace kavora

@@ -8,9 +8,9 @@
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace sales {
 
-using namespace salesui;
+using namespace kavora;
 
 namespace {
 
@@ -66,4 +66,4 @@ void ChoiceMachineWindow::onLoad()
 
 void ChoiceMachineWindow::onActivate() { bChoice880 = true; }
 
-}  // namespace kavora
+}  // namespace sales

@@ -26,7 +26,9 @@
 #include "vboptionbutton/vboptionbutton.h"
 #include "vbtextbox/vbtextbox.h"
 
-namespace kavora::salesui {
+namespace sales {
+
+using namespace kavora;
 
 ui::VbLabel* label(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h)
 {
@@ -294,4 +296,4 @@ void setTextOf(std::string_view name, const std::string& text)
         t->setText(ui::fromCp1252(text));
 }
 
-}  // namespace kavora::salesui
+}  // namespace sales

@@ -19,7 +19,7 @@ namespace ui {
 class FormHost;
 }
 
-namespace kavora::salesui {
+namespace sales {
 
 // Placement kept for read-back; a fixed window without minimise or maximise box.
 using ui::form::newWindow;
@@ -68,4 +68,4 @@ bool optionSelected(std::string_view name);
 std::string textOf(std::string_view name);
 void setTextOf(std::string_view name, const std::string& text);
 
-}  // namespace kavora::salesui
+}  // namespace sales

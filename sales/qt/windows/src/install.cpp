@@ -6,7 +6,9 @@
 #include "sales/salesform.h"
 #include "vbcheckbox/vbcheckbox.h"
 
-namespace kavora {
+namespace sales {
+
+using namespace kavora;
 
 void installSalesViews()
 {
@@ -44,4 +46,4 @@ void SalesCheckOff(std::string_view kind)
             box->setValue(0);
 }
 
-}  // namespace kavora
+}  // namespace sales

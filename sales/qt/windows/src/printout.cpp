@@ -12,7 +12,9 @@
 #include "msgbox/msgbox.h"
 #include "vblabel/vblabel.h"
 
-namespace kavora::salesui {
+namespace sales {
+
+using namespace kavora;
 
 void runPrintout(QWidget* owner, const std::function<void(ui::print::Printer&)>& draw)
 {
@@ -63,4 +65,4 @@ void reportHeaderCaptions(sales::GridPrintout& g)
     g.ecrTime = caption("lblEcrTime");
 }
 
-}  // namespace kavora::salesui
+}  // namespace sales

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace kavora::salesui {
+namespace sales {
 
 // The set-up dialog (print set-up form) for owner; then the wait box goes
 // and ProcMode is 50 whatever the outcome. Chosen: draw runs on the current
@@ -22,4 +22,4 @@ void runPrintout(QWidget* owner, const std::function<void(ui::print::Printer&)>&
 // The four date and time captions of the result list.
 void reportHeaderCaptions(sales::GridPrintout& g);
 
-}  // namespace kavora::salesui
+}  // namespace sales

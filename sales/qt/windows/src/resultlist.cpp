@@ -23,9 +23,9 @@
 #include "sales/views.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace sales {
 
-using namespace salesui;
+using namespace kavora;
 
 namespace {
 const QColor kLightGreen(192, 255, 192);
@@ -349,4 +349,4 @@ bool ResultULSalesWindow::eventFilter(QObject* o, QEvent* e)
     return FormHost::eventFilter(o, e);
 }
 
-}  // namespace kavora
+}  // namespace sales

@@ -20,7 +20,9 @@
 #include "kavora/commsettings.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace sales {
+
+using namespace kavora;
 
 namespace {
 
@@ -156,4 +158,4 @@ private:
 
 std::unique_ptr<SalesCmdDialog> makeSalesCreateCMDForm() { return std::make_unique<SalesCreateCMDFormWindow>(); }
 
-}  // namespace kavora
+}  // namespace sales

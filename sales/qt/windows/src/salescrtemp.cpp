@@ -11,7 +11,9 @@
 #include "kavora/workfiles.h"
 #include "sales/upload.h"
 
-namespace kavora {
+namespace sales {
+
+using namespace kavora;
 
 namespace {
 
@@ -71,4 +73,4 @@ private:
 
 std::unique_ptr<ui::FormHost> makeSalesCrTempForm() { return std::make_unique<SalesCrTempFormWindow>(); }
 
-}  // namespace kavora
+}  // namespace sales

@@ -29,7 +29,9 @@
 #include "vboptionbutton/vboptionbutton.h"
 #include "vbtextbox/vbtextbox.h"
 
-namespace kavora {
+namespace sales {
+
+using namespace kavora;
 
 namespace {
 
@@ -603,4 +605,4 @@ SalesForm* salesForm() { return dynamic_cast<SalesForm*>(forms().SalesForm.get()
 
 SalesCmdDialog* salesCreateCMDForm() { return dynamic_cast<SalesCmdDialog*>(forms().SalesCreateCMDForm.get()); }
 
-}  // namespace kavora
+}  // namespace sales

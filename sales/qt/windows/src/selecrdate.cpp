@@ -24,9 +24,9 @@
 #include "sales/views.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace sales {
 
-using namespace salesui;
+using namespace kavora;
 
 struct SalesSelEcrDateWindow::Impl {
     QWidget* w = nullptr;
@@ -216,4 +216,4 @@ void SalesSelEcrDateWindow::onUnload()
     showSalesForm();
 }
 
-}  // namespace kavora
+}  // namespace sales

@@ -42,9 +42,9 @@
 #include "sales/views.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace sales {
 
-using namespace salesui;
+using namespace kavora;
 
 namespace {
 
@@ -862,4 +862,4 @@ bool ViewGraphWindow::eventFilter(QObject* o, QEvent* e)
     return FormHost::eventFilter(o, e);
 }
 
-}  // namespace kavora
+}  // namespace sales

@@ -28,9 +28,9 @@
 #include "sales/report.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace sales {
 
-using namespace salesui;
+using namespace kavora;
 
 struct ViewSalesWindow::Impl {
     QWidget* w = nullptr;
@@ -483,4 +483,4 @@ void ViewSalesWindow::PrintSalesGrid()
     });
 }
 
-}  // namespace kavora
+}  // namespace sales

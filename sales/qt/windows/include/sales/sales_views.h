@@ -11,7 +11,7 @@
 #include "formhost/formhost.h"
 #include "kavora/app.h"
 
-namespace kavora {
+namespace sales {
 
 class ResultULSalesWindow;
 class ViewSalesWindow;
@@ -133,4 +133,4 @@ protected:
     bool onQueryUnload(int mode) override { return mode != CloseBox; }
 };
 
-}  // namespace kavora
+}  // namespace sales

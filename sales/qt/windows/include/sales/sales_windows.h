@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace kavora {
+namespace sales {
 
 // Fills the slots of forms() that the sales windows own.
 void installSalesWindows();
@@ -11,4 +11,4 @@ void installSalesWindows();
 // Unticks the sales window's report boxes of a report kind; their Click runs.
 void SalesCheckOff(std::string_view kind);
 
-}  // namespace kavora
+}  // namespace sales

@@ -24,7 +24,7 @@ class VbOptionButton;
 class VbTextBox;
 }  // namespace ui
 
-namespace kavora {
+namespace sales {
 
 class SalesForm : public ui::FormHost {
     Q_OBJECT
@@ -110,4 +110,4 @@ SalesCmdDialog* salesCreateCMDForm();
 std::unique_ptr<ui::FormHost> makeSalesCrTempForm();
 std::unique_ptr<SalesCmdDialog> makeSalesCreateCMDForm();
 
-}  // namespace kavora
+}  // namespace sales
