@@ -4,7 +4,9 @@
 
 #include "kavora/mssage.h"
 
-namespace kavora {
+namespace home {
+
+using namespace kavora;
 
 std::int32_t fitComboRows(std::int32_t rows, std::int32_t itemPx, std::int32_t comboWpx, std::int32_t comboHpx,
                           std::int32_t comboTopTwips, std::int32_t screenPx, std::int32_t tppY)
@@ -30,4 +32,4 @@ std::string waitBoxText(std::int32_t convertingFlag, std::int32_t procMode)
     return GetMessageText(30, 2);
 }
 
-}  // namespace kavora
+}  // namespace home

@@ -7,7 +7,9 @@
 #include "kavora/codetable.h"
 #include "msgbox/msgbox.h"
 
-namespace kavora {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -356,4 +358,4 @@ void PadModel::PictureButton(const std::string& tag)
     InsertPcText(b.code, b.length, b.token);
 }
 
-}  // namespace kavora
+}  // namespace home

@@ -6,7 +6,9 @@
 #include "kavora/runtime.h"
 #include "plat/ini.h"
 
-namespace kavora {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -81,4 +83,4 @@ bool StorePluTextSize(const std::string& kavoraIni, std::int32_t index, const st
     });
 }
 
-}  // namespace kavora
+}  // namespace home

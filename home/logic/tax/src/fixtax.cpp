@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-namespace kavora {
+namespace home {
 
 namespace {
 #include "fixtax_lists.inc"
@@ -40,4 +40,4 @@ std::string fixedTaxFileBase(std::int32_t state, std::int32_t rate)
     return "ft" + two(state) + two(rate);
 }
 
-}  // namespace kavora
+}  // namespace home

@@ -9,7 +9,9 @@
 #include "home/taxfields.h"
 #include "msgbox/msgbox.h"
 
-namespace kavora {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -141,4 +143,4 @@ void TaxCard::AdjustTaxTable()
     adjustMessage("Table-ok", ui::vbInformation);
 }
 
-}  // namespace kavora
+}  // namespace home

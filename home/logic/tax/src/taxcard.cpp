@@ -13,7 +13,9 @@
 #include "kv/text.h"
 #include "kv/vb.h"
 
-namespace kavora {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -1027,4 +1029,4 @@ bool LoadTaxCardData()
     return LoadDispDefs("TAX Table") && DispDefsDefined("TAX Table");
 }
 
-}  // namespace kavora
+}  // namespace home

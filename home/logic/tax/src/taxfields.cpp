@@ -10,7 +10,9 @@
 #include "kavora/runtime.h"
 #include "kv/vb.h"
 
-namespace kavora {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -217,4 +219,4 @@ std::string GetBitValue(std::int32_t first, std::int32_t count, std::string_view
     return "0";
 }
 
-}  // namespace kavora
+}  // namespace home

@@ -28,7 +28,9 @@
 
 static void initPadResources() { Q_INIT_RESOURCE(pad); }
 
-namespace kavora::dialogs {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -430,4 +432,4 @@ bool CodeInFormWindow::eventFilter(QObject* o, QEvent* e)
     return CharacterPadWindow::eventFilter(o, e);
 }
 
-}  // namespace kavora::dialogs
+}  // namespace home

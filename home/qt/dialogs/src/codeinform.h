@@ -17,13 +17,13 @@ class FlexGrid;
 class VbTextBox;
 }  // namespace ui
 
-namespace kavora::dialogs {
+namespace home {
 
 // The pad's picture of that name (":/pad/<NAME>", case ignored); a null
 // pixmap when there is none.
 QPixmap padPicture(const std::string& name);
 
-class CodeInFormWindow : public CharacterPadWindow {
+class CodeInFormWindow : public kavora::CharacterPadWindow {
 public:
     CodeInFormWindow();
     ~CodeInFormWindow() override;
@@ -58,4 +58,4 @@ private:
     bool rendering_ = false;
 };
 
-}  // namespace kavora::dialogs
+}  // namespace home

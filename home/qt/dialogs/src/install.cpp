@@ -8,15 +8,17 @@
 #include "plutextsize_form.h"
 #include "printcancel.h"
 
-namespace kavora {
+namespace home {
+
+using namespace kavora;
 
 void installDialogWindows()
 {
     Forms& f = forms();
-    f.PLUTextSizeForm = std::make_unique<dialogs::PLUTextSizeFormWindow>();
-    f.CodeInForm = std::make_unique<dialogs::CodeInFormWindow>();
-    f.PrintCancel = std::make_unique<dialogs::PrintCancelWindow>();
+    f.PLUTextSizeForm = std::make_unique<home::PLUTextSizeFormWindow>();
+    f.CodeInForm = std::make_unique<home::CodeInFormWindow>();
+    f.PrintCancel = std::make_unique<home::PrintCancelWindow>();
     installPrintSteps();
 }
 
-}  // namespace kavora
+}  // namespace home

@@ -11,7 +11,9 @@
 #include "twips/twips.h"
 #include "vboptionbutton/vboptionbutton.h"
 
-namespace kavora::dialogs {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -115,4 +117,4 @@ void PLUTextSizeFormWindow::comOK()
     unload();
 }
 
-}  // namespace kavora::dialogs
+}  // namespace home

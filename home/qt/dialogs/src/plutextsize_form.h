@@ -4,7 +4,7 @@
 #include "formhost/formhost.h"
 #include "home/plusize.h"
 
-namespace kavora::dialogs {
+namespace home {
 
 class PLUTextSizeFormWindow : public ui::FormHost {
 public:
@@ -19,4 +19,4 @@ private:
     PluSizeLayout layout_;
 };
 
-}  // namespace kavora::dialogs
+}  // namespace home

@@ -13,7 +13,9 @@
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 
-namespace kavora::dialogs {
+namespace home {
+
+using namespace kavora;
 
 PrintCancelWindow::PrintCancelWindow() : FormHost(QStringLiteral("PrintCancel")) {}
 
@@ -65,4 +67,4 @@ void PrintCancelWindow::cancel()
             }
 }
 
-}  // namespace kavora::dialogs
+}  // namespace home

@@ -4,7 +4,7 @@
 
 #include "formhost/formhost.h"
 
-namespace kavora::dialogs {
+namespace home {
 
 class PrintCancelWindow : public ui::FormHost {
 public:
@@ -18,4 +18,4 @@ private:
     void cancel();
 };
 
-}  // namespace kavora::dialogs
+}  // namespace home

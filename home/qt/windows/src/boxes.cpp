@@ -14,7 +14,9 @@
 #include "vblabel/vblabel.h"
 #include "winparts.h"
 
-namespace kavora::home {
+namespace home {
+
+using namespace kavora;
 
 AboutFormWindow::AboutFormWindow() : FormHost(QStringLiteral("AboutForm")) {}
 
@@ -88,4 +90,4 @@ void DilgFormWindow::onLoad()
     w->repaint();
 }
 
-}  // namespace kavora::home
+}  // namespace home

@@ -4,7 +4,7 @@
 
 #include "formhost/formhost.h"
 
-namespace kavora::home {
+namespace home {
 
 class AboutFormWindow : public ui::FormHost {
 public:
@@ -24,4 +24,4 @@ protected:
     void onLoad() override;
 };
 
-}  // namespace kavora::home
+}  // namespace home

@@ -7,7 +7,9 @@
 #include "startform.h"
 #include "taxform.h"
 
-namespace kavora {
+namespace home {
+
+using namespace kavora;
 
 void installHomeWindows()
 {
@@ -18,4 +20,4 @@ void installHomeWindows()
     f.DilgForm = std::make_unique<home::DilgFormWindow>();
 }
 
-}  // namespace kavora
+}  // namespace home

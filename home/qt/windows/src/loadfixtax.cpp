@@ -16,7 +16,9 @@
 #include "vblabel/vblabel.h"
 #include "winparts.h"
 
-namespace kavora::home {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -134,4 +136,4 @@ void LoadFixTaxWindow::applyClick()
     unload();
 }
 
-}  // namespace kavora::home
+}  // namespace home

@@ -6,11 +6,11 @@
 
 #include "formhost/formhost.h"
 
-namespace kavora {
+namespace home {
 class TaxCard;
 }
 
-namespace kavora::home {
+namespace home {
 
 class LoadFixTaxWindow : public ui::FormHost {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
     TaxCard& card_;
 };
 
-}  // namespace kavora::home
+}  // namespace home

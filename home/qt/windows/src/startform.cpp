@@ -24,7 +24,9 @@
 #include "vbline/vbline.h"
 #include "winparts.h"
 
-namespace kavora::home {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -323,4 +325,4 @@ void StartFormWindow::exitClick(bool prev)
     ClearWorkArrays();
 }
 
-}  // namespace kavora::home
+}  // namespace home

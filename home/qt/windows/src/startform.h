@@ -11,9 +11,9 @@ namespace ui {
 class VbCombo;
 }
 
-namespace kavora::home {
+namespace home {
 
-class StartFormWindow : public HomeWindow {
+class StartFormWindow : public kavora::HomeWindow {
     Q_OBJECT
 public:
     StartFormWindow();
@@ -48,4 +48,4 @@ private:
     bool nextFromList_ = false;
 };
 
-}  // namespace kavora::home
+}  // namespace home

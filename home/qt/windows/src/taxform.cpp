@@ -33,7 +33,9 @@
 #include "vbtextbox/vbtextbox.h"
 #include "winparts.h"
 
-namespace kavora::home {
+namespace home {
+
+using namespace kavora;
 
 namespace {
 
@@ -868,4 +870,4 @@ void TaxFormWindow::editPaste()
         box->insert(qs(ui::clipboard().text()));
 }
 
-}  // namespace kavora::home
+}  // namespace home

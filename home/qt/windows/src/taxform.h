@@ -19,11 +19,11 @@ class VbCombo;
 class VbTextBox;
 }
 
-namespace kavora {
+namespace home {
 class TaxCard;
 }
 
-namespace kavora::home {
+namespace home {
 
 class TaxFormWindow : public ui::FormHost {
     Q_OBJECT
@@ -91,4 +91,4 @@ private:
     bool loadFailed_ = false;
 };
 
-}  // namespace kavora::home
+}  // namespace home

@@ -7,7 +7,9 @@
 #include "kavora/mssage.h"
 #include "plaintext/plaintext.h"
 
-namespace kavora::home {
+namespace home {
+
+using namespace kavora;
 
 OptionHelpMenus addOptionAndHelpMenus(QMenuBar* bar, const char* optionName, const char* helpName,
                                       const char* helpSeparator)
@@ -70,4 +72,4 @@ void SetOptionMenuVisibility(QWidget* window)
     }
 }
 
-}  // namespace kavora::home
+}  // namespace home

@@ -9,7 +9,7 @@
 
 #include "form/form.h"
 
-namespace kavora::home {
+namespace home {
 
 using ui::form::addEntry;
 using ui::form::addMenu;
@@ -38,4 +38,4 @@ void captionFromMenuKey(QWidget* window, const char* entry, const char* key);
 // Applies the option-menu states of KAVORA.INI and Meltsys.INI.
 void SetOptionMenuVisibility(QWidget* window);
 
-}  // namespace kavora::home
+}  // namespace home

@@ -11,8 +11,8 @@ namespace kavora {
 void installWindows()
 {
     installCardWindows();
-    installHomeWindows();
-    installDialogWindows();
+    home::installHomeWindows();
+    home::installDialogWindows();
     transfer::installTransferWindows();
     sales::installSalesWindows();
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kavora {
+namespace home {
 
 // How many rows the home card's drop-down list shows: `rows` wanted, items of
 // `itemPx`, a combo box of comboWpx x comboHpx pixels whose top lies at
@@ -17,4 +17,4 @@ std::int32_t fitComboRows(std::int32_t rows, std::int32_t itemPx, std::int32_t c
 // The please-wait box's text for the run state: converting, printing or working.
 std::string waitBoxText(std::int32_t convertingFlag, std::int32_t procMode);
 
-}  // namespace kavora
+}  // namespace home

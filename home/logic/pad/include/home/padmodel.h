@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kavora {
+namespace home {
 
 struct PadCell {
     bool picture = false;
@@ -98,4 +98,4 @@ private:
     std::uint64_t gridVersion_ = 0;
 };
 
-}  // namespace kavora
+}  // namespace home

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kavora {
+namespace home {
 
 struct PluSizeLayout {
     // SIZE split at commas outside quotes (quotes kept); empty without SIZE.
@@ -36,4 +36,4 @@ PluSizeLayout BuildSizeButtons(const std::string& kavoraIni);
 // one commit of the file. False when the file could not be written.
 bool StorePluTextSize(const std::string& kavoraIni, std::int32_t index, const std::optional<std::string>& name);
 
-}  // namespace kavora
+}  // namespace home

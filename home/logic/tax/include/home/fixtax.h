@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kavora {
+namespace home {
 
 struct FixedTaxRate {
     std::int32_t state;
@@ -24,4 +24,4 @@ std::string fixedTaxRateLine(const std::string& listed);
 // "ft" & state & rate, each as two digits.
 std::string fixedTaxFileBase(std::int32_t state, std::int32_t rate);
 
-}  // namespace kavora
+}  // namespace home

@@ -12,7 +12,7 @@
 
 #include "kavora/inputchk.h"
 
-namespace kavora {
+namespace home {
 
 // The break-point grid TaxGrid1: 74 rows (row 0 the headers) x 2 columns.
 // Geometry is in twips of the card's client area.
@@ -66,7 +66,7 @@ enum class TaxBox { Rate, Cycle, BreakPoint, Rate2 };
 class TaxCardControls {
 public:
     virtual ~TaxCardControls() = default;
-    virtual EditBox& box(TaxBox which) = 0;
+    virtual kavora::EditBox& box(TaxBox which) = 0;
     virtual void setMaxLength(TaxBox which, std::int32_t n) = 0;
     // CalcType (drop-down list); setting the position raises its Click.
     virtual std::int32_t calcTypeCount() const = 0;
@@ -199,4 +199,4 @@ constexpr std::int32_t kTaxTableCount = 4;
 // register holds is refused with a box and left untouched.
 bool LoadTaxCardData();
 
-}  // namespace kavora
+}  // namespace home

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavora {
+namespace home {
 
 // Amount in minor units as the system's currency text (value / CurrencyDivisor).
 std::string FormatTaxAmount(double minorUnits);
@@ -37,4 +37,4 @@ std::string GetBitValue(std::int32_t first, std::int32_t count, std::string_view
 // Width of the open table's column of a field (-1 when the field is unknown).
 std::int32_t taxFieldWidth(std::int32_t fieldIndex);
 
-}  // namespace kavora
+}  // namespace home
