@@ -8,7 +8,9 @@
 #include "vblabel/vblabel.h"
 #include "vbtextbox/vbtextbox.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 class CardCollection::Control : public cards::EditorControl {
 public:
@@ -163,4 +165,4 @@ cards::EditorControl* CardCollection::find(std::string_view name, std::int32_t e
     return nullptr;
 }
 
-}  // namespace kavora
+}  // namespace cards

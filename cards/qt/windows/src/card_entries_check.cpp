@@ -10,7 +10,9 @@
 #include "kavora/textboxedit.h"
 #include "plaintext/plaintext.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 namespace {
 
@@ -38,4 +40,4 @@ std::int32_t CardEntries::ValidateActiveTextBox() { return checkFocusedBox(false
 
 std::int32_t CardEntries::ValidateActiveTextBox2() { return checkFocusedBox(true); }
 
-}  // namespace kavora
+}  // namespace cards

@@ -14,7 +14,9 @@
 #include "msgbox/msgbox.h"
 #include "plaintext/plaintext.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 namespace {
 
@@ -236,4 +238,4 @@ void CardEntries::dlLostFocus(ui::VbCombo* c)
     entryLeft_();
 }
 
-}  // namespace kavora
+}  // namespace cards

@@ -9,7 +9,9 @@
 #include "msgbox/msgbox.h"
 #include "plaintext/plaintext.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 void CardEntries::wireSpin(ui::SpinBuddy* spin)
 {
@@ -51,4 +53,4 @@ void CardEntries::spinClick(int i, int d)
     next->selectAllText();
 }
 
-}  // namespace kavora
+}  // namespace cards

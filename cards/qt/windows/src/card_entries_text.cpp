@@ -22,7 +22,9 @@
 #include "msgbox/msgbox.h"
 #include "plaintext/plaintext.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 namespace {
 
@@ -294,4 +296,4 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
     entryLeft_();
 }
 
-}  // namespace kavora
+}  // namespace cards

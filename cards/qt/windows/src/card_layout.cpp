@@ -10,7 +10,9 @@
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 class CardLayout::Metrics : public cards::LayoutMetrics {
 public:
@@ -350,4 +352,4 @@ bool CardLayout::textMetrics(std::int32_t& tmHeight, std::int32_t& tmAveCharWidt
     return true;
 }
 
-}  // namespace kavora
+}  // namespace cards

@@ -18,7 +18,9 @@
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 namespace {
 
@@ -459,4 +461,4 @@ void CardListPage::wireCodeBox(ui::VbTextBox* box, bool codePage)
     };
 }
 
-}  // namespace kavora
+}  // namespace cards

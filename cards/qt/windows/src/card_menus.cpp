@@ -10,7 +10,9 @@
 #include "kavora/runtime.h"
 #include "plaintext/plaintext.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 CardMenus::CardMenus(CardCollection& controls, CardLayout& layout, CardListPage& listPage, cards::CardEditor& editor,
                      cards::EditorWindow& window)
@@ -150,4 +152,4 @@ void CardMenus::SetOptionMenuVisibility()
 
 void CardMenus::enableStackAdd() { controls_.menuEntry(QStringLiteral("menuEditStackAdd"))->setEnabled(true); }
 
-}  // namespace kavora
+}  // namespace cards

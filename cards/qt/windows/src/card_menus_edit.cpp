@@ -15,7 +15,9 @@
 #include "msgbox/msgbox.h"
 #include "plaintext/plaintext.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 namespace {
 
@@ -178,4 +180,4 @@ void CardMenus::editCharacterPad()
     OpenCharacterPad(focus, window_.cardName(), tag, stored);
 }
 
-}  // namespace kavora
+}  // namespace cards

@@ -6,7 +6,9 @@
 #include "kavora/carddata.h"
 #include "kavora/print_qt.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 void registerPrintSource(CardWindow& w)
 {
@@ -44,4 +46,4 @@ void registerPrintSource(CardWindow& w)
 
 void CardWindow::DeleteTempDat() { RunDeleteTempDat(); }
 
-}  // namespace kavora
+}  // namespace cards

@@ -19,7 +19,9 @@
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 void registerPrintSource(CardWindow& w);  // card_printable.cpp
 
@@ -619,4 +621,4 @@ void CardWindow::openCardAtRecord(std::string_view card, std::int32_t record)
     link_->setBusy(false);
 }
 
-}  // namespace kavora
+}  // namespace cards

@@ -3,7 +3,9 @@
 #include "kavora/app.h"
 #include "cards/card_window.h"
 
-namespace kavora {
+namespace cards {
+
+using namespace kavora;
 
 void installCardWindows()
 {
@@ -15,4 +17,4 @@ void installCardWindows()
     f.Template2 = f.makeTemplate(2);
 }
 
-}  // namespace kavora
+}  // namespace cards

@@ -10,7 +10,7 @@ namespace kavora {
 
 void installWindows()
 {
-    installCardWindows();
+    cards::installCardWindows();
     home::installHomeWindows();
     home::installDialogWindows();
     transfer::installTransferWindows();

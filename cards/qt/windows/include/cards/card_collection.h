@@ -15,7 +15,7 @@
 
 #include "cards/editor.h"
 
-namespace kavora {
+namespace cards {
 
 class CardCollection {
 public:
@@ -61,4 +61,4 @@ private:
     std::map<QString, QAction*> actions_;
 };
 
-}  // namespace kavora
+}  // namespace cards

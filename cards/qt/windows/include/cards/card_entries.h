@@ -16,7 +16,7 @@
 #include "vbcombo/vbcombo.h"
 #include "vbtextbox/vbtextbox.h"
 
-namespace kavora {
+namespace cards {
 
 class CardEntries : public QObject {
     Q_OBJECT
@@ -65,4 +65,4 @@ private:
     bool refusing_ = false;
 };
 
-}  // namespace kavora
+}  // namespace cards

@@ -22,9 +22,9 @@
 #include "vbline/vbline.h"
 #include "vbtextbox/vbtextbox.h"
 
-namespace kavora {
+namespace cards {
 
-class CardLayout : public FontWindow {
+class CardLayout : public kavora::FontWindow {
 public:
     explicit CardLayout(CardCollection& controls);
     ~CardLayout() override;
@@ -43,8 +43,8 @@ public:
     // The card font of a new load (Arial 8 bold), which the window takes too.
     const QFont& resetCardFont();
     // The plan of the open card, measured in the card font.
-    cards::CardLayoutPlan plan(std::vector<DisplayItem>& items, std::int32_t layoutMax1, std::int32_t layoutMax2,
-                               const cards::CardLayoutInput& in);
+    cards::CardLayoutPlan plan(std::vector<kavora::DisplayItem>& items, std::int32_t layoutMax1,
+                               std::int32_t layoutMax2, const cards::CardLayoutInput& in);
     // What the window wires as a control is made: a spin box (once its buddy
     // is set) and an entry control (text box, list or grid, once placed).
     struct Wiring {
@@ -78,4 +78,4 @@ private:
     QFont cardFont_;
 };
 
-}  // namespace kavora
+}  // namespace cards

@@ -18,7 +18,7 @@
 #include "cards/card_layout.h"
 #include "vbtextbox/vbtextbox.h"
 
-namespace kavora {
+namespace cards {
 
 class CardListPage : public QObject {
     Q_OBJECT
@@ -67,4 +67,4 @@ private:
     std::function<void()> entryLeft_;
 };
 
-}  // namespace kavora
+}  // namespace cards

@@ -11,7 +11,7 @@
 #include "cards/card_layout.h"
 #include "cards/card_list_page.h"
 
-namespace kavora {
+namespace cards {
 
 class CardMenus : public QObject {
     Q_OBJECT
@@ -47,4 +47,4 @@ private:
     bool createOn_ = false;
 };
 
-}  // namespace kavora
+}  // namespace cards

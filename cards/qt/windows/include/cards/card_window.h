@@ -23,9 +23,9 @@
 #include "cards/card_menus.h"
 #include "keys/keys.h"
 
-namespace kavora {
+namespace cards {
 
-class CardWindow : public TemplateWindow {
+class CardWindow : public kavora::TemplateWindow {
     Q_OBJECT
 public:
     explicit CardWindow(int instance);
@@ -97,4 +97,4 @@ private:
     std::function<void()> entryLeft_;
 };
 
-}  // namespace kavora
+}  // namespace cards
