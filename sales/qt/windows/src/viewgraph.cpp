@@ -29,7 +29,7 @@
 
 #include "colordlg/colordlg.h"
 #include "common.h"
-#include "printout.h"
+#include "printrun.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"

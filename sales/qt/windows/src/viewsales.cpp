@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common.h"
-#include "printout.h"
+#include "printrun.h"
 #include "flexgrid/flexgrid.h"
 #include "kavora/app.h"
 #include "kavora/kavoraini.h"

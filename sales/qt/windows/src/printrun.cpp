@@ -1,4 +1,4 @@
-#include "printout.h"
+#include "printrun.h"
 
 #include <QWidget>
 
