@@ -1,5 +1,5 @@
 // Fills kavora's window registry: each area's installer puts its windows
-// in. Declared here, defined by the program (kavora/windows.cpp).
+// in. Declared and defined by the program itself (src/windows.cpp).
 #pragma once
 
 namespace kavora {
