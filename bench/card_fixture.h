@@ -28,6 +28,7 @@ namespace kvbench {
 inline void startCardEditor(plat::testing::ScopedEnv& env)
 {
     using namespace kavora;
+    using namespace cards;
     copyShippedFiles(env, {"kavora.ini", "Kavrsys.ini", "Meltsys.ini", "Mes_Text.ini", "Code.ini", "DispPgm1.ini",
                            "DispSrv1.ini", "scramble.ini", "Ctrldata1.ini", "BitTbl.ini", "PGM_Text1.ini",
                            "SRV_Text.ini", "LINKING.INI"});
@@ -57,12 +58,12 @@ inline void startCardEditor(plat::testing::ScopedEnv& env)
 }
 
 // The card window on show (Template1 or Template2), or nullptr.
-inline kavora::CardWindow* shownCard()
+inline cards::CardWindow* shownCard()
 {
     auto& f = kavora::forms();
     for (kavora::TemplateWindow* t : {f.Template1.get(), f.Template2.get()})
         if (t && t->isLoaded() && t->isVisible())
-            return static_cast<kavora::CardWindow*>(t);
+            return static_cast<cards::CardWindow*>(t);
     return nullptr;
 }
 

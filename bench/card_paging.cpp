@@ -70,6 +70,7 @@ std::vector<int> digitOnlyRecords()
 bool setUp()
 {
     using namespace kavora;
+    using namespace cards;
     g_env = std::make_unique<plat::testing::ScopedEnv>();
     g_boxes = kvbench::recordBoxes();
     kvbench::startCardEditor(*g_env);
@@ -107,7 +108,7 @@ double threadCpuMs()
 
 void BM_WindowPageChange(benchmark::State& state)
 {
-    kavora::CardWindow* w = kvbench::shownCard();
+    cards::CardWindow* w = kvbench::shownCard();
     if (!w) {
         state.SkipWithError("no list card shown");
         return;

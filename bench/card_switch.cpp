@@ -74,9 +74,10 @@ void settle()
 }
 
 // As the home card's Go leaves it, then the card shown.
-kavora::CardWindow* openFromHome(const std::string& card, int record = 1)
+cards::CardWindow* openFromHome(const std::string& card, int record = 1)
 {
     using namespace kavora;
+    using namespace cards;
     ClearCardHistory();
     PushCardHistory("StartForm");
     globals().CurrentCardName = "StartForm";
@@ -180,6 +181,7 @@ bool writeData(int records)
 bool measure(int records, Times& t, std::string& error)
 {
     using namespace kavora;
+    using namespace cards;
     t.records = records;
     writeData(records);
     resetCardData();

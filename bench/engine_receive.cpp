@@ -27,7 +27,7 @@
 #include "plat/settings.h"
 #include "plat/testing.h"
 #include "exchange/cells_if.h"
-#include "exchange/transfer.h"
+#include "exchange/commandrun.h"
 
 namespace fs = std::filesystem;
 

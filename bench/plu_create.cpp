@@ -87,9 +87,10 @@ long statusKb(const char* key)
 // Starts a new peak: the kernel's high-water mark goes back to the current size.
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-kavora::CardWindow* openItemCard()
+cards::CardWindow* openItemCard()
 {
     using namespace kavora;
+    using namespace cards;
     ClearCardHistory();
     PushCardHistory("StartForm");
     globals().CurrentCardName = "StartForm";
@@ -100,7 +101,7 @@ kavora::CardWindow* openItemCard()
     return kvbench::shownCard();
 }
 
-QComboBox* codeBox(kavora::CardWindow* w)
+QComboBox* codeBox(cards::CardWindow* w)
 {
     for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
         if (QWidget* c = w->widgetAt(i); c && ui::form::tagOf(c) == "PLU Code")
@@ -124,6 +125,7 @@ std::string writeData(int records)
 bool measure(int records, Times& t, std::string& error)
 {
     using namespace kavora;
+    using namespace cards;
     t.records = records;
     for (int k = 0; k < kTimed; ++k) {
         const std::string before = writeData(records - 1);

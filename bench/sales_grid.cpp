@@ -57,10 +57,10 @@ bool setUp()
     g_env->write("REPORT/PluX1.csv", csv);
     plat::ini::clearCache();
     g_boxes = kvbench::recordBoxes();
-    kavora::installSalesViews();
-    kavora::forms().ResultULSales = std::make_unique<kavora::ResultULSalesWindow>();
-    kavora::resultULSales()->ViewIndex = 4;
-    kavora::resultULSales()->ViewX1orX2 = "X1";
+    sales::installSalesViews();
+    kavora::forms().ResultULSales = std::make_unique<sales::ResultULSalesWindow>();
+    sales::resultULSales()->ViewIndex = 4;
+    sales::resultULSales()->ViewX1orX2 = "X1";
     return static_cast<bool>(plat::setCurrentDirectory(root + "REPORT\\"));
 }
 
@@ -82,7 +82,7 @@ void BM_PlainTable(benchmark::State& state)
 void BM_ViewSalesLoad(benchmark::State& state)
 {
     for (auto _ : state) {
-        kavora::ViewSalesWindow* v = kavora::viewSales();
+        sales::ViewSalesWindow* v = sales::viewSales();
         QWidget* w = v->ensureLoaded();
         w->show();
         QCoreApplication::processEvents();

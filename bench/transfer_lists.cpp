@@ -132,11 +132,11 @@ void BM_RecordAndDeleteList(benchmark::State& state)
         state.PauseTiming();
         copyOver(g_full);
         state.ResumeTiming();
-        kavora::MakeRecFiles();
+        transfer::MakeRecFiles();
         state.PauseTiming();
         copyOver(g_edited);
         state.ResumeTiming();
-        if (!kavora::MakeDeleteRecordFile("PLU", "PLU")) {
+        if (!transfer::MakeDeleteRecordFile("PLU", "PLU")) {
             state.SkipWithError("no delete list");
             return;
         }
@@ -155,9 +155,9 @@ int main(int argc, char** argv)
     setUp();
     // The baseline writes what the work writes: run it once for the sizes.
     copyOver(g_full);
-    kavora::MakeRecFiles();
+    transfer::MakeRecFiles();
     copyOver(g_edited);
-    (void)kavora::MakeDeleteRecordFile("PLU", "PLU");
+    (void)transfer::MakeDeleteRecordFile("PLU", "PLU");
     const std::string cw = kavora::globals().CommWorkDir;
     g_recBytes = plat::readFile(cw + "pludata.rec").value_or(std::string());
     g_delBytes = plat::readFile(cw + "fl110101del.dat").value_or(std::string());

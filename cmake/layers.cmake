@@ -4,7 +4,7 @@
 # - a subsystem sees (links or includes) only its own folders, the layers
 #   below it (platform/, ui/), the subsystems it is declared to use
 #   (_kv_subsystem_uses) and the small public libraries shared across
-#   subsystems (link/include, logo/logodata); so no kavora area sees another;
+#   subsystems (link/include, logo/logic/logodata); so no kavora area sees another;
 # - the programs without windows (converter/, scramble/, engine/, link/)
 #   depend neither on ui/ nor on Qt Widgets; the engine's small window is
 #   the one exception to Qt Widgets (its targets carry KV_WINDOW);
@@ -32,7 +32,7 @@ set(_kv_floor platform ui)
 # the shared public libraries.
 set(_kv_subsystem_uses
   "cards:core" "home:core" "transfer:core" "sales:core" "kavora:core,cards,home,transfer,sales")
-set(_kv_shared_public "link/include" "logo/logodata")
+set(_kv_shared_public "link/include" "logo/logic/logodata")
 set(_kv_no_windows converter scramble engine link)
 
 # `path` made absolute and plain ("a/b/../c" is "a/c"), so that no spelling

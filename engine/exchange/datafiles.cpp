@@ -5,7 +5,7 @@
 #include "plat/fs.h"
 #include "results/results.h"
 #include "exchange/received_file.h"
-#include "exchange/transfer.h"
+#include "exchange/commandrun.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include "plat/path.h"
 #include "plat/wildcard.h"
 #include "results/results.h"
-#include "exchange/transfer.h"
+#include "exchange/commandrun.h"
 #include "exchange/translog.h"
 
 namespace engine {

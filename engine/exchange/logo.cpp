@@ -2,7 +2,7 @@
 #include "conv/hexdigits.h"
 #include "plat/fs.h"
 #include "results/results.h"
-#include "exchange/transfer.h"
+#include "exchange/commandrun.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include "plat/process.h"
 #include "results/results.h"
 #include "exchange/received_file.h"
-#include "exchange/transfer.h"
+#include "exchange/commandrun.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include "link/cells.h"
 #include "plat/path.h"
 #include "exchange/cells_if.h"
-#include "exchange/transfer.h"
+#include "exchange/commandrun.h"
 
 namespace engine {
 

@@ -15,7 +15,7 @@
 #include "plat/wildcard.h"
 #include "results/results.h"
 #include "exchange/cmdfile.h"
-#include "exchange/transfer.h"
+#include "exchange/commandrun.h"
 #include "exchange/translog.h"
 
 using namespace engine;

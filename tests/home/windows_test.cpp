@@ -433,8 +433,8 @@ private slots:
 
     void rowsAndPlacement()
     {
-        QCOMPARE(kavora::fitComboRows(30, 16, 200, 21, 1680, 600, 15), 20);
-        QCOMPARE(kavora::fitComboRows(0, 16, 200, 21, 1680, 600, 15), 0);
+        QCOMPARE(home::fitComboRows(30, 16, 200, 21, 1680, 600, 15), 20);
+        QCOMPARE(home::fitComboRows(0, 16, 200, 21, 1680, 600, 15), 0);
         Session s(false);
         ui::FormHost* d = kavora::forms().DilgForm;
         d->ensureLoaded();
@@ -556,7 +556,7 @@ private slots:
             auto* ed = child<ui::VbTextBox>(t, "TaximNumber1");
             QVERIFY(ed->isVisible());
             ed->setText(QString::fromLatin1(k.text));
-            kavora::TaxCard* card = static_cast<kavora::home::TaxFormWindow*>(t)->logic();
+            home::TaxCard* card = static_cast<home::TaxFormWindow*>(t)->logic();
             card->CommitCellEdit(k.row, k.col);
             ed->setVisible(false);
         }
@@ -597,7 +597,7 @@ private slots:
         QCOMPARE(s.f.boxes->boxes()[0].caption, kavora::GetMessageText(1, 21));
         QVERIFY(rate->hasFocus());
         QVERIFY(t->isLoaded());
-        QCOMPARE(static_cast<kavora::home::TaxFormWindow*>(t)->pendingShortcutKey(), 0);
+        QCOMPARE(static_cast<home::TaxFormWindow*>(t)->pendingShortcutKey(), 0);
         QCOMPARE(s.f.read("DATA/mtaxtbl.lnk"), before);
 
         // Mended in the same box, F2 again: accepted once the box has lost the focus.
@@ -652,7 +652,7 @@ private slots:
         for (const Case& k : cases) {
             TaxSession s;
             auto* editor = child<ui::VbTextBox>(s.t, "TaximNumber1");
-            auto* card = static_cast<kavora::home::TaxFormWindow*>(s.t)->logic();
+            auto* card = static_cast<home::TaxFormWindow*>(s.t)->logic();
             s.tableNo->setFocus();
             QTest::keyClick(s.tableNo, Qt::Key_Down);
             QTest::keyClick(s.tableNo, Qt::Key_Down);  // table 3: $1.00, $2.05, $2.25
@@ -789,9 +789,9 @@ private slots:
             s.f.write("TEMP/all.dat", "1");
             kavora::appState().transfer.ProcMode = 0;
             if (onTax)
-                static_cast<kavora::home::TaxFormWindow*>(s.tax())->DeleteTempDat();
+                static_cast<home::TaxFormWindow*>(s.tax())->DeleteTempDat();
             else
-                static_cast<kavora::home::StartFormWindow*>(kavora::forms().StartForm.get())->DeleteTempDat();
+                static_cast<home::StartFormWindow*>(kavora::forms().StartForm.get())->DeleteTempDat();
             QCOMPARE(kavora::appState().transfer.ProcMode, 30);
             QVERIFY(!s.f.exists("TEMP/all.dat"));
             QCOMPARE(temp.entryList(QDir::Files | QDir::Hidden), others);
@@ -836,7 +836,7 @@ private slots:
             std::vector<std::string> log;
             kavora::LogSink old =
                 std::exchange(kavora::services().logSink, [&](std::string_view l) { log.emplace_back(l); });
-            auto* home = static_cast<kavora::home::StartFormWindow*>(kavora::forms().StartForm.get());
+            auto* home = static_cast<home::StartFormWindow*>(kavora::forms().StartForm.get());
             home->printAll();
             QCOMPARE(kavora::cardData().DispMode, 1);
             QVERIFY(QTest::qWaitFor([] { return kavora::appState().PrintRunActive == 0; }, 30000));
@@ -855,7 +855,7 @@ private slots:
             Session s(false);
             Recorder r;
             s.start();
-            auto* home = static_cast<kavora::home::StartFormWindow*>(kavora::forms().StartForm.get());
+            auto* home = static_cast<home::StartFormWindow*>(kavora::forms().StartForm.get());
             home->printAll();
             QVERIFY(AppFixture::shown(kavora::forms().StartForm));
             QCOMPARE(kavora::appState().PrintRunActive, 0);

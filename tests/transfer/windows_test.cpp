@@ -36,6 +36,7 @@
 
 namespace fs = std::filesystem;
 using namespace kavora;
+using namespace transfer;
 
 namespace {
 

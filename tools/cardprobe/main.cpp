@@ -59,7 +59,7 @@
 
 namespace {
 
-using kavora::CardWindow;
+using cards::CardWindow;
 
 int usage()
 {
@@ -87,6 +87,7 @@ void useFixedMetrics(FixedText& text)
 void prepareFolder(const std::string& winFolder)
 {
     using namespace kavora;
+    using namespace cards;
     Globals& g = globals();
     AppState& s = appState();
     s.TemplateToggle = s.Template1Loaded = s.Template2Loaded = s.TaxFormLoaded = 0;

@@ -11,6 +11,7 @@
 namespace defcheck {
 
 using namespace kavora;
+using namespace cards;
 
 namespace {
 

@@ -41,7 +41,7 @@ struct Metrics : cardtest::FixedMetrics {
     Metrics() : FixedMetrics(true) {}
 };
 
-kavora::CardWindow* shownWindow() { return cardtest::shown(); }
+cards::CardWindow* shownWindow() { return cardtest::shown(); }
 using cardtest::open;
 using cardtest::tagged;
 using cardtest::text;
@@ -53,7 +53,7 @@ QList<double> rect(QWidget* w)
 }
 
 // The editor's control for a window widget.
-cards::EditorControl& ctl(kavora::CardWindow* w, QWidget* widget)
+cards::EditorControl& ctl(cards::CardWindow* w, QWidget* widget)
 {
     const auto ref = ui::controlOf(widget);
     cards::EditorControl* c = w->find(ref.name.toStdString(), ref.index);
@@ -67,7 +67,7 @@ void appendDisp(AppFixture& f, const std::string& sections)
     f.write("DispPgm1.ini", f.read("DispPgm1.ini") + "\r\n" + sections);
 }
 
-void click(kavora::CardWindow* w, const char* button)
+void click(cards::CardWindow* w, const char* button)
 {
     QTest::mouseClick(qobject_cast<QPushButton*>(w->widgetNamed(QString::fromLatin1(button))), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -103,7 +103,7 @@ struct FailingRewriter : cards::RecordRewriter {
 
 // The real road: the opening window's Cancel to the home card, then Go on
 // "Time presets" (chosen as a receive leaves it).
-kavora::CardWindow* goToTimePresets()
+cards::CardWindow* goToTimePresets()
 {
     for (auto& item : kavora::transferLists().ModelFileList)
         if (item.Name == "Time_Preset")
@@ -134,7 +134,7 @@ private slots:
         f.write("DATA/mtimtbl.lnk", kTimes);
         auto* w = goToTimePresets();
         QVERIFY(w);
-        QCOMPARE(w, static_cast<kavora::CardWindow*>(kavora::forms().Template1.get()));
+        QCOMPARE(w, static_cast<cards::CardWindow*>(kavora::forms().Template1.get()));
         QVERIFY(!AppFixture::shown(kavora::forms().StartForm));
         QCOMPARE(w->widget()->windowTitle(), QString::fromStdString(kavora::GetMesText("Window Title", "Title")));
         QCOMPARE(w->widget()->property("Tag").toString(), QString("Time_Preset"));

@@ -23,17 +23,17 @@
 namespace cardtest {
 
 // The card window on the screen, if any.
-inline kavora::CardWindow* shown()
+inline cards::CardWindow* shown()
 {
     auto& fm = kavora::forms();
     for (kavora::TemplateWindow* t : {fm.Template1.get(), fm.Template2.get()})
         if (AppFixture::shown(t))
-            return static_cast<kavora::CardWindow*>(t);
+            return static_cast<cards::CardWindow*>(t);
     return nullptr;
 }
 
 // As the home card's Go leaves it, then the card shown.
-inline kavora::CardWindow* open(const std::string& card, int record = 1)
+inline cards::CardWindow* open(const std::string& card, int record = 1)
 {
     kavora::ClearCardHistory();
     kavora::PushCardHistory("StartForm");
@@ -46,7 +46,7 @@ inline kavora::CardWindow* open(const std::string& card, int record = 1)
 }
 
 // The generated control of the card whose Tag is `tag` (nullptr: none of type T).
-template <class T = QWidget> T* tagged(kavora::CardWindow* w, const QString& tag)
+template <class T = QWidget> T* tagged(cards::CardWindow* w, const QString& tag)
 {
     for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
         if (auto* c = qobject_cast<T*>(w->widgetAt(i)); c && c->property("Tag").toString() == tag)

@@ -29,8 +29,8 @@ class Window : public cardtest::FixedMetrics {
 public:
     explicit Window(AppFixture&) : FixedMetrics(true) {}
     static void open(const std::string& card, int record = 1) { cardtest::open(card, record); }
-    static kavora::CardWindow* shownWindow() { return cardtest::shown(); }
-    static QWidget* tagged(kavora::CardWindow* w, const QString& tag) { return cardtest::tagged(w, tag); }
+    static cards::CardWindow* shownWindow() { return cardtest::shown(); }
+    static QWidget* tagged(cards::CardWindow* w, const QString& tag) { return cardtest::tagged(w, tag); }
     static QString text(QWidget* w) { return cardtest::text(w); }
     static QList<double> rect(QWidget* w)
     {
@@ -53,7 +53,7 @@ private slots:
         win.open("Time_Preset");
         auto* w = Window::shownWindow();
         QVERIFY(w);
-        QCOMPARE(w, static_cast<kavora::CardWindow*>(kavora::forms().Template1.get()));
+        QCOMPARE(w, static_cast<cards::CardWindow*>(kavora::forms().Template1.get()));
         QCOMPARE(w->widget()->property("Tag").toString(), QString("Time_Preset"));
         QCOMPARE(w->widget()->windowTitle(), QString::fromStdString(kavora::GetMesText("Window Title", "Title")));
         QCOMPARE(qobject_cast<QPushButton*>(w->widgetNamed("Command1"))->text(),
@@ -64,7 +64,7 @@ private slots:
         w->openCardAtRecord("Time_Preset", 2);
         QCoreApplication::processEvents();
         auto* w2 = Window::shownWindow();
-        QCOMPARE(w2, static_cast<kavora::CardWindow*>(kavora::forms().Template2.get()));
+        QCOMPARE(w2, static_cast<cards::CardWindow*>(kavora::forms().Template2.get()));
         QVERIFY(!kavora::forms().Template1->isVisible());
         QCOMPARE(Window::text(Window::tagged(w2, "Start")), QString("830"));
         QCOMPARE(Window::text(Window::tagged(w2, "End")), QString("1230"));
@@ -136,7 +136,7 @@ private slots:
         f.write("DispPgm1.ini", AppFixture::readSource("data/DispPgm1.ini") +
                                     "\r\n[Nowhere Item]\r\nnum=1\r\nkey1=Nowhere,0,0,Title,1,1,0,0,20\r\n");
         win.open("Nowhere Item");
-        auto* w = static_cast<kavora::CardWindow*>(kavora::forms().Template1.get());
+        auto* w = static_cast<cards::CardWindow*>(kavora::forms().Template1.get());
         QCOMPARE(kavora::appState().CardOpenState, -1);
         QCOMPARE(kavora::cardData().CurrentFileCode, std::string());
         QCOMPARE(kavora::appState().TemplateToggle, 1);

@@ -59,21 +59,21 @@ public:
         f_.write("DATA/deptdata.lnk", b);
     }
     void open(const std::string& card, int record = 1) { cardtest::open(card, record); }
-    static kavora::CardWindow* shown() { return cardtest::shown(); }
-    static ui::FlexGrid* grid(kavora::CardWindow* w)
+    static cards::CardWindow* shown() { return cardtest::shown(); }
+    static ui::FlexGrid* grid(cards::CardWindow* w)
     {
         return qobject_cast<ui::FlexGrid*>(w->widgetNamed("Grid1", w->editor().CodePageRow));
     }
-    static QString label(kavora::CardWindow* w)
+    static QString label(cards::CardWindow* w)
     {
         auto* l = qobject_cast<ui::VbLabel*>(w->widgetNamed("Label1", kavora::cardData().GridCellInfo[0].GridNo));
         return l ? l->caption() : QString("<none>");
     }
-    static QPushButton* page(kavora::CardWindow* w, int i, bool code = true)
+    static QPushButton* page(cards::CardWindow* w, int i, bool code = true)
     {
         return qobject_cast<QPushButton*>(w->widgetNamed(code ? "PLUPageButtom" : "RecPageButtom", i));
     }
-    static ui::VbTextBox* codeBox(kavora::CardWindow* w, bool code = true)
+    static ui::VbTextBox* codeBox(cards::CardWindow* w, bool code = true)
     {
         return qobject_cast<ui::VbTextBox*>(w->widgetNamed(code ? "CodeInputText" : "RecCodeInputText"));
     }

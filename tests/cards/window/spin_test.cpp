@@ -15,7 +15,7 @@ namespace {
 
 using namespace cardtest;
 
-ui::VbTextBox* box(kavora::CardWindow* w, const QString& tag) { return tagged<ui::VbTextBox>(w, tag); }
+ui::VbTextBox* box(cards::CardWindow* w, const QString& tag) { return tagged<ui::VbTextBox>(w, tag); }
 
 void plus(AppFixture& f, std::initializer_list<const char*> codes)
 {

@@ -21,7 +21,7 @@ using namespace cardtest;
 
 const char* kTimes = "0800,1200\r\n0830,1230\r\n0900,1300\r\n";
 
-ui::VbTextBox* box(kavora::CardWindow* w, const QString& tag) { return tagged<ui::VbTextBox>(w, tag); }
+ui::VbTextBox* box(cards::CardWindow* w, const QString& tag) { return tagged<ui::VbTextBox>(w, tag); }
 
 // A card of every checked type: P, PS, PD2, H and X.
 void typesCard(AppFixture& f)

@@ -16,7 +16,7 @@
 #include "plat/init.h"
 #include "plat/path.h"
 #include "exchange/cells_if.h"
-#include "exchange/transfer.h"
+#include "exchange/commandrun.h"
 
 namespace {
 

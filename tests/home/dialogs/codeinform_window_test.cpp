@@ -28,7 +28,7 @@
 
 namespace {
 
-using kavora::dialogs::CodeInFormWindow;
+using home::CodeInFormWindow;
 
 std::string hexPad(const std::string& text, std::size_t width)
 {
@@ -78,7 +78,7 @@ std::string gridRow()
 // stand at `caret`.
 void checkViews(const std::string& text, int caret)
 {
-    const kavora::PadModel* m = pad()->model();
+    const home::PadModel* m = pad()->model();
     QCOMPARE(ui::toCp1252(text1()->text()), text);
     QCOMPARE(gridRow(), text);
     QCOMPARE(m->EcrText(), text);
@@ -369,8 +369,8 @@ private slots:
 
     void padPicturesAreCompiledIn()
     {
-        QVERIFY(!kavora::dialogs::padPicture("sp0f0.bmp").isNull());
-        QVERIFY(kavora::dialogs::padPicture("ARROW").isNull());
+        QVERIFY(!home::padPicture("sp0f0.bmp").isNull());
+        QVERIFY(home::padPicture("ARROW").isNull());
         const QStringList names = QDir(":/pad").entryList(QDir::Files);
         QCOMPARE(names.size(), 262);
         QSet<QByteArray> distinct;

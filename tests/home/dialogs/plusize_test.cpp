@@ -52,7 +52,7 @@ TEST_F(PluSize, LayoutFromSizeAndSelect)
     };
     for (const Case& c : cases) {
         const std::string f = put(std::string("[FILE3 INFO]\r\n") + c.file3);
-        const kavora::PluSizeLayout l = kavora::BuildSizeButtons(f);
+        const home::PluSizeLayout l = home::BuildSizeButtons(f);
         EXPECT_EQ(l.SizeEntries, c.entries) << c.file3;
         EXPECT_EQ(l.Selected, c.selected) << c.file3;
         std::vector<int> tops(l.ButtonTops.begin(), l.ButtonTops.end());
@@ -64,7 +64,7 @@ TEST_F(PluSize, LayoutFromSizeAndSelect)
         EXPECT_EQ(l.OuterHeight, l.ButtonsTop + 375 + 445) << c.file3;
     }
     // The designed example: frame 1125, buttons 1205, window 2025.
-    const auto l = kavora::BuildSizeButtons(put("[FILE3 INFO]\r\nSIZE=16,24,32\r\nSELECT=1\r\n"));
+    const auto l = home::BuildSizeButtons(put("[FILE3 INFO]\r\nSIZE=16,24,32\r\nSELECT=1\r\n"));
     EXPECT_EQ(l.FrameHeight, 1125);
     EXPECT_EQ(l.ButtonsTop, 1205);
     EXPECT_EQ(l.OuterHeight, 2025);
@@ -107,7 +107,7 @@ TEST_F(PluSize, OkCopiesTheLayoutInOneCommit)
     };
     for (const Case& c : cases) {
         const std::string f = put(kHead + "[FILE3 INFO]\r\n" + c.file3);
-        ASSERT_TRUE(kavora::StorePluTextSize(f, c.index, c.name)) << c.what;
+        ASSERT_TRUE(home::StorePluTextSize(f, c.index, c.name)) << c.what;
         std::string file3 = c.file3;
         const auto at = file3.find("SELECT=");
         if (at != std::string::npos)
@@ -123,7 +123,7 @@ TEST_F(PluSize, UnwritableFileStaysWhole)
     const std::string f = put(kHead + "[FILE3 INFO]\r\nSIZE=16\r\nFILE=pludata\r\nITEM=1\r\nI16-1=n\r\n");
     const std::string before = bytes();
     ::chmod(native_.c_str(), 0444);
-    EXPECT_FALSE(kavora::StorePluTextSize(f, 0, "16"));
+    EXPECT_FALSE(home::StorePluTextSize(f, 0, "16"));
     EXPECT_EQ(bytes(), before);
     ::chmod(native_.c_str(), 0644);
 }

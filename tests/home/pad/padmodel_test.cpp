@@ -11,7 +11,7 @@
 
 namespace {
 
-using kavora::PadModel;
+using home::PadModel;
 
 // The code-exchange table as start-up builds it from Code.ini lines
 // "code,length,image,picture,pc".

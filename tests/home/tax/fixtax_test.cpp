@@ -7,6 +7,7 @@
 #include "tax_fixture.h"
 
 using namespace kavora;
+using namespace home;
 
 namespace {
 

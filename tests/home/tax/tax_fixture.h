@@ -17,7 +17,7 @@
 #include "plat/regional.h"
 #include "win_currency.h"
 
-class FakeGrid : public kavora::TaxGridModel {
+class FakeGrid : public home::TaxGridModel {
 public:
     std::int32_t rows() const override { return 74; }
     std::int32_t cols() const override { return 2; }
@@ -53,7 +53,7 @@ public:
     {
         std::int32_t r = 1;
         for (double v : a) {
-            setText(r, 1, v == 0 ? std::string() : kavora::FormatTaxAmount(v));
+            setText(r, 1, v == 0 ? std::string() : home::FormatTaxAmount(v));
             if (r > 1)
                 setText(r, 0, std::to_string(r));
             ++r;
@@ -81,7 +81,7 @@ public:
     int focused = 0, maxLength = -1;
 };
 
-class FakeEditor : public kavora::TaxCellEditor {
+class FakeEditor : public home::TaxCellEditor {
 public:
     std::string text() const override { return text_; }
     void setText(std::string_view t) override { text_ = std::string(t); }
@@ -96,10 +96,10 @@ public:
     std::int32_t maxLength = -1, focused = 0;
 };
 
-class FakeControls : public kavora::TaxCardControls {
+class FakeControls : public home::TaxCardControls {
 public:
-    kavora::EditBox& box(kavora::TaxBox b) override { return boxes[std::size_t(b)]; }
-    void setMaxLength(kavora::TaxBox b, std::int32_t n) override { boxes[std::size_t(b)].maxLength = n; }
+    kavora::EditBox& box(home::TaxBox b) override { return boxes[std::size_t(b)]; }
+    void setMaxLength(home::TaxBox b, std::int32_t n) override { boxes[std::size_t(b)].maxLength = n; }
     std::int32_t calcTypeCount() const override { return std::int32_t(calc.size()); }
     std::string calcTypeItem(std::int32_t i) const override { return calc[std::size_t(i)]; }
     void calcTypeAdd(std::string_view c) override { calc.emplace_back(c); }
@@ -177,7 +177,7 @@ protected:
     void open(const std::string& file = taxFile(), int table = 1)
     {
         writeRaw("DATA/mtaxtbl.lnk", file);
-        ASSERT_TRUE(kavora::LoadTaxCardData());
+        ASSERT_TRUE(home::LoadTaxCardData());
         card.FillTableNoList();
         show(table);
     }
@@ -189,8 +189,8 @@ protected:
         ui.tableIndex = table - 1;
         card.ShowTaxRecord();
     }
-    std::string text(kavora::TaxBox b) { return ui.boxes[std::size_t(b)].text_; }
-    void setText(kavora::TaxBox b, const std::string& t) { ui.boxes[std::size_t(b)].text_ = t; }
+    std::string text(home::TaxBox b) { return ui.boxes[std::size_t(b)].text_; }
+    void setText(home::TaxBox b, const std::string& t) { ui.boxes[std::size_t(b)].text_ = t; }
     void calcType(const std::string& caption)
     {
         for (std::size_t i = 0; i < ui.calc.size(); ++i)
@@ -217,5 +217,5 @@ protected:
     FakeGrid grid;
     FakeControls ui;
     FakeEditor editor;
-    kavora::TaxCard card;
+    home::TaxCard card;
 };

@@ -32,7 +32,7 @@ template <> inline char* toString(const std::vector<std::string>& v)
 
 namespace salestest {
 
-inline kavora::SalesForm* form() { return kavora::salesForm(); }
+inline sales::SalesForm* form() { return sales::salesForm(); }
 
 // C:\KAVTEST\DATA\Sales-Report\07_15_2003\09_05 of the fixtures' clock.
 inline const char* kSet = "DATA/Sales-Report/07_15_2003/09_05";

@@ -129,7 +129,7 @@ private slots:
         QVERIFY(all->value() && !range->value() && !visible("txtX2PLUTo"));
         // Unticking through the kind's check-off unticks both PLU boxes.
         SalesApp::range("X1PLU", "1", "2");
-        kavora::SalesCheckOff("XPlu");
+        sales::SalesCheckOff("XPlu");
         QCOMPARE(form()->checkBox("chkX1PLU")->value(), 0);
         QCOMPARE(box->value(), 0);
         QVERIFY(!visible("txtX1PLUFrom") && !visible("txtX2PLUFrom"));
@@ -442,7 +442,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settled(list), 5000);
 
         click(list, "cmdX1_3");
-        ui::FormHost* grid = kavora::viewSales();
+        ui::FormHost* grid = sales::viewSales();
         QTRY_VERIFY_WITH_TIMEOUT(settled(grid), 5000);
         click(grid, "CmdBack");
         QTRY_VERIFY_WITH_TIMEOUT(settled(list), 5000);

@@ -32,7 +32,7 @@ private slots:
         SalesApp::uploadClick();
         QCOMPARE(s.boxTexts(), std::vector<std::string>());
 
-        kavora::ResultULSalesWindow* list = kavora::resultULSales();
+        sales::ResultULSalesWindow* list = sales::resultULSales();
         QVERIFY(list);
         QTRY_VERIFY_WITH_TIMEOUT(AppFixture::shown(list), 5000);
         QWidget* w = list->widget();
@@ -60,7 +60,7 @@ private slots:
 
         // The grid of the set just stored: Transaction X1 as uploaded.
         button("cmdX1_0")->click();
-        kavora::ViewSalesWindow* grid = kavora::viewSales();
+        sales::ViewSalesWindow* grid = sales::viewSales();
         QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->widget()->isEnabled(), 5000);
         auto* g = grid->widget()->findChild<ui::FlexGrid*>(QStringLiteral("flexSales"));
         QCOMPARE(g->rows(), 5);

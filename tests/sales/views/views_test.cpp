@@ -113,10 +113,10 @@ struct Session {
 
     ui::FormHost* sales() { return kavora::forms().SalesForm; }
     QWidget* salesWidget() { return sales()->widget(); }
-    kavora::ResultULSalesWindow* list() { return kavora::resultULSales(); }
-    kavora::ViewSalesWindow* grid() { return kavora::viewSales(); }
-    kavora::ViewGraphWindow* charts() { return kavora::viewGraph(); }
-    kavora::SalesSelEcrDateWindow* tree() { return kavora::salesSelEcrDate(); }
+    sales::ResultULSalesWindow* list() { return sales::resultULSales(); }
+    sales::ViewSalesWindow* grid() { return sales::viewSales(); }
+    sales::ViewGraphWindow* charts() { return sales::viewGraph(); }
+    sales::SalesSelEcrDateWindow* tree() { return sales::salesSelEcrDate(); }
 
     ui::VbCheckBox* box(const char* n) { return find<ui::VbCheckBox>(salesWidget(), QString::fromLatin1(n)); }
     ui::VbOptionButton* opt(const QString& n) { return find<ui::VbOptionButton>(salesWidget(), n); }
@@ -1032,7 +1032,7 @@ private slots:
     void choiceMachine()
     {
         Session s;
-        kavora::ChoiceMachineWindow* c = kavora::choiceMachine();
+        sales::ChoiceMachineWindow* c = sales::choiceMachine();
         c->show();
         QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), 5000);
         c->widget()->grab().save(outDir() + "/choicemachine.png");

@@ -381,7 +381,7 @@ void dumpSalesSet(std::ostream& out)
     answered.flush(out);
 
     auto host = [](const char* label) { return kavoraWindow(label); };
-    auto* sales = dynamic_cast<kavora::SalesForm*>(kavoraWindow("SalesForm"));
+    auto* sales = dynamic_cast<sales::SalesForm*>(kavoraWindow("SalesForm"));
     if (!sales) {
         out << "(no sales window)\n";
         return;

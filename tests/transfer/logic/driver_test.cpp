@@ -11,6 +11,7 @@
 #include "transfer_fixture.h"
 
 using namespace kavora;
+using namespace transfer;
 
 namespace {
 

@@ -1,9 +1,0 @@
-// Installs the home card, the tax card, the About box and the please-wait box into kavora's window registry.
-#pragma once
-
-namespace kavora {
-
-// Fills the slots of forms() that these windows own.
-void installHomeWindows();
-
-}  // namespace kavora

@@ -1,9 +1,0 @@
-// Installs the transfer windows into kavora's window registry.
-#pragma once
-
-namespace kavora {
-
-// Fills the slots of forms() that these windows own.
-void installTransferWindows();
-
-}  // namespace kavora
