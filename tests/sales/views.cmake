@@ -1,7 +1,7 @@
 # The windows that show a report set, in a running kavora installation.
 if(COMMAND kv_add_app_test)
   kv_add_app_test(sales_windows_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/views/views_test.cpp
-    INCLUDES ${PROJECT_SOURCE_DIR}/sales/ui/src
+    INCLUDES ${PROJECT_SOURCE_DIR}/sales/qt/windows/src
     LIBS kv_sales_ui kv_sales_core kv_core_kavoraini kv_core_messages kv_core_runtime Qt6::Charts
          kv_print_qt kv_core_print_windows kv_test_pdfwords)
 endif()

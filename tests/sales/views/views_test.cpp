@@ -463,7 +463,7 @@ private slots:
         QFont serif(QStringLiteral("Serif"), 11);
         QFont mono(QStringLiteral("Monospace"), 7);
         for (const QFont& font : {QApplication::font(), big, bold, serif, mono}) {
-            kavora::salesui::WordWidths widths(font);
+            sales::WordWidths widths(font);
             for (const QString& w : words)
                 QVERIFY2(widths(w, w) == ui::twips::textWidthPixels(font, w),
                          qPrintable(font.toString() + " " + w + ": " + QString::number(widths(w, w)) + " for " +
@@ -474,7 +474,7 @@ private slots:
             int textWidth(const QFont&, const QString& t) override { return 8 * static_cast<int>(t.size()) + 3; }
         } metrics;
         ui::twips::setTextMetricsProvider(&metrics);
-        kavora::salesui::WordWidths widths(QApplication::font());
+        sales::WordWidths widths(QApplication::font());
         QCOMPARE(widths(u"1234", QStringLiteral("1234")), 35);
         QCOMPARE(widths.space(), 11);
         ui::twips::setTextMetricsProvider(nullptr);

@@ -6,7 +6,7 @@
 
 #include "twips/twips.h"
 
-namespace kavora::salesui {
+namespace sales {
 
 namespace {
 
@@ -72,4 +72,4 @@ int WordWidths::operator()(QStringView word, const QString& text)
     return w;
 }
 
-}  // namespace kavora::salesui
+}  // namespace sales

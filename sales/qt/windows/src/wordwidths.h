@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-namespace kavora::salesui {
+namespace sales {
 
 class WordWidths {
 public:
@@ -39,4 +39,4 @@ private:
     QHash<QStringView, int> widths_;
 };
 
-}  // namespace kavora::salesui
+}  // namespace sales
