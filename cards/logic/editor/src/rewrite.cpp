@@ -151,7 +151,7 @@ std::uint64_t wholeRecordSize(std::uint64_t size, std::int64_t length)
 bool copyWholeRecordBytes(const plat::PosFile& f, std::uint64_t from, std::uint64_t to, plat::AtomicFileWriter& w,
                           std::string& buf)
 {
-    constexpr std::uint64_t kChunk = 1 << 18;
+    constexpr std::uint64_t kChunk = 1 << 16;  // stays on the heap: no mapping per read
     const std::uint64_t stored = std::min(to, f.length());
     for (std::uint64_t at = from; at < stored;) {
         const std::uint64_t n = std::min(kChunk, stored - at);

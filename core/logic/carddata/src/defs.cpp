@@ -85,11 +85,14 @@ namespace {
 [[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, &resetCardData);
 }  // namespace
 
+// The cells lie side by side in one buffer, each kCellWidth characters: a
+// load blanks the whole table with one fill instead of making thousands of
+// strings.
 void RecordTable::recreate(std::int32_t lastColumn, std::int32_t lastRow)
 {
     cols_ = std::max(0, lastColumn + 1);
     rows_ = std::max(0, lastRow + 1);
-    cells_.assign(std::size_t(cols_) * std::size_t(rows_), std::string(kCellWidth, ' '));
+    cells_.assign(std::size_t(cols_) * std::size_t(rows_) * kCellWidth, ' ');
 }
 
 void RecordTable::release()
@@ -104,11 +107,16 @@ bool RecordTable::inside(std::int32_t column, std::int32_t row) const
     return column >= 0 && row >= 0 && column < cols_ && row < rows_;
 }
 
+std::size_t RecordTable::offset(std::int32_t column, std::int32_t row) const
+{
+    return (std::size_t(row) * std::size_t(cols_) + std::size_t(column)) * kCellWidth;
+}
+
 std::string RecordTable::cell(std::int32_t column, std::int32_t row) const
 {
     if (!inside(column, row))
         return {};
-    return cells_[std::size_t(row) * std::size_t(cols_) + std::size_t(column)];
+    return cells_.substr(offset(column, row), kCellWidth);
 }
 
 std::string RecordTable::rtrimmed(std::int32_t column, std::int32_t row) const
@@ -124,9 +132,10 @@ bool RecordTable::set(std::int32_t column, std::int32_t row, std::string_view va
         logLine("record table: cell (" + std::to_string(column) + "," + std::to_string(row) + ") is outside the table");
         return false;
     }
-    std::string& c = cells_[std::size_t(row) * std::size_t(cols_) + std::size_t(column)];
-    c.assign(value.substr(0, kCellWidth));
-    c.resize(kCellWidth, ' ');
+    const std::string_view kept = value.substr(0, kCellWidth);
+    char* c = cells_.data() + offset(column, row);
+    std::copy(kept.begin(), kept.end(), c);
+    std::fill(c + kept.size(), c + kCellWidth, ' ');
     return true;
 }
 

@@ -445,8 +445,9 @@ std::optional<std::uint64_t> PagedRecordLength(const plat::PosFile& file)
     firstLineShape(*head, fields, L);
     if (!lengthFits(size, L, endsWithLineEnd(file)))
         return std::nullopt;
-    // Whole records in chunks of about 256 KB, one buffer for all.
-    const std::uint64_t step = std::max<std::uint64_t>(1, 262144 / L) * L;
+    // Whole records in chunks of about 64 KB, one buffer for all (small
+    // enough to stay on the heap, not mapped and unmapped each time).
+    const std::uint64_t step = std::max<std::uint64_t>(1, 65536 / L) * L;
     std::string buf;
     for (std::uint64_t at = 0; at + L <= size; at += step) {
         if (!file.readInto(at, std::size_t(std::min(step, size - at)), buf))

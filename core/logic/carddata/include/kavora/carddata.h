@@ -101,8 +101,9 @@ public:
     bool set(std::int32_t column, std::int32_t row, std::string_view value);  // padded or cut to 84
 
 private:
+    std::size_t offset(std::int32_t column, std::int32_t row) const;
     std::int32_t cols_ = 0, rows_ = 0;
-    std::vector<std::string> cells_;
+    std::string cells_;
 };
 
 constexpr std::int32_t kPluBlocks = 6;       // blocks 0..5, 1..5 used
