@@ -48,20 +48,6 @@ std::string stripSlash(std::string_view folder)
     return f;
 }
 
-std::string joinLines(const std::vector<std::string>& lines)
-{
-    std::size_t size = 0;
-    for (const auto& l : lines)
-        size += l.size() + 2;
-    std::string bytes;
-    bytes.reserve(size);
-    for (const auto& l : lines) {
-        bytes += l;
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
 }  // namespace
 
 bool makeFolders(std::string_view folder)

@@ -25,7 +25,7 @@ plat::Result<std::vector<std::string>> readLines(std::string_view path)
     return splitFileLines(*bytes);
 }
 
-plat::Result<void> writeLines(std::string_view path, const std::vector<std::string>& lines)
+std::string joinLines(const std::vector<std::string>& lines)
 {
     std::size_t size = 0;
     for (const auto& l : lines)
@@ -36,7 +36,12 @@ plat::Result<void> writeLines(std::string_view path, const std::vector<std::stri
         bytes += l;
         bytes += "\r\n";
     }
-    return plat::writeFileAtomic(path, bytes);
+    return bytes;
+}
+
+plat::Result<void> writeLines(std::string_view path, const std::vector<std::string>& lines)
+{
+    return plat::writeFileAtomic(path, joinLines(lines));
 }
 
 std::vector<std::string_view> splitFields(std::string_view line)

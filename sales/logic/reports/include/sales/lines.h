@@ -19,6 +19,8 @@ std::vector<std::string> splitFileLines(std::string_view bytes);
 // The lines of a file (Windows path, any case); an empty file has none.
 plat::Result<std::vector<std::string>> readLines(std::string_view path);
 // Writes the lines, each with CR LF, through a temporary copy.
+// The lines joined, each ended with CR LF.
+std::string joinLines(const std::vector<std::string>& lines);
 plat::Result<void> writeLines(std::string_view path, const std::vector<std::string>& lines);
 
 // Splits at "," outside double quotes (a quoted text may hold ","; "" inside
