@@ -3,15 +3,20 @@
 // window on show, and the time since a start.
 #pragma once
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "kavora/app.h"
 #include "cards/card_window.h"
 #include "kavora/cardlist.h"
+#include "kavora/carddata.h"
 #include "kavora/codetable.h"
 #include "kavora/filelist.h"
+#include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "kavora/windows.h"
 #include "plat/ini.h"
@@ -81,6 +86,54 @@ inline bool settled(const std::string& nativePath)
 inline double msSince(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Runs the events a switch leaves behind (show, layout, paint).
+inline void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Opens `card` as the home card's Go leaves it; the card window on show.
+inline cards::CardWindow* openFromHome(const std::string& card, int record = 1)
+{
+    using namespace kavora;
+    ClearCardHistory();
+    PushCardHistory("StartForm");
+    globals().CurrentCardName = "StartForm";
+    SetCurrentCard(card);
+    cardData().CurrentRecordIndex = record;
+    ShowCard(globals().CurrentCardName);
+    settle();
+    return shownCard();
+}
+
+// Writes the PLU data file and the register's descriptor of what it sent, as
+// a receive leaves them, and waits until the data file has settled: a file
+// has lain there a while when the user works on it, while one changed a
+// moment ago is read again each time (its time stamp could hide a change).
+// Returns the data file's path.
+inline std::string writeReceivedPlus(plat::testing::ScopedEnv& env, const std::string& bytes)
+{
+    const std::string data = env.write("DATA/pludata.lnk", bytes);
+    env.write("TEMP/pludata.fds", "00,01,C350,0000\r\n");
+    for (int i = 0; i < 100 && !settled(data); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return data;
+}
+
+// The editor's state after "From Register" of the PLUs: data origin 3, the
+// received cards offered, the descriptor's header read.
+inline void asReceived()
+{
+    using namespace kavora;
+    resetCardData();
+    globals().DataOrigin = 3;
+    for (auto& item : transferLists().ModelFileList)
+        item.Selected = item.Name == "PLU" ? 1 : 0;
+    MarkTransferCards();
+    LoadPluFdsHeader();
 }
 
 }  // namespace kvbench

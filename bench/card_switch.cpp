@@ -32,7 +32,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kavora/app.h"
@@ -67,26 +66,8 @@ struct Times {
     std::vector<double> open, listToItem, next, plain;
 };
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-// As the home card's Go leaves it, then the card shown.
-cards::CardWindow* openFromHome(const std::string& card, int record = 1)
-{
-    using namespace kavora;
-    using namespace cards;
-    ClearCardHistory();
-    PushCardHistory("StartForm");
-    globals().CurrentCardName = "StartForm";
-    SetCurrentCard(card);
-    cardData().CurrentRecordIndex = record;
-    ShowCard(globals().CurrentCardName);
-    settle();
-    return kvbench::shownCard();
-}
+using kvbench::openFromHome;
+using kvbench::settle;
 
 // The same kind of plain Qt widget, for the baseline.
 QWidget* plainLike(QWidget* w, QWidget* parent, bool& descend)
@@ -164,33 +145,14 @@ double plainBuildAndShowMs(QWidget* card, int& widgets)
     return kvbench::msSince(t0);
 }
 
-bool writeData(int records)
-{
-    const std::string data = g_env->write(
-        "DATA/pludata.lnk", kvbench::pluFile(records, [records](int n) { return kvbench::spreadCode(n, records); }));
-    // The register's descriptor of what it sent, as a receive leaves it.
-    g_env->write("TEMP/pludata.fds", "00,01,C350,0000\r\n");
-    // A file has lain there a while when the user moves between cards; one
-    // changed a moment ago is read again each time (its time stamp could
-    // hide a change). Wait until it has settled.
-    for (int i = 0; i < 100 && !kvbench::settled(data); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return true;
-}
-
 bool measure(int records, Times& t, std::string& error)
 {
     using namespace kavora;
     using namespace cards;
     t.records = records;
-    writeData(records);
-    resetCardData();
-    // The cards of what was received are the ones the editor offers.
-    globals().DataOrigin = 3;
-    for (auto& item : transferLists().ModelFileList)
-        item.Selected = item.Name == "PLU" ? 1 : 0;
-    MarkTransferCards();
-    LoadPluFdsHeader();
+    kvbench::writeReceivedPlus(*g_env,
+                               kvbench::pluFile(records, [records](int n) { return kvbench::spreadCode(n, records); }));
+    kvbench::asReceived();
     // Untimed once, so that every timed opening finds the same state.
     if (!openFromHome("PLU Item")) {
         error = "the PLU card did not open";

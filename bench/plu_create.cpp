@@ -21,7 +21,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <unistd.h>
 #include <vector>
@@ -29,7 +28,6 @@
 #include "kavora/app.h"
 #include "cards/card_window.h"
 #include "kavora/carddata.h"
-#include "kavora/runtime.h"
 #include "kavora/windows.h"
 #include "form/form.h"
 #include "msgbox/msgbox.h"
@@ -56,11 +54,7 @@ struct Times {
     std::vector<double> growthMb;  // peak during a creation less the size before
 };
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
+using kvbench::settle;
 
 // Codes 1..9999 spread over the file, without kNewCode.
 std::string codeOf(int n, int records)
@@ -87,20 +81,6 @@ long statusKb(const char* key)
 // Starts a new peak: the kernel's high-water mark goes back to the current size.
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-cards::CardWindow* openItemCard()
-{
-    using namespace kavora;
-    using namespace cards;
-    ClearCardHistory();
-    PushCardHistory("StartForm");
-    globals().CurrentCardName = "StartForm";
-    SetCurrentCard("PLU Item");
-    cardData().CurrentRecordIndex = 1;
-    ShowCard(globals().CurrentCardName);
-    settle();
-    return kvbench::shownCard();
-}
-
 QComboBox* codeBox(cards::CardWindow* w)
 {
     for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
@@ -109,34 +89,17 @@ QComboBox* codeBox(cards::CardWindow* w)
     return nullptr;
 }
 
-std::string writeData(int records)
-{
-    const std::string bytes = kvbench::pluFile(records, [records](int n) { return codeOf(n, records); });
-    const std::string path = g_env->write("DATA/pludata.lnk", bytes);
-    g_env->write("TEMP/pludata.fds", "00,01,C350,0000\r\n");
-    // A file the user works on has lain there a while (see card_switch), and
-    // is on the disk: the creation's sync must not also pay for its writing.
-    ::sync();
-    for (int i = 0; i < 100 && !kvbench::settled(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return bytes;
-}
-
 bool measure(int records, Times& t, std::string& error)
 {
     using namespace kavora;
     using namespace cards;
     t.records = records;
     for (int k = 0; k < kTimed; ++k) {
-        const std::string before = writeData(records - 1);
+        const std::string before = kvbench::pluFile(records - 1, [records](int n) { return codeOf(n, records - 1); });
+        kvbench::writeReceivedPlus(*g_env, before);
         t.fileBytes = before.size();
-        resetCardData();
-        globals().DataOrigin = 3;
-        for (auto& item : transferLists().ModelFileList)
-            item.Selected = item.Name == "PLU" ? 1 : 0;
-        MarkTransferCards();
-        LoadPluFdsHeader();
-        CardWindow* w = openItemCard();
+        kvbench::asReceived();
+        CardWindow* w = kvbench::openFromHome("PLU Item");
         QComboBox* box = w ? codeBox(w) : nullptr;
         if (!box || !box->lineEdit()) {
             error = "the PLU card or its code box did not open";
@@ -149,6 +112,11 @@ bool measure(int records, Times& t, std::string& error)
         const std::size_t boxesBefore = g_boxes->boxes().size();
         const long rssKb = statusKb("VmRSS:");
         resetPeak();
+        // Both timed writes start with nothing else waiting for the disk: the
+        // first flush after the card opened would also commit what the
+        // fixture and the opening left pending (the file system's journal is
+        // shared), and that cost would fall on whichever write came first.
+        ::sync();
         const auto t0 = std::chrono::steady_clock::now();
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         settle();
@@ -165,6 +133,7 @@ bool measure(int records, Times& t, std::string& error)
         }
         // The same file written durably, as the baseline.
         const std::string path = plat::toWindows(g_env->path() + "/DATA/pludata.lnk");
+        ::sync();
         const auto r0 = std::chrono::steady_clock::now();
         const bool written = plat::writeFileAtomic(path, after).has_value();
         t.rewrite.push_back(kvbench::msSince(r0));
