@@ -243,6 +243,17 @@ Result<Resolved> resolve(const Parsed& p, PathMode mode)
     Resolved r;
     r.native = settings().drives.at(p.drive);
     struct stat st {};
+    // Most paths name what is there, spelled as it is: one stat of the whole
+    // path then stands for the walk below, which would find every name as
+    // written (each folder on the way is one, or the stat would have failed).
+    std::string whole = r.native;
+    for (const std::string& comp : p.comps)
+        whole = detail::nativeJoin(whole, comp);
+    if (!p.comps.empty() && ::stat(whole.c_str(), &st) == 0) {
+        r.native = std::move(whole);
+        r.comps = p.comps;
+        return r;
+    }
     bool folderOk = ::stat(r.native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (!folderOk && mode != PathMode::Lexical)
         return fail(kPathNotFound);
