@@ -6,7 +6,7 @@ set(_cc_libs kv_core_carddata kv_core_filelist kv_core_cardlist kv_core_codetabl
 foreach(_t defs record_table data_files paged_files record_paging card_store stack_reports whole_tables function_texts
           inputchk linking)
   kv_add_unit_test(core_carddata_${_t}_test SOURCES ${_cc}/${_t}_test.cpp LIBS ${_cc_libs}
-                   INCLUDES ${_cc} ${CMAKE_CURRENT_LIST_DIR}/coredata ${PROJECT_SOURCE_DIR}/core/logic/carddata/src)
+                   INCLUDES ${_cc} ${CMAKE_CURRENT_LIST_DIR}/logic ${PROJECT_SOURCE_DIR}/core/logic/carddata/src)
 endforeach()
 kv_add_script_test(core_carddata_defcheck
   COMMAND ${Python3_EXECUTABLE} ${_cc}/defcheck_cards_test.py $<TARGET_FILE:defcheck> ${PROJECT_SOURCE_DIR}/data
