@@ -18,7 +18,3 @@ kv_add_unit_test(cards_core_rewrite_test SOURCES ${_cardcore}/rewrite_test.cpp L
 kv_add_script_test(cards_defcheck_layout
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/defcheck_layout_test.py $<TARGET_FILE:defcheck>
           ${PROJECT_SOURCE_DIR}/data)
-# cardprobe is a Qt program: its script test runs only where Qt is.
-kv_add_script_test(cards_cardprobe QT
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/cardprobe_test.py $<TARGET_FILE:cardprobe>
-          ${PROJECT_SOURCE_DIR}/data)

@@ -615,11 +615,11 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KAVORA_PLATFORM_INI", QString::fromStdString(r.f.env->path() + "/cardprobe.platform.ini"));
         check.setProcessEnvironment(env);
-        check.start(
-            "python3",
-            {QString::fromStdString(std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/cards/apply_keeps_files.py"),
-             QString::fromStdString(std::string(std::getenv("KV_TOOL_DIR")) + "/cardprobe"),
-             QString::fromStdString(std::string(std::getenv("KV_SOURCE_DIR")) + "/data"), QString::fromStdString(set)});
+        check.start("python3", {QString::fromStdString(std::string(std::getenv("KV_SOURCE_DIR")) +
+                                                       "/tests/cards/qt/windows/apply_keeps_files.py"),
+                                QString::fromStdString(std::string(std::getenv("KV_TOOL_DIR")) + "/cardprobe"),
+                                QString::fromStdString(std::string(std::getenv("KV_SOURCE_DIR")) + "/data"),
+                                QString::fromStdString(set)});
         QVERIFY(check.waitForFinished(400000));
         QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, check.readAll().constData());
 
