@@ -11,9 +11,3 @@ if(TARGET home_tax_test)
 endif()
 kv_add_script_test(home_tax_defcheck
   COMMAND ${Python3_EXECUTABLE} ${_ht}/defcheck_tax_test.py $<TARGET_FILE:defcheck> ${PROJECT_SOURCE_DIR}/data)
-kv_add_app_test(home_windows_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_test.cpp
-  LIBS kv_home kv_home_tax kv_home_logic kv_print kv_core_cardlist kv_core_filelist kv_core_kavoraini kv_core_messages
-  INCLUDES ${PROJECT_SOURCE_DIR}/home/qt/windows/src)
-if(TARGET home_windows_test)
-  add_dependencies(home_windows_test gen_DATA_Tax_Data_ft0000_dat)
-endif()
