@@ -3,7 +3,7 @@
 # with the fake and the real picture library and a fake sender.
 kv_add_gui_test(glyphex_app_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/glyphex_app_test.cpp
-  INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests/support/appfixture
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/support/pictures ${CMAKE_SOURCE_DIR}/tests/support/appfixture
   LIBS kv_logo kv_ui kv_plat_testing kv_platform
   ENV FAKE_IMGORAX_SO=$<TARGET_FILE:fake_imgorax> FAKE_VESTRO_EXE=$<TARGET_FILE:fake_vestro>
       IMGORAX_SO=$<TARGET_FILE:imgorax>)
