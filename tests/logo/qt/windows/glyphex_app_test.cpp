@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A picture of a window for looking at it (build/tests/logo/glyphex_app_test.tmp).
+// A picture of a window for looking at it (build/tests/logo/qt/windows/glyphex_app_test.tmp).
 void grab(QWidget* w, const std::string& name)
 {
     const std::string dir = std::getenv("KV_TEST_TMP");
