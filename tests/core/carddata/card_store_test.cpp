@@ -37,6 +37,26 @@ TEST_F(Records, WholeTableRoundTripMarksTheTransferItem)
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// The store writes the card it is handed: a copy edited after the shared
+// card was emptied still goes to its files whole.
+TEST_F(Records, StoreWritesTheCardItIsGiven)
+{
+    write("Ctrldata1.ini", kTimePreset);
+    writeRaw("DATA/mtimtbl.lnk", "0800,1200\r\n0830,1230\r\n0900,1300\r\n");
+    globals().WorkDir = winPath("DATA\\");
+    transferItem("Time_Preset");
+    openDefs("Time_Preset", "Time_Preset");
+    ASSERT_TRUE(LoadCardData());
+    CardData card = cardData();
+    resetCardData();
+    card.RecordData.set(3, 2, "1330");
+    StoreCardData(card);
+    EXPECT_EQ(read("DATA/mtimtbl.lnk"), "0800,1200\r\n0830,1330\r\n0900,1300\r\n");
+    EXPECT_TRUE(cardData().FieldMap.empty());
+    EXPECT_EQ(transferLists().TransferFileList[0].Selected, 1);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(Records, MarkFileForTransferIgnoresLetterCase)
 {
     transferItem("Time_Preset");
