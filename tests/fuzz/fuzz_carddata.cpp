@@ -100,7 +100,7 @@ void pagedFile(FuzzedDataProvider& in, const std::string& bytes)
             break;
         default: {
             const std::size_t boxesBefore = g_boxes->boxes().size();
-            StoreCardData();
+            StoreCardData(cardData());
             const std::string after = fileBytes("pludata.lnk");
             // a last record lacking its CR LF gets it back
             const bool ended = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
@@ -128,7 +128,7 @@ void wholeTable(FuzzedDataProvider& in, const std::string& bytes)
     for (int n = in.ConsumeIntegralInRange(0, 4); n > 0; --n)
         cardData().RecordData.set(in.ConsumeIntegralInRange(-1, 3), in.ConsumeIntegralInRange(-1, 302),
                                   in.ConsumeRandomLengthString(6));
-    StoreCardData();
+    StoreCardData(cardData());
 }
 
 void recordSet(FuzzedDataProvider& in, const std::string& bytes)
@@ -159,7 +159,7 @@ void stackBlocks(FuzzedDataProvider& in, const std::string& bytes)
     for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n)
         cardData().RecordData.set(in.ConsumeIntegralInRange(0, 4), in.ConsumeIntegralInRange(0, 40),
                                   in.ConsumeRandomLengthString(8));
-    SaveStackReport();
+    SaveStackReport(cardData());
     // the block is rewritten in place; a file holding it keeps its length
     const double L = cardData().StackRecordLength;
     if (L > 0 && double(bytes.size()) >= 2 * L)

@@ -130,9 +130,9 @@ void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::stri
         for (std::int32_t col = 1; col < grid.cols(); ++col)
             grid.setText(r, col, grid.text(copiedRecordNo, col));
         if (firstWordOf(cardName).find("Stack_Report") != std::string::npos)
-            kavora::SaveStackReport();
+            kavora::SaveStackReport(cardData());
         else
-            kavora::StoreCardData();
+            kavora::StoreCardData(cardData());
         return;
     }
     const bool plu = c.DataKind == 14 || c.DataKind == 15;
@@ -149,7 +149,7 @@ void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::stri
             c.RecordData.set(1, 1, c.RecordCodeList[static_cast<std::size_t>(r)]);
         c.RecordNo = c.RecordPosition = r;
     }
-    kavora::StoreCardData();
+    kavora::StoreCardData(cardData());
     for (std::int32_t col = 1; col < grid.cols(); ++col)
         grid.setText(grid.row(), col, kavora::trimBlanks(clip.fields[static_cast<std::size_t>(col)]));
 }

@@ -831,7 +831,7 @@ void CardEditor::SaveCard()
             }
             if (c.RecordData.rtrimmed(1, 1) != "NULL")
                 CollectRecordData();
-            kavora::SaveStackReport();
+            kavora::SaveStackReport(cardData());
             for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
                 const auto& d = c.DisplayItems[static_cast<std::size_t>(i)];
                 if (!takesPart(i) || d.Kind != "TextNum")
@@ -845,7 +845,7 @@ void CardEditor::SaveCard()
     } else {
         if (c.RecordData.trimmed(1, 1) != "NULL") {
             CollectRecordData();
-            kavora::StoreCardData();
+            kavora::StoreCardData(cardData());
         }
         if (c.LinkMode == 1) {
             c.LinkMode = 0;
@@ -871,12 +871,12 @@ void CardEditor::SaveStackCard(EditorControl& except)
         }
         if (c.RecordData.rtrimmed(1, 1) != "NULL")
             CollectStackRecordData(except);
-        kavora::SaveStackReport();
+        kavora::SaveStackReport(cardData());
         if (c.SaveState == 1)
             DropLastStackEntry();
     } else {
         CollectStackRecordData(except);
-        kavora::StoreCardData();
+        kavora::StoreCardData(cardData());
         if (c.LinkMode == 1) {
             c.LinkMode = 0;
             kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
@@ -889,7 +889,7 @@ void CardEditor::SaveStackCard(EditorControl& except)
 
 void CardEditor::WriteCurrentRecord()
 {
-    kavora::StoreCardData();
+    kavora::StoreCardData(cardData());
     kavora::UpdateRecordInFile(cardData().LinkSection, cardData().LinkRecordCount);
 }
 

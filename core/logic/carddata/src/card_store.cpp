@@ -23,7 +23,10 @@ using namespace detail;
 
 namespace {
 
-std::int32_t firstColumnOfGroup(std::size_t g) { return (g == 0 ? 0 : C().FieldMap[g - 1].LastColumn) + 1; }
+std::int32_t firstColumnOfGroup(const CardData& c, std::size_t g)
+{
+    return (g == 0 ? 0 : c.FieldMap[g - 1].LastColumn) + 1;
+}
 
 }  // namespace
 
@@ -31,9 +34,8 @@ namespace detail {
 
 // A card's key file group "<name>.bck" and the text group <name> it keys:
 // their FieldMap indexes, false when the card has no such pair.
-bool keyedTextGroups(std::size_t& keys, std::size_t& texts)
+bool keyedTextGroups(const CardData& c, std::size_t& keys, std::size_t& texts)
 {
-    const CardData& c = C();
     for (std::size_t g = 0; g < c.FieldMap.size(); ++g) {
         const std::string& n = c.FieldMap[g].Name;
         const std::size_t dot = n.find('.');
@@ -58,27 +60,26 @@ bool sameKey(const std::string& a, const std::string& b)
     return !a.empty() && !b.empty() && a != "NULL" && b != "NULL" && numericValue(a) == numericValue(b);
 }
 
-std::int32_t keyedEntryOf(const std::string& code)
+std::int32_t keyedEntryOf(const CardData& c, const std::string& code)
 {
-    const auto& t = C().FunctionKeyTexts;
+    const auto& t = c.FunctionKeyTexts;
     for (std::size_t i = 0; i < t.size(); ++i)
         if (sameKey(t[i].code, code))
             return std::int32_t(i);
     return -1;
 }
 
-std::vector<std::string> rowCells(std::int32_t first, std::int32_t last, std::int32_t row)
+std::vector<std::string> rowCells(const CardData& c, std::int32_t first, std::int32_t last, std::int32_t row)
 {
     std::vector<std::string> out;
     for (std::int32_t col = first; col <= last; ++col)
-        out.push_back(C().RecordData.rtrimmed(col, row));
+        out.push_back(c.RecordData.rtrimmed(col, row));
     return out;
 }
 
 // Records of the card's own key group (its first column), up to the terminator.
-std::int32_t keyRecordCount()
+std::int32_t keyRecordCount(const CardData& c)
 {
-    const CardData& c = C();
     std::int32_t n = 0;
     while (n + 1 <= c.RecordData.lastRow() && c.RecordData.rtrimmed(1, n + 1) != "NULL")
         ++n;
@@ -107,20 +108,20 @@ void keyFunctionTexts()
     c.FunctionTextsKeyed = false;
     c.FunctionKeyTexts.clear();
     std::size_t kg = 0, tg = 0;
-    if (!keyedTextGroups(kg, tg) || kg == 0 || tg == 0)
+    if (!keyedTextGroups(c, kg, tg) || kg == 0 || tg == 0)
         return;
-    const std::int32_t keyCol = firstColumnOfGroup(kg);
-    const std::int32_t t0 = firstColumnOfGroup(tg), t1 = c.FieldMap[tg].LastColumn;
+    const std::int32_t keyCol = firstColumnOfGroup(c, kg);
+    const std::int32_t t0 = firstColumnOfGroup(c, tg), t1 = c.FieldMap[tg].LastColumn;
     std::int32_t loaded = 0;
     for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(keyCol, r) != "NULL"; ++r) {
-        c.FunctionKeyTexts.push_back({c.RecordData.trimmed(keyCol, r), rowCells(t0, t1, r)});
+        c.FunctionKeyTexts.push_back({c.RecordData.trimmed(keyCol, r), rowCells(c, t0, t1, r)});
         loaded = r;
     }
-    const std::int32_t n = keyRecordCount();
+    const std::int32_t n = keyRecordCount(c);
     const std::int32_t clearTo = std::min(c.RecordData.lastRow(), std::max(n, loaded) + 1);
     for (std::int32_t r = 1; r <= clearTo; ++r) {
         const std::string code = r <= n ? c.RecordData.trimmed(1, r) : std::string();
-        const std::int32_t e = r <= n ? keyedEntryOf(code) : -1;
+        const std::int32_t e = r <= n ? keyedEntryOf(c, code) : -1;
         c.RecordData.set(keyCol, r, r == n + 1 ? std::string("NULL") : code);
         for (std::int32_t col = t0; col <= t1; ++col) {
             const auto& cells = e >= 0 ? c.FunctionKeyTexts[std::size_t(e)].cells : std::vector<std::string>();
@@ -141,28 +142,27 @@ namespace detail {
 
 // Writes the key file or the text file of keyed texts in the order they
 // were read; a record whose text was changed gives its code's new text.
-bool writeKeyedTexts(std::string_view name)
+bool writeKeyedTexts(CardData& c, std::string_view name)
 {
-    CardData& c = C();
     std::size_t kg = 0, tg = 0;
-    if (!c.FunctionTextsKeyed || !keyedTextGroups(kg, tg) ||
+    if (!c.FunctionTextsKeyed || !keyedTextGroups(c, kg, tg) ||
         (name != c.FieldMap[kg].Name && name != c.FieldMap[tg].Name))
         return false;
-    const std::string path = writerPath(name);
+    const std::string path = writerPath(c, name);
     if (path.empty()) {
         warn(5, 10);
         return true;
     }
-    const std::int32_t t0 = firstColumnOfGroup(tg), t1 = c.FieldMap[tg].LastColumn;
+    const std::int32_t t0 = firstColumnOfGroup(c, tg), t1 = c.FieldMap[tg].LastColumn;
     std::vector<std::vector<std::string>> texts;
     for (const auto& e : c.FunctionKeyTexts)
         texts.push_back(e.cells);
-    const std::int32_t n = keyRecordCount();
+    const std::int32_t n = keyRecordCount(c);
     for (std::int32_t r = 1; r <= n; ++r) {
-        const std::int32_t e = keyedEntryOf(c.RecordData.trimmed(1, r));
+        const std::int32_t e = keyedEntryOf(c, c.RecordData.trimmed(1, r));
         if (e < 0)
             continue;
-        std::vector<std::string> cells = rowCells(t0, t1, r);
+        std::vector<std::string> cells = rowCells(c, t0, t1, r);
         if (cells != c.FunctionKeyTexts[std::size_t(e)].cells)
             texts[std::size_t(e)] = std::move(cells);
     }
@@ -202,7 +202,7 @@ std::int32_t FunctionKeyCodeOf(std::int32_t row)
 
 std::int32_t FunctionKeyRecordOf(std::string_view card)
 {
-    const std::int32_t n = keyRecordCount();
+    const std::int32_t n = keyRecordCount(C());
     for (std::int32_t r = 1; r <= n; ++r) {
         const std::int32_t code = FunctionKeyCodeOf(r);
         if (code >= 0 && "Function" + GetFunctionKeyText(code) == card)
@@ -253,16 +253,15 @@ bool LoadCardData()
     return true;
 }
 
-void StoreCardData()
+void StoreCardData(CardData& c)
 {
-    CardData& c = C();
     const bool taxCard = globals().CurrentCardName == "TAX Table";
     std::int32_t first = 1;
     const std::int32_t groups = std::int32_t(c.FieldMap.size());
     for (std::int32_t j = 0; j < groups; ++j) {
         std::int32_t last = c.FieldMap[std::size_t(j)].LastColumn;
         if (j == 0 && c.CurrentFileCode == "Function" && !IsCtrlModeNotFile(c.CurrentFileCode) && groups >= 2) {
-            WriteFunctionTextPairs();
+            WriteFunctionTextPairs(c);
             j += 2;
             first += 4;
             if (j >= groups)
@@ -270,7 +269,7 @@ void StoreCardData()
             last = c.FieldMap[std::size_t(j)].LastColumn;
         }
         const std::string& name = c.FieldMap[std::size_t(j)].Name;
-        if (IsFieldDataAvailable(name, 2)) {
+        if (groupFileAvailable(c, name)) {
             std::int32_t end = last;
             const std::int32_t read = c.FieldMap[std::size_t(j)].FileFieldCount;
             const bool wholeTable = c.DataKind == 0 || c.DataKind == 10;
@@ -279,15 +278,15 @@ void StoreCardData()
                 // whichever definitions lie between the group's own.
                 end = std::min(last, first + read - 1);
             else if (!taxCard)
-                end = (j == 0 ? 0 : c.FieldMap[std::size_t(j - 1)].LastColumn) + CountStoredFields(name);
+                end = (j == 0 ? 0 : c.FieldMap[std::size_t(j - 1)].LastColumn) + storedFieldCount(c, name);
             switch (c.DataKind) {
             case 4:
             case 5:
             case 14:
-            case 15: WritePluRecords(name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
+            case 15: WritePluRecords(c, name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
             case 0:
-            case 10: WriteTextDataFile(name, end, first); break;
-            default: WriteRecords(name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
+            case 10: WriteTextDataFile(c, name, end, first); break;
+            default: WriteRecords(c, name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
             }
             MarkFileForTransfer(name);
         }

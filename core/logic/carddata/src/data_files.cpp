@@ -98,18 +98,18 @@ std::string join(const RecordTable& t, std::int32_t first, std::int32_t last, st
 }
 
 // The file a writer of a group uses: plain, else "fl" & name & block.
-std::string writerPath(std::string_view name)
+std::string writerPath(const CardData& c, std::string_view name)
 {
     std::string p = workPath(dataFile(kv::rtrimBlanks(name)));
     if (fileThere(p))
         return p;
-    p = workPath("fl" + kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
+    p = workPath("fl" + kv::rtrimBlanks(name) + c.DataBlockSuffix + ext());
     return fileThere(p) ? p : std::string();
 }
 
-std::int32_t copiesOf(std::string_view name)
+std::int32_t copiesOf(const CardData& c, std::string_view name)
 {
-    for (const FieldDef& f : C().FieldTable)
+    for (const FieldDef& f : c.FieldTable)
         if (f.ColumnName == name)
             return f.GroupFileCount <= 0 ? 1 : (f.GroupFileCount == 1 ? 1 : f.GroupFileCount);
     return 1;
@@ -118,6 +118,18 @@ std::int32_t copiesOf(std::string_view name)
 std::string numberedPath(std::string_view name, std::int32_t copy)
 {
     return workPath("fl" + std::string(name) + twoDigits(copy).substr(0, 2) + ext());
+}
+
+std::int32_t storedFieldCount(const CardData& c, std::string_view name)
+{
+    const auto& t = c.FieldTable;
+    std::size_t i = 0;
+    while (i < t.size() && t[i].ColumnName != name)
+        ++i;
+    std::int32_t n = 0;
+    for (; i < t.size() && t[i].ColumnName == name && t[i].GroupFileCount != 1; ++i)
+        ++n;
+    return n;
 }
 
 }  // namespace detail
@@ -229,25 +241,15 @@ std::int32_t MarkGroupFileMissing(std::string_view name)
     return n;
 }
 
-std::int32_t GetGroupFileCount(std::string_view name)
+std::int32_t GetGroupFileCount(const CardData& c, std::string_view name)
 {
-    for (const FieldDef& f : C().FieldTable)
+    for (const FieldDef& f : c.FieldTable)
         if (f.ColumnName == name)
             return f.GroupFileCount;
     return 1;
 }
 
-std::int32_t CountStoredFields(std::string_view name)
-{
-    const auto& t = C().FieldTable;
-    std::size_t i = 0;
-    while (i < t.size() && t[i].ColumnName != name)
-        ++i;
-    std::int32_t n = 0;
-    for (; i < t.size() && t[i].ColumnName == name && t[i].GroupFileCount != 1; ++i)
-        ++n;
-    return n;
-}
+std::int32_t CountStoredFields(std::string_view name) { return storedFieldCount(C(), name); }
 
 std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn)
 {

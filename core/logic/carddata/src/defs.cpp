@@ -327,19 +327,24 @@ std::int32_t GetFieldColumn(std::string_view groupName, std::int32_t column)
     return -1;
 }
 
+namespace detail {
+
+bool groupFileAvailable(const CardData& c, std::string_view name)
+{
+    for (std::int32_t i = 0; i < c.FieldCount && i < std::int32_t(c.FieldTable.size()); ++i)
+        if (c.FieldTable[std::size_t(i)].ColumnName == name)
+            return c.FieldTable[std::size_t(i)].GroupFileCount != 1;
+    return true;
+}
+
+}  // namespace detail
+
 bool IsFieldDataAvailable(std::string_view name, std::int32_t mode)
 {
     const CardData& c = cardData();
-    std::int32_t idx = -1;
-    if (mode == 1) {
-        idx = FindFieldIndex(name);
-    } else if (mode == 2) {
-        for (std::int32_t i = 0; i < c.FieldCount && i < std::int32_t(c.FieldTable.size()); ++i)
-            if (c.FieldTable[std::size_t(i)].ColumnName == name) {
-                idx = i;
-                break;
-            }
-    }
+    if (mode == 2)
+        return groupFileAvailable(c, name);
+    const std::int32_t idx = mode == 1 ? FindFieldIndex(name) : -1;
     if (idx < 0)
         return true;
     return c.FieldTable[std::size_t(idx)].GroupFileCount != 1;

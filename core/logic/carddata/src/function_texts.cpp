@@ -83,9 +83,8 @@ std::int32_t ReadFunctionTextFiles(std::string_view name)
     return -1;
 }
 
-void WriteFunctionTextPairs()
+void WriteFunctionTextPairs(const CardData& c)
 {
-    const CardData& c = C();
     for (std::size_t g = 0; g < 2 && g < c.FieldMap.size(); ++g) {
         const std::int32_t keyCol = g == 0 ? 1 : 3;
         const std::string path = workPath(c.FieldMap[g].Name + ext());

@@ -127,13 +127,12 @@ std::int32_t FindRecord(std::string& code, std::int32_t mode, std::int32_t& reco
 
 namespace {
 
-void writePaged(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength,
-                std::int32_t recordNo, std::int32_t offset)
+void writePaged(const CardData& c, std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn,
+                double recordLength, std::int32_t recordNo, std::int32_t offset)
 {
     if (noFileGroup(name))
         return;
-    const CardData& c = C();
-    const std::string path = writerPath(name);
+    const std::string path = writerPath(c, name);
     if (path.empty()) {
         warn(5, 10);  // the table stays as it is: the edits are not lost
         return;
@@ -153,7 +152,7 @@ void writePaged(std::string_view name, std::int32_t lastColumn, std::int32_t fir
     if (block.empty())
         return;  // an empty window changes nothing
     const std::uint64_t at = L * std::uint64_t(std::max(0, recordNo - 1));
-    const std::int32_t n = copiesOf(name);
+    const std::int32_t n = copiesOf(c, name);
     for (std::int32_t f = 1; f <= n; ++f) {
         const std::string target = n >= 2 ? numberedPath(name, f) : path;
         // a window starting past the end would leave a gap of filler bytes in the file
@@ -173,14 +172,16 @@ void writePaged(std::string_view name, std::int32_t lastColumn, std::int32_t fir
 
 }  // namespace
 
-void WritePluRecords(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength)
+void WritePluRecords(const CardData& c, std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn,
+                     double recordLength)
 {
-    writePaged(name, lastColumn, firstColumn, recordLength, C().PluRecordNo, C().PluRecordOffset);
+    writePaged(c, name, lastColumn, firstColumn, recordLength, c.PluRecordNo, c.PluRecordOffset);
 }
 
-void WriteRecords(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn, double recordLength)
+void WriteRecords(const CardData& c, std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn,
+                  double recordLength)
 {
-    writePaged(name, lastColumn, firstColumn, recordLength, C().RecordNo, C().RecordOffset);
+    writePaged(c, name, lastColumn, firstColumn, recordLength, c.RecordNo, c.RecordOffset);
 }
 
 }  // namespace kavora

@@ -41,9 +41,11 @@ std::int32_t commaFields(std::string_view line);
 void firstLineShape(std::string_view bytes, std::int32_t& fields, std::uint64_t& length);
 std::string join(const RecordTable& t, std::int32_t first, std::int32_t last, std::int32_t row);
 // The file a writer of a group uses: plain, else "fl" & name & block.
-std::string writerPath(std::string_view name);
-std::int32_t copiesOf(std::string_view name);
+std::string writerPath(const CardData& c, std::string_view name);
+std::int32_t copiesOf(const CardData& c, std::string_view name);
 std::string numberedPath(std::string_view name, std::int32_t copy);
+// CountStoredFields of the card given.
+std::int32_t storedFieldCount(const CardData& c, std::string_view name);
 
 // paged_files.cpp
 // Whole records of L bytes, the last one possibly lacking its CR LF.
@@ -54,8 +56,8 @@ bool endsWithLineEnd(const plat::PosFile& f);
 
 // card_store.cpp
 // A card's key file group "<name>.bck" and the text group <name> it keys.
-bool keyedTextGroups(std::size_t& keys, std::size_t& texts);
+bool keyedTextGroups(const CardData& c, std::size_t& keys, std::size_t& texts);
 // Writes the key file or the text file of keyed texts; false when the group is neither.
-bool writeKeyedTexts(std::string_view name);
+bool writeKeyedTexts(CardData& c, std::string_view name);
 
 }  // namespace kavora::detail

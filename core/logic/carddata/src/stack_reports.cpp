@@ -26,9 +26,8 @@ namespace {
 constexpr std::int32_t kStackRows = 80;
 
 // The block text of the items in the table, as the writer stores them.
-std::string encodeStackItems()
+std::string encodeStackItems(const CardData& c)
 {
-    const CardData& c = C();
     std::string out;
     for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(1, r) != "NULL"; ++r) {
         const std::string code = c.RecordData.rtrimmed(2, r);
@@ -167,15 +166,14 @@ std::int32_t ReadStackBlock(std::string_view name)
     return 5;
 }
 
-void SaveStackReport()
+void SaveStackReport(CardData& c)
 {
-    for (const FieldMapRow& g : C().FieldMap)
-        WriteStackBlock(g.Name);
+    for (const FieldMapRow& g : c.FieldMap)
+        WriteStackBlock(c, g.Name);
 }
 
-void WriteStackBlock(std::string_view name)
+void WriteStackBlock(CardData& c, std::string_view name)
 {
-    CardData& c = C();
     if (isModeFile(c.CurrentFileCode)) {
         std::string path = workPath(kv::rtrimBlanks(name) + ext());
         if (!fileThere(path))
@@ -203,18 +201,18 @@ void WriteStackBlock(std::string_view name)
             warn(5, 10);
         return;
     }
-    const std::string path = writerPath(name).empty()
+    const std::string path = writerPath(c, name).empty()
                                  ? (fileThere(workPath("fl" + kv::rtrimBlanks(name) + "01" + ext()))
                                         ? workPath("fl" + kv::rtrimBlanks(name) + "01" + ext())
                                         : std::string())
-                                 : writerPath(name);
+                                 : writerPath(c, name);
     if (path.empty()) {
         // never create a register file of our own
         warn(5, 10);
         c.SaveState = 1;
         return;
     }
-    std::string line = encodeStackItems();
+    std::string line = encodeStackItems(c);
     const std::int32_t L = std::int32_t(c.StackRecordLength);
     if (L < 6 || std::int32_t(line.size()) > L - 4) {
         warn(29, 10);
@@ -232,9 +230,10 @@ void WriteStackBlock(std::string_view name)
 
 bool StackBlockHasRoom()
 {
-    if (isModeFile(C().CurrentFileCode))
+    const CardData& c = C();
+    if (isModeFile(c.CurrentFileCode))
         return true;
-    return double(encodeStackItems().size()) + 32 < C().StackRecordLength;
+    return double(encodeStackItems(c).size()) + 32 < c.StackRecordLength;
 }
 
 }  // namespace kavora

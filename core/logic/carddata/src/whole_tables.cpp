@@ -116,9 +116,8 @@ namespace {
 // tables in the Table No. column (the row-number group "^<name>"), so that
 // column tells how many tables to write. Counting the data column instead
 // would write every row of the table.
-std::int32_t recordCountColumn(std::string_view name, std::int32_t firstColumn)
+std::int32_t recordCountColumn(const CardData& c, std::string_view name, std::int32_t firstColumn)
 {
-    const CardData& c = C();
     if (c.CurrentFileCode != "TAX")
         return firstColumn;
     const std::string rowNumbers = "^" + std::string(name);
@@ -129,37 +128,35 @@ std::int32_t recordCountColumn(std::string_view name, std::int32_t firstColumn)
 }
 }  // namespace
 
-std::int32_t CountColumnRecords(std::int32_t column)
+std::int32_t CountColumnRecords(const CardData& c, std::int32_t column)
 {
-    const CardData& c = C();
     std::int32_t n = 0;
     for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(column, r) != "NULL"; ++r)
         ++n;
     return n;
 }
 
-void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn)
+void WriteTextDataFile(CardData& c, std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn)
 {
-    if (noFileGroup(name) || writeKeyedTexts(name))
+    if (noFileGroup(name) || writeKeyedTexts(c, name))
         return;
-    const CardData& c = C();
-    const std::string path = writerPath(name);
+    const std::string path = writerPath(c, name);
     if (path.empty()) {
         warn(5, 10);  // nothing written; the table is kept so no edit is lost
         return;
     }
-    std::int32_t n = GetGroupFileCount(name);
+    std::int32_t n = GetGroupFileCount(c, name);
     if (n <= 1)
         n = 1;
     std::size_t keyGroup = 0, textGroup = 0;
     const bool functionTexts = c.CurrentFileCode == "Function" && c.FieldMap.size() > 1 && name == c.FieldMap[1].Name &&
-                               !keyedTextGroups(keyGroup, textGroup);
+                               !keyedTextGroups(c, keyGroup, textGroup);
     std::string out;
     if (functionTexts) {
         for (std::size_t r = 1; r < c.FunctionTextLines.size() && trimBlanks(c.FunctionTextLines[r]) != "NULL"; ++r)
             out += kv::rtrimBlanks(c.FunctionTextLines[r]) + "\r\n";
     } else {
-        const std::int32_t records = CountColumnRecords(recordCountColumn(name, firstColumn));
+        const std::int32_t records = CountColumnRecords(c, recordCountColumn(c, name, firstColumn));
         for (std::int32_t r = 1; r <= records; ++r)
             out += join(c.RecordData, firstColumn, lastColumn, r) + "\r\n";
     }

@@ -803,7 +803,7 @@ void TaxCard::TableNoClick(std::int32_t& firstActivation, bool byEnter)
             return;
         case 0:
             if (StoreTaxRecord()) {
-                StoreCardData();
+                StoreCardData(cardData());
                 ClearTaxGrid();
                 c.CurrentRecordIndex = ui_.tableNoIndex() + 1;
                 emptyCalcType();

@@ -682,7 +682,7 @@ bool TaxFormWindow::saveQuestion(const char* caption)
     default:
         if (!card_->StoreTaxRecord())
             return false;
-        StoreCardData();
+        StoreCardData(cardData());
         return true;
     }
 }
@@ -691,7 +691,7 @@ void TaxFormWindow::applyClick()
 {
     if (!card_->StoreTaxRecord())
         return;
-    StoreCardData();
+    StoreCardData(cardData());
     card_->ShowTaxRecord();
     homeClick();
 }

@@ -30,10 +30,30 @@ TEST_F(Records, WholeTableRoundTripMarksTheTransferItem)
     EXPECT_EQ(cardData().ColumnAttributes[2], 4);
     cardData().CurrentRecordIndex = 2;
     StoreFieldValue("1330", FindFieldIndex("End"));
-    StoreCardData();
+    StoreCardData(cardData());
     EXPECT_EQ(read("DATA/mtimtbl.lnk"), "0800,1200\r\n0830,1330\r\n0900,1300\r\n");
     EXPECT_EQ(transferLists().TransferFileList[1].Selected, 1);
     EXPECT_EQ(transferLists().TransferFileList[0].Selected, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// The store writes the card it is handed: a copy edited after the shared
+// card was emptied still goes to its files whole.
+TEST_F(Records, StoreWritesTheCardItIsGiven)
+{
+    write("Ctrldata1.ini", kTimePreset);
+    writeRaw("DATA/mtimtbl.lnk", "0800,1200\r\n0830,1230\r\n0900,1300\r\n");
+    globals().WorkDir = winPath("DATA\\");
+    transferItem("Time_Preset");
+    openDefs("Time_Preset", "Time_Preset");
+    ASSERT_TRUE(LoadCardData());
+    CardData card = cardData();
+    resetCardData();
+    card.RecordData.set(3, 2, "1330");
+    StoreCardData(card);
+    EXPECT_EQ(read("DATA/mtimtbl.lnk"), "0800,1200\r\n0830,1330\r\n0900,1300\r\n");
+    EXPECT_TRUE(cardData().FieldMap.empty());
+    EXPECT_EQ(transferLists().TransferFileList[0].Selected, 1);
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
@@ -84,12 +104,12 @@ TEST_F(Records, FunctionKeysShowTheTextOfTheirOwnCode)
     const std::int32_t text = FindFieldIndex("Function Text");
     EXPECT_EQ(GetFieldByDefName(text, cardData().CurrentRecordIndex), "\"43415348\"");
 
-    StoreCardData();
+    StoreCardData(cardData());
     EXPECT_EQ(read("DATA/FuncText.bck"), keys);
     EXPECT_EQ(read("DATA/FuncText.lnk"), texts);
     EXPECT_EQ(read("DATA/Mfnctbl.lnk"), functions);
     StoreFieldValue("\"4341534831\"", text);
-    StoreCardData();
+    StoreCardData(cardData());
     EXPECT_EQ(read("DATA/FuncText.lnk"), "\"282D29\"\r\n\"2531\"\r\n\"4341534831\"\r\n");
     EXPECT_EQ(read("DATA/FuncText.bck"), keys);
     EXPECT_TRUE(boxes.boxes().empty());
@@ -101,7 +121,7 @@ TEST_F(Records, FunctionKeysShowTheTextOfTheirOwnCode)
     EXPECT_EQ(cell(1, 2), "02");
     EXPECT_EQ(cell(2, 2), "\"2531\"");
     EXPECT_EQ(cell(1, 4), "NULL");
-    StoreCardData();
+    StoreCardData(cardData());
     EXPECT_EQ(read("DATA/FuncText.bck"), keys);
     EXPECT_EQ(read("DATA/FuncText.lnk"), "\"282D29\"\r\n\"2531\"\r\n\"4341534831\"\r\n");
 }

@@ -84,8 +84,8 @@ TEST_F(Paging, LastRecordWithoutLineEndIsRead)
 TEST_F(Paging, NoFileGroupOpensNothing)
 {
     boxes.answerRestWith(ui::vbOK);
-    WritePluRecords("#x", 1, 1, 6);
-    WriteRecords("^x", 1, 1, 6);
+    WritePluRecords(cardData(), "#x", 1, 1, 6);
+    WriteRecords(cardData(), "^x", 1, 1, 6);
     EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -77,12 +77,12 @@ TEST_F(Paging, WriterPutsTheWindowBackInPlace)
     pluFile(5);
     ASSERT_TRUE(LoadRecords(0, 2, 2));
     cardData().RecordData.set(2, 2, "000033");
-    StoreCardData();
+    StoreCardData(cardData());
     EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000033\r\n0004,000004\r\n0005,000005\r\n");
     // a value of the wrong width is refused: nothing written
     cardData().RecordData.set(2, 2, "33");
     boxes.answer(ui::vbOK);
-    StoreCardData();
+    StoreCardData(cardData());
     EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000033\r\n0004,000004\r\n0005,000005\r\n");
 }
@@ -93,7 +93,7 @@ TEST_F(Paging, EmptyWindowPastTheEndWritesNothing)
     writeRaw("pludata.lnk", "0001,000001\r\n0002,000002\r\n0003,000003");
     ASSERT_TRUE(LoadRecords(0, 10, 100));
     EXPECT_EQ(cardData().PluRecordOffset, 0);
-    StoreCardData();
+    StoreCardData(cardData());
     EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000003");
 }
 

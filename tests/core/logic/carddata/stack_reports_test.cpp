@@ -37,7 +37,7 @@ TEST_F(Stack, BlockWrittenInPlaceAndReadBack)
     item(2, "07", "5", "120");
     cardData().RecordData.set(1, 3, "NULL");
     EXPECT_TRUE(StackBlockHasRoom() == false);  // 12 + 32 >= 20
-    SaveStackReport();
+    SaveStackReport(cardData());
     EXPECT_EQ(read("stk.lnk"), other.substr(0, 18) + "\r\n" + "01F307005120FFFFFF\r\n" + other.substr(0, 18) + "\r\n");
 
     ASSERT_TRUE(LoadStackReport());
@@ -60,13 +60,13 @@ TEST_F(Stack, OverflowIsRefusedAndTheFileKept)
     item(3, "02", "0", "0");
     item(4, "03", "0", "0");  // 16: fits with no filler
     cardData().RecordData.set(1, 5, "NULL");
-    SaveStackReport();
+    SaveStackReport(cardData());
     EXPECT_EQ(read("stk.lnk").substr(20, 20), "F307005120010203FF\r\n");
     item(5, "04", "0", "0");  // 18 > 16
     cardData().RecordData.set(1, 6, "NULL");
     const std::string before = read("stk.lnk");
     boxes.answer(ui::vbOK);
-    SaveStackReport();
+    SaveStackReport(cardData());
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "BIG");
     EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
@@ -102,7 +102,7 @@ TEST_F(Stack, MissingBlockFileIsNotCreated)
     ASSERT_TRUE(LoadStackReport());
     ASSERT_TRUE(plat::deleteFile(winPath("stk.lnk")));
     boxes.answer(ui::vbOK);
-    SaveStackReport();
+    SaveStackReport(cardData());
     EXPECT_EQ(boxes.boxes().at(0).text, "WRITE");
     EXPECT_EQ(cardData().SaveState, 1);
     EXPECT_FALSE(plat::exists(winPath("flstk01.lnk")));
@@ -119,7 +119,7 @@ TEST_F(Stack, FileModeWritesFiveFieldLinesOrTheEmptyLine)
     ASSERT_TRUE(LoadStackReport());
     EXPECT_EQ(cardData().MaxRecordCount, 70);
     EXPECT_TRUE(StackBlockHasRoom());
-    SaveStackReport();
+    SaveStackReport(cardData());
     EXPECT_EQ(read("sr.lnk"), "NULL,FF,FF,FFFFFF,FFFFFF\r\n");
     auto& t = cardData().RecordData;
     t.set(1, 1, "x");
@@ -127,7 +127,7 @@ TEST_F(Stack, FileModeWritesFiveFieldLinesOrTheEmptyLine)
     t.set(4, 1, "12345F");
     t.set(5, 1, "F0F099");
     t.set(1, 2, "NULL");
-    SaveStackReport();
+    SaveStackReport(cardData());
     EXPECT_EQ(read("sr.lnk"), "01,02,07,345000,990000\r\n");
 }
 

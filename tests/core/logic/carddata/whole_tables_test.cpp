@@ -22,7 +22,7 @@ TEST_F(Records, MissingGroupIsNeitherReportedNorCreated)
     EXPECT_TRUE(boxes.boxes().empty());
     cardData().CurrentRecordIndex = 1;
     StoreFieldValue("07", 0);
-    StoreCardData();
+    StoreCardData(cardData());
     EXPECT_EQ(read("grpA.lnk"), "07\r\n02\r\n");
     EXPECT_FALSE(plat::exists(winPath("grpB.lnk")));
     EXPECT_FALSE(plat::exists(winPath("flgrpB01.lnk")));
@@ -55,7 +55,7 @@ TEST_F(Records, NumberedCopiesAreAllRewritten)
     EXPECT_EQ(cardData().FieldTable[0].GroupFileCount, 3);
     cardData().CurrentRecordIndex = 1;
     StoreFieldValue("09", 0);
-    StoreCardData();
+    StoreCardData(cardData());
     for (const char* f : {"flnn01.lnk", "flnn02.lnk", "flnn03.lnk"})
         EXPECT_EQ(read(f), "09\r\n") << f;
 }

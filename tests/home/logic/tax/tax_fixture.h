@@ -206,7 +206,7 @@ protected:
     // The stored line of a table as the file writes it.
     std::string storedLine(int table)
     {
-        kavora::StoreCardData();
+        kavora::StoreCardData(kavora::cardData());
         const std::string f = read("DATA/mtaxtbl.lnk");
         std::size_t at = 0;
         for (int i = 1; i < table; ++i)

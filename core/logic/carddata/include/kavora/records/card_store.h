@@ -8,8 +8,12 @@
 
 namespace kavora {
 
+struct CardData;
+
 bool LoadCardData();
-void StoreCardData();
+// Writes the card c holds back to its data files and marks them for transfer;
+// c keeps the keyed function texts it wrote as its texts read.
+void StoreCardData(CardData& c);
 void MarkFileForTransfer(std::string_view name);
 // The function-key code of a record of a function card (its first column), -1 when none.
 std::int32_t FunctionKeyCodeOf(std::int32_t row);

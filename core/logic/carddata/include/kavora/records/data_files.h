@@ -8,6 +8,8 @@
 
 namespace kavora {
 
+struct CardData;
+
 // WorkDir path of a file named from definition values; "" when the name is not
 // a plain file name (logged), which every caller treats as a missing file.
 std::string workPath(std::string_view fileName);
@@ -19,7 +21,7 @@ bool OpenBinaryDataFile(std::string_view name, std::string& path);
 bool DataFilesExist();
 std::int32_t DetectNumberedFiles(std::string_view name);
 std::int32_t MarkGroupFileMissing(std::string_view name);
-std::int32_t GetGroupFileCount(std::string_view name);
+std::int32_t GetGroupFileCount(const CardData& c, std::string_view name);
 std::int32_t CountStoredFields(std::string_view name);
 std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn);
 // Reads the first line of bytes into row `row` from column RecordColumnCount + 1.

@@ -8,8 +8,10 @@
 
 namespace kavora {
 
+struct CardData;
+
 std::int32_t ReadFunctionTextFiles(std::string_view name);
-void WriteFunctionTextPairs();
+void WriteFunctionTextPairs(const CardData& c);
 std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction);
 // Function texts read with their key file ("<name>.bck"): every card holds
 // each text in its record's own row, none in a separate text row.

@@ -8,10 +8,12 @@
 
 namespace kavora {
 
+struct CardData;
+
 void PrepareCardTable();
 std::int32_t FillRowNumberColumn(std::string_view name);
 std::int32_t LoadTextGroup(std::string_view name);
-void WriteTextDataFile(std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn);
-std::int32_t CountColumnRecords(std::int32_t column);
+void WriteTextDataFile(CardData& c, std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn);
+std::int32_t CountColumnRecords(const CardData& c, std::int32_t column);
 
 }  // namespace kavora
