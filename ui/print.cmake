@@ -1,10 +1,10 @@
-# The printer object the printouts draw on and a recording printer for tests,
-# without Qt (Qt-free libraries such as the sales reports' core draw on it),
-# and the Qt printers (CUPS and the PDF printer) with the process-wide
-# printer service.
+# The printer object the printouts draw on, the process-wide printer service
+# and a recording printer for tests, without Qt (Qt-free libraries such as
+# the sales reports' core draw on it), and the Qt printers (CUPS and the PDF
+# printer) that a program installs as that service.
 set(_uip ${CMAKE_CURRENT_LIST_DIR}/print)
 kv_add_library(kv_print
-  SOURCES ${_uip}/recording.cpp ${_uip}/printer.h ${_uip}/recording.h
+  SOURCES ${_uip}/printers.cpp ${_uip}/recording.cpp ${_uip}/printer.h ${_uip}/recording.h
   PUBLIC_INCLUDES ${CMAKE_CURRENT_LIST_DIR})
 kv_add_library(kv_print_qt QT
   SOURCES ${_uip}/service.cpp ${_uip}/qtprinter.h

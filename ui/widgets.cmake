@@ -2,8 +2,8 @@
 # box, label, line, check box, option button, control arrays, spin buddy,
 # paste filter, form host, plain text, key preview, the link and busy cursors,
 # the form kit (window shell, placement, fonts, menus, Tag) and the Qt
-# services (message boxes, file dialogs, documents, clipboard, the scripts
-# that answer them in end-to-end runs, and their installer).
+# services (message boxes, file dialogs, documents, clipboard, printers, the
+# scripts that answer them in end-to-end runs, and their installer).
 if(KV_QT)
   set(_ui ${CMAKE_CURRENT_LIST_DIR})
   kv_add_library(kv_ui QT
@@ -29,6 +29,6 @@ if(KV_QT)
             ${_ui}/form/dialogkeys.cpp ${_ui}/form/dialogkeys.h
             ${_ui}/services/qt_services.cpp ${_ui}/services/qt_services.h
     PUBLIC_INCLUDES ${_ui}
-    LIBS kv_ui_msgbox kv_vb kv_platform_qt Qt6::Widgets)
+    LIBS kv_ui_msgbox kv_vb kv_platform_qt kv_print_qt Qt6::Widgets)
   set_target_properties(kv_ui PROPERTIES AUTOMOC ON)
 endif()

@@ -21,6 +21,7 @@
 #include "filedlg/filedlg.h"
 #include "filedlg/qt_filedlg.h"
 #include "msgbox/qt_msgbox.h"
+#include "print/qtprinter.h"
 #include "services/qt_services.h"
 #include "plat/testing.h"
 
@@ -293,6 +294,8 @@ private slots:
         QVERIFY(dynamic_cast<ui::QtFileDialogs*>(ui::fileDialogService()));
         QVERIFY(dynamic_cast<ui::QtDocumentOpener*>(ui::documentOpener()));
         QVERIFY(dynamic_cast<ui::QtClipboard*>(&ui::clipboard()));
+        QVERIFY(dynamic_cast<ui::print::QtPrinterService*>(&ui::print::printers()));
+        ui::print::setPrinterService(nullptr);
         ui::setDocumentOpener(nullptr);
         ui::setClipboardService(nullptr);
         ui::setFileDialogService(nullptr);

@@ -144,10 +144,12 @@ public:
     virtual bool select(const std::string& name) = 0;
 };
 
-// The process-wide service (the Qt printers unless a test set another);
-// both come with the Qt printers (kv_print_qt).
+// The process-wide service: the one set last. A program installs the Qt
+// printers at start (ui::installQtServices); with none set, printers() stops
+// a debug build and otherwise offers no printer, whose output raises
+// PrinterError.
 PrinterService& printers();
-// Sets the service (not owned); nullptr: back to the default.
+// Sets the service (not owned); nullptr: none.
 void setPrinterService(PrinterService* service);
 
 }  // namespace ui::print

@@ -89,4 +89,9 @@ private:
     std::unique_ptr<std::vector<std::string>> fake_;
 };
 
+// Makes the Qt printers the process-wide service (one service for the
+// process, whatever was selected on it stays); a program does it at start
+// through ui::installQtServices().
+void installQtPrinters();
+
 }  // namespace ui::print

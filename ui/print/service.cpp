@@ -21,25 +21,11 @@
 
 namespace ui::print {
 
-namespace {
-
-PrinterService*& overrideService()
+void installQtPrinters()
 {
-    static PrinterService* s = nullptr;
-    return s;
-}
-
-}  // namespace
-
-PrinterService& printers()
-{
-    if (overrideService())
-        return *overrideService();
     static QtPrinterService service;
-    return service;
+    setPrinterService(&service);
 }
-
-void setPrinterService(PrinterService* service) { overrideService() = service; }
 
 // --- the device ---
 

@@ -8,6 +8,7 @@
 #include "docopen/qt_docopen.h"
 #include "filedlg/qt_filedlg.h"
 #include "msgbox/qt_msgbox.h"
+#include "print/qtprinter.h"
 #include "uiscript/uiscript.h"
 
 namespace ui {
@@ -23,6 +24,7 @@ void installQtServices()
     setFileDialogService(&dialogs);
     setDocumentOpener(&documents);
     setClipboardService(&clip);
+    print::installQtPrinters();
     // End-to-end runs answer this process's boxes, dialogs and modal
     // windows from a script instead.
     installUiScriptFromEnv(QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString());

@@ -31,6 +31,7 @@
 #include "docopen/docopen.h"
 #include "filedlg/filedlg.h"
 #include "msgbox/msgbox.h"
+#include "print/qtprinter.h"
 #include "twips/twips.h"
 #include "plat/ini.h"
 #include "plat/testing.h"
@@ -70,6 +71,8 @@ public:
 
         kavora::resetProcessState();
         kavora::installWindows();
+        // The printers as the program installs them at start.
+        ui::print::installQtPrinters();
         kavora::services().endProcess = [this](int code) { endCode = code; };
         boxes = std::make_unique<ui::ScriptedMessageBoxes>(ui::ScriptedMessageBoxes::Unscripted::Record);
         docs = std::make_unique<ui::RecordingDocumentOpener>();

@@ -273,6 +273,8 @@ std::int32_t PrinterSetupDialog(QWidget* owner, std::optional<std::int32_t> flag
 {
     ui::print::PrinterService& service = ui::print::printers();
     std::vector<std::string> names = service.installedPrinters();
+    if (names.empty())
+        return 4104;
     // Without a system printer only the PDF printer is left; it needs its folder.
     const bool onlyPdf =
         std::all_of(names.begin(), names.end(), [](const std::string& n) { return n == ui::print::kPdfPrinter; });

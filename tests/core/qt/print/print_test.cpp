@@ -168,6 +168,22 @@ TEST_F(Print, CardLayout)
     EXPECT_FALSE(rec().texts()[2].bold);
 }
 
+TEST_F(Print, WithoutAPrinterServiceACardFailsAsAPrinterError)
+{
+    ui::print::setPrinterService(nullptr);
+    FakeWindow w = card();
+    // A developer's build stops at once; a user's build offers no printer,
+    // and the card fails the way a printer that cannot be used does.
+    EXPECT_DEBUG_DEATH(
+        {
+            EXPECT_TRUE(ui::print::printers().installedPrinters().empty());
+            EXPECT_THROW(kavora::PrintCardPage(w, w.list[0]), ui::print::PrinterError);
+            EXPECT_NO_THROW(kavora::EndPrintDocument());
+        },
+        "no printer service is installed");
+    EXPECT_TRUE(rec().log().empty());
+}
+
 TEST_F(Print, WhichControlsQualify)
 {
     struct Case {

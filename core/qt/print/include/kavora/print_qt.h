@@ -68,8 +68,8 @@ std::vector<QWidget*> printOrder(ui::FormHost& window);
 // The dialog is services().printerSetupUi, a Qt dialog of our own while
 // that is empty.
 // Shows the set-up dialog seeded with the current printer and applies the
-// choice: 0 applied, 12 cancelled, 4104 no usable printer (no system printer
-// and no PDF folder). Flags 64 make it the "Print Setup" dialog.
+// choice: 0 applied, 12 cancelled, 4104 no usable printer (none offered, or
+// no system printer and no PDF folder). Flags 64 make it the "Print Setup" dialog.
 std::int32_t PrinterSetupDialog(QWidget* owner, std::optional<std::int32_t> flags = std::nullopt);
 // The printer of that name among the installed ones: an exact match (case
 // ignored) first, else the last whose first 31 characters match.
