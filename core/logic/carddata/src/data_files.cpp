@@ -39,13 +39,18 @@ bool fileThere(const std::string& path) { return !path.empty() && plat::exists(p
 
 // Something stands under a data file's name (or its numbered name) that
 // cannot be read as a file: the box says which file and why, and the card
-// is not loaded, so that no save goes over it.
+// is not loaded, so that no save goes over it. A readable file under the
+// name the load opens first ends the search: the load reads that one only.
 bool dataFileUnreadable(std::string_view name)
 {
+    const std::string opened = workPath(dataFile(name));
     for (const std::string& path :
          {workPath(std::string(name) + ext()), workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext())}) {
+        const plat::FileProblem problem = plat::readProblem(path);
+        if (problem == plat::FileProblem::None && path == opened)
+            return false;
         const char* why = nullptr;
-        switch (plat::readProblem(path)) {
+        switch (problem) {
         case plat::FileProblem::NotRegular: why = "not a regular file"; break;
         case plat::FileProblem::NoPermission: why = "no permission to read it"; break;
         case plat::FileProblem::LinkLoop: why = "a link that leads to itself"; break;

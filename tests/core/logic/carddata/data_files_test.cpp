@@ -86,4 +86,21 @@ TEST_F(Records, UnreadableOrOversizedDataFileIsRefusedByName)
     std::filesystem::remove_all(native);
 }
 
+// Only the file the load opens counts: a readable data file is loaded even
+// when something unreadable stands under the numbered name it does not use.
+TEST_F(Records, UnreadableNumberedNameBesideAReadableFileIsNotRefused)
+{
+    write("Ctrldata1.ini", kTimePreset);
+    writeRaw("mtimtbl.lnk", "0800,1200\r\n");
+    openDefs("Time_Preset", "Time_Preset");
+    const std::string numbered = env.path() + "/mtimtbl" + cardData().DataBlockSuffix + ".lnk";
+    std::filesystem::create_directories(numbered);
+    plat::clearPathCache();
+    boxes.clear();
+    EXPECT_TRUE(LoadCardData());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(cardData().RecordData.trimmed(2, 1), "0800");
+    std::filesystem::remove_all(numbered);
+}
+
 }  // namespace
