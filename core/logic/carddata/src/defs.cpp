@@ -86,18 +86,24 @@ namespace {
 }  // namespace
 
 // The cells lie side by side in one buffer, each kCellWidth characters: a
-// load blanks the whole table with one fill instead of making thousands of
-// strings.
+// load blanks the table with one fill instead of making thousands of
+// strings, and a table of the same size only as far as a write reached.
 void RecordTable::recreate(std::int32_t lastColumn, std::int32_t lastRow)
 {
     cols_ = std::max(0, lastColumn + 1);
     rows_ = std::max(0, lastRow + 1);
-    cells_.assign(std::size_t(cols_) * std::size_t(rows_) * kCellWidth, ' ');
+    const std::size_t size = std::size_t(cols_) * std::size_t(rows_) * kCellWidth;
+    if (cells_.size() == size)
+        std::fill_n(cells_.data(), written_, ' ');
+    else
+        cells_.assign(size, ' ');
+    written_ = 0;
 }
 
 void RecordTable::release()
 {
     cols_ = rows_ = 0;
+    written_ = 0;
     cells_.clear();
     cells_.shrink_to_fit();
 }
@@ -134,6 +140,7 @@ bool RecordTable::set(std::int32_t column, std::int32_t row, std::string_view va
     }
     const std::string_view kept = value.substr(0, kCellWidth);
     char* c = cells_.data() + offset(column, row);
+    written_ = std::max(written_, offset(column, row) + kCellWidth);
     std::copy(kept.begin(), kept.end(), c);
     std::fill(c + kept.size(), c + kCellWidth, ' ');
     return true;

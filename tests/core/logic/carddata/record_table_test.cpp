@@ -26,6 +26,35 @@ TEST_F(Records, CellsAreBoundsCheckedAndPadded)
     EXPECT_EQ(t.cell(3, 0), "");
 }
 
+// A table made again is blank, whether it keeps its size (another shape of
+// the same cells, which reuses the buffer) or not.
+TEST_F(Records, RecreatedTableIsBlank)
+{
+    RecordTable t;
+    t.recreate(3, 4);
+    t.set(1, 1, "a");
+    t.set(3, 4, "z");
+    const auto blank = [&t] {
+        for (std::int32_t r = 0; r <= t.lastRow(); ++r)
+            for (std::int32_t c = 0; c <= t.lastColumn(); ++c)
+                if (t.cell(c, r) != std::string(84, ' '))
+                    return false;
+        return true;
+    };
+    t.recreate(4, 3);  // the same 20 cells, laid out otherwise
+    EXPECT_TRUE(blank());
+    t.set(4, 3, "b");
+    t.recreate(4, 3);
+    EXPECT_TRUE(blank());
+    t.set(0, 0, "c");
+    t.recreate(6, 6);
+    EXPECT_TRUE(blank());
+    RecordTable copy = t;
+    copy.set(6, 6, "d");
+    copy.recreate(6, 6);
+    EXPECT_TRUE(copy.cell(6, 6) == std::string(84, ' '));
+}
+
 TEST_F(Records, CountsByKind)
 {
     auto& c = cardData();

@@ -104,6 +104,7 @@ private:
     std::size_t offset(std::int32_t column, std::int32_t row) const;
     std::int32_t cols_ = 0, rows_ = 0;
     std::string cells_;
+    std::size_t written_ = 0;  // every cell from here on is blank
 };
 
 constexpr std::int32_t kPluBlocks = 6;       // blocks 0..5, 1..5 used
