@@ -76,6 +76,10 @@ grep -qF 'The program is already running.' "$b/run2.out" || fail "two: not refus
 sessions=("$b"/run-session.*)
 [ ${#sessions[@]} = 1 ] && [ -f "${sessions[0]}/platform.ini" ] || fail "two: session folders [${sessions[*]}]"
 [ "$(pgrep -s "$first" -x ecrsim | wc -l)" = 1 ] || fail "two: the first run's simulator is gone"
+# The first session's own status exchange wrote its result before its
+# communicator ended; the run below is refused while that one still runs.
+for _ in $(seq 600); do pgrep -s "$first" -x communicator > /dev/null || break; sleep 0.1; done
+pgrep -s "$first" -x communicator > /dev/null && fail "two: the first session's communicator did not end"
 W="C:$(printf '%s' "$tmp/work" | tr / '\\')"
 printf '1,1,1,1,%s\\MELTRIN.LOG\r\n/99-00/;%s\\status\r\n' "$W" "$W" > "$tmp/work/status.cmd"
 KAVORA_PLATFORM_INI=${sessions[0]}/platform.ini timeout -s KILL 120 \
