@@ -113,9 +113,10 @@ bool measure(int records, Times& t, std::string& error)
         const long rssKb = statusKb("VmRSS:");
         resetPeak();
         // Both timed writes start with nothing else waiting for the disk: the
-        // first flush after the card opened would also commit what the
-        // fixture and the opening left pending (the file system's journal is
-        // shared), and that cost would fall on whichever write came first.
+        // first flush after the card opened would also write what the fixture
+        // and the opening left pending in metadata the files share (inode
+        // table blocks, a journal), and that cost would fall on whichever
+        // write came first.
         ::sync();
         const auto t0 = std::chrono::steady_clock::now();
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
