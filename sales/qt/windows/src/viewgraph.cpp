@@ -280,14 +280,15 @@ double fitPieLegend(QChartView* v, QPieSeries* pie, double titleHeight)
         text->setFont(font);
         text->setToolTip(sl->label());
         texts.push_back(text);
+        // A little more than measured: drawn text may come out wider than its metrics.
         auto& w = widths[static_cast<std::size_t>(i / rows)];
-        w = std::max(w, fm.horizontalAdvance(text->text()));
+        w = std::max(w, std::ceil(fm.horizontalAdvance(text->text()) * 1.05) + 2);
     }
     double total = 0;
     for (double w : widths)
         total += swatch + 4 + w;
     total += gap * (columns - 1);
-    const double left = v->width() - 6 - total, first = top + std::max(0.0, (height - rows * line) / 2);
+    const double left = v->width() - 14 - total, first = top + std::max(0.0, (height - rows * line) / 2);
     double x = left;
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < rows && c * rows + r < n; ++r) {
@@ -300,7 +301,7 @@ double fitPieLegend(QChartView* v, QPieSeries* pie, double titleHeight)
         }
         x += swatch + 4 + widths[static_cast<std::size_t>(c)] + gap;
     }
-    return total + 12;
+    return total + 20;
 }
 
 // A pie's names: the legend, when it is shown, names every slice; a slice
