@@ -1,5 +1,7 @@
 # make run   - install what the programs need, build only them, stage, start kavora
 #              (the register simulator on COM1 unless COM1 is mapped or REGISTER=none)
+# make register [MODEL=RQ-K716U] - the register simulator on COM1 until Ctrl-C
+#              (with MODEL a sales register, the stage naming that model meanwhile)
 # make test  - install what is missing, build both trees, run every test
 # make test-stress - the end-to-end and timing-sensitive tests 20 times under a CPU load
 # make format        - format every C++ source with the house .clang-format
@@ -57,12 +59,13 @@ test: deps
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
 # What the installation folder holds and the tools `make run` and
-# `make register` start beside it (the register simulator, platcli); a new
-# tree is configured without the tests (their packages may be missing).
+# `make register` start beside it (the register simulator, platcli,
+# scramble_stage); a new tree is configured without the tests (their
+# packages may be missing).
 build-installation:
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DKV_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target kv_installation ecrsim platcli
+	cmake --build $(BUILD) -j $(JOBS) --target kv_installation ecrsim platcli scramble_stage
 
 stage: build-installation
 	bash tools/stage-sync.sh $(BUILD)/install $(STAGE) $(BUILD)/install.manifest
@@ -72,9 +75,14 @@ run: deps-run
 	bash tools/run-kavora.sh $(BUILD)
 
 # The register simulator on a pseudo-terminal as COM1, until Ctrl-C; the
-# platform settings are put back as they were when it ends.
-register: stage
-	bash tools/register.sh $(BUILD) $(STAGE)
+# platform settings are put back as they were when it ends. MODEL=RQ-K716U
+# (or RQ-K516U, TW-M880V) makes it that sales register and the stage that
+# model until it ends (`build/stage/kavora /s` then opens the sales window);
+# another name is refused before anything is built or changed.
+register:
+	@bash tools/register.sh --check-model "$(MODEL)"
+	@$(MAKE) --no-print-directory stage
+	bash tools/register.sh $(BUILD) $(STAGE) $(MODEL)
 
 # The end-to-end tests and those that read a pseudo-terminal or a socket,
 # STRESS_REPEAT times each, while a busy loop runs on every core. Not part of

@@ -11,9 +11,9 @@
 #   4. `make register` puts the settings file back byte for byte after
 #      Ctrl-C (SIGINT to the whole group), a SIGTERM to make, and the
 #      simulator's death;
-#   5. the "Sales reports" recipe, its command block taken from README.md
-#      with only the checkout and the work folder substituted, shows the
-#      sales model, and the way back to the RQ-K517V keeps DATA.
+#   5. the "Sales reports" recipe, its command block taken from README.md,
+#      shows the sales model without a box, and its Ctrl-C puts the stage
+#      and the settings back byte for byte; DATA stays.
 # Runs before `make test` in .ci/run; its builds fill the compiler cache that
 # `make test` then uses. Bounds only guard against hangs.
 set -uo pipefail
@@ -178,23 +178,23 @@ register_case reg-dies sim-dies "$mine"
 register_case reg-none ctrl-c
 say "make register put the settings back (Ctrl-C, SIGTERM, simulator's end, no file before)"
 
-# ---- 5. the sales recipe and the way back, from README.md
-# block <n>: the n-th command block of the "Sales reports" section, with the
-# checkout and the work folder substituted.
+# ---- 5. the sales recipe, from README.md
+# block <n>: the n-th command block of the "Sales reports" section.
 block() {
     awk -v want="$1" '/^## / { on = ($0 == "## Sales reports") } on && /^```/ { n++; next }
-                      on && n == 2 * want - 1' "$clone/README.md" |
-        sed -e "s#~/kavora-sales#$T/sales#g" -e "s#~/kavora#$clone#g"
+                      on && n == 2 * want - 1' "$clone/README.md"
 }
 export KAVORA_PLATFORM_INI=$T/sales-ini/platform.ini
 mkdir -p "$T/sales-ini"
-printf 'box OK\nbox OK\nbox OK\nbox OK\nbox OK\nbox OK\n' > "$T/sales.script"
+printf '; mine\r\n[Drives]\r\nC=/\r\n' > "$KAVORA_PLATFORM_INI"
+# No box is expected: a box the script is asked is reported.
+: > "$T/sales.script"
 REG='' SALES=''
 # The recipe's `make register` runs in the background until its simulator
 # is up; its `kavora /s` runs in the background until the sales window has
 # had its status exchange.
 start_register() {
-    start "$T/sales-register.log" KAVORA_PLATFORM_INI="$KAVORA_PLATFORM_INI" make register
+    start "$T/sales-register.log" KAVORA_PLATFORM_INI="$KAVORA_PLATFORM_INI" make register "$@"
     REG=$LAST
     echo "REG=$REG" >> "$T/recipe.pids"
     wait_for 300 "$REG" in_log "$T/sales-register.log" "COM1 is the register simulator" ||
@@ -207,11 +207,17 @@ start_sales() {
     echo "SALES=$SALES" >> "$T/recipe.pids"
     wait_for 300 "$SALES" result_is "$errtxt" 151 || fail "recipe: kavora /s had no status exchange: $(tail -20 "$T/sales.err")"
 }
-block 1 | sed -e 's#^make register\b.*#start_register#' -e 's#^build/stage/kavora /s$#start_sales build/stage/kavora /s#' \
-    > "$T/recipe.sh"
-grep -qx start_register "$T/recipe.sh" && grep -q '^start_sales ' "$T/recipe.sh" ||
-    fail "the recipe has no make register or kavora /s line: $(cat "$T/recipe.sh")"
+block 1 | sed -E -e 's#^make register(( +[A-Z_]+=[^ ]+)*).*#start_register\1#' \
+    -e 's#^build/stage/kavora /s$#start_sales build/stage/kavora /s#' > "$T/recipe.sh"
+grep -qx 'start_register MODEL=RQ-K716U' "$T/recipe.sh" && grep -q '^start_sales ' "$T/recipe.sh" ||
+    fail "the recipe has no make register MODEL=RQ-K716U or kavora /s line: $(cat "$T/recipe.sh")"
 say "the sales recipe: $(grep -c '' "$T/recipe.sh") lines"
+# What the run changes and puts back: the stage (as the first make run left
+# it; make register stages nothing new) and the settings file.
+sums() { (cd "$stage" && find . -type f ! -path './DATA/*' -print0 | sort -z | xargs -0 sha256sum); sha256sum "$KAVORA_PLATFORM_INI"; }
+mkdir -p "$stage/DATA/Sales-Report/07_15_2003/09_05"
+echo kept > "$stage/DATA/Sales-Report/07_15_2003/09_05/marker"
+sums > "$T/sums.before"
 : > "$T/recipe.pids"
 (cd "$clone" && set -e && . "$T/recipe.sh") || fail "the recipe failed"
 . "$T/recipe.pids"
@@ -219,23 +225,26 @@ GROUPS_STARTED+=($REG $SALES)
 if [ -n "$SALES" ]; then
     model=$(decipher mes_text.ini | sed -n 's/^MachienName=//p')
     [ "$model" = RQ-K716U ] || fail "recipe: the sales window shows the model [$model]"
-    [ "$(decipher kavora.ini | sed -n 's/^MACHINE_ID=//p')" = RQ-K716U ] || fail "recipe: kavora.ini lost the sales model"
-    other=$(sed -n 's/^ui-script: box [0-9]* \[[^]]*\] //p' "$T/sales.err" | grep -v '^GetFilePageName --')
-    [ -z "$other" ] || fail "recipe: kavora /s said: $other"
+    [ "$(decipher kavora.ini | sed -n 's/^MACHINE_ID=//p')" = RQ-K716U ] || fail "recipe: kavora.ini names no sales model"
+    # (The wait window of the status exchange is a window, not a box.)
+    said=$(grep -E '^ui-script: (unexpected )?box' "$T/sales.err")
+    [ -z "$said" ] || fail "recipe: kavora /s said: $said"
     alive "$SALES" || fail "recipe: kavora /s ended: $(tail -20 "$T/sales.err")"
-    say "the sales window shows the model $model"
+    say "the sales window shows the model $model, no box"
     finish "$SALES" TERM group
 fi
 [ -n "$REG" ] && finish "$REG" INT group
-mkdir -p "$stage/DATA/Sales-Report/07_15_2003/09_05"
-echo kept > "$stage/DATA/Sales-Report/07_15_2003/09_05/marker"
-(cd "$clone" && set -e && eval "$(block 2)") > "$T/wayback.log" 2>&1 || fail "the way back failed: $(tail -20 "$T/wayback.log")"
-cmp -s "$stage/INI/kavora.ini" "$T/sales/kavora.ini.saved" || fail "way back: kavora.ini is not the saved one"
-[ "$(decipher kavora.ini | sed -n 's/^MACHINE_ID=//p')" = RQ-K517V ] || fail "way back: MACHINE_ID is not RQ-K517V"
-[ "$(decipher mes_text.ini | sed -n 's/^MachienName=//p')" = RQ-K517V ] || fail "way back: the model text is not RQ-K517V"
-[ "$(cat "$stage/DATA/Sales-Report/07_15_2003/09_05/marker" 2> /dev/null)" = kept ] || fail "way back: DATA/Sales-Report lost"
-[ ! -e "$stage/TEMP/register" ] || fail "way back: the sales register memory is left"
-say "the way back to the RQ-K517V kept DATA/Sales-Report"
+in_log "$T/sales-register.log" "register: $stage names the RQ-K517V again" || fail "recipe: no word on the stage put back"
+[ "$(decipher kavora.ini | sed -n 's/^MACHINE_ID=//p')" = RQ-K517V ] || fail "after Ctrl-C: MACHINE_ID is not RQ-K517V"
+[ "$(decipher mes_text.ini | sed -n 's/^MachienName=//p')" = RQ-K517V ] || fail "after Ctrl-C: the model text is not RQ-K517V"
+sums > "$T/sums.after"
+# kavora's own run, as on any register: the status exchange's result and
+# work files (TEMP) and the sales window's settings of the communication program.
+changed=$(diff "$T/sums.before" "$T/sums.after" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u |
+    grep -v -x -E -e '\./Communicator/(error\.txt|MELTRIN\.INI)' -e '\./TEMP/.*')
+[ -z "$changed" ] || fail "after Ctrl-C these differ: $changed"
+[ "$(cat "$stage/DATA/Sales-Report/07_15_2003/09_05/marker" 2> /dev/null)" = kept ] || fail "DATA/Sales-Report lost"
+say "Ctrl-C put the stage and the settings back; DATA/Sales-Report kept"
 
 if [ $FAILS = 0 ]; then
     say "every step passed"

@@ -264,6 +264,16 @@ std::string boxCaption(std::string_view name)
     return {};
 }
 
+QString periodTitle(std::string_view title, const std::string& period)
+{
+    const bool x2 = period == "X2";
+    std::string word;
+    if (!mesText("ResultULSales", x2 ? "Term" : "Daily", word))
+        word = x2 ? "Periodic" : "Daily";
+    return ui::fromCp1252(title) + QStringLiteral(" \u2013 ") + ui::fromCp1252(word) + QStringLiteral(" (") +
+           QString::fromStdString(period) + QLatin1Char(')');
+}
+
 bool optionSelected(std::string_view name)
 {
     auto* b = child<QRadioButton>(name);

@@ -62,6 +62,9 @@ void setSalesTime(const std::string& v);
 int boxValue(std::string_view name);
 void setBoxValue(std::string_view name, int value);
 std::string boxCaption(std::string_view name);
+// A report's title with its period in the report list's words
+// ([ResultULSales] Daily / Term): "Department report – Periodic (X2)".
+QString periodTitle(std::string_view title, const std::string& period);
 bool optionSelected(std::string_view name);
 std::string textOf(std::string_view name);
 void setTextOf(std::string_view name, const std::string& text);

@@ -9,6 +9,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
+#include <QGraphicsObject>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QLegend>
 #include <QLegendMarker>
@@ -16,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPieLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStatusBar>
@@ -25,6 +27,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "colordlg/colordlg.h"
@@ -210,10 +213,101 @@ void fitCategoryLabels(BarChart& b)
     b.view->setProperty("LabelsAngle", level ? 0 : -90);
 }
 
-// A pie's names as its height allows: the legend lists the largest slices
-// that fit beside the pie; a slice names itself where it is wide enough,
-// more sparingly when the legend already names it, and only where its name
-// lies clear of the larger slices' names.
+// The slices' colours: Kelly's colours of maximum contrast, ordered so that
+// any twelve neighbours stay well apart in hue and lightness; beyond twenty
+// slices the hue steps on round the wheel.
+QColor sliceColour(int i)
+{
+    static constexpr QRgb kColours[] = {0x0067a5, 0xf38400, 0x008856, 0xbe0032, 0x875692, 0xf3c300, 0xa1caf1,
+                                        0xe68fac, 0x8db600, 0xc2b280, 0x882d17, 0x848482, 0xf99379, 0x604e97,
+                                        0x654522, 0xe25822, 0x2b3d26, 0xf6a600, 0xb3446c, 0xdcd300};
+    constexpr int n = static_cast<int>(std::size(kColours));
+    if (i < n)
+        return QColor(kColours[i]);
+    return QColor::fromHsv((i * 137) % 360, i % 2 ? 255 : 150, i % 3 ? 210 : 140);
+}
+
+// A pie's legend: every slice's swatch and whole name, in as many columns
+// beside the pie as its height needs (the chart's own legend shows only what
+// one column holds). It lies in the chart's scene, so a printout has it too.
+class PieLegend : public QGraphicsObject {
+public:
+    explicit PieLegend(QGraphicsItem* parent) : QGraphicsObject(parent) { setObjectName(QStringLiteral("PieLegend")); }
+    QRectF boundingRect() const override { return childrenBoundingRect(); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+PieLegend* pieLegend(QChart* chart)
+{
+    for (QGraphicsItem* it : chart->childItems())
+        if (auto* l = dynamic_cast<PieLegend*>(it))
+            return l;
+    return nullptr;
+}
+
+// Lays the legend out at the right of the view and returns the width it takes
+// (0 when the pie has none). Names longer than a share of the view are cut
+// with an ellipsis and keep their whole text as a tooltip.
+double fitPieLegend(QChartView* v, QPieSeries* pie, double titleHeight)
+{
+    QChart* chart = v->chart();
+    PieLegend* legend = pieLegend(chart);
+    if (!v->property("LegendVisible").toBool() || pie->count() == 0) {
+        if (legend)
+            legend->hide();
+        return 0;
+    }
+    if (!legend)
+        legend = new PieLegend(chart);
+    for (QGraphicsItem* it : legend->childItems())
+        delete it;
+    legend->show();
+    legend->setZValue(10);
+    const QFont font = chartFont(v);
+    const QFontMetricsF fm(font);
+    const double line = fm.height() + 4, swatch = std::round(fm.height() * 0.7), gap = fm.averageCharWidth() * 2;
+    const double top = 4 + titleHeight, height = std::max(line, v->height() - top - 8);
+    const int n = static_cast<int>(pie->count());
+    const int columns = static_cast<int>(std::ceil(n / std::max(1.0, std::floor(height / line))));
+    const int rows = (n + columns - 1) / columns;
+    // The names' room: at most half the view's width for the whole legend.
+    const double room = std::max(fm.averageCharWidth() * 6, (v->width() * 0.5) / columns - swatch - 4 - gap);
+    std::vector<double> widths(static_cast<std::size_t>(columns), 0);
+    std::vector<QGraphicsSimpleTextItem*> texts;
+    for (int i = 0; i < n; ++i) {
+        QPieSlice* sl = pie->slices().at(i);
+        auto* text = new QGraphicsSimpleTextItem(fm.elidedText(sl->label(), Qt::ElideRight, room), legend);
+        text->setFont(font);
+        text->setToolTip(sl->label());
+        texts.push_back(text);
+        // A little more than measured: drawn text may come out wider than its metrics.
+        auto& w = widths[static_cast<std::size_t>(i / rows)];
+        w = std::max(w, std::ceil(fm.horizontalAdvance(text->text()) * 1.05) + 2);
+    }
+    double total = 0;
+    for (double w : widths)
+        total += swatch + 4 + w;
+    total += gap * (columns - 1);
+    const double left = v->width() - 14 - total, first = top + std::max(0.0, (height - rows * line) / 2);
+    double x = left;
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows && c * rows + r < n; ++r) {
+            const int i = c * rows + r;
+            const double y = first + r * line;
+            auto* box = new QGraphicsRectItem(x, y + (line - swatch) / 2, swatch, swatch, legend);
+            box->setBrush(pie->slices().at(i)->brush());
+            box->setPen(QPen(Qt::darkGray, 0));
+            texts[static_cast<std::size_t>(i)]->setPos(x + swatch + 4, y + (line - fm.height()) / 2);
+        }
+        x += swatch + 4 + widths[static_cast<std::size_t>(c)] + gap;
+    }
+    return total + 20;
+}
+
+// A pie's names: the legend, when it is shown, names every slice; a slice
+// names itself where it is wide enough, more sparingly when the legend
+// already names it, and only where its name lies clear of the larger
+// slices' names and within the plot.
 constexpr double kPieArm = 0.2;  // a pie name's arm, as a share of the radius
 
 void fitPieNames(QChartView* v)
@@ -222,39 +316,39 @@ void fitPieNames(QChartView* v)
     auto* pie = chart->series().isEmpty() ? nullptr : qobject_cast<QPieSeries*>(chart->series().first());
     if (!pie)
         return;
-    const bool legend = chart->legend()->isVisible();
-    // An entry takes its text's height and the marker's spacing; the title
-    // and the margins take their share of the view.
-    const int line = QFontMetrics(chart->legend()->font()).height() + 9;
+    chart->legend()->setVisible(false);
     const int title = chart->title().isEmpty() ? 0 : QFontMetrics(chart->titleFont()).height() + 8;
-    const int room = std::max(1, (v->height() - 24 - title) / line);
+    const double legendWidth = fitPieLegend(v, pie, title);
+    const bool legend = legendWidth > 0;
     QList<QPieSlice*> bySize = pie->slices();
     std::stable_sort(bySize.begin(), bySize.end(), [](QPieSlice* a, QPieSlice* b) { return a->value() > b->value(); });
+    // The plot spans the view under the title, which keeps the whole width;
+    // the pie stands in the middle of the part the legend leaves.
+    const double plotHeight = v->height() - 24 - title;
+    const double fullWidth = std::max(1.0, v->width() - 4.0);
+    const double plotWidth = std::max(1.0, fullWidth - legendWidth);
+    pie->setHorizontalPosition(plotWidth / 2 / fullWidth);
     // The names stand outside on arms: the pie leaves them a line's height
     // and an arm above and below it (the views are wider than high).
-    const double plotHeight = v->height() - 24 - title;
+    const double side = std::min(fullWidth, plotHeight);
     const double radius = (plotHeight / 2 - QFontMetrics(chartFont(v)).height() - 4) / (1 + kPieArm);
-    pie->setPieSize(plotHeight > 0 ? std::clamp(2 * radius / plotHeight, 0.3, 0.7) : 0.7);
+    pie->setPieSize(side > 0 ? std::clamp(2 * radius / side, 0.3, 0.7) : 0.7);
     const double total = pie->sum();
     // Where each name stands, around the pie's centre: out on its arm at the
     // middle of its slice (angles clockwise from twelve o'clock), then to the
     // right on the right half and to the left on the left, above the arm.
-    const double r = pie->pieSize() * plotHeight / 2;
+    const double r = pie->pieSize() * side / 2;
     const QFontMetricsF fm(chartFont(v));
     std::vector<QRectF> named;
-    for (int i = 0; i < bySize.size(); ++i) {
-        QPieSlice* sl = bySize[i];
-        const bool listed = legend && i < room;
-        for (QLegendMarker* m : chart->legend()->markers(pie))
-            if (auto* pm = qobject_cast<QPieLegendMarker*>(m); pm && pm->slice() == sl)
-                pm->setVisible(listed);
+    for (QPieSlice* sl : bySize) {
         const double share = total > 0 ? sl->value() / total : 0;
-        bool shown = share >= (listed ? 0.08 : 0.04);
+        bool shown = share >= (legend ? 0.08 : 0.04);
         if (shown) {
             const double a = qDegreesToRadians(sl->startAngle() + sl->angleSpan() / 2);
             const QPointF at(std::sin(a) * r * (1 + kPieArm), -std::cos(a) * r * (1 + kPieArm));
             const double w = fm.horizontalAdvance(sl->label()) + r * kPieArm;
             const QRectF box(std::sin(a) >= 0 ? at.x() : at.x() - w, at.y() - fm.height(), w, fm.height());
+            shown = box.left() >= -plotWidth / 2 && box.right() <= plotWidth / 2;
             for (const QRectF& other : named)
                 shown = shown && !other.adjusted(-2, -2, 2, 2).intersects(box);
             if (shown)
@@ -646,8 +740,9 @@ void ViewGraphWindow::buildPies()
                 name += QStringLiteral(" (%1)").arg(s.value);
             auto* slice = new QPieSlice(name, std::fabs(s.value));
             slice->setProperty("Value", s.value);
-            if (s.value < 0)
-                slice->setBrush(QBrush(QColor(160, 0, 0), Qt::BDiagPattern));
+            const QColor colour = sliceColour(static_cast<int>(pie->count()));
+            slice->setBrush(s.value < 0 ? QBrush(colour, Qt::BDiagPattern) : QBrush(colour));
+            slice->setBorderColor(Qt::white);
             slice->setLabelFont(chartFont(v));
             // Outside on an arm: a name never lies on the pie.
             slice->setLabelPosition(QPieSlice::LabelOutside);
@@ -655,10 +750,7 @@ void ViewGraphWindow::buildPies()
             pie->append(slice);
         }
         chart->addSeries(pie);
-        // Beside the pie each legend entry has a line of its own and its whole name.
-        chart->legend()->setAlignment(Qt::AlignRight);
-        chart->legend()->setShowToolTips(true);
-        chart->legend()->setVisible(k == 1 || gp.topTen);
+        // The legend beside the pie names every slice (the chart's own is not used).
         v->setProperty("LegendVisible", k == 1 || gp.topTen);
         fitPieNames(v);
     }

@@ -318,7 +318,8 @@ void ViewSalesWindow::onLoad()
         }
         for (int c = 0; c < layout->centredHeaders; ++c)
             g->setFixedAlignment(c, 4);
-        d.lblTitle->setCaptionCp1252(boxCaption(layout->titleBox));
+        // X1 and X2 share the check box's words: the period tells the two apart.
+        d.lblTitle->setCaption(periodTitle(boxCaption(layout->titleBox), period));
         if (!layout->graphParam.empty())
             g->tag = ui::fromCp1252(layout->graphParam);
     }
@@ -494,6 +495,10 @@ void ViewSalesWindow::ReSizeCellHeight()
     place(d.lblEcrTime, pos(fr.width - t.width - 240), t.top, t.width, t.height);
     auto dt = twipsRect(d.lblEcrDate);
     place(d.lblEcrDate, pos(fr.width - t.width - 240 - dt.width - 120), dt.top, dt.width, dt.height);
+    // The title, with its period, has the room up to the register's date.
+    auto title = twipsRect(d.lblTitle);
+    place(d.lblTitle, title.left, title.top, std::max(4200.0, twipsRect(d.lblEcrDate).left - 120 - title.left),
+          title.height);
 }
 
 void ViewSalesWindow::AutoFitSalesGrid()

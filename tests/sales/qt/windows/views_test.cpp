@@ -11,9 +11,10 @@
 #include <QChartView>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPieSeries>
@@ -221,6 +222,24 @@ struct RecordingPrinters : ui::print::PrinterService {
     }
 };
 
+// The legend a pie chart shows beside the pie, if any.
+QGraphicsObject* pieLegend(QChartView* v)
+{
+    for (QGraphicsItem* it : v->chart()->childItems())
+        if (auto* o = it->toGraphicsObject(); o && o->objectName() == QLatin1String("PieLegend") && o->isVisible())
+            return o;
+    return nullptr;
+}
+QStringList legendNames(QChartView* v)
+{
+    QStringList out;
+    if (QGraphicsObject* l = pieLegend(v))
+        for (QGraphicsItem* it : l->childItems())
+            if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(it))
+                out << t->text();
+    return out;
+}
+
 QString outDir()
 {
     const QString out = QString::fromLocal8Bit(std::getenv("KV_TEST_TMP"));
@@ -360,22 +379,22 @@ private slots:
              0,
              {"Gross sales|GROSS SALES|10|123.45", "Net sales|NET SALES|1|5.00", "Discount|DISCOUNT|1|-1.00",
               "Training gross sales|GROSS SALES|4|10.00"},
-             "Transaction report",
+             "Transaction report \u2013 Daily (X1)",
              false},
             {"cmdX1",
              1,
              {"1|JOHN|12|20.00|30.00|40.00|50.00|60.00|70.00|80.00|100.00",
               "2|MARY|7|2.00|3.00|4.00|5.00|6.00|7.00|8.00|10.00"},
-             "Clerk report",
+             "Clerk report \u2013 Daily (X1)",
              false},
-            {"cmdX1", 2, {"0:00|3|15.00", "12:00|12|200.00"}, "Hourly report", true},
-            {"cmdX1", 3, {"12|FISH|1500|9.90"}, "Dept report", true},
+            {"cmdX1", 2, {"0:00|3|15.00", "12:00|12|200.00"}, "Hourly report \u2013 Daily (X1)", true},
+            {"cmdX1", 3, {"12|FISH|1500|9.90"}, "Dept report \u2013 Daily (X1)", true},
             {"cmdX1",
              4,
              {"100|STEAK|3|45.00|5", "150|SALMON|1|12.00|12", "250|BAGUETTE|2|3.00|25"},
-             "PLU report",
+             "PLU report \u2013 Daily (X1)",
              true},
-            {"cmdX2", 5, {"2002/12/31|3|15.00", "No date|0|0.00"}, "DailyNet report", true},
+            {"cmdX2", 5, {"2002/12/31|3|15.00", "No date|0|0.00"}, "DailyNet report \u2013 Periodic (X2)", true},
         };
         for (const Case& c : cases) {
             s.view(c.button, c.index);
@@ -743,7 +762,7 @@ private slots:
         QCOMPARE(series->slices().at(9)->label(), QString("D21"));
         QCOMPARE(series->slices().at(10)->label(), QString("Others"));
         QCOMPARE(series->slices().at(10)->value(), 210.0);
-        QCOMPARE(pie0->chart()->title(), QString("Dept report  (Top 10)"));
+        QCOMPARE(pie0->chart()->title(), QString::fromUtf8("Dept report \u2013 Periodic (X2)  (Top 10)"));
         QVERIFY(!find<QPushButton>(cw, "cmdShowGraph2")->isEnabled());
         QCOMPARE(find<QPushButton>(cw, "cmdShowGraph1")->text(), QString("Bar charts"));
         QApplication::processEvents();
@@ -761,19 +780,138 @@ private slots:
         find<QPushButton>(s.grid()->widget(), "cmdShowGraph2")->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
         cw = s.charts()->widget();
-        QVERIFY(!find<QChartView>(cw, "chPie_0")->chart()->legend()->isVisible());
+        QVERIFY(!pieLegend(find<QChartView>(cw, "chPie_0")));
         QChartView* pie1 = find<QChartView>(cw, "chPie_1");
-        QVERIFY(pie1->chart()->legend()->isVisible());
+        QVERIFY(pieLegend(pie1));
         QCOMPARE(pie1->chart()->title(), QString("Amount"));
         auto* amounts = qobject_cast<QPieSeries*>(pie1->chart()->series().at(0));
         QCOMPARE(amounts->count(), 2);
         QCOMPARE(amounts->slices().at(1)->label(), QString("12:00 (-5)"));
         QCOMPARE(amounts->slices().at(1)->value(), 5.0);
-        for (QLegendMarker* m : pie1->chart()->legend()->markers())
-            QVERIFY(m->isVisible() && !m->label().isEmpty());
+        QCOMPARE(legendNames(pie1), (QStringList{"0:00", "12:00 (-5)"}));
         QVERIFY(s.boxes().empty());
         find<QPushButton>(cw, "cmdHelp")->click();
         QCOMPARE(s.fx.docs->paths().back(), std::string("C:\\KAVTEST\\salestop.htm"));
+    }
+
+    // X1 and X2 of a report are told apart wherever the title stands: the
+    // grid, the charts and the printout say the period in the report list's
+    // words. A top-10 pie of 12 rows: 11 slices, each its own colour, and
+    // the legend names all 11 ("Others" too), none cut off or overlapping.
+    void periodTitlesAndDistinctPies()
+    {
+        Session s;
+        const std::string pdfDir = s.fx.env->path() + "/prints";
+        s.fx.env->setSetting("Printer", "Device", "PDF");
+        s.fx.env->setSetting("Printer", "PdfFolder", pdfDir);
+        ui::print::QtPrinterService service;
+        service.setSystemPrinters(std::make_unique<std::vector<std::string>>());
+        ui::print::setPrinterService(&service);
+        kavora::services().printerSetupUi = [](QWidget*, const std::string&, const std::vector<std::string>&,
+                                               const kavora::PrinterChoice& seed) { return std::optional(seed); };
+        s.afterUpload();
+        s.box("chkX1Dept")->setText(QStringLiteral("Department report"));
+        const char* names[] = {"MEAT", "FISH", "BREAD", "CHEESE", "FRUIT",  "MILK",
+                               "WINE", "BEER", "TEA",   "COFFEE", "SWEETS", "SOUP"};
+        std::string csv;
+        for (int k = 0; k < 12; ++k)
+            csv += std::to_string(k + 1) + "," + names[k] + "," + std::to_string(12 - k) + "," +
+                   std::to_string((12 - k) * 250) + "\r\n";
+        s.fx.write(std::string(kSet) + "/DeptX2.csv", csv);
+        s.showList();
+        struct Case {
+            const char* button;
+            QString title;
+        } cases[] = {{"cmdX2", QString::fromUtf8("Department report \u2013 Periodic (X2)")},
+                     {"cmdX1", QString::fromUtf8("Department report \u2013 Daily (X1)")}};
+        int printed = 0;
+        for (const Case& c : cases) {
+            s.view(c.button, 3);
+            QWidget* gw = s.grid()->widget();
+            auto* title = find<ui::VbLabel>(gw, "lblTitle");
+            QCOMPARE(title->caption(), c.title);
+            // The whole title is shown, clear of the register's date.
+            QVERIFY(QFontMetrics(title->font()).horizontalAdvance(c.title) <= title->width());
+            QVERIFY(title->geometry().right() < find<ui::VbLabel>(gw, "lblEcrDate")->geometry().left());
+            s.fx.boxes->answer(ui::vbOK);
+            find<QPushButton>(gw, "cmdPrint")->click();
+            char file[32];
+            std::snprintf(file, sizeof file, "/print-%04d.pdf", ++printed);
+            // The printout's first line: the boxed title.
+            std::vector<std::string> first;
+            const auto words = kvtest::pdfWords(pdfDir + file);
+            QVERIFY(!words.empty());
+            for (const auto& wd : words)
+                if (wd.page == 1 && wd.yMin < words.front().yMax)
+                    first.push_back(wd.word);
+            std::string line;
+            for (const auto& wd : first)
+                line += (line.empty() ? "" : " ") + wd;
+            QCOMPARE(QString::fromStdString(line), c.title);
+            // The charts: the quantity bars and pie carry the title.
+            find<QPushButton>(gw, "cmdShowGraph2")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible() && s.charts()->widget()->isEnabled(), 5000);
+            QWidget* cw = s.charts()->widget();
+            QCOMPARE(find<QChartView>(cw, "chSales_0")->chart()->title(), c.title);
+            QChartView* pie0 = find<QChartView>(cw, "chPie_0");
+            QCOMPARE(pie0->chart()->title(), c.title + QStringLiteral("  (Top 10)"));
+            // Room for the whole title above the pie and its legend.
+            QVERIFY(QFontMetrics(pie0->chart()->titleFont()).horizontalAdvance(pie0->chart()->title()) <
+                    pie0->width() - 8);
+            if (QString(c.button) == "cmdX2") {
+                QApplication::processEvents();
+                cw->grab().save(outDir() + "/pies-top10.png");
+                for (const char* pieName : {"chPie_0", "chPie_1"}) {
+                    QChartView* v = find<QChartView>(cw, pieName);
+                    auto* pie = qobject_cast<QPieSeries*>(v->chart()->series().at(0));
+                    QCOMPARE(pie->count(), 11);
+                    QCOMPARE(pie->slices().at(10)->label(), QString("Others"));
+                    for (int i = 0; i < 11; ++i)
+                        for (int j = i + 1; j < 11; ++j) {
+                            const QColor a = pie->slices().at(i)->color(), b = pie->slices().at(j)->color();
+                            const double d = std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+                            QVERIFY2(d > 50, qPrintable(QStringLiteral("%1: %2 and %3").arg(pieName).arg(i).arg(j)));
+                        }
+                    // The legend: every slice's name beside a swatch of its
+                    // colour, whole, inside the view, none on another.
+                    QGraphicsObject* legend = pieLegend(v);
+                    QVERIFY(legend);
+                    QStringList shown;
+                    QList<QColor> swatches;
+                    std::vector<QRectF> boxes;
+                    for (QGraphicsItem* it : legend->childItems()) {
+                        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(it)) {
+                            shown << t->text();
+                            boxes.push_back(t->sceneBoundingRect());
+                        } else if (auto* r = dynamic_cast<QGraphicsRectItem*>(it)) {
+                            swatches << r->brush().color();
+                        }
+                    }
+                    QStringList labels;
+                    QList<QColor> colours;
+                    for (QPieSlice* sl : pie->slices()) {
+                        labels << sl->label();
+                        colours << sl->color();
+                    }
+                    QCOMPARE(shown, labels);
+                    QCOMPARE(swatches, colours);
+                    const QRectF view = v->mapToScene(v->viewport()->rect()).boundingRect();
+                    for (std::size_t i = 0; i < boxes.size(); ++i) {
+                        QVERIFY2(view.contains(boxes[i]), qPrintable(shown[int(i)]));
+                        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                            QVERIFY2(!boxes[i].intersects(boxes[j]), qPrintable(shown[int(i)] + " " + shown[int(j)]));
+                    }
+                }
+            }
+            find<QPushButton>(cw, "CmdBack")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(s.grid()->isVisible() && s.flex()->isVisible(), 5000);
+            find<QPushButton>(s.grid()->widget(), "CmdBack")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        }
+        kavora::services().printerSetupUi = nullptr;
+        ui::print::setPrinterService(nullptr);
+        QCOMPARE(s.fx.boxes->pending(), size_t(0));
+        QVERIFY(s.fx.boxes->errors().empty());
     }
 
     // The chart window at its smallest and at twice that size: axis, legend
@@ -799,6 +937,10 @@ private slots:
             if (auto* pie = qobject_cast<QPieSeries*>(v->chart()->series().value(0)))
                 for (QPieSlice* sl : pie->slices())
                     sizes.push_back(sl->labelFont().pointSizeF());
+            if (QGraphicsObject* l = pieLegend(v))
+                for (QGraphicsItem* it : l->childItems())
+                    if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(it))
+                        sizes.push_back(t->font().pointSizeF());
             return sizes;
         };
         struct Geometry {
@@ -1072,7 +1214,8 @@ private slots:
         s.showList();
         s.view("cmdX2", 3);
         QWidget* w = s.grid()->widget();
-        const std::string title = find<ui::VbLabel>(w, "lblTitle")->caption().toStdString();
+        // The printer takes the title in the code page, one byte a character.
+        const std::string title = ui::toCp1252(find<ui::VbLabel>(w, "lblTitle")->caption());
         find<QPushButton>(w, "cmdPrint")->click();
         QCOMPARE(printers.rec.documentsEnded(), 1);
         QCOMPARE(kavora::appState().transfer.ProcMode, std::int32_t(50));
