@@ -538,11 +538,15 @@ bool MakeWizardCmdFile(WizardModel& w, CommState& st, MeltrinIni& ini, Messages&
 {
     deleteCmdTmp();
     std::string& text = st.g_LoadedText;
-    if (!kv::trimBlanks(st.g_CommandLine).empty()) {
+    const bool untitled = kv::trimBlanks(st.g_CommandLine).empty();
+    if (!untitled) {
         text.clear();
         if (!ReadCmdFileText(text, st.g_CommandLine, msg, title))
             return false;
     }
+    // What c:\cmd.tmp receives, apart from the text handed back to the
+    // editor: a text too short to hold a header gets the built header alone.
+    std::string file;
     if (kv::trimBlanks(text).size() < 7) {
         char term[16];
         std::snprintf(term, sizeof term, "%06d", static_cast<int>(w.TerminalNo));
@@ -551,7 +555,17 @@ bool MakeWizardCmdFile(WizardModel& w, CommState& st, MeltrinIni& ini, Messages&
             msg.show(101, title);
             return false;
         }
-        text += *header + "\r\n";
+        // Blanks alone are an empty text: nothing may stand before the header.
+        if (kv::trimBlanks(text).empty())
+            text.clear();
+        file = *header + "\r\n";
+        text += file;
+    } else {
+        // A text that already ends its last line gets no empty line after it,
+        // which would make the file fail to run.
+        file = text;
+        if (file.size() < 2 || file.compare(file.size() - 2, 2, "\r\n") != 0)
+            file += "\r\n";
     }
     // Lines end at CR LF; an empty rest after the last one is no line.
     if (text.find("\r\n") != std::string::npos) {
@@ -572,15 +586,17 @@ bool MakeWizardCmdFile(WizardModel& w, CommState& st, MeltrinIni& ini, Messages&
                 text.clear();
                 for (auto& l : lines)
                     text += l + "\r\n";
+                file = text;
                 break;
             }
     } else {
         text = rewriteLastTransfer(text);
+        file = text + "\r\n";
     }
     bool got = false;
     const std::string value = ini.read("CmdFile Data Information", w.commandKey(), "", 256, &got);
     if (!got) {
-        writeCmdTmp(text);
+        writeCmdTmp(file);
         msg.show(101, title);
         return false;
     }
@@ -590,9 +606,11 @@ bool MakeWizardCmdFile(WizardModel& w, CommState& st, MeltrinIni& ini, Messages&
             c = static_cast<char>(c - 'a' + 'A');
     if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0))
         text += "\r\n";
-    text += value + upper + "\r\n";
+    const std::string line = value + upper + "\r\n";
+    text += line;
+    file += line;
     std::string reason;
-    if (!writeCmdTmp(text, &reason)) {
+    if (!writeCmdTmp(file, &reason)) {
         msg.show(0, title, reason.empty() ? "The command file cannot be written." : reason);
         return false;
     }

@@ -117,6 +117,7 @@ struct Rig {
     modemsim::ModemSim sim;
     std::optional<plat::LinesFile> lines;
     QProcess ecr;
+    std::string ecrSlave, ecrLines;  // the register simulator's pty and its modem lines
 
     Rig(Engine engine, Rules modem)
     {
@@ -185,7 +186,10 @@ struct Rig {
         const QList<QByteArray> words = out.trimmed().split(' ');
         if (words.size() < 3 || words[0] != "ecrsim")
             return false;
-        sim.setRelay(words[2].toStdString());
+        ecrSlave = words[2].toStdString();
+        if (words.size() >= 5)
+            ecrLines = words[4].toStdString();
+        sim.setRelay(ecrSlave);
         return true;
     }
     void setEditorText(const QString& text) { form->editor()->setPlainText(text); }
@@ -237,6 +241,7 @@ private slots:
     void connectedDialHandsThePortToTheEngine();
     void wizardRewritesTheLastReceiveOfTheEditorText();
     void wizardFileChoices();
+    void savedWizardFilesRunAgainstTheRegister();
 };
 
 void DialEndToEndTest::timeOutLeavesThePortForTheNextOpeningAndDialOff()
@@ -403,6 +408,70 @@ void DialEndToEndTest::wizardFileChoices()
     walkAndRun(r, 1, "C:\\MY.DATA\\PLU.TXT");
     const std::string text = r.cmdTmpBytes();
     QVERIFY2(text.find("\r\n/20-00/11///B000/;C:\\MY.DATA\\PLU\r\n") != std::string::npos, text.c_str());
+}
+
+// Files saved by the wizard from an editor holding blanks only, a header line
+// alone, or a header and lines, run by a second copy of the program with /f
+// against the register simulator on a direct line.
+void DialEndToEndTest::savedWizardFilesRunAgainstTheRegister()
+{
+    Rig r(Rig::Engine::Real, Rules{{"*", "OK"}});
+    prepareWizardSettings(r);
+    QVERIFY(r.startRegister());
+    // The saved files go straight to the register's pty, not through the modem.
+    QVERIFY(!r.ecrSlave.empty() && !r.ecrLines.empty());
+    fs::create_directories(r.env->path() + "/DATA");
+    struct Case {
+        const char* name;
+        QString editor;
+        std::string file;
+    } cases[] = {
+        {"blanks", "   ", "000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/20-00/11///B000/;C:\\DATA\\PLU\r\n"},
+        {"header", "000001,1,1,1,C:\\W\\M.LOG\n", "000001,1,1,1,C:\\W\\M.LOG\r\n/20-00/11///B000/;C:\\DATA\\PLU\r\n"},
+        {"lines", "000001,1,1,1,C:\\W\\M.LOG\n/99-00/;C:\\W\\status\n",
+         "000001,1,1,1,C:\\W\\M.LOG\r\n/99-00/;C:\\W\\status\r\n/20-00/11///B000/;C:\\DATA\\PLU\r\n"},
+    };
+    for (const auto& c : cases) {
+        r.boxes.clear();
+        r.prog->TextChanged = false;
+        r.form->action(0, 2)->trigger();  // Close: untitled
+        r.setEditorText(c.editor);
+        r.boxes.answer(ui::vbNo);         // the changed text is not saved first
+        r.form->action(0, 7)->trigger();  // Command Wizard
+        CmdWizardView& v = r.form->dialWindows().wizardView();
+        QTest::mouseClick(v.nextButton(3), Qt::LeftButton);
+        v.findChild<QListWidget*>("lstWiz2")->setCurrentRow(1);
+        r.dialogs.answer("C:\\DATA\\PLU.TXT");
+        QTest::mouseClick(v.nextButton(2), Qt::LeftButton);
+        QTest::mouseClick(v.nextButton(1), Qt::LeftButton);
+        v.findChild<QRadioButton*>("optWiz3_1")->setChecked(true);  // save as a file
+        const std::string saved = std::string("C:\\W\\") + c.name + ".CMD";
+        r.dialogs.answer(saved);
+        QTest::mouseClick(v.nextButton(3), Qt::LeftButton);
+        const std::string native = r.env->path() + "/W/" + c.name + ".CMD";
+        QCOMPARE(readBytes(native), c.file);
+
+        // The saved file, run by the program itself as a user would.
+        fs::remove(r.p + "/error.txt");
+        fs::remove(r.env->path() + "/DATA/PLU.DAT");
+        QProcess run;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("KAVORA_IPC_NAMESPACE", QString("wizard-run-%1-%2").arg(c.name).arg(::getpid()));
+        run.setProcessEnvironment(e);
+        r.env->setSetting("Serial", "COM1", r.ecrSlave);
+        r.env->setSetting("ModemLines", "COM1", "file:" + r.ecrLines);
+        run.start(QString::fromStdString(r.p + "/communicator"), {"/f", QString::fromStdString(saved)});
+        QVERIFY(run.waitForFinished(120000));
+        r.env->setSetting("Serial", "COM1", r.sim.slavePath());
+        r.env->setSetting("ModemLines", "COM1", "file:" + r.env->path() + "/lines");
+        const std::string result = readBytes(r.p + "/error.txt");
+        QVERIFY2(
+            result == "151\r\n",
+            (std::string(c.name) + ": error.txt " + result + " " + run.readAllStandardError().toStdString()).c_str());
+        QVERIFY2(fs::exists(r.env->path() + "/DATA/PLU.DAT"), c.name);
+        if (std::string(c.name) == "lines")
+            QVERIFY(fs::exists(r.env->path() + "/W/status.DAT"));
+    }
 }
 
 int main(int argc, char** argv)

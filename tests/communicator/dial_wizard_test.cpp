@@ -162,30 +162,54 @@ TEST(Wizard, RunWalkWritesHeaderAndCommand)
     EXPECT_TRUE(r.msg.boxes.empty());
 }
 
-TEST(Wizard, EditorTextIsExtendedAndLastTransferRewritten)
+// The file the wizard writes and the text it hands back to the editor, for
+// the texts an editor can hold. A text too short for a header gets the built
+// header alone in the file; blanks alone count as an empty text; a text that
+// ends its last line gets no empty line before the wizard's.
+TEST(Wizard, CommandFileAndEditorTextForEachEditorText)
 {
+    const std::string hdr = "000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n";
+    const std::string own = "000009,1,2,0,C:\\W\\MELTRIN.LOG\r\n";
+    const std::string line = "/20-00/11///B000/;C:\\DATA\\PLU\r\n";
     struct Case {
-        std::string text, want;
+        const char* name;
+        std::string text;
+        bool opened;  // the text is the editor's file, read again from disk
+        std::string file, editor;
     } cases[] = {
-        {"000001,1,1,1,M.LOG\r\n/20-00/01///B000/;C:\\D\\DEPT",
-         "000001,1,1,1,M.LOG\r\n/21-00/01///B000/;C:\\D\\DEPT\r\n/20-00/11///B000/;C:\\DATA\\PLU\r\n"},
-        {"000001,1,1,1,M.LOG\r\n/20-00/01///B000/;C:\\D\\DEPT\r\n/10-00/;C:\\D\\X\r\n",
-         "000001,1,1,1,M.LOG\r\n/20-00/01///B000/;C:\\D\\DEPT\r\n/10-00/;C:\\D\\X\r\n/20-00/11///B000/;C:\\DATA\\PLU\r\n"},
-        // Six characters besides blanks: a header is built after them.
-        {"  ABCDEF ", "  ABCDEF 000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/20-00/11///B000/;C:\\DATA\\PLU\r\n"},
-        // Seven: no header; no CR LF, so the whole text is one line.
-        {"/20-00/", "/21-00/\r\n/20-00/11///B000/;C:\\DATA\\PLU\r\n"},
+        {"empty", "", false, hdr + line, hdr + line},
+        {"three blanks", "   ", false, hdr + line, hdr + line},
+        {"short text", "  ABCDEF ", false, hdr + line, "  ABCDEF " + hdr + line},
+        {"header alone", own, false, own + line, own + line},
+        {"header and lines", own + "/99-00/\r\n/20-00/;X\r\n", false, own + "/99-00/\r\n/21-00/;X\r\n" + line,
+         own + "/99-00/\r\n/21-00/;X\r\n" + line},
+        {"a line without CR LF", "/20-00/;X", false, "/21-00/;X\r\n" + line, "/21-00/;X\r\n" + line},
+        {"last transfer not first", own + "/20-00/01///B000/;C:\\D\\DEPT\r\n/10-00/;C:\\D\\X\r\n", false,
+         own + "/20-00/01///B000/;C:\\D\\DEPT\r\n/10-00/;C:\\D\\X\r\n" + line,
+         own + "/20-00/01///B000/;C:\\D\\DEPT\r\n/10-00/;C:\\D\\X\r\n" + line},
+        {"opened file", own + "/20-00/01///B000/;C:\\D\\DEPT", true, own + "/21-00/01///B000/;C:\\D\\DEPT\r\n" + line,
+         own + "/21-00/01///B000/;C:\\D\\DEPT\r\n" + line},
+        // The file holds no transfer line: it keeps its header, so a save over
+        // it does not lose it.
+        {"opened header alone", own, true, own + line, own + line},
     };
     for (const auto& c : cases) {
         Rig r;
-        r.st.g_LoadedText = c.text;
+        if (c.opened) {
+            r.env.write("OPEN.CMD", c.text);
+            r.st.g_CommandLine = r.env.winPath() + "\\OPEN.CMD";
+            r.st.g_LoadedText = "stale";
+        } else {
+            r.st.g_LoadedText = c.text;
+        }
         r.dialogs.answer("C:\\DATA\\PLU.TXT");
         r.walkTo112(0);
         r.model.next();
         ASSERT_TRUE(r.model.next());
-        ASSERT_TRUE(MakeWizardCmdFile(r.model, r.st, r.ini, r.msg, "W")) << c.text;
-        EXPECT_EQ(cmdTmp(), c.want) << c.text;
-        EXPECT_EQ(r.st.g_LoadedText, c.want);
+        ASSERT_TRUE(MakeWizardCmdFile(r.model, r.st, r.ini, r.msg, "W")) << c.name;
+        EXPECT_EQ(cmdTmp(), c.file) << c.name;
+        EXPECT_EQ(r.st.g_LoadedText, c.editor) << c.name;
+        EXPECT_TRUE(r.msg.boxes.empty()) << c.name;
     }
 }
 
