@@ -3,6 +3,7 @@
 // window on show, and the time since a start.
 #pragma once
 
+#include <QComboBox>
 #include <QCoreApplication>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "kavora/runtime.h"
 #include "kavora/startup.h"
 #include "kavora/windows.h"
+#include "form/form.h"
 #include "plat/ini.h"
 #include "plat/path.h"
 #include "plat/posfile.h"
@@ -109,18 +111,33 @@ inline cards::CardWindow* openFromHome(const std::string& card, int record = 1)
     return shownCard();
 }
 
+// How a data file stands when the user works on it.
+enum class FileAge {
+    Settled,     // has lain there a while: a load keeps its code list
+    JustWritten  // changed a moment ago (right after a receive or an Apply): read again at each card build
+};
+
 // Writes the PLU data file and the register's descriptor of what it sent, as
-// a receive leaves them, and waits until the data file has settled: a file
-// has lain there a while when the user works on it, while one changed a
-// moment ago is read again each time (its time stamp could hide a change).
-// Returns the data file's path.
-inline std::string writeReceivedPlus(plat::testing::ScopedEnv& env, const std::string& bytes)
+// a receive leaves them; for FileAge::Settled waits until the data file has
+// settled (a file changed a moment ago is read again each time, since its
+// time stamp could hide a change). Returns the data file's path.
+inline std::string writeReceivedPlus(plat::testing::ScopedEnv& env, const std::string& bytes,
+                                     FileAge age = FileAge::Settled)
 {
     const std::string data = env.write("DATA/pludata.lnk", bytes);
     env.write("TEMP/pludata.fds", "00,01,C350,0000\r\n");
-    for (int i = 0; i < 100 && !settled(data); ++i)
+    for (int i = 0; age == FileAge::Settled && i < 100 && !settled(data); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return data;
+}
+
+// The PLU card's code box (an editable drop-down list), or nullptr.
+inline QComboBox* pluCodeBox(cards::CardWindow* w)
+{
+    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
+        if (QWidget* c = w->widgetAt(i); c && ui::form::tagOf(c) == "PLU Code")
+            return qobject_cast<QComboBox*>(c);
+    return nullptr;
 }
 
 // The editor's state after "From Register" of the PLUs: data origin 3, the

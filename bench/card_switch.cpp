@@ -2,8 +2,9 @@
 // origin 3, the register's descriptor in TEMP), with 1,000, 10,000 and
 // 50,000 PLUs of the shipped layout: opening "PLU Item" from the home card,
 // a list row opened with Enter (list -> item) and the item card switched to
-// another record (item -> item), each timed from the event until the window has been shown
-// and its events have run. The baseline of the same run is what plain Qt
+// another record by typing its code into the code box and Enter (item ->
+// item, also right after the data file was written), each timed from the
+// event until the window has been shown and its events have run. The baseline of the same run is what plain Qt
 // pays to build and show the same widgets in a fresh window. Targets at
 // 50,000 PLUs: both switches with a median within one frame (16 ms) and at
 // most 4 times the baseline; opening "PLU Item" within 2 times its time at
@@ -63,7 +64,7 @@ std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
 struct Times {
     int records = 0;
     int widgets = 0;  // widgets of the item card the baseline rebuilds
-    std::vector<double> open, listToItem, next, plain;
+    std::vector<double> open, listToItem, next, nextAfterWrite, plain;
 };
 
 using kvbench::openFromHome;
@@ -150,8 +151,8 @@ bool measure(int records, Times& t, std::string& error)
     using namespace kavora;
     using namespace cards;
     t.records = records;
-    kvbench::writeReceivedPlus(*g_env,
-                               kvbench::pluFile(records, [records](int n) { return kvbench::spreadCode(n, records); }));
+    const std::string bytes = kvbench::pluFile(records, [records](int n) { return kvbench::spreadCode(n, records); });
+    kvbench::writeReceivedPlus(*g_env, bytes);
     kvbench::asReceived();
     // Untimed once, so that every timed opening finds the same state.
     if (!openFromHome("PLU Item")) {
@@ -188,23 +189,36 @@ bool measure(int records, Times& t, std::string& error)
             return false;
         }
     }
-    // The shipped card list has no card after "PLU Item", so its Next stays
-    // off: item -> item is the window's own switch to another PLU record,
-    // the one Next makes on the cards that have one.
-    for (int k = 0; k < kTimed; ++k) {
+    // Item -> item as the user makes it: the code of another PLU typed into
+    // the code box and Enter, which changes the card in place. Once with the
+    // data file as it has lain since the receive, once with it written again
+    // just before each switch (a receive or an Apply a moment ago), when each
+    // card build reads it again.
+    for (bool justWritten : {false, true}) {
         CardWindow* item = openFromHome("PLU Item");
-        if (!item) {
-            error = "the PLU card did not open";
+        QComboBox* box = item ? kvbench::pluCodeBox(item) : nullptr;
+        if (!box || !box->lineEdit()) {
+            error = "the PLU card or its code box did not open";
             return false;
         }
-        const int record = 1 + (k + 1) * (records - 1) / kTimed;
-        const auto t0 = std::chrono::steady_clock::now();
-        item->openCardAtRecord("PLU Item", record);
-        settle();
-        t.next.push_back(kvbench::msSince(t0));
-        if (!kvbench::shownCard() || appState().CardOpenState == -1) {
-            error = "the switch to another PLU record failed";
-            return false;
+        for (int k = 0; k < kTimed; ++k) {
+            const int record = 1 + (k + 1) * (records - 1) / kTimed;
+            const std::string code = kvbench::spreadCode(record, records);
+            if (justWritten)
+                kvbench::writeReceivedPlus(*g_env, bytes, kvbench::FileAge::JustWritten);
+            box->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), QString::fromStdString(code));
+            settle();
+            const auto t0 = std::chrono::steady_clock::now();
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            settle();
+            (justWritten ? t.nextAfterWrite : t.next).push_back(kvbench::msSince(t0));
+            if (!kvbench::shownCard() || appState().CardOpenState == -1 ||
+                std::stoi(box->lineEdit()->text().toStdString()) != std::stoi(code)) {
+                error = "the code box did not change the card to PLU " + code;
+                return false;
+            }
         }
     }
     CardWindow* w = openFromHome("PLU Item");
@@ -264,7 +278,8 @@ int main(int argc, char** argv)
             std::printf("card switch at data origin 3, %d PLUs (%d widgets rebuilt by the baseline):\n", t.records,
                         t.widgets);
             report("list -> item (a row, Enter)", t.listToItem, plain, judged);
-            report("item -> item (another record)", t.next, plain, judged);
+            report("item -> item (a code typed into the code box, Enter)", t.next, plain, judged);
+            report("item -> item right after a write of the data file", t.nextAfterWrite, plain, judged);
             std::printf("  opening PLU Item from the home card: median %.2f ms, max %.2f ms\n", kvbench::median(t.open),
                         *std::max_element(t.open.begin(), t.open.end()));
         }

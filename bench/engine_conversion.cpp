@@ -166,7 +166,8 @@ int main(int argc, char** argv)
                 "field\n",
                 s.records, conv, copy, conv / copy, kvbench::verdict(conv <= 10 * copy),
                 conv * 1e6 / (s.records * 56.0 * 2));
-    benchmark::RunSpecifiedBenchmarks();
+    kvbench::TimesReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
     benchmark::Shutdown();
     return kvbench::exitStatus(0);
 }

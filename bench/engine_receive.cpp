@@ -1,6 +1,7 @@
-// Receiving a large PLU file from ecrsim: the engine's wall time against the
-// line time (paced at 38400 bit/s) and its CPU per received byte (unpaced)
-// against a plain reader of the same stream through the same port layer.
+// Receiving a large PLU file from ecrsim: the engine's wall time, less the
+// waits the protocol itself prescribes, against the line time (paced at
+// 38400 bit/s), and its CPU per received byte (unpaced) against a plain
+// reader of the same stream through the same port layer.
 //   engine_receive [--records N] [benchmark options]   (default 10000, smoke 200)
 #include <benchmark/benchmark.h>
 
@@ -28,12 +29,23 @@
 #include "plat/testing.h"
 #include "exchange/cells_if.h"
 #include "exchange/commandrun.h"
+#include "run_times.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 int g_records = 10000;
+
+// What the runs found, judged after them.
+struct Paced {
+    double wall, waits, line, ratio;
+    bool ran;
+} g_paced{};
+struct Cpu {
+    double engineUs, baselineUs, ratio;
+    bool ran;
+} g_cpu{};
 
 double threadCpuMs()
 {
@@ -71,6 +83,20 @@ Bytes parseTrace(const std::string& text)
     }
     return b;
 }
+
+// The engine's own clock, counting the waits the protocol prescribes: every
+// pause of 100 ms or more (the settle times around connecting, ending and
+// between commands). The 1 ms polls while waiting for bytes are the line's.
+class WaitCountingClock : public engine::SteadyClock {
+public:
+    void sleepMs(int ms) override
+    {
+        if (ms >= 100)
+            waitedMs += ms;
+        engine::SteadyClock::sleepMs(ms);
+    }
+    std::int64_t waitedMs = 0;
+};
 
 struct Run {
     std::string base, start, work, mem, cmd;
@@ -143,15 +169,15 @@ struct Run {
         return parseTrace(plat::testing::readAll(base + "/trace"));
     }
 
-    // 0 and the engine's wall and thread CPU time, or the result.
-    int engine(double& wallS, double& cpuMs)
+    // 0 and the engine's wall and thread CPU time and its prescribed waits, or the result.
+    int engine(double& wallS, double& cpuMs, double* waitsS = nullptr)
     {
         std::string win = plat::toWindows(start);
         if (!plat::setCurrentDirectory(win) || engine::LoadConversionTables(win).result != 0)
             return -1;
         engine::ConversionEngine& conv = engine::ConversionEngine::instance();
         conv.setStartFolder(win);
-        engine::SteadyClock clock;
+        WaitCountingClock clock;
         engine::ClockCells cells(clock, 100);
         engine::Transfer t(cells, conv);
         t.consoleFd = -1;
@@ -160,6 +186,8 @@ struct Run {
         int r = t.RunCommandFile(cmd);
         wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpuMs = threadCpuMs() - c0;
+        if (waitsS)
+            *waitsS = double(clock.waitedMs) / 1e3;
         return r;
     }
 };
@@ -172,8 +200,8 @@ void BM_ReceivePaced(benchmark::State& state)
             state.SkipWithError("ecrsim or the installation is missing");
             return;
         }
-        double wall = 0, cpu = 0;
-        int r = run.engine(wall, cpu);
+        double wall = 0, cpu = 0, waits = 0;
+        int r = run.engine(wall, cpu, &waits);
         Bytes b = run.stopEcr();
         if (r != 0) {
             state.SkipWithError(("run result " + std::to_string(r)).c_str());
@@ -183,9 +211,8 @@ void BM_ReceivePaced(benchmark::State& state)
         state.SetIterationTime(wall);
         state.counters["wall_s"] = wall;
         state.counters["line_s"] = line;
-        state.counters["fixed_s"] = 4.1;
-        // Target: (wall - fixed waits) / line time <= 1.10.
-        state.counters["ratio"] = line > 0 ? (wall - 4.1) / line : 0;
+        state.counters["waits_s"] = waits;
+        g_paced = {wall, waits, line, line > 0 ? (wall - waits) / line : 0, true};
     }
 }
 
@@ -269,8 +296,8 @@ void BM_ReceiveCpu(benchmark::State& state)
         state.SetIterationTime(wall);
         state.counters["engine_us_per_byte"] = cpu * 1e3 / double(b.toEngine);
         state.counters["baseline_us_per_byte"] = base * 1e3 / double(b.toEngine);
-        // Target: engine <= 3 x baseline.
         state.counters["ratio"] = base > 0 ? cpu / base : 0;
+        g_cpu = {cpu * 1e3 / double(b.toEngine), base * 1e3 / double(b.toEngine), base > 0 ? cpu / base : 0, base > 0};
     }
 }
 
@@ -293,7 +320,16 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    kvbench::TimesReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
     benchmark::Shutdown();
-    return 0;
+    if (g_paced.ran)
+        std::printf("paced receive of %d PLUs: wall %.2f s, protocol waits %.2f s, line time %.2f s, "
+                    "(wall - waits) / line %.3f (target<=1.10) %s\n",
+                    g_records, g_paced.wall, g_paced.waits, g_paced.line, g_paced.ratio,
+                    kvbench::verdict(g_paced.ratio <= 1.10));
+    if (g_cpu.ran)
+        std::printf("unpaced receive: engine %.3f us/byte, plain reader %.3f us/byte, ratio %.2fx (target<=3x) %s\n",
+                    g_cpu.engineUs, g_cpu.baselineUs, g_cpu.ratio, kvbench::verdict(g_cpu.ratio <= 3));
+    return kvbench::exitStatus(0);
 }

@@ -137,7 +137,8 @@ int main(int argc, char** argv)
     std::printf("%d x %d 24-bit: conversion %.1f ms, plain pass %.1f ms, ratio %.2f (target <= 3) %s; "
                 "360 x 120: %.2f ms\n",
                 s.width, s.height, conv, plain, conv / plain, kvbench::verdict(conv <= 3 * plain), small);
-    benchmark::RunSpecifiedBenchmarks();
+    kvbench::TimesReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
     benchmark::Shutdown();
     for (const char* f : {"big.bmp", "small.bmp", "K.ini", "Image.cnv", "Image.bmp"})
         std::remove((s.dir + "/" + f).c_str());

@@ -7,7 +7,8 @@
 // peak resident size during the creation against the resident size before.
 // Targets: a median within 1.5 times the rewrite at 50,000 records and 2
 // times at 1,000 and 10,000; a peak at most the size before plus twice the
-// file.
+// file. The 50,000 case runs twice: with a data file that has lain there a
+// while, and right after it was written, when each card build reads it again.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,6 +50,7 @@ std::unique_ptr<ui::ScriptedMessageBoxes> g_boxes;
 
 struct Times {
     int records = 0;
+    kvbench::FileAge age = kvbench::FileAge::Settled;
     std::uint64_t fileBytes = 0;
     std::vector<double> create, rewrite;
     std::vector<double> growthMb;  // peak during a creation less the size before
@@ -81,26 +83,19 @@ long statusKb(const char* key)
 // Starts a new peak: the kernel's high-water mark goes back to the current size.
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-QComboBox* codeBox(cards::CardWindow* w)
-{
-    for (int i = w->designedCount(); i < static_cast<int>(w->collection().size()); ++i)
-        if (QWidget* c = w->widgetAt(i); c && ui::form::tagOf(c) == "PLU Code")
-            return qobject_cast<QComboBox*>(c);
-    return nullptr;
-}
-
-bool measure(int records, Times& t, std::string& error)
+bool measure(int records, kvbench::FileAge age, Times& t, std::string& error)
 {
     using namespace kavora;
     using namespace cards;
     t.records = records;
+    t.age = age;
     for (int k = 0; k < kTimed; ++k) {
         const std::string before = kvbench::pluFile(records - 1, [records](int n) { return codeOf(n, records - 1); });
-        kvbench::writeReceivedPlus(*g_env, before);
+        kvbench::writeReceivedPlus(*g_env, before, age);
         t.fileBytes = before.size();
         kvbench::asReceived();
         CardWindow* w = kvbench::openFromHome("PLU Item");
-        QComboBox* box = w ? codeBox(w) : nullptr;
+        QComboBox* box = w ? kvbench::pluCodeBox(w) : nullptr;
         if (!box || !box->lineEdit()) {
             error = "the PLU card or its code box did not open";
             return false;
@@ -165,10 +160,16 @@ int main(int argc, char** argv)
         status = 1;
     } else {
         kavora::installWindows();
-        for (int records : kSizes) {
+        // Each size with a data file that has lain there a while, then the
+        // largest right after it was written (a receive or an Apply a moment ago).
+        std::vector<std::pair<int, kvbench::FileAge>> cases;
+        for (int records : kSizes)
+            cases.emplace_back(records, kvbench::FileAge::Settled);
+        cases.emplace_back(kSizes[std::size(kSizes) - 1], kvbench::FileAge::JustWritten);
+        for (const auto& [records, age] : cases) {
             Times t;
             std::string error;
-            if (!measure(records, t, error)) {
+            if (!measure(records, age, t, error)) {
                 std::fprintf(stderr, "plu_create (%d PLUs): %s\n", records, error.c_str());
                 status = 1;
                 break;
@@ -182,10 +183,11 @@ int main(int argc, char** argv)
         const double limit = t.records >= 50000 ? 1.5 : 2.0;
         const double fileMb = double(t.fileBytes) / (1024.0 * 1024.0);
         const double growth = kvbench::median(t.growthMb);
-        std::printf("PLU creation at %d -> %d records (file %.1f MB): median %.2f ms; durable rewrite of the same "
-                    "file %.2f ms (median, same run); ratio %.2fx (target<=%.1fx) %s\n",
-                    t.records - 1, t.records, fileMb, create, rewrite, ratio, limit,
-                    kvbench::verdict(rewrite > 0 && ratio <= limit));
+        std::printf("PLU creation at %d -> %d records (file %.1f MB%s): median %.2f ms; durable rewrite of the "
+                    "same file %.2f ms (median, same run); ratio %.2fx (target<=%.1fx) %s\n",
+                    t.records - 1, t.records, fileMb,
+                    t.age == kvbench::FileAge::JustWritten ? ", right after a write" : "", create, rewrite, ratio,
+                    limit, kvbench::verdict(rewrite > 0 && ratio <= limit));
         std::printf("  peak memory during the creation: %.1f MB above the size before (median); twice the file "
                     "%.1f MB (target<=2x file) %s\n",
                     growth, 2 * fileMb, kvbench::verdict(growth <= 2 * fileMb));

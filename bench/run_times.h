@@ -15,6 +15,14 @@
 
 namespace kvbench {
 
+// Set when a benchmark run reported an error (SkipWithError): the program
+// then fails, so that `make bench` lists it, whatever its targets say.
+inline bool& anyFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
 class TimesReporter : public benchmark::ConsoleReporter {
 public:
     // Nanoseconds per iteration by benchmark name; failed runs are left out.
@@ -25,6 +33,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
+            if (r.error_occurred)
+                anyFailed() = true;
             if (r.iterations <= 0 || r.error_occurred)
                 continue;
             const double t = r.GetAdjustedRealTime() * factor(r.time_unit);
@@ -85,13 +95,15 @@ inline const char* verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
-// The program's exit status: a failure as it is, else kMissedStatus when a
-// target was missed. A smoke run (KV_BENCH_SMOKE) times too briefly to judge
+// The program's exit status: a failure as it is (a run that reported an
+// error is one), else kMissedStatus when a target was missed. A smoke run (KV_BENCH_SMOKE) times too briefly to judge
 // and only shows that the program runs, so a miss there is no failure.
 inline int exitStatus(int status)
 {
     if (status != 0)
         return status;
+    if (anyFailed())
+        return 1;
     return anyMissed() && !std::getenv("KV_BENCH_SMOKE") ? kMissedStatus : 0;
 }
 
