@@ -544,7 +544,8 @@ void CardEditor::FilterPscKey(EditorControl& control, std::int32_t& key)
     if (!fd)
         return;
     if (fd->TypeCode == "PSC") {
-        const bool pass = key == 45 || key == 43 || key == 13 || key == 8 || (key >= 48 && key <= 57);
+        // The decimal point passes on to the box's own key filter, which takes one.
+        const bool pass = key == 45 || key == 43 || key == 46 || key == 13 || key == 8 || (key >= 48 && key <= 57);
         if (!pass) {
             ui::beep();
             key = 0;

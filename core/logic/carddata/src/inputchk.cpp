@@ -31,7 +31,12 @@ const FieldDef* fieldNamed(std::string_view name, std::int32_t* index = nullptr)
 
 bool two(std::string_view type, std::string_view prefix) { return type.substr(0, 2) == prefix; }
 
-const std::string& dp() { return globals().DecimalPoint; }
+// The decimal point; "." before the start-up has set it.
+const std::string& dp()
+{
+    static const std::string point = ".";
+    return globals().DecimalPoint.empty() ? point : globals().DecimalPoint;
+}
 
 std::string upper(std::string_view s)
 {
@@ -46,32 +51,24 @@ bool allDigits(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-// An amount box shows its value in the regional currency form ("$1.00",
-// "($1.00)", "1,234.00"); that form converts to a number as a plain one does.
-bool isAmountText(std::string_view text)
+// An amount text's value in the smallest unit; false for more decimals than
+// the currency has. A text that does not read as an amount gives its digits,
+// as the boxes always took it (the check on leaving refuses it first).
+bool amountUnits(std::string_view text, double& v)
 {
-    if (vb::isNumeric(text))
-        return true;
-    const vb::CurrencyStyle c = vb::regionalCurrency();
-    std::string s(text);
-    auto drop = [&s](const std::string& part) {
-        if (part.empty())
-            return;
-        for (std::size_t at = s.find(part); at != std::string::npos; at = s.find(part, at))
-            s.erase(at, part.size());
-    };
-    bool bracketed = s.size() >= 2 && s.front() == '(' && s.back() == ')';
-    if (bracketed)
-        s = s.substr(1, s.size() - 2);
-    drop(c.symbol);
-    drop(c.thousandSep);
-    while (!s.empty() && s.front() == ' ')
-        s.erase(0, 1);
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    if (s.empty() || (bracketed && (s.front() == '-' || s.front() == '+')))
+    const AmountText a = readAmountText(text);
+    if (a.status == AmountText::TooManyDecimals)
         return false;
-    return vb::isNumeric(s);
+    v = a.status == AmountText::Ok ? a.units : numericValue(KeepDigits(text));
+    return true;
+}
+
+// The digits of a whole number of smallest units, for the zero-filled stored form.
+std::optional<std::string> wholeDigits(double v)
+{
+    if (!(v >= 0 && v < 1e15) || v != std::floor(v))
+        return std::nullopt;
+    return std::to_string(std::int64_t(v));
 }
 
 // Text of a decimal field times 10^n, as digits.
@@ -88,6 +85,75 @@ std::string shifted(std::string d, std::int32_t n)
     return d;
 }
 
+}  // namespace
+
+std::int32_t currencyDecimals()
+{
+    std::int32_t d = 0;
+    for (std::int32_t v = globals().CurrencyDivisor; v >= 10 && v % 10 == 0; v /= 10)
+        ++d;
+    return d;
+}
+
+AmountText readAmountText(std::string_view text)
+{
+    AmountText r;
+    const vb::CurrencyStyle c = vb::regionalCurrency();
+    const std::string point = dp();
+    std::string s(text);
+    auto drop = [&s](const std::string& part) {
+        if (part.empty())
+            return;
+        for (std::size_t at = s.find(part); at != std::string::npos; at = s.find(part, at))
+            s.erase(at, part.size());
+    };
+    // The shown form's own decimal separator, where the region's differs.
+    std::string sep = point;
+    if (!c.decimalSep.empty() && c.decimalSep != point && s.find(c.decimalSep) != std::string::npos)
+        sep = c.decimalSep;
+    drop(c.symbol);
+    if (c.thousandSep != sep)
+        drop(c.thousandSep);
+    drop(" ");
+    const bool bracketed = s.size() >= 2 && s.front() == '(' && s.back() == ')';
+    if (bracketed)
+        s = s.substr(1, s.size() - 2);
+    if (!s.empty() && (s.front() == '-' || s.front() == '+') && !bracketed) {
+        r.negative = s.front() == '-';
+        s.erase(0, 1);
+    } else if (!s.empty() && s.back() == '-' && !bracketed) {
+        r.negative = true;
+        s.pop_back();
+    }
+    r.negative = r.negative || bracketed;
+    const std::size_t at = sep.empty() ? std::string::npos : s.find(sep);
+    const std::string whole = s.substr(0, at);
+    const std::string fraction = at == std::string::npos ? std::string() : s.substr(at + sep.size());
+    if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) {
+        r.status = AmountText::NotANumber;
+        return r;
+    }
+    if (at == std::string::npos) {
+        r.units = numericValue(whole);  // the smallest units, as the boxes always read them
+        return r;
+    }
+    const std::int32_t digits = currencyDecimals();
+    // The shown form of a region with more decimals than the divisor carries
+    // only zeros in the extra places: that form still reads as it shows.
+    const bool shownForm = std::int32_t(fraction.size()) == c.digits && c.digits > digits &&
+                           fraction.find_first_not_of('0', std::size_t(digits)) == std::string::npos;
+    if ((digits == 0 || std::int32_t(fraction.size()) > digits) && !shownForm) {
+        r.status = AmountText::TooManyDecimals;
+        return r;
+    }
+    std::string units = whole + fraction.substr(0, std::size_t(digits));
+    units.append(std::size_t(digits) - std::min(fraction.size(), std::size_t(digits)), '0');
+    r.units = numericValue(units);
+    return r;
+}
+
+namespace {
+
 std::int32_t columnWidth(std::int32_t col)
 {
     const auto& a = cardData().ColumnAttributes;
@@ -102,10 +168,17 @@ std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_
         const bool always = key == kBackspace || key == kEnter || (key >= '0' && key <= '9');
         if (!always) {
             bool ok;
-            if (type == "P" || type == "H" || type == "PC")
+            // An amount box takes one decimal point; a second one is swallowed.
+            const bool point = !dp().empty() && key == static_cast<unsigned char>(dp()[0]) &&
+                               box.unselectedText().find(dp()) == std::string::npos;
+            if (type == "P" || type == "H")
                 ok = false;
-            else if (type == "PS" || type == "PSC")
+            else if (type == "PC")
+                ok = point;
+            else if (type == "PS")
                 ok = key == '+' || key == '-';
+            else if (type == "PSC")
+                ok = key == '+' || key == '-' || point;
             else if (type == "PM")
                 ok = FindInLimitList(key);
             else if (two(type, "PD"))
@@ -122,9 +195,9 @@ std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_
         if (key != kEnter)
             return 0;
     }
-    auto refuse = [&](std::int32_t message) {
+    auto refuse = [&](Refusal why) {
         if (loud)
-            ui::msgBox(GetMessageText(0, message), ui::vbOKOnly, GetMessageText(1, 21));
+            ui::msgBox(RefusalText(why, box.tag()), ui::vbOKOnly, GetMessageText(1, 21));
         box.setFocus();
         if (typing)
             key = 0;
@@ -139,32 +212,36 @@ std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_
             t = "0";
             box.setText(t);
         } else if (!vb::isNumeric(t)) {
-            return refuse(38);
+            return refuse(Refusal::NotANumber);
         }
     } else if (type == "H") {
         if (!vb::isNumeric(t))
-            return refuse(38);
-    } else if (type == "PC") {
-        if (!isAmountText(t))
-            return refuse(38);
+            return refuse(Refusal::NotANumber);
+    } else if (type == "PC" || type == "PSC") {
+        // A signed amount may be left empty (0); any other text must read as an amount.
+        const AmountText a = readAmountText(t);
+        if (a.status == AmountText::NotANumber && (type == "PC" || !t.empty()))
+            return refuse(Refusal::NotANumber);
+        if (a.status == AmountText::TooManyDecimals)
+            return refuse(Refusal::NotAccepted);
     } else if (two(type, "PD")) {
         if (!vb::isNumeric(t))
-            return refuse(38);
+            return refuse(Refusal::NotANumber);
         decimalTest = true;
     } else if (two(type, "PF") && type != "PF") {
         decimalTest = true;
-    } else if (type != "PS" && type != "PSC" && type != "PM") {
+    } else if (type != "PS" && type != "PM") {
         normalise = false;
     }
     if (normalise) {
         if (decimalTest) {
             const std::size_t p = t.find(dp());
             if (p != std::string::npos && std::int32_t(t.size() - (p + dp().size())) > n)
-                return refuse(31);
+                return refuse(Refusal::NotAccepted);
         }
         const std::string tag = box.tag();
         if (ValidateFieldValue(tag, t))
-            return refuse(31);
+            return refuse(Refusal::NotAccepted);
         box.setText(FormatFieldText(tag, t));
     }
     if (typing) {
@@ -212,7 +289,8 @@ bool ValidateFieldValue(std::string_view fieldName, std::string_view text)
     } else if (type == "P" || type == "PS" || type == "H") {
         v = numericValue(text);
     } else if (type == "PSC") {
-        v = numericValue(KeepDigits(text));
+        if (!amountUnits(text, v))
+            return true;
         if (startsWith(text, "-"))
             v = -v;
     } else if (type == "X") {
@@ -221,7 +299,8 @@ bool ValidateFieldValue(std::string_view fieldName, std::string_view text)
         std::string t(text);
         return !CheckDigitRange(t, idx);
     } else if (two(type, "PC")) {
-        v = numericValue(KeepDigits(text));
+        if (!amountUnits(text, v))
+            return true;
     } else if (two(type, "PD")) {
         v = numericValue(shifted(std::string(text), n));
     } else if (two(type, "PF")) {
@@ -259,16 +338,15 @@ std::string FormatFieldText(std::string_view fieldName, std::string& text)
     } else if (type == "P" || type == "PS" || type == "H" || type == "PM") {
         if (text.empty())
             text = "0";
-    } else if (type == "PSC") {
-        if (!hasDp) {
-            const bool negative = startsWith(text, "-");
-            text = formatCurrencyAmount(numericValue(KeepDigits(text)));
+    } else if (type == "PSC" || two(type, "PC")) {
+        // Typed or shown, the amount is shown again in the currency form.
+        double v = 0;
+        if (amountUnits(text, v)) {
+            const bool negative = type == "PSC" && startsWith(text, "-");
+            text = formatCurrencyAmount(v);
             if (negative)
                 text = "-" + text;
         }
-    } else if (two(type, "PC")) {
-        if (!hasDp)
-            text = formatCurrencyAmount(numericValue(KeepDigits(text)));
     } else if (two(type, "PD") || two(type, "PF")) {
         if (text.empty() || !hasDp) {
             if (text.empty())
@@ -412,12 +490,17 @@ std::optional<std::string> formatForStore(std::string_view t, std::int32_t field
         out = signedFmt(vb::val(t), width - 1);
     } else if (type == "PSC") {
         const std::string s = t.empty() ? std::string("00") : std::string(t);
-        double v = numericValue(KeepDigits(s));
+        double v = 0;
+        if (!amountUnits(s, v))
+            return std::nullopt;
         if (startsWith(s, "-"))
             v = -v;
         out = signedFmt(v, width - 1);
     } else if (type == "PC") {
-        out = zfmt(KeepDigits(t).empty() ? std::string("0") : KeepDigits(t), width);
+        double v = 0;
+        if (!amountUnits(t, v) || !wholeDigits(v))
+            return std::nullopt;
+        out = zfmt(*wholeDigits(v), width);
     } else if (type == "X") {
         // Cut to the characters the column holds, so records keep their length.
         const std::size_t chars = std::size_t(std::max(0, (width - 2) / 2));
@@ -464,6 +547,130 @@ std::optional<std::string> formatForStore(std::string_view t, std::int32_t field
 std::string FormatFieldForStore(std::string_view text, std::int32_t fieldIndex)
 {
     return formatForStore(text, fieldIndex).value_or(std::string());
+}
+
+// ------------------------------------------------------------ refusal texts
+
+std::string fillPlaceholders(std::string_view text, std::initializer_list<std::string> args)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '%' && next >= '1' && next <= '9' && std::size_t(next - '1') < args.size()) {
+            out += *(args.begin() + (next - '1'));
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// [Warning Message] mes<number>, or the built-in words where Mes_Text.ini lacks it.
+std::string messageOr(std::int32_t number, std::string_view builtIn)
+{
+    std::string t = GetMessageText(0, number);
+    return t.empty() ? std::string(builtIn) : t;
+}
+
+std::string range(const std::string& low, const std::string& high)
+{
+    return fillPlaceholders(messageOr(238, "%1 to %2"), {low, high});
+}
+
+bool isTime(const FieldDef& f) { return IsHourMinuteField(cardData().CurrentFileCode, f.Name); }
+
+std::string timeText(double v)
+{
+    std::string t = vb::cstr(std::floor(std::fabs(v)));
+    return std::string(t.size() < 4 ? 4 - t.size() : 0, '0') + t;
+}
+
+// The bounds in the form the box shows; false for a type no check bounds.
+bool shownBounds(const FieldDef& f, std::string& low, std::string& high)
+{
+    const std::string& type = f.TypeCode;
+    if (isTime(f)) {
+        low = timeText(f.Minimum);
+        high = timeText(f.Maximum);
+    } else if (type == "P" || type == "PS" || type == "H" || type == "PM") {
+        low = vb::cstr(f.Minimum);
+        high = vb::cstr(f.Maximum);
+    } else if (type == "PSC" || two(type, "PC")) {
+        low = formatCurrencyAmount(f.Minimum);
+        high = formatCurrencyAmount(f.Maximum);
+    } else if (two(type, "PD") || two(type, "PF")) {
+        const int n = std::clamp(decimalCount(type), 0, 15);
+        low = vb::formatMinorUnits(std::llround(f.Minimum), n);
+        high = vb::formatMinorUnits(std::llround(f.Maximum), n);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string AllowedRangeText(const FieldDef& f)
+{
+    std::string low, high;
+    return shownBounds(f, low, high) ? range(low, high) : std::string();
+}
+
+std::string AllowedValueText(const FieldDef& f)
+{
+    std::string low, high;
+    if (!shownBounds(f, low, high))
+        return {};
+    const std::string& type = f.TypeCode;
+    if (isTime(f))
+        return fillPlaceholders(messageOr(236, "a time from %1 to %2 (minutes 00-59)"), {low, high});
+    if (type == "PM") {
+        // The lettered ranges first, as the box tries them, then the plain one.
+        std::string list;
+        for (const PageLimit& p : cardData().PageLimitList) {
+            if (p.Letter.empty())
+                continue;
+            const std::string one = range(p.Letter + vb::cstr(p.Minimum), p.Letter + vb::cstr(p.Maximum));
+            list = list.empty() ? one : fillPlaceholders(messageOr(239, "%1, or %2"), {list, one});
+        }
+        const std::string own = range(low, high);
+        list = list.empty() ? own : fillPlaceholders(messageOr(239, "%1, or %2"), {list, own});
+        return fillPlaceholders(messageOr(237, "a code: %1"), {list});
+    }
+    if (type == "PSC" || two(type, "PC")) {
+        const std::int32_t d = currencyDecimals();
+        if (d == 0)
+            return fillPlaceholders(messageOr(234, "an amount from %1 to %2, without decimals"), {low, high});
+        return fillPlaceholders(messageOr(233, "an amount from %1 to %2, at most %3 decimals"),
+                                {low, high, std::to_string(d)});
+    }
+    if ((two(type, "PD") || two(type, "PF")) && decimalCount(type) > 0)
+        return fillPlaceholders(messageOr(235, "a number from %1 to %2, at most %3 decimals"),
+                                {low, high, std::to_string(decimalCount(type))});
+    return fillPlaceholders(messageOr(232, "a number from %1 to %2"), {low, high});
+}
+
+std::string RefusalText(Refusal why, const FieldDef& field)
+{
+    const bool number = why == Refusal::NotANumber;
+    // Without the texts that name what is allowed, the words of before.
+    const std::string plain =
+        messageOr(number ? 38 : 31, number ? "The value is not a number." : "The value is not accepted.");
+    const std::string lead = GetMessageText(0, number ? 231 : 230);
+    const std::string allowed = AllowedValueText(field);
+    if (lead.empty() || allowed.empty())
+        return plain;
+    return fillPlaceholders(lead, {allowed});
+}
+
+std::string RefusalText(Refusal why, std::string_view fieldName)
+{
+    if (const FieldDef* f = fieldNamed(fieldName))
+        return RefusalText(why, *f);
+    return RefusalText(why, FieldDef{});
 }
 
 }  // namespace kavora

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 #include "kavora/carddata.h"
 #include "kavora/services.h"
 #include "plat/qt_ansi.h"
@@ -18,6 +20,15 @@ std::string TextBoxEdit::tag() const { return plat::toAnsi(box_.tag); }
 void TextBoxEdit::selectAll() { box_.selectAllText(); }
 
 void TextBoxEdit::setFocus() { box_.setFocus(Qt::OtherFocusReason); }
+
+std::string TextBoxEdit::unselectedText() const
+{
+    std::string t = box_.textCp1252();
+    const std::size_t at = std::size_t(std::max(0, box_.selStart()));
+    if (box_.selLength() > 0 && at < t.size())
+        t.erase(at, std::size_t(box_.selLength()));
+    return t;
+}
 
 std::string boxTypeCode(const ui::VbTextBox& box)
 {

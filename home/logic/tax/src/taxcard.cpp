@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kavora/carddata.h"
+#include "kavora/inputchk.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "home/taxfields.h"
@@ -53,6 +54,35 @@ std::string twoDigits(double v)
 }
 
 void inputTableData() { ui::msgBox("Input Table Data", ui::vbOKOnly, "Table Tax"); }
+
+// The most the grid's amount cells take: the five digits of smallest units
+// their editor always held.
+constexpr double kMaxCellAmount = 99999;
+
+// What a cell of the editor's column takes: an amount in column 1, a whole
+// number of three digits in column 0.
+FieldDef cellField(std::int32_t col)
+{
+    FieldDef f;
+    f.TypeCode = col == 1 ? "PC" : "P";
+    f.Maximum = col == 1 ? kMaxCellAmount : 999;
+    return f;
+}
+
+// Why the editor's text cannot go into a cell of the column, if it cannot.
+std::optional<Refusal> cellRefusal(std::int32_t col, std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    if (col != 1)
+        return vb::isNumeric(text) ? std::nullopt : std::optional<Refusal>(Refusal::NotANumber);
+    const AmountText a = readAmountText(text);
+    if (a.status == AmountText::NotANumber)
+        return Refusal::NotANumber;
+    if (a.status == AmountText::TooManyDecimals || a.units > kMaxCellAmount)
+        return Refusal::NotAccepted;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -611,8 +641,10 @@ void TaxCard::CommitCellEdit(std::int32_t row, std::int32_t col)
     const std::string t = editor_.text();
     if (col == 0) {
         setCell(row, 0, t);
-    } else if (col == 1) {
-        const double v = vb::val(t);
+    } else if (col == 1 && !cellRefusal(1, t)) {
+        // An amount typed with the decimal point is in currency units, one
+        // without it in the smallest units; an entry refused keeps the cell.
+        const double v = t.empty() ? 0.0 : readAmountText(t).units;
         if (v == 0) {
             grid_.setText(row, 1, "");
             if (row != 1)
@@ -736,7 +768,7 @@ void TaxCard::BeginCellEdit(bool onlyIfVisible)
     if (EditCol == 0)
         editor_.setMaxLength(3);
     else if (EditCol == 1)
-        editor_.setMaxLength(5);
+        editor_.setMaxLength(currencyDecimals() > 0 ? 6 : 5);  // five digits and a decimal point
     grid_.setRow(EditRow);
     grid_.setCol(EditCol);
     const std::string cell = grid_.text(EditRow, EditCol);
@@ -866,6 +898,9 @@ void TaxCard::EditorKeyPress(std::int32_t& key)
         return;
     }
     if (key == 13) {
+        key = 0;
+        if (refuseEntry())
+            return;
         EditorClosedByKey = 1;
         if (grid_.text(grid_.row(), grid_.col()).empty()) {
             if (grid_.row() < 1) {
@@ -889,10 +924,27 @@ void TaxCard::EditorKeyPress(std::int32_t& key)
         key = 0;
         return;
     }
-    if (!(key == 8 || (key >= '0' && key <= '9'))) {
+    // An amount cell takes one decimal point.
+    const std::string point = globals().DecimalPoint.empty() ? "." : globals().DecimalPoint;
+    const bool pointKey = EditCol == 1 && currencyDecimals() > 0 && key == static_cast<unsigned char>(point[0]) &&
+                          editor_.unselectedText().find(point) == std::string::npos;
+    if (!(key == 8 || (key >= '0' && key <= '9') || pointKey)) {
         ui::beep();
         key = 0;
     }
+}
+
+bool TaxCard::refuseEntry()
+{
+    const auto why = cellRefusal(EditCol, editor_.text());
+    if (!why)
+        return false;
+    ui::msgBox(RefusalText(*why, cellField(EditCol)), ui::vbOKOnly, GetMessageText(1, 21));
+    if (editor_.visible())
+        editor_.focus();
+    else
+        grid_.setFocus();
+    return true;
 }
 
 TaxCard::EditorLeave TaxCard::EditorLostFocus()
@@ -902,14 +954,8 @@ TaxCard::EditorLeave TaxCard::EditorLostFocus()
         return EditorLeave::Done;
     }
     const std::string t = editor_.text();
-    if (!t.empty() && !vb::isNumeric(t)) {
-        ui::msgBox(GetMessageText(0, 38), ui::vbOKOnly, GetMessageText(1, 21));
-        if (editor_.visible())
-            editor_.focus();
-        else
-            grid_.setFocus();
+    if (refuseEntry())
         return EditorLeave::Refused;
-    }
     if (EditRow < 1)
         return EditorLeave::Kept;
     if (grid_.text(EditRow, EditCol).empty() && EditRow >= 2 && grid_.text(EditRow - 1, EditCol).empty() && !t.empty())

@@ -48,7 +48,12 @@ std::string FormatTaxAmount(double minorUnits) { return formatCurrencyAmount(min
 
 double AmountTextToNumber(std::string_view text)
 {
-    // Digits only: the currency sign, separators and brackets never count.
+    // The currency sign, separators, brackets and a sign never count. A text
+    // with the decimal point is an amount in currency units ("$1.50", a typed
+    // "1.5"); one that does not read as an amount is taken as its digits.
+    const AmountText a = readAmountText(text);
+    if (a.status == AmountText::Ok)
+        return a.units;
     const std::string digits = KeepDigits(text);
     return digits.empty() ? 0.0 : numericValue(digits);
 }

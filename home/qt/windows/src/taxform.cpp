@@ -268,6 +268,7 @@ struct TaxFormWindow::Adapters : TaxCardControls, TaxCellEditor {
     void sendTab() override { focusNext(QApplication::focusWidget() ? QApplication::focusWidget() : form.tableNo_); }
     // the cell editor
     std::string text() const override { return form.editor_->textCp1252(); }
+    std::string unselectedText() const override { return TextBoxEdit(*form.editor_).unselectedText(); }
     void setText(std::string_view t) override { form.editor_->setTextCp1252(t); }
     bool visible() const override { return !form.editor_->isHidden(); }
     void setVisible(bool on) override { form.editor_->setVisible(on); }

@@ -188,6 +188,8 @@ protected:
     // The key combo typed into and applied.
     void type(const char* code)
     {
+        // A price typed but not applied: the double's controls differ from the record.
+        tagged("Price").value = "$9.99";
         auto& key = tagged("PLU Code");
         key.value = code;
         key.index = -1;

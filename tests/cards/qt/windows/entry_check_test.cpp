@@ -42,7 +42,8 @@ private slots:
         f.boxes->answer(ui::vbOK);
         emit w->menu("menuHelpItem")->aboutToShow();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
-        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 38));
+        QCOMPARE(f.box(0).text,
+                 std::string("The value is not a number. Type a time from 0000 to 2359 (minutes 00-59)."));
         QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
         settle();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(end));

@@ -80,14 +80,15 @@ private slots:
         auto* mask = box(w, "Mask");
         auto* count = box(w, "Count");
 
-        // PD2 with three decimals: mes31, the focus back, the text kept.
+        // PD2 with three decimals: refused, naming what it takes; the focus back, the text kept.
         enter(rate);
         rate->setText("1.234");
         f.boxes->answer(ui::vbOK);
         enter(count);
         settle();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
-        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+        QCOMPARE(f.box(0).text,
+                 std::string("The value is not accepted. Type a number from 0.00 to 99.99, at most 2 decimals."));
         QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rate));
         QCOMPARE(rate->text(), QString("1.234"));
@@ -98,14 +99,14 @@ private slots:
         settle();
         QCOMPARE(rate->text(), QString("5.00"));
 
-        // H emptied: mes38.
+        // H emptied: not a number.
         enter(mask);
         mask->setText("");
         f.boxes->answer(ui::vbOK);
         enter(count);
         settle();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(2));
-        QCOMPARE(f.box(1).text, kavora::GetMessageText(0, 38));
+        QCOMPARE(f.box(1).text, std::string("The value is not a number. Type a number from 0 to 255."));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mask));
         mask->setText("15");
 
@@ -239,7 +240,8 @@ private slots:
         f.boxes->answer(ui::vbOK);
         emit w->menu("menuHelpItem")->aboutToShow();
         QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
-        QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+        QCOMPARE(f.box(0).text,
+                 std::string("The value is not accepted. Type a number from 0.00 to 99.99, at most 2 decimals."));
         QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rate));
         QAction* cut = w->menuEntry("menuEditCut");
@@ -279,7 +281,8 @@ private slots:
             } else {
                 QCOMPARE(f.read("DATA/mtimtbl.lnk"), std::string(kTimes));
                 QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
-                QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+                QCOMPARE(f.box(0).text,
+                         std::string("The value is not accepted. Type a time from 0000 to 2359 (minutes 00-59)."));
                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(end));
                 QCOMPARE(w->editor().PendingShortcutKey, 0);
             }
@@ -320,7 +323,8 @@ private slots:
                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(other));
             } else {
                 QCOMPARE(f.boxes->boxes().size(), std::size_t(1));
-                QCOMPARE(f.box(0).text, kavora::GetMessageText(0, 31));
+                QCOMPARE(f.box(0).text,
+                         std::string("The value is not accepted. Type a time from 0000 to 2359 (minutes 00-59)."));
                 QCOMPARE(f.box(0).caption, kavora::GetMessageText(1, 21));
                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
                 QCOMPARE(box->text(), QString(k.typed));

@@ -105,6 +105,21 @@ TEST_F(TaxHandlers, GridClickAndEditorKeys)
     card.EditorKeyPress(digit);
     EXPECT_EQ(digit, '7');
 
+    // An amount cell takes one decimal point: a typed amount in currency units.
+    grid.setRow(3);
+    grid.setCol(1);
+    card.BeginCellEdit(false);
+    EXPECT_EQ(editor.maxLength, 6);
+    for (auto [typed, passes] : {std::pair{"1", true}, std::pair{"1.5", false}}) {
+        editor.text_ = typed;
+        std::int32_t point = '.';
+        card.EditorKeyPress(point);
+        EXPECT_EQ(point != 0, passes) << typed;
+    }
+    std::int32_t enterKey = 13;
+    card.EditorKeyPress(enterKey);
+    EXPECT_EQ(grid.text(3, 1), "$1.50");
+
     // Enter on an empty row 5 with rows 2-4 empty: row 5; with row 3 filled: row 4.
     for (std::int32_t r = 2; r < 74; ++r)
         grid.setText(r, 1, "");
@@ -163,12 +178,36 @@ TEST_F(TaxHandlers, EditorLeave)
 
     grid.setRow(4);
     card.BeginCellEdit(false);
-    editor.text_ = "12a";  // pasted
-    boxes.answer(ui::vbOK);
-    EXPECT_EQ(card.EditorLostFocus(), TaxCard::EditorLeave::Refused);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, GetMessageText(0, 38));
-    EXPECT_EQ(boxes.boxes()[0].caption, GetMessageText(1, 21));
+    // An entry the cell does not take is refused, naming what it takes; the cell keeps its amount.
+    const std::string takes = "an amount from $0.00 to $999.99, at most 2 decimals.";
+    struct Case {
+        const char* typed;
+        std::string box;
+    };
+    for (const Case& k : {Case{"12a", "The value is not a number. Type " + takes},  // pasted
+                          Case{"1.234", "The value is not accepted. Type " + takes},
+                          Case{"100000", "The value is not accepted. Type " + takes}}) {
+        for (bool byEnter : {false, true}) {
+            boxes.clear();
+            grid.setRow(4);
+            card.BeginCellEdit(false);
+            editor.text_ = k.typed;
+            boxes.answer(ui::vbOK);
+            if (byEnter) {
+                std::int32_t enter = 13;
+                card.EditorKeyPress(enter);
+                EXPECT_EQ(enter, 0);
+                EXPECT_EQ(card.EditorClosedByKey, 0);
+                EXPECT_TRUE(editor.visible());
+            } else {
+                EXPECT_EQ(card.EditorLostFocus(), TaxCard::EditorLeave::Refused);
+            }
+            ASSERT_EQ(boxes.boxes().size(), 1u) << k.typed;
+            EXPECT_EQ(boxes.boxes()[0].text, k.box);
+            EXPECT_EQ(boxes.boxes()[0].caption, GetMessageText(1, 21));
+            EXPECT_EQ(grid.text(4, 1), "$1.30") << k.typed;
+        }
+    }
 }
 
 TEST_F(TaxHandlers, ScrollAndTimer)

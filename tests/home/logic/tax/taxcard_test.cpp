@@ -271,6 +271,11 @@ TEST_F(TaxCardTest, CommitCellEdit)
     typeCell(1, 1, "0");  // in row 1 only the amount
     EXPECT_EQ(grid.text(1, 1), "");
     EXPECT_EQ(grid.text(1, 0), "1");
+    // With the decimal point the amount is in currency units; more decimals than the currency has change nothing.
+    for (auto [typed, shown] : {std::pair{"1.5", "$1.50"}, std::pair{"2.", "$2.00"}, std::pair{"1.234", "$2.00"}}) {
+        typeCell(2, 1, typed);
+        EXPECT_EQ(grid.text(2, 1), shown) << typed;
+    }
 }
 
 TEST_F(TaxCardTest, CellMoves)
@@ -315,7 +320,7 @@ TEST_F(TaxCardTest, EditorGeometry)
     card.BeginCellEdit(false);
     EXPECT_EQ(grid.topRow(), 3);
     EXPECT_TRUE(editor.visible());
-    EXPECT_EQ(editor.maxLength, 5);
+    EXPECT_EQ(editor.maxLength, 6);  // five digits and the decimal point
     EXPECT_EQ(editor.rect[3], 295);
     EXPECT_EQ(card.EditRow, 10);
     EXPECT_EQ(card.IsGridScrolled(), 0);

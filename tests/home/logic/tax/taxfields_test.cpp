@@ -60,8 +60,14 @@ TEST_F(TaxFields, ShownAndStoredForms)
         const char* text;
         double value;
     };
-    for (const Amount& a :
-         std::vector<Amount>{{"$0.05", 5}, {"", 0}, {"($1.00)", 100}, {"-1.00", 100}, {"$1,600.00", 160000}})
+    for (const Amount& a : std::vector<Amount>{{"$0.05", 5},
+                                               {"", 0},
+                                               {"($1.00)", 100},
+                                               {"-1.00", 100},
+                                               {"$1,600.00", 160000},
+                                               {"1.5", 150},
+                                               {"1.", 100},
+                                               {"150", 150}})
         EXPECT_EQ(AmountTextToNumber(a.text), a.value) << a.text;
 
     const std::int32_t pd2 = FindFieldIndex("PD2");

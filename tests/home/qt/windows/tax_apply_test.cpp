@@ -54,6 +54,73 @@ private slots:
                 QCOMPARE(got[i], want[i]);
         }
     }
+
+    // The Cycle box and an amount cell read a typed decimal point as the
+    // currency's: typed, Enter, Apply, then the stored fields.
+    void typedPointsAreCurrencyUnits()
+    {
+        TaxWindow w(joined({kTable, kPercent5}));
+        QVERIFY(w.cycle && w.grid && w.apply);
+        QCOMPARE(w.cycle->text(), QString("$1.00"));
+        w.cycle->setFocus();
+        w.cycle->selectAll();
+        QTest::keyClicks(w.cycle, "1..5");  // a second point is swallowed
+        QTest::keyClick(w.cycle, Qt::Key_Return);
+        QCOMPARE(w.cycle->text(), QString("$1.50"));
+
+        QCOMPARE(w.grid->textMatrix(3, 1), QString("$1.15"));
+        w.grid->setRow(3);
+        w.grid->setCol(1);
+        emit w.grid->click();
+        auto* editor = child<ui::VbTextBox>(w.t, "TaximNumber1");
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, "1.5");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w.grid->textMatrix(3, 1), QString("$1.50"));
+        QTest::mouseClick(w.apply, Qt::LeftButton);
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        QVERIFY(w.f.boxes->boxes().empty());
+        // The Cycle field, then the pitches from the lower amount $1.00: 5, then 45.
+        const std::vector<std::string> got = w.taxLines();
+        QCOMPARE(int(got.size()), 2);
+        QCOMPARE(QString::fromStdString(got[0].substr(0, 47)),
+                 QString("10015000,02,000150,0003,000100,000100,05,45,FF,"));
+    }
+
+    // More decimals than the currency has: the box says what it takes and nothing is stored.
+    void refusedTypedAmounts()
+    {
+        const std::string cycle =
+            "The value is not accepted. Type an amount from $0.00 to $9,999.99, at most 2 decimals.";
+        const std::string cell = "The value is not accepted. Type an amount from $0.00 to $999.99, at most 2 decimals.";
+        TaxWindow w(joined({kTable, kPercent5}));
+        const std::string before = w.f.read("DATA/mtaxtbl.lnk");
+        w.f.boxes->answer(ui::vbOK);
+        w.cycle->setFocus();
+        w.cycle->selectAll();
+        QTest::keyClicks(w.cycle, "1.234");
+        QTest::keyClick(w.cycle, Qt::Key_Return);
+        QCOMPARE(w.f.boxes->boxes().size(), std::size_t(1));
+        QCOMPARE(w.f.boxes->boxes()[0].text, cycle);
+        QCOMPARE(w.cycle->text(), QString("1.234"));
+
+        w.cycle->setText("$1.00");
+        w.grid->setRow(3);
+        w.grid->setCol(1);
+        emit w.grid->click();
+        auto* editor = child<ui::VbTextBox>(w.t, "TaximNumber1");
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        w.f.boxes->answer(ui::vbOK);
+        QTest::keyClicks(editor, "1.234");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w.f.boxes->boxes().size(), std::size_t(2));
+        QCOMPARE(w.f.boxes->boxes()[1].text, cell);
+        QCOMPARE(w.grid->textMatrix(3, 1), QString("$1.15"));
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(w.f.read("DATA/mtaxtbl.lnk"), before);
+    }
 };
 
 QTEST_MAIN(TaxApplyTest)

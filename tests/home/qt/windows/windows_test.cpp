@@ -593,7 +593,8 @@ private slots:
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
         QCOMPARE(s.f.boxes->boxes().size(), std::size_t(1));
-        QCOMPARE(s.f.boxes->boxes()[0].text, kavora::GetMessageText(0, 31));
+        QCOMPARE(s.f.boxes->boxes()[0].text,
+                 std::string("The value is not accepted. Type a number from 0.0000 to 999.9999, at most 4 decimals."));
         QCOMPARE(s.f.boxes->boxes()[0].caption, kavora::GetMessageText(1, 21));
         QVERIFY(rate->hasFocus());
         QVERIFY(t->isLoaded());
@@ -628,8 +629,8 @@ private slots:
         QTRY_VERIFY(editor->hasFocus());
         const QString before = editor->text();
         editor->setCursorPosition(int(before.size()));
-        QTest::keyClicks(editor, "a.");  // only digits reach the editor
-        QCOMPARE(editor->text(), before);
+        QTest::keyClicks(editor, "a..");  // digits and one decimal point reach the amount's editor
+        QCOMPARE(editor->text(), before + ".");
         // Esc stores the typed value and moves back.
         editor->setText("118");
         QTest::keyClick(editor, Qt::Key_Escape);

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kavora {
+
+struct FieldDef;
 
 // The text box a check works on (the card windows' VbTextBox, a fake in tests).
 class EditBox {
@@ -19,6 +22,8 @@ public:
     virtual std::string tag() const = 0;  // the field the box edits
     virtual void selectAll() = 0;         // Home, Shift+End
     virtual void setFocus() = 0;
+    // The text a typed key keeps: the box's text without its selection.
+    virtual std::string unselectedText() const { return text(); }
 };
 
 // The text the box held when it received the focus (swapped by SelectAllText).
@@ -43,5 +48,41 @@ void PmTextToCode(std::string& text, std::int32_t column);
 void PmCodeToText(std::string& text);
 // Amount in the smallest currency unit shown in the system's currency format.
 std::string formatCurrencyAmount(double minorUnits);
+
+// The decimals of the currency: those of the divisor between the stored
+// smallest unit and the shown amount (2 for cents).
+std::int32_t currencyDecimals();
+
+// An amount box's text read in the smallest currency unit. A text with the
+// decimal point (typed "1.5" or shown "$1,234.50") is an amount in currency
+// units; digits without it are the smallest units ("150" is $1.50). The
+// currency symbol, grouping and brackets of the shown form are ignored; so is
+// a sign (`negative` says it was there).
+struct AmountText {
+    enum Status { Ok, NotANumber, TooManyDecimals } status = Ok;
+    double units = 0;
+    bool negative = false;
+};
+AmountText readAmountText(std::string_view text);
+
+// What a field takes, in the form its box shows, for the refusal texts:
+// "a time from 0000 to 2359 (minutes 00-59)", "a number from 1 to 99",
+// "an amount from $0.00 to $9,999.99, at most 2 decimals", "a number from
+// 0.0000 to 999.9999, at most 4 decimals", "a code: A1 to A500, or 1 to 9999".
+// "" for a field no check refuses ("B", "X", unknown codes).
+std::string AllowedValueText(const FieldDef& field);
+// The range alone in the same form: "1 to 9999", "$0.00 to $9,999.99".
+std::string AllowedRangeText(const FieldDef& field);
+
+// The text of an input check's refusal for the field named: [Warning Message]
+// mes230 (not accepted) or mes231 (not a number), its %1 filled with
+// AllowedValueText. A Mes_Text.ini without those keys gives mes31 / mes38 as
+// before; a field without an allowed text gives them too.
+enum class Refusal { NotAccepted, NotANumber };
+std::string RefusalText(Refusal why, std::string_view fieldName);
+std::string RefusalText(Refusal why, const FieldDef& field);
+
+// A message text with "%1", "%2", ... replaced by the arguments in order.
+std::string fillPlaceholders(std::string_view text, std::initializer_list<std::string> args);
 
 }  // namespace kavora

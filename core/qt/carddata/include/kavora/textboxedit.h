@@ -26,6 +26,7 @@ public:
     std::string tag() const override;
     void selectAll() override;
     void setFocus() override;
+    std::string unselectedText() const override;
 
 private:
     ui::VbTextBox& box_;

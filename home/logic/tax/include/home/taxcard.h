@@ -58,6 +58,8 @@ public:
     virtual void place(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) = 0;
     virtual void setMaxLength(std::int32_t n) = 0;
     virtual void focus() = 0;
+    // The text a typed key keeps: the editor's text without its selection.
+    virtual std::string unselectedText() const { return text(); }
 };
 
 enum class TaxBox { Rate, Cycle, BreakPoint, Rate2 };
@@ -147,7 +149,8 @@ public:
     void EditorKeyPress(std::int32_t& keyAscii);
     // The editor lost the focus. Done: the leave went through (the Edit menu
     // and a pending function key follow); Kept: it stopped with the entry left
-    // in the editor; Refused: the entry is not a number (the box was shown).
+    // in the editor; Refused: the entry is not a number or not an amount the
+    // cell takes (the box, naming what it takes, was shown).
     enum class EditorLeave { Done, Kept, Refused };
     EditorLeave EditorLostFocus();
     void TimerTick();
@@ -184,6 +187,9 @@ private:
     void clearRows(std::int32_t firstRow);
     bool writeField(std::string_view name, std::string_view value);
     void setCell(std::int32_t row, std::int32_t col, std::string_view text);
+    // The editor's entry checked for its cell: true (after the box saying
+    // what the cell takes, the focus back in the editor) when it is refused.
+    bool refuseEntry();
 
     TaxGridModel& grid_;
     TaxCardControls& ui_;
