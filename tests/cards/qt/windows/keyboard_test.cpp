@@ -373,13 +373,15 @@ private slots:
         Session s;
         QVERIFY(s.ok);
         fs::copy_file(std::string(std::getenv("KV_SOURCE_DIR")) + "/data/index.htm", s.f.path("index.htm"));
-        std::ofstream(s.f.path("other.htm")) << "<html><head><title>Other</title></head><body>Second page</body></html>";
+        std::ofstream(s.f.path("other.htm"))
+            << "<html><head><title>Other</title></head><body>Second page</body></html>";
         {
             std::string page = s.f.read("index.htm");
             page.insert(page.find("</body>"), "<p><a href=\"other.htm\">more</a></p>");
             s.f.write("index.htm", page);
         }
-        const char* vars[] = {"PATH", "XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "BROWSER"};
+        const char* vars[] = {"PATH",   "XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                              "BROWSER"};
         std::vector<std::optional<QByteArray>> saved;
         for (const char* v : vars)
             saved.push_back(qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);

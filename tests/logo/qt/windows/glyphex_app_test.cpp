@@ -317,12 +317,12 @@ void GlyphexAppTest::f1InEveryWindow()
 {
     Fixture fx;
     fx.start("x");
-    fs::copy_file(std::string(std::getenv("KV_INSTALL_DIR")) + "/E_M_TW-M880V.htm", fx.dir + "/E_M_TW-M880V.htm");
+    // The application help file is the page of the machine shown at start.
+    fs::copy_file(std::string(std::getenv("KV_INSTALL_DIR")) + "/E_M_RQ-K517V.htm", fx.dir + "/E_M_RQ-K517V.htm");
     auto* open = logo::forms().OpenForm.get();
-    open->MachineNameCombo->setListIndex(1);
     const std::size_t boxes = fx.boxes->boxes().size();
     ui::RecordingDocumentOpener docs;
-    const std::vector<std::string> page{"C:\\KAV\\E_M_TW-M880V.htm"};
+    const std::vector<std::string> page{"C:\\KAV\\E_M_RQ-K517V.htm"};
     QWidget* w = open->widget();
     QApplication::setActiveWindow(w);
     QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_F1);
