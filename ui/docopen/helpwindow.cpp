@@ -98,9 +98,9 @@ bool showHelpWindow(const QString& nativePath)
         w = new HelpWindow;
     // A modal dialog blocks every other window: the help then comes up
     // modal itself, on top of it, and closing it returns to the dialog.
-    const Qt::WindowModality modality =
-        QApplication::activeModalWidget() && QApplication::activeModalWidget() != w ? Qt::ApplicationModal
-                                                                                     : Qt::NonModal;
+    const Qt::WindowModality modality = QApplication::activeModalWidget() && QApplication::activeModalWidget() != w
+                                            ? Qt::ApplicationModal
+                                            : Qt::NonModal;
     if (w->windowModality() != modality) {
         w->hide();
         w->setWindowModality(modality);

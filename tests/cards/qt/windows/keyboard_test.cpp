@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <set>
 
 #include "card_fixture.h"
+#include "layout_check.h"
 #include "docopen/helpwindow.h"
 #include "docopen/qt_docopen.h"
 #include "flexgrid/flexgrid.h"
@@ -420,6 +422,7 @@ private slots:
         QVERIFY(browser->toPlainText().contains("Second page"));
         if (const char* dir = std::getenv("KV_SCREENSHOTS")) {
             browser->backward();
+            browser->verticalScrollBar()->setValue(0);
             help->grab().save(QString::fromLatin1(dir) + "/help-window.png");
         }
         // F1 again: the same window, raised, with the page.
@@ -509,6 +512,8 @@ private slots:
             for (auto* l : w->widget()->findChildren<ui::VbLabel*>())
                 shownOnCard = shownOnCard || (l->isVisible() && l->caption() == title);
             QVERIFY2(shownOnCard, qPrintable(card + ": " + title));
+            const QStringList faults = layoutcheck::faults(w->widget());
+            QVERIFY2(faults.isEmpty(), qPrintable(card + ": " + faults.join("; ")));
             QVERIFY2(!title.isEmpty(), qPrintable(card));
             QVERIFY2(!glued.match(title).hasMatch(), qPrintable(card + ": " + title));
         }
