@@ -21,12 +21,14 @@ if(KV_QT)
             ${_ui}/vbcheckbox/vbcheckbox.cpp ${_ui}/vbcheckbox/vbcheckbox.h
             ${_ui}/vboptionbutton/vboptionbutton.cpp ${_ui}/vboptionbutton/vboptionbutton.h
             ${_ui}/ctlarray/ctlarray.cpp
-            ${_ui}/filedlg/qt_filedlg.cpp ${_ui}/docopen/qt_docopen.cpp ${_ui}/clipboard/qt_clipboard.cpp
+            ${_ui}/filedlg/qt_filedlg.cpp ${_ui}/docopen/qt_docopen.cpp ${_ui}/docopen/helpwindow.cpp ${_ui}/docopen/helpwindow.h
+            ${_ui}/clipboard/qt_clipboard.cpp
             ${_ui}/uiscript/uiscript.cpp ${_ui}/uiscript/uiscript.h
             ${_ui}/colordlg/colordlg.cpp ${_ui}/colordlg/colordlg.h
             ${_ui}/cursor/cursor.cpp ${_ui}/cursor/cursor.h
             ${_ui}/form/form.cpp ${_ui}/form/form.h ${_ui}/form/design.cpp ${_ui}/form/design.h
             ${_ui}/form/dialogkeys.cpp ${_ui}/form/dialogkeys.h
+            ${_ui}/form/focusstyle.cpp ${_ui}/form/focusstyle.h
             ${_ui}/services/qt_services.cpp ${_ui}/services/qt_services.h
     PUBLIC_INCLUDES ${_ui}
     LIBS kv_ui_msgbox kv_vb kv_platform_qt kv_print_qt Qt6::Widgets)

@@ -18,14 +18,15 @@ class ShippedHelpTest(unittest.TestCase):
 
     def test_help_page_speaks_as_the_windows_do(self):
         # The card buttons by their captions; no delete road (none is
-        # offered); "All memory" said to do nothing, as it does.
+        # offered); "All memory" said to do nothing, as it does, and shown
+        # disabled.
         with open(os.path.join(INSTALL, "index.htm"), "rb") as f:
             page = f.read().decode("cp1252")
         self.assertIn("<b>Prev</b> (F6)", page)
         self.assertIn("<b>Next</b> (F5)", page)
         self.assertNotIn("&lt;&lt;", page)
         self.assertNotIn("deleted on", page)
-        self.assertIn("<b>All memory</b> has no action", page)
+        self.assertIn("<b>All memory</b> is shown greyed out: it has no action", page)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include "clipboard/clipboard.h"
 #include "clipboard/qt_clipboard.h"
 #include "docopen/docopen.h"
+#include "docopen/helpwindow.h"
 #include "docopen/qt_docopen.h"
 #include "filedlg/filedlg.h"
 #include "filedlg/qt_filedlg.h"
@@ -349,7 +351,11 @@ private slots:
         qputenv("XDG_CONFIG_HOME", (desk + "/config").toLocal8Bit());
         qputenv("XDG_CONFIG_DIRS", (desk + "/config").toLocal8Bit());
         qunsetenv("BROWSER");
-        QVERIFY(!ui::openDocument("C:\\KAVTEST\\index.htm"));
+        // A page then opens in the program's own help window; a folder not at all.
+        QVERIFY(ui::openDocument("C:\\KAVTEST\\index.htm"));
+        QVERIFY(ui::helpWindow() && ui::helpWindow()->isVisible());
+        QTest::keyClick(ui::helpBrowser(), Qt::Key_Escape);
+        QVERIFY(!ui::helpWindow()->isVisible());
         QVERIFY(!ui::openDocument("c:\\kavtest\\LOGO"));
         QVERIFY(probe.urls.isEmpty());
         // A program for both: they go to the desktop as file URLs.

@@ -1,5 +1,7 @@
 #include "docopen/qt_docopen.h"
 
+#include "docopen/helpwindow.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -38,8 +40,13 @@ bool QtDocumentOpener::open(std::string_view windowsPath)
         return false;
     // The launcher starts without a word even when nothing can show the
     // document: a missing program is found here, so the caller can say so.
-    if (!viewerExists(file))
+    if (!viewerExists(file)) {
+        // A web page needs no browser: the program's own help window shows it.
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (QFileInfo(file).isFile() && (suffix == QLatin1String("htm") || suffix == QLatin1String("html")))
+            return showHelpWindow(file);
         return false;
+    }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 

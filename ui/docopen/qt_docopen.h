@@ -1,6 +1,7 @@
 // Documents through QDesktopServices: an existing file or folder opens as
-// a file URL; a missing one, or one no program on the desktop can show,
-// opens nothing (and open() says so).
+// a file URL; a web page no program on the desktop can show opens in the
+// program's help window (docopen/helpwindow.h); a missing file, or another
+// one nothing can show, opens nothing (and open() says so).
 #pragma once
 
 #include <QString>

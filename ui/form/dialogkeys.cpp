@@ -14,8 +14,8 @@ bool canPress(const QAbstractButton* b) { return b && b->isVisible() && b->isEna
 
 class DialogKeys : public QObject {
 public:
-    DialogKeys(QWidget* window, QAbstractButton* def, std::function<void()> escape)
-        : QObject(window), window_(window), default_(def), escape_(std::move(escape))
+    DialogKeys(QWidget* window, QAbstractButton* def, std::function<void()> escape, bool enter = true)
+        : QObject(window), window_(window), default_(def), escape_(std::move(escape)), enter_(enter)
     {
         window->installEventFilter(this);
     }
@@ -28,7 +28,7 @@ protected:
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (enter_ && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             // A focused push button is the one Enter means; outside a dialog
             // class it leaves the key to its window.
             auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
@@ -51,6 +51,7 @@ private:
     QWidget* window_;
     QPointer<QAbstractButton> default_;
     std::function<void()> escape_;
+    bool enter_;
 };
 
 }  // namespace
@@ -60,6 +61,11 @@ QObject* setDialogKeys(QWidget* window, QAbstractButton* defaultButton, std::fun
     if (auto* b = qobject_cast<QPushButton*>(defaultButton))
         b->setDefault(true);
     return new DialogKeys(window, defaultButton, std::move(escape));
+}
+
+QObject* setEscapeKey(QWidget* window, std::function<void()> escape)
+{
+    return new DialogKeys(window, nullptr, std::move(escape), false);
 }
 
 QObject* setDialogKeys(QWidget* window, QAbstractButton* defaultButton, QAbstractButton* cancelButton)

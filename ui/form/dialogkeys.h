@@ -17,6 +17,9 @@ namespace ui::form {
 // frame that shows it is the one Enter presses. Returns the filter (owned by
 // the window).
 QObject* setDialogKeys(QWidget* window, QAbstractButton* defaultButton, std::function<void()> escape);
+// Esc alone: `escape` runs for an Esc no control took; Enter is left to
+// the window.
+QObject* setEscapeKey(QWidget* window, std::function<void()> escape);
 // Esc presses `cancelButton` (when shown and enabled).
 QObject* setDialogKeys(QWidget* window, QAbstractButton* defaultButton, QAbstractButton* cancelButton);
 

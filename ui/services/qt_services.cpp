@@ -7,6 +7,7 @@
 #include "clipboard/qt_clipboard.h"
 #include "docopen/qt_docopen.h"
 #include "filedlg/qt_filedlg.h"
+#include "form/focusstyle.h"
 #include "msgbox/qt_msgbox.h"
 #include "print/qtprinter.h"
 #include "uiscript/uiscript.h"
@@ -25,6 +26,7 @@ void installQtServices()
     setDocumentOpener(&documents);
     setClipboardService(&clip);
     print::installQtPrinters();
+    form::installFocusStyle();
     // End-to-end runs answer this process's boxes, dialogs and modal
     // windows from a script instead.
     installUiScriptFromEnv(QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString());

@@ -196,10 +196,20 @@ void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
     const bool text3 = array == QStringLiteral("Text3");
     editor_.SpinTextEditing = text3 && key != 13;
     if (key == 27) {
-        if (text1)
-            box->undo();
-        else
+        // Esc swaps the text on entry and the typed one; with nothing to
+        // swap it is left to the window, which closes as by its close box.
+        if (text1) {
+            if (box->isUndoAvailable())
+                box->undo();
+            else if (box->isRedoAvailable())
+                box->redo();
+            else
+                return;
+        } else {
+            if (box->textCp1252() == LastFocusName())
+                return;
             SelectAllText(edit);
+        }
         key = 0;
         return;
     }

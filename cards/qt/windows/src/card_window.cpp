@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -416,8 +417,10 @@ void CardWindow::onActivate()
     const std::string& card = globals().CurrentCardName;
     static const std::vector<std::string> itemCards = {"Department Item", "PLU Item", "Clerk",
                                                        "Function Item",   "Cashier",  "Message_Text"};
-    static const std::vector<std::string> listCards = {"PLU List", "Department List", "D_JAN List", "R_PLU List",
-                                                       "Stack_Report List"};
+    // The Function List is a list card of the same kind: its grid takes the
+    // focus, so Enter opens the selected row's card at once.
+    static const std::vector<std::string> listCards = {"PLU List",   "Department List",   "D_JAN List",
+                                                       "R_PLU List", "Stack_Report List", "Function List"};
     if (std::find(itemCards.begin(), itemCards.end(), card) != itemCards.end()) {
         if (activeControlRef().index == 4 && window_)
             if (QWidget* f = QApplication::focusWidget())
@@ -425,13 +428,27 @@ void CardWindow::onActivate()
     } else if (std::find(listCards.begin(), listCards.end(), card) != listCards.end()) {
         if (auto* g = layout_->Grid1->at(editor_->CodePageRow); g && editor_->CodePageRow > 0) {
             g->setCol(1);
+            if (card == "Function List" && (s.GridTopRow < 1 || s.GridTopRow >= g->rows()))
+                s.GridTopRow = 1;
             g->setRow(s.GridTopRow);
             g->setFocus();
+            if (card == "Function List")
+                layout_->selectGridRow(editor_->CodePageRow, g->row());
         }
     }
     if (s.PrintRunActive == 1 && s.PrintRunCardActive != 1 && s.CardReady == 1)
         RunPrintStep(*this);
 }
+
+namespace {
+bool isPlainEscape(QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    return k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+}  // namespace
 
 bool CardWindow::eventFilter(QObject* o, QEvent* e)
 {
@@ -440,6 +457,11 @@ bool CardWindow::eventFilter(QObject* o, QEvent* e)
         // shown: nothing changes.
         if (auto* home = controls_.widgetNamed(QStringLiteral("Command2")); home && home->isVisible())
             home->setFocus();
+    }
+    if (o == window_ && isPlainEscape(e)) {
+        // An Esc no control took: the close box's question and exit.
+        window_->close();
+        return true;
     }
     return TemplateWindow::eventFilter(o, e);
 }
@@ -561,11 +583,14 @@ void CardWindow::buildCardLayout()
     // The card's own area has its size whatever the frame: before a first
     // show the frame is not known, and the outer size would give the first
     // opening a larger window than every later one.
-    ui::twips::setTwipsRect(window_, 0, 0, buttons.windowWidth, buttons.windowHeight);
     window_->resize(ui::twips::toPixels(buttons.windowWidth), ui::twips::toPixels(buttons.windowHeight));
     // The card is laid out for this size: a fixed frame, so the window
     // manager adds no resize handle along the bottom edge.
     window_->setFixedSize(window_->size());
+    // Recorded after the size is fixed, so a frame known from an earlier
+    // show cannot take its share off the card: centring then goes by the
+    // card's own size in both window instances, shown before or not.
+    ui::twips::setTwipsRect(window_, 0, 0, buttons.windowWidth, buttons.windowHeight);
     ui::CenterForm(*window_);
     menuBar_->setGeometry(0, 0, window_->width(), menuH);
     client_->setGeometry(0, menuH, window_->width(), std::max(0, window_->height() - menuH));

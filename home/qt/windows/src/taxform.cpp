@@ -4,6 +4,7 @@
 #include "taxform.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QPushButton>
@@ -629,6 +630,15 @@ bool TaxFormWindow::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::MouseButtonPress && o->objectName() == QLatin1String("client") && prev_ &&
         prev_->isEnabled() && prev_->isVisible())
         prev_->setFocus(Qt::MouseFocusReason);
+    // An Esc no control took (the cell editor keeps its own) does what the
+    // close box does.
+    if (o == widget() && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            widget()->close();
+            return true;
+        }
+    }
     return FormHost::eventFilter(o, e);
 }
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "docopen/docopen.h"
+#include "docopen/helpwindow.h"
 #include "kv/text.h"
 #include "logo/app.h"
 #include "logo/windows.h"
@@ -118,6 +119,13 @@ std::optional<int> Main(const StartOptions& options)
         return 0;
     }
     g.ModeWord = modeWordOf(options.commandTail);
+
+    // F1 in every window opens the application help file's page.
+    ui::installHelpKey([](QWidget*) {
+        const std::string& h = applicationHelpFile();
+        auto cut = h.find_last_of('\\');
+        openHelp(cut == std::string::npos ? h : h.substr(cut + 1));
+    });
 
     auto& f = forms();
     f.DilgForm = std::make_unique<DilgFormWindow>();

@@ -142,14 +142,6 @@ QWidget* OpenFormWindow::createWidget()
     QObject::connect(menuHelpAbout, &QAction::triggered, this, [] { ShowAboutForm(); });
     QObject::connect(menuHelpContents, &QAction::triggered, this, [] { openHelp(glyphex().HelpFileName); });
     QObject::connect(menuHelpSearch, &QAction::triggered, this, [] { openHelp(glyphex().HelpFileName); });
-    auto* f1 = new QAction(w);
-    f1->setShortcut(Qt::Key_F1);
-    w->addAction(f1);
-    QObject::connect(f1, &QAction::triggered, this, [] {
-        const std::string& h = applicationHelpFile();
-        auto cut = h.find_last_of('\\');
-        openHelp(cut == std::string::npos ? h : h.substr(cut + 1));
-    });
     w->adjustSize();
     return w;
 }

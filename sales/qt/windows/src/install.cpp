@@ -4,11 +4,33 @@
 #include "kavora/kavoraini.h"
 #include "sales/sales_views.h"
 #include "sales/salesform.h"
+#include "docopen/helpwindow.h"
+#include "form/dialogkeys.h"
+#include "formhost/formhost.h"
 #include "vbcheckbox/vbcheckbox.h"
 
 namespace sales {
 
 using namespace kavora;
+
+namespace {
+// F1 in a sales window opens the sales page, as its "?" does.
+void salesHelpPage(ui::FormHost* host)
+{
+    if (host)
+        QObject::connect(host, &ui::FormHost::loaded, host,
+                         [host] { ui::setHelpPage(host->widget(), "salestop.htm"); });
+}
+// Esc no control took does what the close box does: one window back.
+void escapeCloses(ui::FormHost* host)
+{
+    if (host)
+        QObject::connect(host, &ui::FormHost::loaded, host, [host] {
+            QWidget* w = host->widget();
+            ui::form::setEscapeKey(w, [w] { w->close(); });
+        });
+}
+}  // namespace
 
 void installSalesViews()
 {
@@ -16,6 +38,10 @@ void installSalesViews()
     f.ViewSales = std::make_unique<ViewSalesWindow>();
     f.ViewGraph = std::make_unique<ViewGraphWindow>();
     f.ChoiceMachine = std::make_unique<ChoiceMachineWindow>();
+    for (ui::FormHost* host : {f.ViewSales.get(), f.ViewGraph.get(), f.ChoiceMachine.get()})
+        salesHelpPage(host);
+    for (ui::FormHost* host : {f.ViewSales.get(), f.ViewGraph.get()})
+        escapeCloses(host);
 }
 
 ResultULSalesWindow* resultULSales() { return dynamic_cast<ResultULSalesWindow*>(forms().ResultULSales.get()); }
@@ -33,6 +59,10 @@ void installSalesWindows()
     f.SalesSelEcrDate = std::make_unique<SalesSelEcrDateWindow>();
     installSalesViews();
     forms().SalesForm = std::make_unique<SalesForm>();
+    for (ui::FormHost* host : {f.SalesCrTempForm.get(), f.SalesCreateCMDForm.get(), f.ResultULSales.get(),
+                               f.SalesSelEcrDate.get(), f.SalesForm.get()})
+        salesHelpPage(host);
+    escapeCloses(f.ResultULSales);
 }
 
 void SalesCheckOff(std::string_view kind)

@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "common.h"
 #include "ctlarray/ctlarray.h"
@@ -261,6 +263,7 @@ void ResultULSalesWindow::onLoad()
     in.text = [](std::string_view n) { return textOf(n); };
     in.rangeAllText = d.RangeAllText;
     QWidget* lastButton = nullptr;
+    std::vector<QWidget*> tabStops;
     for (const sales::ResultCell& c : sales::resultListCells(in)) {
         QWidget* e = nullptr;
         ui::VbLabel* lb = nullptr;
@@ -293,13 +296,26 @@ void ResultULSalesWindow::onLoad()
             lb->setCaptionCp1252(c.caption);
         if (lb && c.colour != sales::CellColour::Design)
             lb->setBackColor(c.colour == sales::CellColour::AllX1 ? kLightGreen : kLightCyan);
-        if (c.tab) {
-            e->setProperty("TabIndex", c.tab);
-            if (lastButton)
-                QWidget::setTabOrder(lastButton, e);
-            lastButton = e;
-        }
+        if (c.tab)
+            tabStops.push_back(e);
         e->show();
+    }
+    // Tab follows the table as it is read: row by row from the top, X1
+    // before X2, then Prev and "?" (the model's file order would jump
+    // between rows).
+    std::stable_sort(tabStops.begin(), tabStops.end(), [](QWidget* a, QWidget* b) {
+        const auto ra = ui::twips::twipsRect(a);
+        const auto rb = ui::twips::twipsRect(b);
+        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    tabStops.push_back(d.CmdBack);
+    tabStops.push_back(d.cmdHelp);
+    for (std::size_t i = 0; i < tabStops.size(); ++i) {
+        if (i + 2 < tabStops.size())
+            tabStops[i]->setProperty("TabIndex", static_cast<int>(i + 1));
+        if (lastButton)
+            QWidget::setTabOrder(lastButton, tabStops[i]);
+        lastButton = tabStops[i];
     }
     QWidget* owner = salesFormTag().empty() && salesSelEcrDate() && salesSelEcrDate()->isLoaded()
                          ? salesSelEcrDate()->widget()

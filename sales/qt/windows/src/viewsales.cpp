@@ -234,7 +234,7 @@ QWidget* ViewSalesWindow::createWidget()
     QObject::connect(d.cmdShowGraph2, &QPushButton::clicked, this, [showGraph] { showGraph("graph2"); });
 
     ui::FlexGrid* g = d.flexSales;
-    QObject::connect(g, &ui::FlexGrid::click, this, [this] {
+    auto sortClick = [this] {
         if (!d_)
             return;
         ui::FlexGrid* g = d_->flexSales;
@@ -264,7 +264,23 @@ QWidget* ViewSalesWindow::createWidget()
             }
             break;
         }
-    });
+    };
+    QObject::connect(g, &ui::FlexGrid::click, this, sortClick);
+    // Ctrl+Space selects the focused column as a click on its heading does,
+    // and sorts by the same rule, so sorting needs no mouse.
+    g->keys.keyDown = [this, sortClick](int& key, int shift) {
+        if (key != 32 || shift != 2 || !d_)
+            return;
+        key = 0;
+        ui::FlexGrid* g = d_->flexSales;
+        if (g->rows() < 2)
+            return;
+        const int col = g->col();
+        g->setRow(1);
+        g->setRowSel(g->rows() - 1);
+        g->setColSel(col);
+        sortClick();
+    };
     QObject::connect(g, &ui::FlexGrid::mouseUp, this, [this](int, int, int, int) {
         if (!d_)
             return;

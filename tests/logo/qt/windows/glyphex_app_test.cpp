@@ -148,6 +148,7 @@ private slots:
     void secondInstance();
     void secondCopyInTheSameFolder();
     void machineListAndEntries();
+    void f1InEveryWindow();
     void sendSlotTwoCallsModeThree();
     void conversionWindowDuties();
     void conversionWindowLayout();
@@ -308,6 +309,45 @@ void GlyphexAppTest::machineListAndEntries()
     QCOMPARE(o2->entryList()->listCount(), 0);
     o2->comOK->click();
     QVERIFY(empty.shown.empty());
+}
+
+// F1 in the main window and in the preview opens the application help
+// file's page once, as the main window's Help does.
+void GlyphexAppTest::f1InEveryWindow()
+{
+    Fixture fx;
+    fx.start("x");
+    // The application help file is the page of the machine shown at start.
+    fs::copy_file(std::string(std::getenv("KV_INSTALL_DIR")) + "/E_M_RQ-K517V.htm", fx.dir + "/E_M_RQ-K517V.htm");
+    auto* open = logo::forms().OpenForm.get();
+    const std::size_t boxes = fx.boxes->boxes().size();
+    ui::RecordingDocumentOpener docs;
+    const std::vector<std::string> page{"C:\\KAV\\E_M_RQ-K517V.htm"};
+    QWidget* w = open->widget();
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_F1);
+    QCOMPARE(docs.paths(), page);
+    for (QAction* a : w->findChildren<QAction*>())
+        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+
+    docs.clear();
+    auto& g = logo::glyphex();
+    g.LogoJob = logo::kJobSend;
+    g.LogoSlot = 1;
+    fx.write("cnv.bin", std::string(8192, '\0'));
+    setenv("FAKE_IMGORAX_CNV", (fx.dir + "/cnv.bin").c_str(), 1);
+    auto* preview = logo::forms().ImageWindow.get();
+    bool seen = false;
+    QObject::connect(preview, &ui::FormHost::activated, preview, [&] {
+        seen = true;
+        QWidget* pw = preview->widget();
+        QTest::keyClick(pw->focusWidget() ? pw->focusWidget() : pw, Qt::Key_F1);
+        QTimer::singleShot(0, preview, [preview] { (*preview->Command1)[1]->click(); });
+    });
+    logo::QtJobViews().showImageWindow(4);
+    QVERIFY(seen);
+    QCOMPARE(docs.paths(), page);
+    QCOMPARE(fx.boxes->boxes().size(), boxes);
 }
 
 void GlyphexAppTest::sendSlotTwoCallsModeThree()

@@ -51,8 +51,9 @@ private slots:
         QCOMPARE(label("lblFromToX2_4")->caption(), QString(" 100 ----  200"));
         QVERIFY(label("lblX2Hyphen_2")->isVisible());
         QVERIFY(label("lblX1Hyphen_5")->isVisible());
-        const QStringList order = {"cmdX1_0", "cmdX2_0", "cmdX1_1", "cmdX2_1", "cmdX1_2",
-                                   "cmdX1_3", "cmdX2_3", "cmdX1_4", "cmdX2_4", "cmdX2_5"};
+        // Tab follows the table as it reads: Transaction, Department, PLU, Clerk, Hourly, Daily Net.
+        const QStringList order = {"cmdX1_0", "cmdX2_0", "cmdX1_3", "cmdX2_3", "cmdX1_4",
+                                   "cmdX2_4", "cmdX1_1", "cmdX2_1", "cmdX1_2", "cmdX2_5"};
         for (int i = 0; i < order.size(); ++i)
             QCOMPARE(button(qPrintable(order[i]))->property("TabIndex").toInt(), i + 1);
         if (const char* out = std::getenv("KV_TEST_TMP"))

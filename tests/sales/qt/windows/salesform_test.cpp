@@ -395,6 +395,14 @@ private slots:
         s.start();
         QTest::mouseClick(SalesApp::button("cmdHelp"), Qt::LeftButton);
         QCOMPARE(s.f.docs->paths(), (std::vector<std::string>{"C:\\KAVTEST\\salestop.htm"}));
+        // F1 from the focused control of the sales window: the same page, once, no box.
+        const std::size_t boxes = s.f.boxes->boxes().size();
+        s.f.docs->clear();
+        QWidget* w = kavora::forms().SalesForm->widget();
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_F1);
+        QCOMPARE(s.f.docs->paths(), (std::vector<std::string>{"C:\\KAVTEST\\salestop.htm"}));
+        QCOMPARE(s.f.boxes->boxes().size(), boxes);
     }
 
     // kavora /s, then a stored set opened, the tree closed and opened

@@ -279,9 +279,9 @@ private slots:
         QVERIFY(s.listLabel("lblX1Hyphen_5")->isVisible());
         QVERIFY(!s.listButton("cmdX2_2"));
         QVERIFY(!s.listButton("cmdX1_5"));
-        // Tab positions in placement order, and the focus chain follows them.
-        const QStringList order = {"cmdX1_0", "cmdX2_0", "cmdX1_1", "cmdX2_1", "cmdX1_2",
-                                   "cmdX1_3", "cmdX2_3", "cmdX1_4", "cmdX2_4", "cmdX2_5"};
+        // Tab positions in the order the table reads, and the focus chain follows them.
+        const QStringList order = {"cmdX1_0", "cmdX2_0", "cmdX1_3", "cmdX2_3", "cmdX1_4",
+                                   "cmdX2_4", "cmdX1_1", "cmdX2_1", "cmdX1_2", "cmdX2_5"};
         for (int i = 0; i < order.size(); ++i) {
             QPushButton* b = s.listButton(order[i]);
             QVERIFY2(b && b->isVisible(), qPrintable(order[i]));
@@ -618,6 +618,73 @@ private slots:
         QCOMPARE(s.flex()->rows(), 1);
         s.clickCell(s.flex(), 0, 2);
         QCOMPARE(s.boxes().size(), size_t(4));
+        QVERIFY(s.fx.boxes->errors().empty());
+    }
+
+    // The keyboard alone: F1 in every sales view opens the sales page once;
+    // Tab follows the report table as it reads; Ctrl+Space sorts the
+    // focused column by the heading's rule; Esc goes one window back.
+    void keyboardInTheViews()
+    {
+        Session s;
+        s.afterUpload();
+        s.showList();
+        const std::string page = "C:\\KAVTEST\\salestop.htm";
+        auto f1In = [&](const char* what, QWidget* window) {
+            s.fx.docs->clear();
+            QApplication::setActiveWindow(window);
+            QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+            QTest::keyClick(target, Qt::Key_F1);
+            QVERIFY2(s.fx.docs->paths() == std::vector<std::string>{page}, what);
+        };
+        f1In("report list", s.listW());
+
+        // Row by row from the top, X1 before X2, then Prev and "?".
+        QPushButton* first = s.listButton("cmdX1_0");
+        first->setFocus(Qt::TabFocusReason);
+        QStringList visited{first->objectName()};
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, (QStringList{"cmdX1_0", "cmdX2_0", "cmdX1_3", "cmdX2_3", "cmdX1_4", "cmdX2_4", "cmdX1_1",
+                                       "cmdX2_1", "cmdX1_2", "cmdX2_5", "CmdBack", "cmdHelp"}));
+
+        // Department X2: Ctrl+Space in Amount asks, Yes sorts ascending; again: descending.
+        s.view("cmdX2", 3);
+        ui::FlexGrid* g = s.flex();
+        f1In("grid", s.grid()->widget());
+        QApplication::setActiveWindow(s.grid()->widget());
+        g->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(s.grid()->SortState, std::int16_t(0), 5000);
+        g->setRow(2);
+        g->setCol(3);
+        auto amounts = [&] {
+            QStringList t;
+            for (int r = 1; r < g->rows(); ++r)
+                t << g->textMatrix(r, 3);
+            return t;
+        };
+        const std::size_t before = s.boxes().size();
+        s.fx.boxes->answer(ui::vbYes);
+        QTest::keyClick(g, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(s.boxes().size(), before + 1);
+        QCOMPARE(s.boxes().back().text, std::string("Sort the rows by this column?"));
+        QCOMPARE(amounts(), (QStringList{"7.50", "19.80", "543.21"}));
+        QTest::keyClick(g, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(s.boxes().size(), before + 1);
+        QCOMPARE(amounts(), (QStringList{"543.21", "19.80", "7.50"}));
+
+        // The charts, then Esc back to the grid, Esc back to the list.
+        find<QPushButton>(s.grid()->widget(), "cmdShowGraph1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.charts()->isVisible(), 5000);
+        f1In("charts", s.charts()->widget());
+        QTest::keyClick(s.charts()->widget(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(s.grid()->isVisible() && s.grid()->widget()->isEnabled(), 5000);
+        QVERIFY(!s.charts()->isVisible());
+        QTest::keyClick(s.flex(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(s.list()->isVisible(), 5000);
+        QVERIFY(!s.grid()->isLoaded() || !s.grid()->isVisible());
         QVERIFY(s.fx.boxes->errors().empty());
     }
 

@@ -194,7 +194,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(l->frameShape(), QFrame::NoFrame);
         }
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("All_RAM_BoR"));
+        // All memory has no action and is shown disabled: Tab passes it.
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("comOK"));
 
         struct Case {
             const char* task;

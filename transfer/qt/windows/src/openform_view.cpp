@@ -94,6 +94,9 @@ QWidget* OpenFormWindow::createWidget()
     }
     auto* ram = placed<QPushButton>(w, "All_RAM_BoR", 240, 3360, 1800, 420);
     ram->setText(QStringLiteral("All RAM"));
+    // It has no action: shown disabled, so Tab passes it and a click does
+    // not look as if it did something.
+    ram->setEnabled(false);
     auto* ok = placed<QPushButton>(w, "comOK", 2520, 4320, 1200, 420);
     ok->setText(QStringLiteral("OK"));
     auto* cancel = placed<QPushButton>(w, "comCancel", 3840, 4320, 1200, 420);
@@ -104,6 +107,10 @@ QWidget* OpenFormWindow::createWidget()
     help->setFrameShape(QFrame::Box);
     help->setCursor(ui::handCursor(globals().ProgramDir));
     help->installEventFilter(this);
+    // A Tab stop after Cancel, like the tasks; boxed at rest, so the focus
+    // shows as a heavier frame.
+    help->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(cancel, help);
 
     ui::form::setDialogKeys(w, nullptr, nullptr);
 
@@ -145,6 +152,11 @@ void OpenFormWindow::onUnload() { EndApplication(); }
 bool OpenFormWindow::eventFilter(QObject* o, QEvent* e)
 {
     const bool isChoice = std::find(std::begin(choices_), std::end(choices_), o) != std::end(choices_);
+    const bool isHelp = o->objectName() == QLatin1String("Image3");
+    auto openHelp = [this] {
+        if (env_.openDocument)
+            (void)env_.openDocument(globals().ProgramDir + "index.htm");
+    };
     auto choose = [this](QObject* c) {
         if (c == choices_[0])
             logic_.newEcrDataClick();
@@ -158,18 +170,24 @@ bool OpenFormWindow::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         if (isChoice)
             choose(o);
-        else if (o->objectName() == QLatin1String("Image3") && env_.openDocument)
-            (void)env_.openDocument(globals().ProgramDir + "index.htm");
-    } else if (isChoice && e->type() == QEvent::KeyPress) {
+        else if (isHelp)
+            openHelp();
+    } else if ((isChoice || isHelp) && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool plain = (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         if (plain && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space)) {
-            if (!k->isAutoRepeat())
-                choose(o);
+            if (!k->isAutoRepeat()) {
+                if (isHelp)
+                    openHelp();
+                else
+                    choose(o);
+            }
             return true;
         }
     } else if (isChoice && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
         static_cast<QLabel*>(o)->setFrameShape(e->type() == QEvent::FocusIn ? QFrame::Box : QFrame::NoFrame);
+    } else if (isHelp && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        static_cast<QLabel*>(o)->setLineWidth(e->type() == QEvent::FocusIn ? 3 : 1);
     } else if (e->type() == QEvent::MouseMove) {
         auto* me = static_cast<QMouseEvent*>(e);
         const QPoint pos = me->position().toPoint();
