@@ -14,6 +14,7 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
+#include "plat/serial.h"
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 
@@ -128,6 +129,27 @@ void CommSettingsControls::loadSettings()
         duplex_[*saved.duplex]->setChecked(true);
     if (saved.speed)
         baud_[*saved.speed]->setChecked(true);  // even when its button is disabled
+    showDevices();
+}
+
+void CommSettingsControls::showDevices()
+{
+    for (int i = 0; i < 2; ++i) {
+        QRadioButton* b = port_[i];
+        const plat::SerialMapping m = plat::serialMapping(i + 1);
+        b->setToolTip(QString::fromStdString(plat::mappingText(m)));
+        // The device's short name after the caption, when the button holds it whole.
+        const std::string shortName = plat::deviceShortName(m);
+        // Shown again: the caption without the suffix it got last time.
+        const QString caption =
+            b->text() == b->property("ShownCaption").toString() ? b->property("Caption").toString() : b->text();
+        b->setProperty("Caption", caption);
+        b->setText(caption + QStringLiteral(" \u2013 ") +
+                   (shortName.empty() ? QStringLiteral("no device") : QString::fromStdString(shortName)));
+        if (b->sizeHint().width() > b->width())
+            b->setText(caption);
+        b->setProperty("ShownCaption", b->text());
+    }
 }
 
 CommChoice CommSettingsControls::choice() const
