@@ -43,8 +43,9 @@ void CommSettingsControls::createSettings()
     tno_->installEventFilter(this);
 
     QGroupBox* port = group("ComPortFrame", "COM Port", ui::form::pixelRect(240, 240, 2280, 1080));
-    port_[0] = option(port, "ComPortOptBtn", 0, "COM1", ui::form::pixelRect(240, 300, 1800, 300));
-    port_[1] = option(port, "ComPortOptBtn", 1, "COM2", ui::form::pixelRect(240, 660, 1800, 300));
+    // The frame's full width: the caption may carry the port's device ("COM2 – no device").
+    port_[0] = option(port, "ComPortOptBtn", 0, "COM1", ui::form::pixelRect(240, 300, 2040, 300));
+    port_[1] = option(port, "ComPortOptBtn", 1, "COM2", ui::form::pixelRect(240, 660, 2040, 300));
     QGroupBox* duplex = group("DuplexTypeFrame", "Duplex Type", ui::form::pixelRect(240, 1440, 2280, 1080));
     duplex_[0] = option(duplex, "DuplexTypeOptBtn", 0, "Half-Duplex", ui::form::pixelRect(240, 300, 1800, 300));
     duplex_[1] = option(duplex, "DuplexTypeOptBtn", 1, "Full-Duplex", ui::form::pixelRect(240, 660, 1800, 300));
