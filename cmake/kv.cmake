@@ -159,9 +159,13 @@ function(_kv_test_env name out)
   # objects) and Windows folder are private even under ctest -j.
   set(_ini "${CMAKE_CURRENT_BINARY_DIR}/${name}.platform.ini")
   file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${name}.windows")
+  # An empty device tree: an unset COM port finds nothing, so no test opens
+  # a serial device of the machine.
+  file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${name}.devices")
   file(WRITE "${_ini}" "[Drives]\r\nC=/\r\n[Windows]\r\nFolder=${CMAKE_CURRENT_BINARY_DIR}/${name}.windows\r\n[Runtime]\r\nFolder=${CMAKE_CURRENT_BINARY_DIR}/${name}.run\r\n")
   set(env
     "KAVORA_PLATFORM_INI=${CMAKE_CURRENT_BINARY_DIR}/${name}.platform.ini"
+    "KAVORA_DEVICE_ROOT=${CMAKE_CURRENT_BINARY_DIR}/${name}.devices"
     "KAVORA_IPC_NAMESPACE=t-${name}"
     "KV_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/${name}.tmp"
     "KV_INSTALL_DIR=${KV_INSTALL_DIR}"

@@ -4,13 +4,39 @@
 #include <string>
 
 #include "kv/text.h"
+#include "link/cmdfile.h"
 #include "msgbox/msgbox.h"
+#include "plat/ansi.h"
 #include "plat/fs.h"
+#include "plat/path.h"
+#include "plat/serial.h"
+#include "program/shared_procs.h"
 
 namespace comm {
 
-int Messenger::ShowMessage(int number, int style, int style2, std::string_view title, std::string_view extra)
+std::string Messenger::portTrouble() const
 {
+    // The port is the one the command file being run names.
+    const std::string path =
+        cmdfile::ResolveCommandPath(toEnginePath(kv::trimBlanks(st_.g_CmdFilePath)), plat::currentDirectory());
+    auto bytes = plat::readFile(path);
+    if (!bytes)
+        return {};
+    cmdfile::CommandHeader header;
+    const std::string_view text = *bytes;
+    if (cmdfile::ParseCommandHeader(text.substr(0, text.find_first_of("\r\n")), header) != cmdfile::kHeaderOk ||
+        header.port < 1)
+        return {};
+    return "\r" + plat::ansi::fromUtf8(plat::portCheckText(plat::checkSerialPort(header.port), "\r"));
+}
+
+int Messenger::ShowMessage(int number, int style, int style2, std::string_view title, std::string_view extraIn)
+{
+    // The port that would not open: which device, why, and where it is set.
+    std::string portExtra;
+    if (number == cmdfile::kPortOpen && extraIn.empty())
+        portExtra = portTrouble();
+    const std::string_view extra = portExtra.empty() ? extraIn : std::string_view(portExtra);
     const std::string folder = st_.inFolder("msgdat\\");
     const std::string catalogue = folder + "message.dat";
     auto len = plat::fileLength(catalogue);

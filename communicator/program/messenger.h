@@ -33,6 +33,8 @@ public:
     std::string errorTxtPath() const { return st_.inFolder("error.txt"); }
 
 private:
+    // For message 71: CR, then why the command file's port does not open.
+    std::string portTrouble() const;
     CommState& st_;
 };
 

@@ -10,6 +10,7 @@
 #include "base/qt_dialog.h"
 #include "placement/placement.h"
 #include "plat/qt_ansi.h"
+#include "plat/serial.h"
 
 namespace comm {
 
@@ -71,6 +72,10 @@ void InitialView::apply()
         }
         groups_[g]->setExclusive(true);
     }
+    // The device each COM port stands for; the captions stay MELTRIN.INI's.
+    for (int i = 0; i < InitialModel::kCount[InitialModel::ComPort]; ++i)
+        options_[InitialModel::ComPort][i]->setToolTip(
+            QString::fromStdString(plat::mappingText(plat::serialMapping(i + 1))));
 }
 
 void InitialView::run()

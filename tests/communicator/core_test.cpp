@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "core_fixture.h"
+#include "fake_device_tree.h"
+#include "plat/settings.h"
 
 using namespace commtest;
 
@@ -87,6 +89,23 @@ TEST_F(ProgramFixture, InteractiveBoxesFollowTheRecord)
         EXPECT_EQ(boxes.boxes()[0].caption, c.caption) << c.number;
     }
     EXPECT_FALSE(exists("error.txt"));
+}
+
+TEST_F(ProgramFixture, PortThatWouldNotOpenSaysWhichDeviceAndWhy)
+{
+    kvtest::FakeDeviceTree tree(env.path() + "/tree");
+    env.write("P/msgdat/message.dat", catalogue({{71, record("The serial port cannot be opened.", 16)}}));
+    env.write("W/RUN.CMD", "1,2,1,1,C:\\W\\MELTRIN.LOG\r\n");
+    st.g_CmdFilePath = plat::toWindows(env.path() + "/W/RUN.CMD");
+    env.setSetting("Serial", "COM2", tree.dev("ttyUSB7"));
+    st.g_ErrorFileMode = -1;
+    ui::ScriptedMessageBoxes boxes;
+    boxes.answer(1);
+    prog->messenger.ShowMessage(71, 0, 0, "Cap");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The serial port cannot be opened.\rCOM2 = " + tree.dev("ttyUSB7") +
+                                         ": no such device\rSettings: " + plat::settings().filePath +
+                                         ", [Serial] COM2");
 }
 
 TEST_F(ProgramFixture, RecordBeyondTheEndShowsOnlyTheExtra)

@@ -238,6 +238,8 @@ void DialWindowsTest::serialSettings()
     for (const char* name : {"optDuplexType_1", "optComPort_1", "optDataRate_1", "optPLUText_1"})
         QVERIFY2(child<QRadioButton>(&v, name)->isChecked(), name);
     QCOMPARE(child<QRadioButton>(&v, "optComPort_1")->text(), QString("COM2"));
+    // The tooltip names the device (the test's device tree is empty); the caption stays.
+    QCOMPARE(child<QRadioButton>(&v, "optComPort_1")->toolTip(), QString("COM2: no device set and none found"));
     QTest::mouseClick(child<QPushButton>(&v, "cmdOk"), Qt::LeftButton);
     QVERIFY(!v.isVisible());
     QVERIFY(w.hasLine("DuplexTypeIdx=" + pad("1", 32)));

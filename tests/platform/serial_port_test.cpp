@@ -109,7 +109,7 @@ TEST_F(SerialTest, OpenIsExclusiveUntilClosed)
     ASSERT_TRUE(first);
     auto second = plat::SerialPort::open(1);
     ASSERT_FALSE(second);
-    EXPECT_EQ(second.error(), plat::kAccessDenied);
+    EXPECT_EQ(second.error(), plat::kSharingViolation);
     first->close();
     first->close();  // harmless twice
     auto third = plat::SerialPort::open(1);

@@ -28,7 +28,8 @@ struct ModemLinesConfig {
 // Parses a [ModemLines] value: "ioctl" (also empty), "fixed", "file:<path>".
 // Anything else reads as ioctl.
 ModemLinesConfig parseModemLines(std::string_view value);
-// platform.ini [ModemLines] COM<n>.
+// platform.ini [ModemLines] COM<n>; ioctl when [Serial] COM<n> is not set
+// (the port stands for a device found on the machine).
 ModemLinesConfig modemLinesFor(int n);
 
 // The lines file: exactly "DSR=1 CTS=1 DCD=0 DTR=0 RTS=0\n" (30 bytes), shared

@@ -1,12 +1,16 @@
 // Serial ports COM1..COM4 over termios. [Serial] COM<n> in platform.ini names
-// the device; [ModemLines] COM<n> says where the modem lines come from (see
-// plat/modemlines.h). Everything here is non-blocking; nothing throws.
+// the device; an unset COM1..COM4 stands for a serial device found on the
+// machine (serialMapping below). [ModemLines] COM<n> says where the modem
+// lines of a set port come from (see plat/modemlines.h); a found one uses the
+// ioctls. Everything here is non-blocking; nothing throws.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "plat/error.h"
 #include "plat/fd.h"
@@ -31,7 +35,8 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // COM n: O_RDWR|O_NOCTTY|O_NONBLOCK, exclusive (TIOCEXCL + flock), both
-    // queues flushed, DTR and RTS low. Unmapped -> 2; held by someone -> 5.
+    // queues flushed, DTR and RTS low. No device -> 2; held by another
+    // program -> 32; not allowed -> 5.
     // A device that is not a terminal opens; configure() then fails.
     static Result<SerialPort> open(int n);
     // Wraps a port handed over by another process, leaving its settings alone.
@@ -102,6 +107,59 @@ std::uint32_t serialSpeedFor(std::uint32_t rate);
 // False for a rate the table lacks. A Linux pty keeps 8 bits and no parity
 // whatever is asked; real ports take them.
 bool makeLineSettings(std::uint32_t rate, ::termios& t);
+
+// ---- Which device a COM port stands for ----
+
+enum class SerialSource { None, Set, Found };
+
+struct SerialMapping {
+    int port = 0;
+    std::string device;      // the native path opened; empty: none
+    std::string kernelName;  // "ttyUSB1" for a by-id entry; empty otherwise
+    SerialSource source = SerialSource::None;
+};
+
+constexpr int kMappedPorts = 4;  // COM1..COM4 take found devices
+
+// A [Serial] COM<n> with a value wins. The unset COM1..COM4 take the serial
+// devices present, in this order, skipping a device a set key names:
+//   1. the /dev/serial/by-id entries that lead to a ttyUSB device, by name
+//      (opened through the entry, so a re-plugged adapter keeps its number);
+//   2. ttyACM0, ttyACM1, ...;
+//   3. ttyS0, ttyS1, ... that answer (/sys/class/tty/ttyS<n>/type not 0).
+// The tree is read from "/" unless $KAVORA_DEVICE_ROOT names another folder
+// holding dev/ and sys/class/tty/ (tests use a fake one, or an empty one).
+SerialMapping serialMapping(int n);
+std::vector<SerialMapping> serialMappings();  // COM1..COM4
+// "/dev/ttyUSB0", "/dev/serial/by-id/usb-X (ttyUSB0)"; "no device" when none.
+std::string deviceText(const SerialMapping& m);
+// The device's short name for a caption: "ttyUSB0", "ttyS0", "pts/3"; "" when none.
+std::string deviceShortName(const SerialMapping& m);
+// "COM1 = /dev/serial/by-id/usb-X (ttyUSB0), found", "COM2 = /dev/ttyS0, set
+// in <settings file>", "COM3: no device set and none found". UTF-8.
+std::string mappingText(const SerialMapping& m);
+
+enum class PortTrouble { None, NotSet, NoDevice, PermissionDenied, InUse, NotSerial, Other };
+
+struct PortCheck {
+    SerialMapping mapping;
+    PortTrouble trouble = PortTrouble::None;
+    Code code = 0;  // the system's code behind Other
+};
+
+// Opens COM n and sets its line up as a transfer does, then lets it go: why
+// a transfer could not open it.
+PortCheck checkSerialPort(int n);
+// "COM1 = /dev/ttyUSB0: no such device" (or "permission denied. Add your
+// user ...", "in use by another program", "COM1: no device set and none
+// found"), then on a second line "Settings: <settings file>, [Serial] COM1".
+// UTF-8, lines joined by lineBreak.
+std::string portCheckText(const PortCheck& c, std::string_view lineBreak = "\r\n");
+
+// Tests: replaces the open(2) of serial devices (nullptr: the system's).
+// Root opens a device whatever its mode; this is how tests see "not allowed".
+using DeviceOpener = int (*)(const char* path, int flags);
+void setDeviceOpenerForTests(DeviceOpener opener);
 
 // A pseudo-terminal pair for simulators and tests: we keep the master, the
 // slave is set raw and left for another party to open by its path.

@@ -17,6 +17,7 @@ struct Settings {
     std::string windowsFolder;           // native; [Windows] Folder=, default <config>/kavora/windows
     std::string runtimeFolder;           // [Runtime] Folder= (empty = default rule of userRuntimeDir)
     std::string sourceFile;              // the file read ("" when defaults only)
+    std::string filePath;                // the file the rule names, read or not
 
     // Raw access to any section ([Serial], [ModemLines], ...); names case-insensitive,
     // values trimmed. `def` when the key is missing.

@@ -111,6 +111,7 @@ void load(Settings& s)
         s.sourceFile = e;
     else
         s.sourceFile = configFolder() + "/kavora/platform.ini";
+    s.filePath = s.sourceFile;
     std::string text;
     if (readWhole(s.sourceFile, text))
         parseInto(text, s);

@@ -65,6 +65,9 @@ ModemLinesConfig parseModemLines(std::string_view value)
 
 ModemLinesConfig modemLinesFor(int n)
 {
+    // A port found on the machine, not set in the file, is a real one.
+    if (settings().value("Serial", "COM" + std::to_string(n)).empty())
+        return {};
     return parseModemLines(settings().value("ModemLines", "COM" + std::to_string(n)));
 }
 

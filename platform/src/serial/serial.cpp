@@ -60,17 +60,25 @@ SerialPort& SerialPort::operator=(SerialPort&& o) noexcept
 
 SerialPort::~SerialPort() { close(); }
 
+int openSerialDevice(const std::string& path, int flags);  // serialmap.cpp
+
 Result<SerialPort> SerialPort::open(int n)
 {
-    std::string dev = settings().value("Serial", "COM" + std::to_string(n));
-    if (n < 1 || dev.empty())
+    const SerialMapping map = serialMapping(n);
+    if (n < 1 || map.device.empty())
         return fail(kFileNotFound);
-    Fd fd(::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd)
+    Fd fd(openSerialDevice(map.device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        // A device node with nothing behind it (an unplugged or absent port).
+        if (errno == ENXIO || errno == ENODEV)
+            return fail(kFileNotFound);
+        // EBUSY: another program holds it exclusively (TIOCEXCL) -> 32.
         return fail(codeFromErrno(errno));
-    // flock also keeps out root, whom TIOCEXCL does not stop.
+    }
+    // flock also keeps out root, whom TIOCEXCL does not stop. Held by
+    // another program: busy, not a lack of rights.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return fail(kAccessDenied);
+        return fail(kSharingViolation);
     SerialPort p;
     p.fd_ = std::move(fd);
     p.n_ = n;

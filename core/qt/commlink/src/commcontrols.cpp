@@ -14,6 +14,7 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
+#include "plat/serial.h"
 #include "plaintext/plaintext.h"
 #include "twips/twips.h"
 
@@ -42,8 +43,9 @@ void CommSettingsControls::createSettings()
     tno_->installEventFilter(this);
 
     QGroupBox* port = group("ComPortFrame", "COM Port", ui::form::pixelRect(240, 240, 2280, 1080));
-    port_[0] = option(port, "ComPortOptBtn", 0, "COM1", ui::form::pixelRect(240, 300, 1800, 300));
-    port_[1] = option(port, "ComPortOptBtn", 1, "COM2", ui::form::pixelRect(240, 660, 1800, 300));
+    // The frame's full width: the caption may carry the port's device ("COM2 – no device").
+    port_[0] = option(port, "ComPortOptBtn", 0, "COM1", ui::form::pixelRect(240, 300, 2040, 300));
+    port_[1] = option(port, "ComPortOptBtn", 1, "COM2", ui::form::pixelRect(240, 660, 2040, 300));
     QGroupBox* duplex = group("DuplexTypeFrame", "Duplex Type", ui::form::pixelRect(240, 1440, 2280, 1080));
     duplex_[0] = option(duplex, "DuplexTypeOptBtn", 0, "Half-Duplex", ui::form::pixelRect(240, 300, 1800, 300));
     duplex_[1] = option(duplex, "DuplexTypeOptBtn", 1, "Full-Duplex", ui::form::pixelRect(240, 660, 1800, 300));
@@ -128,6 +130,27 @@ void CommSettingsControls::loadSettings()
         duplex_[*saved.duplex]->setChecked(true);
     if (saved.speed)
         baud_[*saved.speed]->setChecked(true);  // even when its button is disabled
+    showDevices();
+}
+
+void CommSettingsControls::showDevices()
+{
+    for (int i = 0; i < 2; ++i) {
+        QRadioButton* b = port_[i];
+        const plat::SerialMapping m = plat::serialMapping(i + 1);
+        b->setToolTip(QString::fromStdString(plat::mappingText(m)));
+        // The device's short name after the caption, when the button holds it whole.
+        const std::string shortName = plat::deviceShortName(m);
+        // Shown again: the caption without the suffix it got last time.
+        const QString caption =
+            b->text() == b->property("ShownCaption").toString() ? b->property("Caption").toString() : b->text();
+        b->setProperty("Caption", caption);
+        b->setText(caption + QStringLiteral(" \u2013 ") +
+                   (shortName.empty() ? QStringLiteral("no device") : QString::fromStdString(shortName)));
+        if (b->sizeHint().width() > b->width())
+            b->setText(caption);
+        b->setProperty("ShownCaption", b->text());
+    }
 }
 
 CommChoice CommSettingsControls::choice() const

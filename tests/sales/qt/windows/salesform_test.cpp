@@ -258,7 +258,7 @@ private slots:
         SalesApp::tick({"chkX1Dept"});
         SalesApp::range("X1Dept", "5", "20");
         bool checked = false, tabChecked = false, tabVisible = true, ok = false, shownForSettings = false;
-        std::string noCaption;
+        std::string noCaption, com2Tip;
         bool fitted = true;
         {
             DialogAnswer answer([&](QWidget* w) {
@@ -275,6 +275,8 @@ private slots:
                     if (g->objectName() != QLatin1String("fraTAB"))
                         fitted = fitted && w->rect().contains(g->geometry());
                 noCaption = w->findChild<QRadioButton*>("optFractionalQty_0")->text().toStdString();
+                // The test's device tree is empty: no port stands for a device.
+                com2Tip = w->findChild<QRadioButton*>("ComPortOptBtn_1")->toolTip().toStdString();
                 QTest::mouseClick(w->findChild<QPushButton*>("comOK"), Qt::LeftButton);
             });
             QTest::mouseClick(SalesApp::button("CmdSetCom"), Qt::LeftButton);
@@ -282,6 +284,7 @@ private slots:
         QVERIFY(ok);
         QVERIFY(checked);
         QCOMPARE(noCaption, std::string("No"));
+        QCOMPARE(com2Tip, std::string("COM2: no device set and none found"));
         QVERIFY(tabChecked);
         QVERIFY(!tabVisible);
         QVERIFY(shownForSettings);

@@ -1,9 +1,13 @@
 // The wait window's program settings and the meaning of error.txt.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 
+#include "fake_device_tree.h"
 #include "kavora/mssage.h"
+#include "plat/serial.h"
+#include "plat/settings.h"
 #include "transfer/commwait.h"
 #include "transfer/progsettings.h"
 #include "transfer_fixture.h"
@@ -236,6 +240,70 @@ TEST_F(CommWaitRun, NoProgramNameStartsNothing)
     EXPECT_TRUE(ok);  // left as it was: the drivers clear it before
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "cannot start: " + P() + "Communicator\\");
+}
+
+int refuse(const char*, int)
+{
+    errno = EACCES;
+    return -1;
+}
+
+// Result 71: the box names the port, its device, the cause and where it is set.
+TEST_F(CommWaitRun, APortThatWouldNotOpenSaysWhichDeviceAndWhy)
+{
+    kvtest::FakeDeviceTree tree(env.path() + "/tree");
+    std::string catalogue(71 * 128, '\0');
+    const std::string said = "The serial port cannot be opened.";
+    catalogue.replace(70 * 128, 120, said + std::string(120 - said.size(), ' '));
+    env.write("Communicator/msgdat/message.dat", catalogue);
+    env.write("TEMP/COMMAND1.CMD", "1,1,1,1," + P() + "TEMP\\MELTRIN.LOG\r\n");
+    const std::string where = "\r\nSettings: " + plat::settings().filePath + ", [Serial] COM1";
+    const std::string usb0 = tree.dev("ttyUSB0");
+
+    struct Case {
+        const char* name;
+        std::string device;  // [Serial] COM1
+        bool refused, held;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"missing", tree.dev("ttyUSB7"), false, false, "COM1 = " + tree.dev("ttyUSB7") + ": no such device"},
+        {"not allowed", usb0, true, false,
+         "COM1 = " + usb0 +
+             ": permission denied. Add your user to the dialout group (sudo usermod -aG dialout $USER, then log in "
+             "again)."},
+        {"held", usb0, false, true, "COM1 = " + usb0 + ": in use by another program"},
+        {"found", "", true, false, "COM1 = " + tree.byId("usb-A") + " (ttyUSB1): permission denied."},
+    };
+    for (const Case& c : cases) {
+        env.setSetting("Serial", "COM1", c.device);
+        // Root opens a mode-000 file: "not allowed" comes from the opener seam.
+        plat::setDeviceOpenerForTests(c.refused ? refuse : nullptr);
+        plat::Result<plat::SerialPort> held = plat::fail(plat::kFileNotFound);
+        if (c.held)
+            held = plat::SerialPort::open(1);
+        run.script = {"71\r\n"};
+        boxes.answer(ui::vbOK);
+        runWindow(1);
+        plat::setDeviceOpenerForTests(nullptr);
+        EXPECT_TRUE(failed) << c.name;
+        ASSERT_EQ(boxes.boxes().size(), 1u) << c.name;
+        const std::string text = boxes.boxes()[0].text;
+        EXPECT_EQ(text.rfind("m2\r\n" + said + "\r\n" + c.cause, 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - where.size()), where) << c.name;
+        boxes.clear();
+    }
+
+    // A command file on COM2 asks about COM2.
+    env.write("TEMP/COMMAND1.CMD", "1,2,1,1," + P() + "TEMP\\MELTRIN.LOG\r\n");
+    env.setSetting("Serial", "COM1", "");
+    kvtest::FakeDeviceTree empty(env.path() + "/empty", false);
+    run.script = {"71\r\n"};
+    boxes.answer(ui::vbOK);
+    runWindow(1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "m2\r\n" + said + "\r\nCOM2: no device set and none found\r\nSettings: " +
+                                         plat::settings().filePath + ", [Serial] COM2");
 }
 
 }  // namespace

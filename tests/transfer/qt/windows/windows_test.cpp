@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 
+#include "fake_device_tree.h"
 #include "kavora/app.h"
 #include "kavora/filelist.h"
 #include "kavora/mssage.h"
@@ -258,6 +259,37 @@ private slots:
         QVERIFY(child<QRadioButton>(f, "BaudrateOptBtn_0")->isChecked());
         QTest::mouseClick(child<QPushButton>(f, "comOK"), Qt::LeftButton);
         QCOMPARE(in.file("TEMP/COMMAND1.CMD"), std::string("1,1,0,1,C:\\KAV\\TEMP\\MELTRIN.LOG\r\n"));
+    }
+
+    // COM1 and COM2 name the device each stands for: a found one, none, a set one.
+    void settingsDialogNamesTheDevices()
+    {
+        Install in;
+        kvtest::FakeDeviceTree tree(in.env->path() + "/tree", false);
+        std::ofstream(tree.dev("ttyACM0")) << "";
+        in.values.CmdAutoOK = false;
+        in.values.ProcMode = 0;
+        ui::FormHost* f = in.tenv->CreateCMDForm;
+        QWidget* w = f->ensureLoaded();
+        w->show();
+        QRadioButton* com1 = child<QRadioButton>(f, "ComPortOptBtn_0");
+        QRadioButton* com2 = child<QRadioButton>(f, "ComPortOptBtn_1");
+        QCOMPARE(com1->toolTip().toStdString(), "COM1 = " + tree.dev("ttyACM0") + ", found");
+        QCOMPARE(com2->toolTip(), QString("COM2: no device set and none found"));
+        QCOMPARE(com1->text(), QString::fromUtf8("COM1 \u2013 ttyACM0"));
+        QCOMPARE(com2->text(), QString::fromUtf8("COM2 \u2013 no device"));
+        const QStringList faults = layoutcheck::faults(w);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        in.grab(w, "CreateCMDForm-devices");
+        QTest::mouseClick(child<QPushButton>(f, "comCancel"), Qt::LeftButton);
+
+        in.env->setSetting("Serial", "COM2", tree.dev("ttyUSB0"));
+        w = f->ensureLoaded();
+        com2 = child<QRadioButton>(f, "ComPortOptBtn_1");
+        QCOMPARE(com2->toolTip().toStdString(),
+                 "COM2 = " + tree.dev("ttyUSB0") + ", set in " + in.env->path() + "/platform.ini");
+        QCOMPARE(com2->text(), QString::fromUtf8("COM2 \u2013 ttyUSB0"));
+        QTest::mouseClick(child<QPushButton>(f, "comCancel"), Qt::LeftButton);
     }
 
     void settingsDialogInAutomaticUse()

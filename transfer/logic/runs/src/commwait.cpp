@@ -4,7 +4,10 @@
 
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
+#include "link/cmdfile.h"
+#include "plat/ansi.h"
 #include "plat/fs.h"
+#include "plat/serial.h"
 #include "transfer/convert.h"
 #include "msgbox/msgbox.h"
 #include "kv/text.h"
@@ -60,7 +63,19 @@ std::string CommCatalogueText(const std::string& folder, int number)
     return kv::trimBlanks(text);
 }
 
-CommResult ReadCommResult(const std::string& folder)
+int CommandFilePort(const std::string& path)
+{
+    auto bytes = plat::readFile(path);
+    if (!bytes)
+        return 0;
+    cmdfile::CommandHeader header;
+    const std::string_view text = *bytes;
+    if (cmdfile::ParseCommandHeader(text.substr(0, text.find_first_of("\r\n")), header) != cmdfile::kHeaderOk)
+        return 0;
+    return header.port;
+}
+
+CommResult ReadCommResult(const std::string& folder, int port)
 {
     CommResult r;
     auto bytes = plat::readFile(folder + "error.txt");
@@ -93,6 +108,11 @@ CommResult ReadCommResult(const std::string& folder)
         r.message = 2;
         // The communication program's own words for the number say why.
         r.detail = CommCatalogueText(folder, value);
+        if (value == cmdfile::kPortOpen && port > 0) {
+            // Which device the port stands for, why it does not open and where it is set.
+            const std::string why = plat::ansi::fromUtf8(plat::portCheckText(plat::checkSerialPort(port)));
+            r.detail = r.detail.empty() ? why : r.detail + "\r\n" + why;
+        }
         break;
     }
     return r;
@@ -133,7 +153,8 @@ bool CommWaitLogic::tick()
     if (started_ > 0 && process_.running())
         return true;
     if (started_ > 0) {
-        const CommResult r = ReadCommResult(program_.folder);
+        const CommResult r = ReadCommResult(
+            program_.folder, CommandFilePort(globals().CommWorkDir + "COMMAND" + std::to_string(started_) + ".CMD"));
         commOK_ = r.ok;
         commFailed_ = r.failed;
         ShowCommResult(r);

@@ -43,8 +43,11 @@ public:
     static void optionCaption(const char* key, QRadioButton* button);
 
     // Hides the terminal number, enables the speeds Meltsys.ini allows and
-    // selects what the last command file used.
+    // selects what the last command file used; then showDevices().
     void loadSettings();
+    // COM1 and COM2 name the device each stands for: in a tooltip, and after
+    // the caption ("COM2 – no device") where the button holds it whole.
+    void showDevices();
 
     CommChoice choice() const;
 

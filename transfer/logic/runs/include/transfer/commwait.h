@@ -31,7 +31,11 @@ std::string CommCatalogueText(const std::string& folder, int number);
 // error.txt of the folder: 151 success, 113 cancelled (no box), known
 // failures with their message, anything else message 2 followed by the
 // communication program's text of the number, none message 9 (no result).
-CommResult ReadCommResult(const std::string& folder);
+// For 71 (the port would not open) the text also says which device COM<port>
+// stands for, why it does not open now and where the port is set.
+CommResult ReadCommResult(const std::string& folder, int port = 0);
+// The COM port a command file's header line names; 0 when it has none.
+int CommandFilePort(const std::string& path);
 // The failure box of a result (none when message is 0): critical icon, title
 // [Window Title] Title as read.
 void ShowCommResult(const CommResult& result);
