@@ -41,9 +41,40 @@ memory=$build/ecr-memory
 if [ ! -d "$memory" ]; then
   cp -r "$here/ecrsim/memory" "$memory" || exit 1
 fi
+
+# The start time of a running process (field 22 of /proc/<pid>/stat, counted
+# after the last ")": the name may hold blanks); nothing once it has ended.
+start_time() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 0
+  stat=${stat##*) }
+  set -- $stat
+  [ "$1" = Z ] || [ "$1" = X ] || echo "${20}"
+}
+self_start=$(start_time $$)
+# kavora and the simulator end with this script, however it ends (a kill -9
+# runs no trap): both follow it through the tie of plat::init.
+tie=$$:$self_start
+
+# Session folders of runs whose script is gone. A folder without an owner is
+# left while it is new (its run is writing the owner) or a simulator still
+# names it; without /proc nothing can be told, and nothing is removed.
+for old in "$build"/run-session.*; do
+  [ -n "$self_start" ] && [ -d "$old" ] || continue
+  if [ -f "$old/owner" ]; then
+    read -r opid ostart < "$old/owner" || true
+    [ -n "${opid:-}" ] && [ -n "${ostart:-}" ] && [ "$(start_time "$opid")" = "$ostart" ] && continue
+  else
+    [ -n "$(find "$old" -maxdepth 0 -mmin -1)" ] && continue
+    grep -qsF -- "$old/" /proc/[0-9]*/cmdline && continue
+  fi
+  rm -rf "$old"
+done
+
 session=$(mktemp -d "$build/run-session.XXXXXX") || exit 1
+echo "$$ $self_start" > "$session/owner"
 out=$session/ecrsim.out
-"$tools/ecrsim" --memory "$memory" --lines "$session/lines" > "$out" 2> "$session/ecrsim.err" &
+KAVORA_STARTER=$tie "$tools/ecrsim" --memory "$memory" --lines "$session/lines" > "$out" 2> "$session/ecrsim.err" &
 sim=$!
 stop_sim() {
   kill -TERM "$sim" 2> /dev/null
@@ -75,7 +106,7 @@ echo "run-kavora: the register simulator is on COM1 ($slave)"
 # kavora in the background, so that a SIGTERM to this script (make passes
 # one on) or a Ctrl-C ends kavora first and then the simulator.
 cd "$stage" || exit 1
-KAVORA_PLATFORM_INI=$ini ./kavora &
+KAVORA_STARTER=$tie KAVORA_PLATFORM_INI=$ini ./kavora &
 kav=$!
 end_kavora() {
   kill -TERM "$kav" 2> /dev/null

@@ -69,8 +69,13 @@ void ShortCutView::textBoxKeys(ui::VbTextBox* box, bool digitsOnly)
             setEntry(false);
         QTimer::singleShot(0, box, [box] { box->selectAll(); });
     });
-    // Enter moves on like Tab; the slot box takes digits only.
+    // Enter moves on like Tab; the slot box takes digits only. Esc is the
+    // dialog's own key (Cancel) in every box: left to the dialog, not
+    // swallowed as a character the slot box refuses (Save puts the focus
+    // there, so Esc right after Save would do nothing).
     box->keys.keyPress = [this, digitsOnly](int& key) {
+        if (key == 27)
+            return;
         bool tab = false;
         key = FilterDigitKey(key, !digitsOnly, &tab);
         if (tab)

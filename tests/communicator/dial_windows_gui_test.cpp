@@ -196,6 +196,7 @@ private slots:
     void aboutWindow();
     void dialMethod();
     void speedDial();
+    void speedDialEscRightAfterSave();
     void dialPadKeys();
     void dialPadCaptionsTypeWhatTheySay();
     void dialTimesOutAndHangsUp();
@@ -416,6 +417,45 @@ void DialWindowsTest::speedDial()
     QTest::mouseClick(child<QPushButton>(&pad3, "cmdSno_2"), Qt::RightButton);
     QCOMPARE(seen, QString("3|0123"));
     QCOMPARE(pad3.shortcutEditNo, 0);
+}
+
+// Keyboard only: a slot looked up, filled in and saved, then Esc at once
+// (Save has just moved the focus back to the slot box): the editor closes
+// and the slot stays saved.
+void DialWindowsTest::speedDialEscRightAfterSave()
+{
+    World w;
+    w.set("Shortening Dial Information", "ShorteningName04", nullptr);
+    w.set("Shortening Dial Information", "ShorteningNo04", nullptr);
+    DialerView& pad = w.windows->dialer();
+    pad.load();
+    pad.show();
+    ShortCutView& s = pad.shortCut();
+    s.load();
+    s.show();
+    QApplication::setActiveWindow(&s);
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    QApplication::processEvents();
+    auto* no = child<QLineEdit>(&s, "txtEditno");
+    no->setFocus();
+    auto typed = [](const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    typed("4");
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(&s, "cmdSearch"));
+    key(Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&s, "txtName"));
+    typed("Branch");
+    key(Qt::Key_Return);
+    typed("0456");
+    key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(&s, "cmdSave"));
+    key(Qt::Key_Space);
+    key(Qt::Key_Escape);
+    QVERIFY(!s.isVisible());
+    QVERIFY(w.hasLine("ShorteningName04=Branch" + std::string(26, ' ')));
+    QVERIFY(w.hasLine("ShorteningNo04=0456" + std::string(28, ' ')));
+    QCOMPARE(child<QPushButton>(&pad, "cmdSno_3")->text(), QString("Branch"));
 }
 
 void DialWindowsTest::dialPadKeys()

@@ -263,28 +263,58 @@ bool copiesBecome(const std::string& native, std::size_t n, int seconds = 20)
 }
 
 // A program started to be waited for ends with its starter, however the
-// starter ends; one started on its own keeps running.
+// starter ends and whatever stands between them (a wrapper script that runs
+// it as its own child, or one that execs it); one started on its own keeps
+// running.
 TEST_F(ProcessTest, TiedChildEndsWithItsStarter)
 {
     const std::string platcli = std::string(std::getenv("KV_TOOL_DIR")) + "/platcli";
     ASSERT_TRUE(fs::exists(platcli));
+    enum class Through { Direct, ScriptChild, ScriptExec };
+    enum class Starter { EndsAtOnce, Killed, GoneBeforeTheChildLooks };
     struct Case {
         const char* name;
+        Through through;
         bool tied;
-        bool killStarter;  // else the starter ends by itself at once
+        Starter starter;
     } cases[] = {
-        {"starter ends", true, false},
-        {"starter killed", true, true},
-        {"not tied", false, false},
+        {"direct, starter ends", Through::Direct, true, Starter::EndsAtOnce},
+        {"direct, starter killed", Through::Direct, true, Starter::Killed},
+        {"script's child, starter ends", Through::ScriptChild, true, Starter::EndsAtOnce},
+        {"script's child, starter killed", Through::ScriptChild, true, Starter::Killed},
+        {"script execs, starter ends", Through::ScriptExec, true, Starter::EndsAtOnce},
+        {"script execs, starter killed", Through::ScriptExec, true, Starter::Killed},
+        {"starter gone before the child looks", Through::ScriptChild, true, Starter::GoneBeforeTheChildLooks},
+        {"not tied", Through::Direct, false, Starter::EndsAtOnce},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove(out_);
         const std::string rel = "kids/child" + std::to_string(++n);
         const std::string child = install(rel);
+        const std::string marker = env_.path() + "/kids/ended" + std::to_string(n);
+        std::string program = child;
+        if (c.through != Through::Direct) {
+            // The wrapper says how its child ended (the shell's 128 + signal).
+            // The late one runs it only once its starter is gone (reaped: the
+            // test says so).
+            program = env_.path() + "/kids/wrap" + std::to_string(n) + ".sh";
+            std::string script = "#!/bin/sh\n";
+            if (c.starter == Starter::GoneBeforeTheChildLooks)
+                script +=
+                    "n=0; while [ ! -e '" + marker + ".go' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n";
+            script += c.through == Through::ScriptExec ? "exec " : "";
+            script += "'" + child + "' sleep=60000\necho $? > '" + marker + "'\n";
+            env_.write("kids/wrap" + std::to_string(n) + ".sh", script);
+            fs::permissions(program, fs::perms::owner_all);
+        }
         // platcli takes its words as separate arguments: started directly.
-        std::vector<std::string> words = {platcli, "start", "hide", "\"" + plat::toWindows(child) + "\" sleep=60000"};
-        if (c.killStarter)
+        std::string line = "\"" + plat::toWindows(program) + "\"";
+        if (c.through == Through::Direct)
+            line += " sleep=60000";
+        std::vector<std::string> words = {platcli, "start", "hide", line};
+        if (c.starter == Starter::Killed)
             words.push_back("--wait");
         if (c.tied)
             words.push_back("--tied");
@@ -294,15 +324,23 @@ TEST_F(ProcessTest, TiedChildEndsWithItsStarter)
         argv.push_back(nullptr);
         pid_t starter = 0;
         ASSERT_EQ(::posix_spawn(&starter, platcli.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-        if (c.killStarter) {
-            ASSERT_TRUE(copiesBecome(child, 1)) << "the child never ran";
+        if (c.starter == Starter::Killed) {
+            // The child is past its start (it wrote its record) before its starter goes.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (plat::testing::readAll(out_).find("tail=") == std::string::npos &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_NE(plat::testing::readAll(out_).find("tail=[sleep=60000]"), std::string::npos)
+                << "the child did not get past its start";
             ::kill(starter, SIGKILL);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(starter, &status, 0), starter);
-        if (!c.killStarter) {
+        if (c.starter != Starter::Killed) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the starter could not start the child";
         }
+        if (c.starter == Starter::GoneBeforeTheChildLooks)
+            env_.write("kids/ended" + std::to_string(n) + ".go", "");
         if (c.tied) {
             // A child that had not reached its start yet ends there.
             EXPECT_TRUE(copiesBecome(child, 0)) << "the child outlived its starter";
@@ -311,6 +349,16 @@ TEST_F(ProcessTest, TiedChildEndsWithItsStarter)
             for (pid_t pid : runningCopiesOf(child))
                 ::kill(pid, SIGKILL);
             EXPECT_TRUE(copiesBecome(child, 0));
+        }
+        if (c.through == Through::ScriptChild) {
+            // The wrapper saw its child end by SIGKILL.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(plat::testing::readAll(marker), "137\n");
+        }
+        if (c.starter == Starter::GoneBeforeTheChildLooks) {
+            EXPECT_FALSE(fs::exists(out_)) << "the child ran although its starter had gone";
         }
     }
 }

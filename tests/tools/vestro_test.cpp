@@ -84,6 +84,8 @@ TEST(Vestro, CommandFileAndResult)
     EXPECT_EQ(vestro::resultBox(151).text, "The logo was sent to the register.");
     EXPECT_EQ(vestro::resultBox(151).style, 64);
     EXPECT_EQ(vestro::resultBox(71).text, "The logo was not sent (message 71).");
+    EXPECT_EQ(vestro::resultBox(115).text,
+              "The logo was not sent: the communication program is already running (message 115).");
     EXPECT_EQ(vestro::resultBox(std::nullopt).text, "The logo was not sent (no result).");
     EXPECT_EQ(vestro::resultBox(std::nullopt).style, 16);
     env.write("error.txt", "151\r\n");

@@ -109,5 +109,48 @@ grep -qF "COM1 is mapped to /dev/pts/kv-gone, which does not exist: change or re
 pkill -TERM -s "$runner" 2> /dev/null
 wait "$runner" 2> /dev/null
 pkill -KILL -s "$runner" 2> /dev/null
+# make run's script killed with SIGKILL (no trap of its own runs): kavora and
+# the simulator of that run end with it, and the next run removes the dead
+# run's session folder.
+running() {   # running <pid>: the process is there and has not ended
+  local stat
+  stat=$(cat "/proc/$1/stat" 2> /dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+b=$tmp/killed
+mkdir -p "$b"
+cp -r "$KV_INSTALL_DIR" "$b/stage"
+ln -s "$KV_TOOL_DIR" "$b/bin"
+err=$b/stage/Communicator/error.txt
+setsid bash "$src/tools/run-kavora.sh" "$b" > "$b/run1.out" 2>&1 &
+runner=$!
+for _ in $(seq 600); do [ -f "$err" ] && break; sleep 0.1; done
+[ "$(tr -d '\r' 2> /dev/null < "$err")" = 151 ] || fail "killed: the run has no result 151: $(cat "$b/run1.out")"
+kavora=$(pgrep -P "$runner" -x kavora)
+sim=$(pgrep -P "$runner" -x ecrsim)
+dead=$(ls -d "$b"/run-session.* 2> /dev/null)
+[ -n "$kavora" ] && [ -n "$sim" ] && [ -n "$dead" ] || fail "killed: kavora [$kavora], simulator [$sim], session [$dead]"
+kill -KILL "$runner"
+wait "$runner" 2> /dev/null
+left=1
+for _ in $(seq 20); do
+  if ! running "$kavora" && ! running "$sim"; then left=0; break; fi
+  sleep 0.1
+done
+[ $left = 0 ] || fail "killed: 2 s after the kill, kavora [$kavora] or the simulator [$sim] still runs"
+[ -d "$dead" ] || fail "killed: the dead run's session folder was already gone"
+rm -f "$err"
+setsid bash "$src/tools/run-kavora.sh" "$b" > "$b/run2.out" 2>&1 &
+next=$!
+for _ in $(seq 600); do [ -f "$err" ] && break; sleep 0.1; done
+[ "$(tr -d '\r' 2> /dev/null < "$err")" = 151 ] || fail "killed: the next run has no result 151: $(cat "$b/run2.out")"
+[ ! -e "$dead" ] || fail "killed: the next run left the dead run's session folder $dead"
+[ "$(ls -d "$b"/run-session.* 2> /dev/null | wc -l)" = 1 ] || fail "killed: session folders [$(ls -d "$b"/run-session.*)]"
+kill -TERM "$next"
+wait "$next" 2> /dev/null
+pkill -KILL -s "$runner" 2> /dev/null
+pkill -KILL -s "$next" 2> /dev/null
+
 [ $fails = 0 ] && echo ok
 exit $((fails > 0))

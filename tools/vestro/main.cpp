@@ -17,6 +17,7 @@
 #include "plat/init.h"
 #include "plat/path.h"
 #include "plat/process.h"
+#include "plat/sidelock.h"
 #include "sender.h"
 #include "kv/text.h"
 #include "kv/vb.h"
@@ -109,6 +110,16 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::string folder = vestro::communicatorFolder(p);
+    // error.txt is every starter's (kavora's too): held from before our
+    // delete until we have read our result. Taken by another starter, its
+    // run is under way and a copy of ours would only be refused (115).
+    plat::SideLock resultLock = plat::SideLock::tryExclusive(folder + "error.txt");
+    if (resultLock.status() == plat::SideLock::Status::Busy) {
+        const auto box = vestro::resultBox(115);
+        ui::msgBox(box.text, box.style, kTitle);
+        removeSendFiles(p);
+        return 0;
+    }
     if (plat::exists(folder + "error.txt"))
         (void)plat::deleteFile(folder + "error.txt");
     auto started = plat::startProcess("\"" + program + "\" /p " + p + "MELTRIN.$$$", plat::Show::Hide, {},
@@ -120,6 +131,7 @@ int main(int argc, char** argv)
     }
     waitWithWindow(started.process, vestro::timeLimitSeconds(p));
     const auto box = vestro::resultBox(vestro::readResult(folder + "error.txt"));
+    resultLock.release();
     ui::msgBox(box.text, box.style, kTitle);
     removeSendFiles(p);
     return 0;

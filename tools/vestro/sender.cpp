@@ -122,6 +122,8 @@ Box resultBox(std::optional<int> number)
 {
     if (number && *number == 151)
         return {"The logo was sent to the register.", 64};
+    if (number && *number == 115)
+        return {"The logo was not sent: the communication program is already running (message 115).", 16};
     if (number)
         return {"The logo was not sent (message " + std::to_string(*number) + ").", 16};
     return {"The logo was not sent (no result).", 16};

@@ -69,7 +69,11 @@ StartResult startProcess(std::string_view commandLine, Show show, std::string_vi
                          Lifetime lifetime = Lifetime::Own);
 
 // Called by plat::init(): when the starter asked for it, ends this process
-// (SIGKILL) as soon as the process that started it has ended.
+// (SIGKILL) as soon as the process that started it has ended, or at once
+// when it ended before we looked. The starter is followed by its id and
+// start time, not as our parent: a wrapper that runs us as its own child
+// does not matter. `KAVORA_STARTER=<pid>:<start time>` (field 22 of
+// /proc/<pid>/stat) asks for it; scripts may set it for their own process.
 void endWithStarter();
 
 // A handle on a running process by id (our own children keep their exit

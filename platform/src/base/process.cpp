@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,8 +275,62 @@ Result<Parsed> parseCommandLine(std::string_view line)
     return fail(denied ? kAccessDenied : notFound || !other ? kFileNotFound : other);
 }
 
-// The starter's process id, for a child that is to end with it.
+// "<pid>:<start time>" of the starter, for a child that is to end with it.
 constexpr std::string_view kStarterVar = "KAVORA_STARTER";
+
+struct ProcStat {
+    char state = 0;
+    unsigned long long start = 0;  // clock ticks after boot
+};
+
+// Fields 3 (state) and 22 (start time) of /proc/<pid>/stat. They are counted
+// after the last ")": the program's name before it may hold blanks and
+// brackets of its own.
+std::optional<ProcStat> readProcStat(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buf[1024];
+    ssize_t n;
+    do {
+        n = ::read(fd, buf, sizeof buf - 1);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0)
+        return std::nullopt;
+    const std::string_view line(buf, static_cast<std::size_t>(n));
+    const std::size_t close = line.rfind(')');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    std::string_view rest = line.substr(close + 1);
+    ProcStat st;
+    for (int field = 3; field <= 22; ++field) {
+        const std::size_t from = rest.find_first_not_of(' ');
+        if (from == std::string_view::npos)
+            return std::nullopt;
+        rest.remove_prefix(from);
+        const std::string_view word = rest.substr(0, rest.find(' '));
+        rest.remove_prefix(word.size());
+        if (field == 3)
+            st.state = word.empty() ? 0 : word.front();
+        if (field == 22) {
+            const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), st.start);
+            if (ec != std::errc{} || end != word.data() + word.size())
+                return std::nullopt;
+        }
+    }
+    return st;
+}
+
+// The process with that id is still the one that started at `start` and has
+// not ended (a zombie has ended; it only waits for its parent to see it).
+bool stillRuns(pid_t pid, unsigned long long start)
+{
+    const auto st = readProcStat(pid);
+    return st && st->start == start && st->state != 'Z' && st->state != 'X' && st->state != 'x';
+}
 
 Code spawnError(int err)
 {
@@ -418,8 +474,15 @@ StartResult startProcess(std::string_view commandLine, Show show, std::string_vi
             envStore.emplace_back(*e);
     }
     envStore.push_back(show == Show::Hide ? "KAVORA_SHOW=hide" : "KAVORA_SHOW=show");
-    if (lifetime == Lifetime::EndsWithStarter)
-        envStore.push_back(std::string(kStarterVar) + "=" + std::to_string(::getpid()));
+    if (lifetime == Lifetime::EndsWithStarter) {
+        // Our id and start time: the child follows this process, whoever
+        // stands between us (a wrapper script that does not exec), and can
+        // tell it from a later process that took the same id.
+        const auto self = readProcStat(::getpid());
+        if (self)
+            envStore.push_back(std::string(kStarterVar) + "=" + std::to_string(::getpid()) + ":" +
+                               std::to_string(self->start));
+    }
     std::vector<char*> envp;
     for (auto& e : envStore)
         envp.push_back(e.data());
@@ -484,28 +547,38 @@ void endWithStarter()
     const char* v = std::getenv(kStarterVar.data());
     if (!v)
         return;
-    char* end = nullptr;
-    const long starter = std::strtol(v, &end, 10);
-    const bool valid = *v && *end == 0 && starter > 1;
+    const std::string_view text(v);
+    const std::size_t colon = text.find(':');
+    long long starter = 0;
+    unsigned long long start = 0;
+    bool valid = colon != std::string_view::npos;
+    if (valid) {
+        const auto a = std::from_chars(text.data(), text.data() + colon, starter);
+        const auto b = std::from_chars(text.data() + colon + 1, text.data() + text.size(), start);
+        valid = a.ec == std::errc{} && a.ptr == text.data() + colon && b.ec == std::errc{} &&
+                b.ptr == text.data() + text.size() && starter > 1 && starter <= 0x7FFFFFFF;
+    }
     ::unsetenv(kStarterVar.data());
     if (!valid)
         return;
-    const pid_t parent = static_cast<pid_t>(starter);
-    // The handle first, then the check: while getppid() still names the
-    // starter, it has not ended, so the handle is on the starter and not on
-    // a newer process that took its id.
-    const int fd = pidfdOpen(parent);
-    if (::getppid() != parent)
+    const pid_t pid = static_cast<pid_t>(starter);
+    // The handle first, then the check: once the id still shows the
+    // starter's start time, alive, the handle is on the starter itself and
+    // not on a later process that took its id. A starter gone before we
+    // looked ends us here, before we do anything.
+    const int fd = pidfdOpen(pid);
+    if (!stillRuns(pid, start))
         ::kill(::getpid(), SIGKILL);
-    std::thread([fd, parent] {
+    std::thread([fd, pid, start] {
         if (fd >= 0) {
             pollfd p{fd, POLLIN, 0};
             while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
         }
-        // A starter that has ended has handed us to another parent. This is
-        // also the watch without a pidfd (old kernel), and it keeps a wake-up
-        // for another reason (our descriptor closed by mistake) from ending us.
-        while (::getppid() == parent) {
+        // Without a pidfd (a kernel before 5.3, or refused in a sandbox) we
+        // look every 100 ms. The same look after the pidfd woke us keeps a
+        // wake-up for another reason (the descriptor closed by mistake) from
+        // ending us.
+        while (stillRuns(pid, start)) {
             timespec ts{0, 100 * 1000000L};
             ::nanosleep(&ts, nullptr);
         }

@@ -13,10 +13,39 @@ namespace kavora {
 
 std::string mesTextPath() { return globals().IniDir + "Mes_Text.ini"; }
 
+namespace {
+// Texts of keys that came after the first Mes_Text.ini: an older or
+// dealer-edited file without them must not give an empty box, a box without
+// its title, or a bare path. They are the texts the program ships.
+struct BuiltInText {
+    std::string_view section, key, text;
+};
+constexpr BuiltInText kBuiltInTexts[] = {
+    {"Communication Wait Dialog", "mes9", "The communication program ended without a result."},
+    {"Warning Message", "mes220", "No program could open the help page. Open this file with a web browser:"},
+    {"Warning Title", "mes220", "Help"},
+    {"Warning Message", "mes221", "No program could show the report files. Open this folder with a file manager:"},
+    {"Warning Title", "mes221", "Report Files"},
+    {"Warning Message", "mes275", "These items could not be read from the data saved on this PC:"},
+    {"Warning Title", "mes275", "Saved Data"},
+};
+
+std::string_view builtInText(std::string_view section, std::string_view key)
+{
+    for (const BuiltInText& t : kBuiltInTexts)
+        if (t.section == section && t.key == key)
+            return t.text;
+    return {};
+}
+}  // namespace
+
 std::string GetMesText(std::string_view section, std::string_view key)
 {
     std::string v = readIni(mesTextPath(), section, key, kIniBuf);
-    return isMissing(v) ? std::string("NULL") : v;
+    if (!isMissing(v))
+        return v;
+    const std::string_view builtIn = builtInText(section, key);
+    return builtIn.empty() ? std::string("NULL") : std::string(builtIn);
 }
 
 std::string_view messageGroupSection(std::int32_t group)

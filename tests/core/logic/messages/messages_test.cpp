@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 
 #include "core_fixture.h"
@@ -39,6 +40,58 @@ TEST_F(MessagesTest, NumberedMessagesByGroup)
     EXPECT_EQ(GetMesText("Nowhere", "x"), "NULL");
     EXPECT_EQ(GetToolTipText("Go"), "Open the card");
     EXPECT_EQ(GetToolTipText("Stop"), "NULL");
+}
+
+// [section] key of a CR LF INI file, read plainly.
+std::string shippedText(const std::string& file, const std::string& section, const std::string& key)
+{
+    std::ifstream in(file, std::ios::binary);
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            inSection = line == "[" + section + "]";
+        else if (inSection && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "<none>";
+}
+
+// Keys newer than many a Mes_Text.ini: missing (or empty) they give the
+// shipped text, never an empty box or a box without its title; a file that
+// has them keeps its own words.
+TEST_F(MessagesTest, NewerKeysHaveTheShippedTextWhenMissing)
+{
+    struct Case {
+        int group, number;
+        const char* section;
+    } cases[] = {
+        {90, 9, "Communication Wait Dialog"},
+        {0, 220, "Warning Message"},
+        {1, 220, "Warning Title"},
+        {0, 221, "Warning Message"},
+        {1, 221, "Warning Title"},
+        {0, 275, "Warning Message"},
+        {1, 275, "Warning Title"},
+    };
+    // The shipped file is where the built-in texts come from.
+    const std::string shipped = std::string(std::getenv("KV_SOURCE_DIR")) + "/data/Mes_Text.ini";
+    for (const Case& c : cases) {
+        const std::string key = "mes" + std::to_string(c.number);
+        SCOPED_TRACE(std::string(c.section) + " " + key);
+        const std::string text = GetMessageText(c.group, c.number);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text, shippedText(shipped, c.section, key));
+        write("Mes_Text.ini", "[" + std::string(c.section) + "]\n" + key + "=\n");
+        EXPECT_EQ(GetMessageText(c.group, c.number), text);
+        write("Mes_Text.ini", "[" + std::string(c.section) + "]\n" + key + "=Own words\n");
+        EXPECT_EQ(GetMessageText(c.group, c.number), "Own words");
+        write("Mes_Text.ini", "[Other]\nx=1\n");
+    }
+    // Keys of the first file keep "NULL" (or "" through the numbered lookup).
+    EXPECT_EQ(GetMessageText(90, 8), "");
+    EXPECT_EQ(GetMesText("Warning Message", "mes8"), "NULL");
 }
 
 TEST_F(MessagesTest, TitlesAndButtons)

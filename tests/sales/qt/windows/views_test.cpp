@@ -352,6 +352,12 @@ private slots:
         const auto folder = plat::toNative(plat::currentDirectory());
         QVERIFY(folder);
         QVERIFY2(s.boxes()[0].text.find(plat::ansi::fromUtf8(*folder)) != std::string::npos, s.boxes()[0].text.c_str());
+        // This Mes_Text.ini has neither key of the box: it still has its
+        // title and its sentence before the folder.
+        QCOMPARE(s.boxes()[0].caption, std::string("Report Files"));
+        QCOMPARE(s.boxes()[0].text,
+                 "No program could show the report files. Open this folder with a file manager:\r\n" +
+                     plat::ansi::fromUtf8(*folder));
         s.fx.boxes->clear();
 
         // Help of the list: salestop.htm of the program folder; when nothing

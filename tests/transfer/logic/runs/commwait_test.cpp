@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
+#include <filesystem>
+#include <thread>
 
 #include "fake_device_tree.h"
 #include "kavora/mssage.h"
 #include "plat/serial.h"
 #include "plat/settings.h"
+#include "plat/process.h"
+#include "plat/sidelock.h"
 #include "transfer/commwait.h"
 #include "transfer/progsettings.h"
 #include "transfer_fixture.h"
@@ -304,6 +309,83 @@ TEST_F(CommWaitRun, APortThatWouldNotOpenSaysWhichDeviceAndWhy)
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "m2\r\n" + said + "\r\nCOM2: no device set and none found\r\nSettings: " +
                                          plat::settings().filePath + ", [Serial] COM2");
+}
+
+}  // namespace
+
+namespace {
+
+// The communication program as the wait window starts it: a real process.
+struct RealRun : CommWaitLogic::Process {
+    std::vector<std::string> lines;
+    plat::Process process;
+    bool start(const std::string& line) override
+    {
+        lines.push_back(line);
+        auto r = plat::startProcess(line, plat::Show::Hide);
+        process = std::move(r.process);
+        return process.pid() != 0;
+    }
+    bool running() override { return process.exitCode() == plat::kStillActive; }
+};
+
+// Ticks as the window's timer does until the window would unload (bounded
+// against a hang).
+void tickToTheEnd(CommWaitLogic& logic)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (logic.tick() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// Two starters of one communication program (kavora twice, or kavora and the
+// logo sender): the second, started while the first one's run holds the
+// result file, starts nothing, deletes nothing and says what the refused
+// copy would have said (115); the first reads its own 151.
+TEST_F(CommWaitRun, ASecondStarterWaitsForNoResultOfTheFirst)
+{
+    std::string catalogue(115 * 128, '\0');
+    const std::string running = "The communication program is already running.";
+    catalogue.replace(114 * 128, 120, running + std::string(120 - running.size(), ' '));
+    env.write("Communicator/msgdat/message.dat", catalogue);
+    // The stand-in writes its result at once and then holds its run for 2 s.
+    env.write("Communicator/communicator",
+              "#!/bin/sh\nprintf '151\\r\\n' > \"$(dirname \"$0\")/error.txt\"\nsleep 2\n");
+    std::filesystem::permissions(env.path() + "/Communicator/communicator", std::filesystem::perms::owner_all);
+
+    RealRun first, second;
+    bool okA = false, failedA = false, okB = true, failedB = false;
+    CommWaitLogic a(okA, failedA, 1, first);
+    a.load();
+    ASSERT_TRUE(a.tick());  // started
+    ASSERT_EQ(first.lines.size(), 1u);
+
+    CommWaitLogic b(okB, failedB, 1, second);
+    b.load();
+    boxes.answer(ui::vbOK);
+    EXPECT_FALSE(b.tick());
+    EXPECT_TRUE(second.lines.empty());  // no second copy
+    EXPECT_FALSE(okB);
+    EXPECT_TRUE(failedB);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "m2\r\n" + running);
+    EXPECT_EQ(boxes.boxes()[0].style, 16);
+    boxes.clear();
+
+    tickToTheEnd(a);
+    EXPECT_TRUE(okA);
+    EXPECT_FALSE(failedA);
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // Once the first has read its result, the next starter runs as before.
+    RealRun third;
+    bool okC = false, failedC = false;
+    CommWaitLogic c(okC, failedC, 1, third);
+    c.load();
+    EXPECT_FALSE(has("Communicator\\error.txt"));  // the stale result is gone
+    tickToTheEnd(c);
+    EXPECT_EQ(third.lines.size(), 1u);
+    EXPECT_TRUE(okC);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // windows they open.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "kavora/kavoraini.h"
+#include "kavora/startup.h"
 #include "transfer/driver.h"
 #include "transfer/openform.h"
 #include "transfer_fixture.h"
@@ -82,10 +87,11 @@ struct Windows : DriverPorts {
         return converterStarts;
     }
     void decipherMRS() override { log.push_back("MRS"); }
+    std::function<bool()> decipherCURWith;  // the real request, when a test gives one
     bool decipherCUR() override
     {
         log.push_back("CUR");
-        return curOK;
+        return decipherCURWith ? decipherCURWith() : curOK;
     }
     int count(std::string_view prefix) const
     {
@@ -262,6 +268,106 @@ TEST_F(Driver, NothingToEditIsSaid)
             EXPECT_EQ(windows.log.back(), "openform shown");
         }
     }
+}
+
+// From PC over a saved set one of whose members cannot be deciphered: one
+// box names that item, the others load; an item the set never held is
+// dropped without a word. The real cipher library does the deciphering.
+TEST_F(Driver, AnUnreadableSavedItemIsNamedAndTheRestLoad)
+{
+    const std::string src = std::getenv("KV_SOURCE_DIR");
+    ::setenv("SCRAMBLE_KEY_FILE", (src + "/data/scramble.key").c_str(), 1);
+    std::filesystem::copy_file(KV_SCRAMBLE, env.path() + "/libscramble.so");
+    std::filesystem::copy_file(src + "/data/scramble.ini", env.path() + "/scramble.ini");
+    write("Mes_Text.ini", "[Warning Message]\nmes275=Not readable:\n[Warning Title]\nmes275=Saved\n");
+    const std::string dept = GetSaveFileName("Department", 1) + ".lnk", plu = GetSaveFileName("PLU", 1) + ".lnk";
+    const std::string deptText = "01,A\r\n02,B\r\n", pluText = "0001,X\r\n0002,Y\r\n0003,Z\r\n";
+    // The saved set, made by the library from plain files.
+    env.write("DATA/" + dept, deptText);
+    env.write("DATA/" + plu, pluText);
+    env.write("CUR/.keep", "");
+    ASSERT_EQ(RequestCipher("/e"), -1);
+    ASSERT_TRUE(has("CUR\\" + plu));
+    const std::string sealedPlu = read("CUR\\" + plu);
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> damage;  // CUR's PLU file, native path
+        bool staleCopy = false;                               // this session's own PLU data in DATA before From PC
+    };
+    const auto put = [](const std::string& path, const std::string& bytes) {
+        std::filesystem::remove_all(path);
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    std::string random(64, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const Case cases[] = {
+        {"truncated", [&](const std::string& p) { put(p, sealedPlu.substr(0, sealedPlu.size() / 2)); }},
+        {"0 bytes", [&](const std::string& p) { put(p, ""); }},
+        {"random bytes", [&](const std::string& p) { put(p, random); }},
+        {"length header 0xFFFFFFFF", [&](const std::string& p) { put(p, "\xFF\xFF\xFF\xFF" + sealedPlu.substr(4)); }},
+        {"a plain file, not enciphered", [&](const std::string& p) { put(p, pluText); }},
+        {"a folder",
+         [](const std::string& p) {
+             std::filesystem::remove_all(p);
+             std::filesystem::create_directory(p);
+         }},
+        {"a FIFO",
+         [](const std::string& p) {
+             std::filesystem::remove_all(p);
+             ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+         }},
+        {"truncated, this session's copy in DATA", [&](const std::string& p) { put(p, sealedPlu.substr(0, 9)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flags = Flags{};
+        windows.~Windows();
+        new (&windows) Windows(flags);
+        windows.fromPC = true;
+        windows.choose = {0, 1, 2};  // Time_Preset was never saved
+        windows.decipherCURWith = [] { return RunScrambleCUR(); };
+        setItems({item("Time_Preset", 0), item("Department", 0, 1, 1), item("PLU", 0, 1, 1)});
+        std::filesystem::remove(env.path() + "/DATA/" + dept);
+        std::filesystem::remove(env.path() + "/DATA/" + plu);
+        if (c.staleCopy)
+            env.write("DATA/" + plu, "0009,OLD\r\n");
+        put(env.path() + "/CUR/" + plu, sealedPlu);
+        c.damage(env.path() + "/CUR/" + plu);
+        boxes.clear();
+        boxes.answer(ui::vbOK);
+        run(50);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Not readable: PLU");
+        EXPECT_EQ(boxes.boxes()[0].caption, "Saved");
+        EXPECT_EQ(boxes.boxes()[0].style, ui::vbExclamation);
+        const auto& list = transferLists().TransferFileList;
+        EXPECT_EQ(list[0].Selected, 0);
+        EXPECT_EQ(list[1].Selected, 1);
+        EXPECT_EQ(list[2].Selected, 0);
+        EXPECT_EQ(read("DATA\\" + dept), deptText);
+        EXPECT_TRUE(flags.EditorStarted);
+        EXPECT_TRUE(flags.CommDone);
+        std::filesystem::remove_all(env.path() + "/CUR/" + plu);
+    }
+
+    // The whole set read: no box.
+    flags = Flags{};
+    windows.~Windows();
+    new (&windows) Windows(flags);
+    windows.fromPC = true;
+    windows.choose = {1, 2};
+    windows.decipherCURWith = [] { return RunScrambleCUR(); };
+    setItems({item("Time_Preset", 0), item("Department", 0, 1, 1), item("PLU", 0, 1, 1)});
+    env.write("DATA/" + plu, "0009,OLD\r\n");
+    put(env.path() + "/CUR/" + plu, sealedPlu);
+    boxes.clear();
+    run(50);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(transferLists().TransferFileList[2].Selected, 1);
+    EXPECT_EQ(read("DATA\\" + plu), pluText);
+    ::unsetenv("SCRAMBLE_KEY_FILE");
 }
 
 TEST_F(Driver, ProgramFolderAsWorkFolderIsNeverEmptied)

@@ -9,6 +9,7 @@
 #include "kavora/mssage.h"
 #include "kavora/startup.h"
 #include "kavora/runtime.h"
+#include "vbcombo/vbcombo.h"
 
 class AppTransferTest : public QObject {
     Q_OBJECT
@@ -91,6 +92,57 @@ private slots:
         for (std::string l; std::getline(cl, l);)
             ++runs;
         QCOMPARE(runs, 2);  // the start's status exchange and the one receive
+    }
+
+    // From PC over a saved set whose PLU file was cut short: one box names
+    // PLU, and the home card offers every other item of the set.
+    void damagedSavedItemIsNamedFromThePc()
+    {
+        AppFixture f;
+        const std::string install = std::getenv("KV_INSTALL_DIR");
+        // The real cipher library and key; the factory set, enciphered, as the saved set.
+        fs::copy_file(install + "/libscramble.so", f.path("libscramble.so"), fs::copy_options::overwrite_existing);
+        fs::copy_file(install + "/scramble.key", f.path("scramble.key"), fs::copy_options::overwrite_existing);
+        fs::create_directories(f.path("CUR"));
+        fs::copy(install + "/MRS", f.path("MRS"), fs::copy_options::recursive);
+        for (const auto& e : fs::directory_iterator(install + "/MRS"))
+            if (e.path().extension() == ".lnk" || e.path().extension() == ".bck")
+                fs::copy_file(e.path(), f.path("CUR/" + e.path().filename().string()));
+        fs::resize_file(f.path("CUR/pludata.lnk"), fs::file_size(f.path("CUR/pludata.lnk")) / 2);
+        QVERIFY(!f.start());
+
+        QString pluTitle;
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(AppFixture::shown(kavora::forms().SelectFileForm), 60000);
+            QWidget* d = kavora::forms().SelectFileForm->widget();
+            auto* list = d->findChild<QListWidget*>("FileList");
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text().startsWith("PLU"))
+                    pluTitle = list->item(i)->text();
+            QTest::mouseClick(d->findChild<QWidget*>("SelectAllItem"), Qt::LeftButton);
+            chosen = true;
+            QTest::mouseClick(d->findChild<QPushButton*>("comOKpc"), Qt::LeftButton);
+        });
+        QTest::mouseClick(kavora::forms().OpenForm->widget()->findChild<QLabel*>("Update_ECR_data"), Qt::LeftButton);
+        QVERIFY(chosen);
+        QVERIFY(!pluTitle.isEmpty());
+        QCOMPARE(int(f.boxes->boxes().size()), 1);
+        QCOMPARE(f.box(0).text,
+                 "These items could not be read from the data saved on this PC: " + pluTitle.toStdString());
+        QCOMPARE(f.box(0).caption, std::string("Saved Data"));
+        QVERIFY(AppFixture::shown(kavora::forms().StartForm));
+        auto* combo = kavora::forms().StartForm->widget()->findChild<QWidget*>("Combo2");
+        QVERIFY(combo);
+        QStringList items;
+        for (const char* name : {"Time presets", "Departments", "Function texts", "Function keys", "Tax tables"})
+            items << name;
+        QStringList listed;
+        auto* vb = qobject_cast<ui::VbCombo*>(combo);
+        QVERIFY(vb);
+        for (int i = 0; i < vb->listCount(); ++i)
+            listed << vb->list(i);
+        QCOMPARE(listed, items);
     }
 
     void logoSend()

@@ -383,6 +383,30 @@ private slots:
         unsetenv("FAKE_COMM_SCRIPT");
     }
 
+    // A Mes_Text.ini from before the "no result" text (or one a dealer
+    // edited): a run that leaves no error.txt still gets a box that says
+    // what happened, never an empty one.
+    void noResultBoxWithAnOlderMesText()
+    {
+        Install in;
+        fs::copy_file(KV_FAKE_COMMUNICATOR, in.dir + "/Communicator/communicator");
+        std::string mes = in.file("Mes_Text.ini");
+        const auto at = mes.find("mes9=", mes.find("[Communication Wait Dialog]"));
+        QVERIFY(at != std::string::npos);
+        mes.erase(at, mes.find('\n', at) + 1 - at);
+        in.write("Mes_Text.ini", mes);
+        const std::string script = in.env->path() + "/script";
+        std::ofstream(script) << "none\n";
+        setenv("FAKE_COMM_SCRIPT", script.c_str(), 1);
+        in.values.CmdFileCount = 1;
+        in.tenv->MeltrinWaitForm->showModal();
+        QVERIFY(in.values.CommFailed);
+        QCOMPARE(int(in.boxes->boxes().size()), 1);
+        QCOMPARE(in.boxes->boxes()[0].text, std::string("The communication program ended without a result."));
+        QCOMPARE(in.boxes->boxes()[0].style, 16);
+        unsetenv("FAKE_COMM_SCRIPT");
+    }
+
     void selectionDialog()
     {
         Install in;

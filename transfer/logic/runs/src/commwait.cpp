@@ -19,6 +19,13 @@ using namespace kavora;
 
 CommProgram LoadCommProgramSettings()
 {
+    CommProgram p = ReadCommProgramSettings();
+    PrepareCommFolder(p);
+    return p;
+}
+
+CommProgram ReadCommProgramSettings()
+{
     CommProgram p;
     const std::string dir = readIni(meltsysPath(), "MELTRIN", "dirname", kIniBufLong);
     if (!isMissing(dir)) {
@@ -31,6 +38,11 @@ CommProgram LoadCommProgramSettings()
     const std::string exe = readIni(meltsysPath(), "MELTRIN", "exename", kIniBufLong);
     if (!isMissing(exe))
         p.name = exe;
+    return p;
+}
+
+void PrepareCommFolder(const CommProgram& p)
+{
     // A result left by an earlier run must never be read as this one's.
     if (plat::exists(p.folder + "error.txt"))
         (void)plat::deleteFile(p.folder + "error.txt");
@@ -39,7 +51,6 @@ CommProgram LoadCommProgramSettings()
         const std::string select = readIni(globals().FileInfoIniPath, "FILE3 INFO", "SELECT");
         SwapIniValue(meltrinIni, "Serial Port Information", "PLUTextIdx", isMissing(select) ? "0" : select);
     }
-    return p;
 }
 
 std::string CommCommandLine(const CommProgram& program, int n)
@@ -144,7 +155,12 @@ CommWaitLogic::Process::~Process() = default;
 
 void CommWaitLogic::load()
 {
-    program_ = LoadCommProgramSettings();
+    program_ = ReadCommProgramSettings();
+    // Without a lock file (a folder we may not write) the run goes on as
+    // before locks: nothing is taken from the other starters.
+    resultLock_ = plat::SideLock::tryExclusive(program_.folder + "error.txt");
+    if (resultLock_.status() != plat::SideLock::Status::Busy)
+        PrepareCommFolder(program_);
     started_ = 0;
 }
 
@@ -152,11 +168,26 @@ bool CommWaitLogic::tick()
 {
     if (started_ > 0 && process_.running())
         return true;
+    if (started_ == 0 && resultLock_.status() == plat::SideLock::Status::Busy) {
+        // Another starter's run is under way: what the second copy would
+        // have written (115, the program already running), and nothing of
+        // that run's files touched.
+        CommResult r;
+        r.message = 2;
+        r.detail = CommCatalogueText(program_.folder, 115);
+        commOK_ = false;
+        commFailed_ = true;
+        ShowCommResult(r);
+        return false;
+    }
     if (started_ > 0) {
         const CommResult r = ReadCommResult(
             program_.folder, CommandFilePort(globals().CommWorkDir + "COMMAND" + std::to_string(started_) + ".CMD"));
         commOK_ = r.ok;
         commFailed_ = r.failed;
+        // Read: the other starters need not wait for our box.
+        if (!(commOK_ && started_ < count_))
+            resultLock_.release();
         ShowCommResult(r);
     }
     if ((commOK_ || started_ == 0) && started_ < count_) {
@@ -170,6 +201,7 @@ bool CommWaitLogic::tick()
         ShowCommStartFailure(program_);
         commFailed_ = true;
     }
+    resultLock_.release();
     return false;
 }
 

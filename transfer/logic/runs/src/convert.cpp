@@ -109,6 +109,81 @@ void DropMissingFiles()
 }
 
 namespace {
+std::string pcDataFile(const TransferFileItem& item)
+{
+    return globals().WorkDir + GetSaveFileName(item.Name, 1) + globals().PcDataExt;
+}
+
+std::optional<plat::FileIdentity> identityOf(const std::string& path)
+{
+    auto f = plat::PosFile::openRead(path);
+    if (!f)
+        return std::nullopt;
+    auto id = f->identity();
+    return id ? std::optional<plat::FileIdentity>(*id) : std::nullopt;
+}
+
+// The CUR store as the cipher library finds it: the program folder (its
+// current folder while it runs) followed directly by scramble.ini [path]
+// CUR_dec_path; empty when that key is missing.
+std::string savedSetFolder()
+{
+    const std::string dir = globals().ProgramDir;
+    const std::string rel = readIni(dir + "scramble.ini", "path", "CUR_dec_path");
+    if (isMissing(rel))
+        return {};
+    std::string folder = dir;
+    if (folder.size() > 3 && folder.back() == '\\')
+        folder.pop_back();
+    return folder + rel;
+}
+}  // namespace
+
+PcDataIdentities PcDataFileIdentities()
+{
+    PcDataIdentities out;
+    for (const TransferFileItem& item : transferLists().TransferFileList)
+        if (item.Selected == 1)
+            out[pcDataFile(item)] = identityOf(pcDataFile(item));
+    return out;
+}
+
+std::vector<std::string> DropUnreadableSavedItems(const PcDataIdentities& before)
+{
+    std::vector<std::string> titles;
+    const std::string store = savedSetFolder();
+    if (store.empty())
+        return titles;
+    for (TransferFileItem& item : transferLists().TransferFileList) {
+        if (item.Selected != 1)
+            continue;
+        const std::string file = pcDataFile(item);
+        if (!plat::exists(store + GetSaveFileName(item.Name, 1) + globals().PcDataExt))
+            continue;
+        const std::optional<plat::FileIdentity> now = identityOf(file);
+        const auto was = before.find(file);
+        const bool written = now && (was == before.end() || was->second != now);
+        if (written)
+            continue;
+        // A copy left from earlier in this session is not the saved data.
+        item.Selected = 0;
+        titles.push_back(item.Title);
+        logLine("the saved " + item.Name + " could not be read (" + file + " not written)");
+    }
+    return titles;
+}
+
+void ShowUnreadableSavedItems(const std::vector<std::string>& titles)
+{
+    if (titles.empty())
+        return;
+    std::string list;
+    for (const std::string& t : titles)
+        list += (list.empty() ? "" : ", ") + t;
+    ui::msgBox(GetMessageText(0, 275) + " " + list, ui::vbExclamation, GetMessageText(1, 275));
+}
+
+namespace {
 std::int32_t decipher(std::string_view dataId)
 {
     ChangeToProgramFolder();

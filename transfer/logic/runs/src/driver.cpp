@@ -92,6 +92,7 @@ void TransferDriver::receive()
         ports_.loadWaitBox();
         f_.ConvertingFlag = 0;
         ports_.showOpenForm(false);
+        const PcDataIdentities before = PcDataFileIdentities();
         const bool ok = ports_.decipherCUR();
         ports_.unloadWaitBox();
         f_.ConvertingFlag = 0;
@@ -101,10 +102,18 @@ void TransferDriver::receive()
             ports_.showOpenForm(true);
             return;
         }
+        // The saved set read well in all but some of its files: the user
+        // learns which, and gets the rest.
+        const std::vector<std::string> unreadable = DropUnreadableSavedItems(before);
         DropMissingFiles();
         f_.CommOK = false;
+        ShowUnreadableSavedItems(unreadable);
         if (!anyItemSelected()) {
             ports_.showOpenForm(true);
+            if (!unreadable.empty()) {
+                f_.EditorStarted = false;
+                return failureTail();
+            }
             return nothingToEdit();
         }
         f_.CommDone = true;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "plat/sidelock.h"
+
 namespace transfer {
 
 struct CommProgram {
@@ -13,8 +15,12 @@ struct CommProgram {
 };
 // Meltsys.ini [MELTRIN] dirname (ProgramDir when missing) and exename. Also
 // deletes the folder's error.txt and hands the PLU text size over to its
-// Meltrin.ini when that file exists.
+// Meltrin.ini when that file exists (PrepareCommFolder).
 CommProgram LoadCommProgramSettings();
+// The folder and name alone.
+CommProgram ReadCommProgramSettings();
+// The stale error.txt deleted, the PLU text size handed over.
+void PrepareCommFolder(const CommProgram& program);
 // folder & name & " /p " & CommWorkDir & "COMMAND" & n & ".CMD"
 std::string CommCommandLine(const CommProgram& program, int n);
 
@@ -60,7 +66,13 @@ public:
         : commOK_(commOK), commFailed_(commFailed), count_(cmdFileCount), process_(process)
     {
     }
-    // The load: program settings, stale result gone, PLU text size handed over.
+    // The load: program settings, stale result gone, PLU text size handed
+    // over. error.txt is shared by every starter of the communication
+    // program (kavora, the logo sender): its lock, taken here and held until
+    // the last result is read, keeps another starter from deleting or
+    // reading our result and from starting a second copy, whose refusal
+    // (115) would land in the same file. A starter that finds it taken
+    // starts nothing and shows what 115 says.
     void load();
     // One timer tick; false when the window is to unload itself.
     bool tick();
@@ -72,6 +84,7 @@ private:
     std::int32_t count_;
     Process& process_;
     CommProgram program_;
+    plat::SideLock resultLock_;
     int started_ = 0;
 };
 

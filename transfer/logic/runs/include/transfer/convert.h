@@ -5,10 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kavora/workfiles.h"
+#include "plat/posfile.h"
 
 namespace transfer {
 
@@ -34,6 +38,21 @@ void MakeRecFiles();
 std::string RecordListOf(std::string_view fileBytes);
 // Unselects the items whose PC data file is missing.
 void DropMissingFiles();
+
+// The PC data files of the selected items as they are before the saved set
+// is deciphered over them (nothing for a missing one): a file the decipher
+// did not write keeps its identity.
+using PcDataIdentities = std::map<std::string, std::optional<plat::FileIdentity>>;
+PcDataIdentities PcDataFileIdentities();
+// After the CUR set was deciphered: every selected item whose file the
+// saved set holds (under any kind of entry) but that the decipher did not
+// write (damaged, not enciphered, a folder in its place) is unselected;
+// their Titles, in list order. An item the set does not hold is left to
+// DropMissingFiles.
+std::vector<std::string> DropUnreadableSavedItems(const PcDataIdentities& before);
+// One box naming them: [Warning Message] mes275 and the Titles, title
+// [Warning Title] mes275.
+void ShowUnreadableSavedItems(const std::vector<std::string>& titles);
 
 // scramble.ini [option] switch "/d" with data_id MRS or CUR, then the cipher
 // library. CUR answers whether the data set was deciphered.
