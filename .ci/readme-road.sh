@@ -241,7 +241,7 @@ sums > "$T/sums.after"
 # kavora's own run, as on any register: the status exchange's result and
 # work files (TEMP) and the sales window's settings of the communication program.
 changed=$(diff "$T/sums.before" "$T/sums.after" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u |
-    grep -v -x -E -e '\./Communicator/(error\.txt|MELTRIN\.INI)' -e '\./TEMP/.*')
+    grep -v -x -E -e '\./Communicator/(error\.txt(\.~lock)?|MELTRIN\.INI)' -e '\./TEMP/.*')
 [ -z "$changed" ] || fail "after Ctrl-C these differ: $changed"
 [ "$(cat "$stage/DATA/Sales-Report/07_15_2003/09_05/marker" 2> /dev/null)" = kept ] || fail "DATA/Sales-Report lost"
 say "Ctrl-C put the stage and the settings back; DATA/Sales-Report kept"

@@ -128,11 +128,11 @@ kill -0 "$kav" 2> /dev/null && fail "kavora still runs"
 wait "$kav" 2> /dev/null
 for g in "$reg" "$kav"; do pkill -KILL -s "$g" 2> /dev/null; done
 sums > "$tmp/sums.after"
-# kavora's own run, as on any register: its status exchange's result and
+# kavora's own run, as on any register: its status exchange's result (and the lock its starter takes on it) and
 # work files (TEMP), the sales window's settings of the communication
 # program and the folders the first start in a new stage writes.
 diff "$tmp/sums.before" "$tmp/sums.after" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u |
-  grep -v -x -E -e '\./Communicator/(error\.txt|MELTRIN\.INI)' -e '\./Kavrsys\.ini' -e '\./TEMP/.*' > "$tmp/differ"
+  grep -v -x -E -e '\./Communicator/(error\.txt(\.~lock)?|MELTRIN\.INI)' -e '\./Kavrsys\.ini' -e '\./TEMP/.*' > "$tmp/differ"
 [ -s "$tmp/differ" ] && fail "not put back: $(cat "$tmp/differ")"
 grep -qF "register: $stage names the RQ-K517V again" "$tmp/sales.log" || fail "no word: $(cat "$tmp/sales.log")"
 [ $fails = 0 ] && echo ok
