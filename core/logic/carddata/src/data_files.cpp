@@ -44,8 +44,9 @@ bool fileThere(const std::string& path) { return !path.empty() && plat::exists(p
 bool dataFileUnreadable(std::string_view name)
 {
     const std::string opened = workPath(dataFile(name));
-    for (const std::string& path :
-         {workPath(std::string(name) + ext()), workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext())}) {
+    // The load opens the group's own file ("FuncText.bck" as named, any other
+    // name with the PC data extension), else the numbered name.
+    for (const std::string& path : {opened, workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext())}) {
         const plat::FileProblem problem = plat::readProblem(path);
         if (problem == plat::FileProblem::None && path == opened)
             return false;

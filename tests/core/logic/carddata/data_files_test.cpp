@@ -103,4 +103,46 @@ TEST_F(Records, UnreadableNumberedNameBesideAReadableFileIsNotRefused)
     std::filesystem::remove_all(numbered);
 }
 
+// A group named with its own extension is checked under that name: what
+// stands as FuncText.bck and cannot be read stops the card by name, as it
+// does under FuncText.lnk.
+TEST_F(Records, UnreadableKeyFileOfTheFunctionTextsIsRefusedByName)
+{
+    write("Ctrldata1.ini", "[Function_Text]\nReadWrite=0\nnum=2\nkey1=Function No.,FuncText.bck,1,0,P,2,1,99\n"
+                           "key2=Function Text,FuncText,1,0,X,12,0,0\n");
+    writeRaw("FuncText.lnk", "\"434153482020202020202020\"\r\n");
+    const std::string native = env.path() + "/FuncText.bck";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"folder", [&] { std::filesystem::create_directories(native); }},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(native.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(native);
+        c.make();
+        plat::clearPathCache();
+        openDefs("Function_Text", "Function_Text");
+        boxes.clear();
+        boxes.answer(ui::vbOK);
+        EXPECT_FALSE(LoadCardData());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "READ\r\n" + kavora::workPath("FuncText.bck") + ": not a regular file");
+        EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
+        EXPECT_TRUE(std::filesystem::exists(native));
+    }
+    std::filesystem::remove_all(native);
+
+    // The readable pair loads without a word.
+    writeRaw("FuncText.bck", "23\r\n");
+    plat::clearPathCache();
+    openDefs("Function_Text", "Function_Text");
+    boxes.clear();
+    EXPECT_TRUE(LoadCardData());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 }  // namespace
