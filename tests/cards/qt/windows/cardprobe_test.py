@@ -100,6 +100,12 @@ class CardProbe(ProbeCase):
         self.assertEqual(r.returncode, 2)
 
 
+# The register's default PLU record after its code, which a created PLU takes where the card shows nothing.
+DEFAULT_PLU = (b"01,0,2,0,0,0,0,0,00,0,0,0,0,0,0,0,0,0,0,0,0,0,000000,0,0,01,0,0,0,0,1,0,00,00,00,0000,0000,0000,0000,"
+               b"0000,00,00,00,00,00,00,00,0,0,0,0,0,0E,00").split(b",")
+SHOWN_PLU = {0, 1, 2, 23, 55}  # PLU Code, Department, Price Mode, Price, Text
+
+
 def plu(code, text=None, price=None, hidden=None):
     """A PLU record of the shipped layout; fields by their 0-based place."""
     f = PLU[:-2].split(b",")
@@ -169,10 +175,9 @@ class CreatingPlus(ProbeCase):
         self.assertEqual(states, ['state card="PLU Item" records=4 selected=25',
                                   'state card="PLU Item" records=5 selected=25,40'])
         self.assertEqual(self.codes(), [b"0010", b"0020", b"0025", b"0030", b"0040"])
-        # The new record is the shown one with its code, its hidden fields the defaults.
+        # The new record is the shown one with its code, its hidden fields the register's defaults.
         shown = self.FIRST[:-2].split(b",")
-        hidden = {i for i in range(len(shown))} - {0, 1, 2, 23, 55}
-        want = [b"0025" if i == 0 else (b"0" * len(v) if i in hidden else v) for i, v in enumerate(shown)]
+        want = [b"0025" if i == 0 else (v if i in SHOWN_PLU else DEFAULT_PLU[i - 1]) for i, v in enumerate(shown)]
         self.assertEqual(self.data()[2 * L:3 * L], b",".join(want) + b"\r\n")
         self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"])
 
@@ -191,6 +196,10 @@ class CreatingPlus(ProbeCase):
         self.assertEqual(len(boxes), 1)
         self.assertEqual(self.codes(), [b"0005"])
         self.assertEqual(len(self.data()), L)
+        # The register's default record: Department 01, within its range; the text empty.
+        fields = self.data()[:-2].split(b",")
+        self.assertEqual(fields[1:55], DEFAULT_PLU)
+        self.assertEqual(fields[55], b'"' + b"00" * 12 + b'"')
 
     def test_cancel_and_a_failed_rewrite_change_nothing(self):
         self.data(self.THREE)

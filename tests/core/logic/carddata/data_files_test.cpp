@@ -42,6 +42,28 @@ TEST_F(Records, FirstLineShapeAndDefaults)
     EXPECT_EQ(cardData().ColumnAttributes[1], 2);
 }
 
+// The default row of departments and PLUs is the register's default record
+// after the code's zeros; the fields past it, and other cards, keep zeros.
+TEST_F(Records, DefaultRowOfDepartmentsIsTheRegisters)
+{
+    const char* defs = "num=5\nkey1=Dept No.,deptdata,1,0,P,2,1,99\nkey2=Dept Opt4,deptdata,5,0,P,1,0,9\n"
+                       "key3=Dept Opt22,deptdata,23,0,H,2,0,255\nkey4=Dept Opt31,deptdata,32,0,H,2,0,255\n"
+                       "key5=Price,deptdata,34,0,PC,8,0,99999999\n";
+    write("Ctrldata1.ini", std::string("[Department]\nReadWrite=0\n") + defs + "[Other]\nReadWrite=0\n" + defs);
+    for (const char* card : {"Department", "Other"}) {
+        SCOPED_TRACE(card);
+        openDefs(card, card);
+        cardData().RecordData.recreate(40, 2);
+        EXPECT_EQ(BuildDefaultRow("deptdata", 0), 5);
+        const bool dept = std::string(card) == "Department";
+        EXPECT_EQ(cell(1, 0), "00");
+        EXPECT_EQ(cell(5, 0), dept ? "1" : "0");
+        EXPECT_EQ(cell(23, 0), dept ? "17" : "00");
+        EXPECT_EQ(cell(32, 0), dept ? "09" : "00");
+        EXPECT_EQ(cell(34, 0), "00000000");
+    }
+}
+
 // What stands under a data file's name and cannot be read: the box names the
 // file and says why, the card is not loaded and nothing there is changed.
 TEST_F(Records, UnreadableOrOversizedDataFileIsRefusedByName)
