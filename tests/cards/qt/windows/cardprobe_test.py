@@ -219,6 +219,12 @@ class CreatingPlus(ProbeCase):
             self.assertEqual(self.data(), factory, typed)
             self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"], typed)
 
+        # An older Mes_Text.ini without the text: the same words, built in.
+        self.edit("Mes_Text.ini", b"mes240=", b"old240=")
+        code, lines, err = self.probe("PLU Item", select + ["type ab", "key Enter"], "--data-origin", "3")
+        self.assertEqual([l for l in lines if l.startswith("box ")], [refusal])
+        self.assertEqual(self.data(), factory)
+
         self.data(factory)
         boxes, states, _ = self.create(9999)
         self.assertEqual(len(boxes), 1)
@@ -362,6 +368,10 @@ class FactoryCodes(ProbeCase):
             self.assertIn('tag="Function TextLabel"', self.ctl(lines, label), card)
             self.assertEqual([l for l in lines if l.startswith("box ")], [], card)
             self.assertEqual(self.files(), before, card)
+        # An older Mes_Text.ini without the reason: built-in words.
+        self.edit("Mes_Text.ini", b"mes241=", b"old241=")
+        code, lines, err = self.probe("Function Item", ["dump"], "--record", "2")
+        self.assertIn(' text="Function Text\n(no text line)"', "\n".join(lines))
         # Another key's text box is as before.
         code, lines, err = self.probe("Function Item", ["dump"])
         self.assertIn(' en=1 text="CASH"', self.ctl(lines, "Text1(4)"))
