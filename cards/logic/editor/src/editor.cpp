@@ -75,6 +75,87 @@ std::int32_t& cardReady() { return kavora::appState().CardReady; }
 
 // ------------------------------------------------------------ helpers
 
+namespace {
+
+// "A PLU code is a number from 1 to 9999.": [Warning Message] mes240 with
+// the card's data code and the key field's range; built-in words when an
+// older Mes_Text.ini lacks the key.
+std::string codeRangeText(const kavora::FieldDef& f)
+{
+    std::string text = kavora::GetMessageText(0, 240);
+    if (kavora::trimBlanks(text).empty())
+        text = "A %1 code is a number from %2 to %3.";
+    const std::string values[] = {kavora::trimBlanks(cardData().CurrentFileCode), plainNumber(f.Minimum),
+                                  plainNumber(f.Maximum)};
+    for (int k = 0; k < 3; ++k) {
+        const std::string mark = "%" + std::to_string(k + 1);
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + values[k].size()))
+            text.replace(at, mark.size(), values[k]);
+    }
+    return text;
+}
+
+}  // namespace
+
+void CardEditor::showTextLineState(std::int32_t item, EditorControl& box)
+{
+    const auto& d = cardData().DisplayItems[static_cast<std::size_t>(item)];
+    const bool missing = kavora::KeyedTextLineMissing(d.FieldIndex, cardData().CurrentRecordIndex);
+    box.setEnabled(!missing);
+    if (missing)
+        box.setText("");
+    EditorControl* label = w_.find("Label1", box.element());
+    if (!label || label->tag() != d.FieldName + "Label")
+        return;
+    std::string reason = kavora::GetMessageText(0, 241);
+    if (kavora::trimBlanks(reason).empty())
+        reason = "(no text line)";
+    std::string caption = label->text();
+    const std::string tail = "\n" + reason;
+    if (caption.size() >= tail.size() && caption.compare(caption.size() - tail.size(), tail.size(), tail) == 0)
+        caption.erase(caption.size() - tail.size());
+    label->setText(missing ? caption + tail : caption);
+}
+
+bool CardEditor::typedCodeFits(EditorControl& control, std::int32_t item, double& value)
+{
+    const auto& c = cardData();
+    const auto* f = fieldAt(c.DisplayItems[static_cast<std::size_t>(item)].FieldIndex);
+    const std::string typed = kavora::trimBlanks(control.text());
+    value = vb::val(typed);
+    if (!f || f->TypeCode != "P")
+        return true;
+    // A code is digits only: "ab", an emptied box or "1.5" is no code, and
+    // so is a number the key field cannot hold.
+    const bool digits =
+        !typed.empty() && typed.size() <= 15 && typed.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && value >= f->Minimum && value <= f->Maximum)
+        return true;
+    ui::msgBox(codeRangeText(*f), ui::vbOKOnly + ui::vbExclamation, kavora::GetMessageText(1, 21));
+    showOwnCode(control);
+    return false;
+}
+
+std::int32_t CardEditor::tableRecordOfCode(std::int32_t item, double code) const
+{
+    const auto& c = cardData();
+    // The table's empty slots hold 00: no key has the code 0.
+    if (code == 0)
+        return 0;
+    const std::int32_t col = FieldColumnOf(c.DisplayItems[static_cast<std::size_t>(item)].FieldIndex);
+    if (col < 1)
+        return 0;
+    const std::int32_t n = std::min(kavora::GetRecordCount(), c.RecordData.lastRow());
+    for (std::int32_t r = 1; r <= n; ++r) {
+        const std::string cell = c.RecordData.trimmed(col, r);
+        if (cell == "NULL")
+            break;
+        if (!cell.empty() && vb::val(cell) == code)
+            return r;
+    }
+    return 0;
+}
+
 bool CardEditor::takesPart(std::int32_t item) const
 {
     const auto& d = cardData().DisplayItems[static_cast<std::size_t>(item)];
@@ -170,6 +251,7 @@ void CardEditor::ShowRecordData()
                     if (auto n = FieldMaxLength(d.FieldIndex))
                         ctl->setMaxLength(*n);
                     ctl->setText(FormatFieldForTextBox(d.FieldName, c.CurrentRecordIndex));
+                    showTextLineState(i, *ctl);
                 } else if (k == Kind::DataCombo) {
                     FillRecordNumberList(*ctl, d.FieldIndex);
                 } else if (k == Kind::Grid) {
@@ -294,9 +376,10 @@ void CardEditor::RefreshCardControls(EditorControl& except)
         const Kind k = kindOf(d.Kind);
         if (isListKind(k))
             SelectComboValue(*ctl, d.FieldIndex);
-        else if (isTextKind(k))
+        else if (isTextKind(k)) {
             ctl->setText(FormatFieldForTextBox(d.FieldName, c.CurrentRecordIndex));
-        else if (k == Kind::Grid)
+            showTextLineState(i, *ctl);
+        } else if (k == Kind::Grid)
             ShowGridByTag(ctl->tag());
     }
     cardReady() = 1;
@@ -594,6 +677,27 @@ void CardEditor::ApplyControlChange(EditorControl& control)
     };
 
     if (key && control.isTextBox()) {
+        double typed = 0;
+        if (!typedCodeFits(control, k, typed))
+            return;
+        if (c.DataKind == 0 || c.DataKind == 10) {
+            // The whole table is loaded: the code names one of its records or none.
+            const std::int32_t row = tableRecordOfCode(k, typed);
+            if (row < 1) {
+                ui::msgBox(kavora::GetMessageText(0, 15), ui::vbOKOnly + ui::vbExclamation,
+                           kavora::GetMessageText(1, 14));
+                showOwnCode(control);
+                return;
+            }
+            if (row != c.CurrentRecordIndex && askSave(control) == 2) {
+                showOwnCode(control);
+                return;
+            }
+            c.CurrentRecordIndex = row;
+            RefreshCardControls(control);
+            showOwnCode(control);
+            return;
+        }
         if (askSave(control) == 2) {
             control.setText(kavora::LastFocusName());
             return;
@@ -635,7 +739,9 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         return;
     }
     if (key && control.isCombo()) {
-        const double value = vb::val(control.text());
+        double value = 0;
+        if (!typedCodeFits(control, k, value))
+            return;
         const std::int32_t p = FindInsertPosition(control, value);
         const std::int32_t shownIndex =
             (kavora::trimBlanks(c.CurrentFileCode) == "PLU" ? c.PluCurrentRecord : c.CurrentRecordIndex) - 1;

@@ -90,6 +90,14 @@ std::string padCode(double code, std::int32_t width)
     return s;
 }
 
+bool isFunctionKeyCode(const kavora::FieldDef& f)
+{
+    if (f.Column != 1)
+        return false;
+    const std::string name = kavora::lowerAscii(kavora::trimBlanks(f.ColumnName));
+    return name == "mfnctbl" || name == "functext.bck";
+}
+
 std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t record)
 {
     const std::int32_t i = kavora::FindFieldIndex(fieldName);
@@ -104,6 +112,10 @@ std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t recor
         return kavora::GetOptionCaption(f->FirstOption, f->OptionTotal, kavora::roundToInt(vb::val(raw)));
     if (type == "P") {
         const double v = vb::val(raw);
+        // A function key's code shows as the register and its files have
+        // it, "01" and not "1"; a typed 1 still finds it by its value.
+        if (isFunctionKeyCode(*f) && v >= 0 && v == std::floor(v))
+            return padCode(v, f->Width);
         if (v == 0)
             return "0";
         return v > 0 ? plainNumber(v) : std::string(" ");

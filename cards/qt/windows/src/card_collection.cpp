@@ -1,5 +1,7 @@
 #include "cards/card_collection.h"
 
+#include <algorithm>
+
 #include <QPointer>
 #include <QPushButton>
 
@@ -38,9 +40,22 @@ public:
         else if (auto* c = qobject_cast<ui::VbCombo*>(o_))
             c->setText(ui::fromCp1252(text));
         else if (auto* l = qobject_cast<ui::VbLabel*>(o_))
-            l->setCaptionCp1252(text);
+            setCaption(l, text);
         else if (auto* b = qobject_cast<QPushButton*>(o_))
             b->setText(ui::fromCp1252(text));
+    }
+    // A field's caption given a second line (why its box is greyed) grows
+    // down to show it, and goes back to its planned height after.
+    static void setCaption(ui::VbLabel* l, std::string_view text)
+    {
+        l->setCaptionCp1252(text);
+        if (l->autoSize())
+            return;
+        const char* planned = "plannedHeight";
+        if (!l->property(planned).isValid())
+            l->setProperty(planned, l->height());
+        const int base = l->property(planned).toInt();
+        l->resize(l->width(), std::max(base, l->heightForWidth(l->width())));
     }
     bool isCombo() const override { return combo() != nullptr; }
     std::int32_t style() const override { return combo() ? combo()->style() : 0; }
@@ -75,6 +90,11 @@ public:
     {
         if (auto* t = qobject_cast<ui::VbTextBox*>(o_))
             t->setVbMaxLength(n);
+    }
+    void setEnabled(bool on) override
+    {
+        if (auto* w = qobject_cast<QWidget*>(o_))
+            w->setEnabled(on);
     }
 
 private:

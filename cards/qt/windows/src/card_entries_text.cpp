@@ -232,6 +232,15 @@ void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
     if (type == "X")
         return;
     const bool enter = key == 13;
+    if (enter && isKeyCodeBox(box)) {
+        // A code box checks the code in full and then shows its record.
+        std::int32_t none = 0;
+        if (ValidateEditText(edit, type, false, none) != 0)
+            applyKeyCode(box);
+        box->selectAllText();
+        key = 0;
+        return;
+    }
     ValidateEditText(edit, type, true, key);
     if (enter) {
         // Enter is the check itself; it never reaches the box.
@@ -304,7 +313,34 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
         if (!text3)
             enableTextEditItems(false, false);
     }
+    applyKeyCode(box);
     entryLeft_();
+}
+
+bool CardEntries::isKeyCodeBox(ui::VbTextBox* box) const
+{
+    if (ui::controlOf(box).name != QStringLiteral("Text2"))
+        return false;
+    const std::string tag = ui::form::tagOf(box);
+    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(tag);
+    return i >= 0 && cardData().DisplayItems[static_cast<std::size_t>(i)].KeyFlag == 1 && GetRecordCount() != 0;
+}
+
+void CardEntries::applyKeyCode(ui::VbTextBox* box)
+{
+    if (refusing_ || !isKeyCodeBox(box))
+        return;
+    const auto at = ui::controlOf(box);
+    const std::string tag = ui::form::tagOf(box);
+    const auto& c = cardData();
+    if (trimBlanks(box->textCp1252()) == trimBlanks(cards::FormatFieldForDisplay(tag, c.CurrentRecordIndex)))
+        return;
+    if (cards::EditorControl* ctl = window_.find("Text2", at.index)) {
+        // A box shown by the change leaves this one without a second check.
+        refusing_ = true;
+        editor_.ApplyControlChange(*ctl);
+        refusing_ = false;
+    }
 }
 
 }  // namespace cards

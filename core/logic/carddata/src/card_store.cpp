@@ -211,6 +211,18 @@ std::int32_t FunctionKeyRecordOf(std::string_view card)
     return 0;
 }
 
+bool KeyedTextLineMissing(std::int32_t fieldIndex, std::int32_t row)
+{
+    const CardData& c = C();
+    std::size_t kg = 0, tg = 0;
+    if (!c.FunctionTextsKeyed || fieldIndex < 0 || std::size_t(fieldIndex) >= c.FieldTable.size() ||
+        !keyedTextGroups(c, kg, tg) || c.FieldTable[std::size_t(fieldIndex)].ColumnName != c.FieldMap[tg].Name)
+        return false;
+    if (row < 1 || row > keyRecordCount(c))
+        return false;
+    return keyedEntryOf(c, c.RecordData.trimmed(1, row)) < 0;
+}
+
 bool LoadCardData()
 {
     CardData& c = C();

@@ -2,6 +2,7 @@
 // default row, and the split of a record into the table.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "internal.h"
 #include "kavora/cardlist.h"
@@ -44,8 +45,9 @@ bool fileThere(const std::string& path) { return !path.empty() && plat::exists(p
 bool dataFileUnreadable(std::string_view name)
 {
     const std::string opened = workPath(dataFile(name));
-    for (const std::string& path :
-         {workPath(std::string(name) + ext()), workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext())}) {
+    // The load opens the group's own file ("FuncText.bck" as named, any other
+    // name with the PC data extension), else the numbered name.
+    for (const std::string& path : {opened, workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext())}) {
         const plat::FileProblem problem = plat::readProblem(path);
         if (problem == plat::FileProblem::None && path == opened)
             return false;
@@ -256,9 +258,33 @@ std::int32_t GetGroupFileCount(const CardData& c, std::string_view name)
 
 std::int32_t CountStoredFields(std::string_view name) { return storedFieldCount(C(), name); }
 
+namespace {
+
+// The register's default record of a Department or PLU after its code, as
+// the delete lists send it: field k of the body is the group's field k + 1.
+// Empty for other cards and for a group other than the card's key group.
+std::vector<std::string> registerDefaultBody(const CardData& c, std::string_view name)
+{
+    if ((c.CurrentFileCode != "Department" && c.CurrentFileCode != "PLU") || c.FieldTable.empty() ||
+        c.FieldTable[0].ColumnName != name)
+        return {};
+    const std::string body = GetFlDefaultRecord(c.CurrentFileCode);
+    if (body.empty() || body[0] != ',')
+        return {};
+    std::vector<std::string> fields;
+    std::size_t from = 1;
+    for (std::size_t comma; (comma = body.find(',', from)) != std::string::npos; from = comma + 1)
+        fields.push_back(body.substr(from, comma - from));
+    fields.push_back(body.substr(from));
+    return fields;
+}
+
+}  // namespace
+
 std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn)
 {
     CardData& c = C();
+    const std::vector<std::string> body = registerDefaultBody(c, name);
     std::int32_t written = 0;
     for (std::size_t i = 0; i < c.FieldTable.size(); ++i) {
         const FieldDef& f = c.FieldTable[i];
@@ -277,6 +303,11 @@ std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn)
             v += "\"";
         } else {
             v.assign(std::size_t(width), '0');
+            // A created record takes the register's default where the card
+            // shows nothing; a value of another width is not this field's.
+            const std::size_t k = std::size_t(std::max(0, f.Column - 2));
+            if (f.Column >= 2 && k < body.size() && body[k].size() == v.size())
+                v = body[k];
         }
         c.RecordData.set(firstColumn + f.Column, 0, v);
         ++written;

@@ -100,6 +100,12 @@ class CardProbe(ProbeCase):
         self.assertEqual(r.returncode, 2)
 
 
+# The register's default PLU record after its code, which a created PLU takes where the card shows nothing.
+DEFAULT_PLU = (b"01,0,2,0,0,0,0,0,00,0,0,0,0,0,0,0,0,0,0,0,0,0,000000,0,0,01,0,0,0,0,1,0,00,00,00,0000,0000,0000,0000,"
+               b"0000,00,00,00,00,00,00,00,0,0,0,0,0,0E,00").split(b",")
+SHOWN_PLU = {0, 1, 2, 23, 55}  # PLU Code, Department, Price Mode, Price, Text
+
+
 def plu(code, text=None, price=None, hidden=None):
     """A PLU record of the shipped layout; fields by their 0-based place."""
     f = PLU[:-2].split(b",")
@@ -169,10 +175,9 @@ class CreatingPlus(ProbeCase):
         self.assertEqual(states, ['state card="PLU Item" records=4 selected=25',
                                   'state card="PLU Item" records=5 selected=25,40'])
         self.assertEqual(self.codes(), [b"0010", b"0020", b"0025", b"0030", b"0040"])
-        # The new record is the shown one with its code, its hidden fields the defaults.
+        # The new record is the shown one with its code, its hidden fields the register's defaults.
         shown = self.FIRST[:-2].split(b",")
-        hidden = {i for i in range(len(shown))} - {0, 1, 2, 23, 55}
-        want = [b"0025" if i == 0 else (b"0" * len(v) if i in hidden else v) for i, v in enumerate(shown)]
+        want = [b"0025" if i == 0 else (v if i in SHOWN_PLU else DEFAULT_PLU[i - 1]) for i, v in enumerate(shown)]
         self.assertEqual(self.data()[2 * L:3 * L], b",".join(want) + b"\r\n")
         self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"])
 
@@ -191,6 +196,42 @@ class CreatingPlus(ProbeCase):
         self.assertEqual(len(boxes), 1)
         self.assertEqual(self.codes(), [b"0005"])
         self.assertEqual(len(self.data()), L)
+        # The register's default record: Department 01, within its range; the text empty.
+        fields = self.data()[:-2].split(b",")
+        self.assertEqual(fields[1:55], DEFAULT_PLU)
+        self.assertEqual(fields[55], b'"' + b"00" * 12 + b'"')
+
+    def test_codes_that_cannot_be_a_record(self):
+        """On the factory PLUs 1-3 a typed code that is no PLU code is refused before any question, naming the
+        range; the key list shows PLU 1 again and nothing is written. 9999 is a PLU code and is created."""
+        with open(os.path.join(DATA, "mrs", "pludata.lnk"), "rb") as f:
+            factory = f.read()
+        refusal = 'box style=48 caption="{}" text="A PLU code is a number from 1 to 9999." answer=OK'.format(
+            message(self.dir, "Warning Title", "mes21"))
+        select = ["answer OK", "focus PLU Code", "key End", "key Shift+Home"]
+        for typed in ("ab", "0", "10000", "99999999999999", ""):
+            self.data(factory)
+            enter = ["type " + typed] if typed else ["key Delete"]
+            code, lines, err = self.probe("PLU Item", select + enter + ["key Enter", "dump"], "--data-origin", "3")
+            self.assertEqual(code, 0, err)
+            self.assertEqual([l for l in lines if l.startswith("box ")], [refusal], typed)
+            self.assertIn(' text="1"', self.ctl(lines, "DDCombo(3)"), typed)
+            self.assertEqual(self.data(), factory, typed)
+            self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"], typed)
+
+        # An older Mes_Text.ini without the text: the same words, built in.
+        self.edit("Mes_Text.ini", b"mes240=", b"old240=")
+        code, lines, err = self.probe("PLU Item", select + ["type ab", "key Enter"], "--data-origin", "3")
+        self.assertEqual([l for l in lines if l.startswith("box ")], [refusal])
+        self.assertEqual(self.data(), factory)
+
+        self.data(factory)
+        boxes, states, _ = self.create(9999)
+        self.assertEqual(len(boxes), 1)
+        self.assertIn("[9999]", boxes[0])
+        self.assertEqual(self.codes(), [b"0001", b"0002", b"0003", b"9999"])
+        # PLU 1's fields, which are the register's defaults where the card shows nothing.
+        self.assertEqual(self.data()[3 * L:], b"9999" + factory[4:L])
 
     def test_cancel_and_a_failed_rewrite_change_nothing(self):
         self.data(self.THREE)
@@ -240,6 +281,101 @@ class CreatingPlus(ProbeCase):
             self.assertEqual(texts[-1], refusal, what)
             self.assertEqual(self.data(), content, what)
             self.assertEqual(os.listdir(os.path.join(self.dir, "DATA")), ["pludata.lnk"], what)
+
+
+class FactoryCodes(ProbeCase):
+    """Codes typed on the keyed cards of the factory data set."""
+
+    def setUp(self):
+        super().setUp()
+        mrs = os.path.join(DATA, "mrs")
+        for name in os.listdir(mrs):
+            with open(os.path.join(mrs, name), "rb") as src, open(os.path.join(self.dir, "DATA", name), "wb") as dst:
+                dst.write(src.read())
+
+    def files(self):
+        folder = os.path.join(self.dir, "DATA")
+        out = {}
+        for n in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, n), "rb") as f:
+                out[n] = f.read()
+        return out
+
+    def test_function_item_shows_the_key_of_a_code_or_refuses_it(self):
+        before = self.files()
+        no_record = 'box style=48 caption="{}" text="{}" answer=OK'.format(
+            message(self.dir, "Warning Title", "mes14"), message(self.dir, "Warning Message", "mes15"))
+        cases = [
+            # typed, boxes, the code box afterwards, the text shown
+            ("24", [], "24", "CHECK"),
+            ("1", [], "01", "(-)"),
+            ("0", [no_record], "23", "CASH"),
+            ("50", [no_record], "23", "CASH"),
+            ("100", [no_record], "23", "CASH"),  # the box keeps 10
+            ("99999999999999", [no_record], "23", "CASH"),  # the box keeps 99
+            ("ab", [], "23", "CASH"),  # letters are not typed
+        ]
+        for typed, boxes, shown, text in cases:
+            code, lines, err = self.probe("Function Item", ["answer OK", "focus Function Code", "type " + typed,
+                                                            "key Enter", "dump", "click Command1"])
+            self.assertEqual(code, 0, err)
+            self.assertEqual([l for l in lines if l.startswith("box ")], boxes, typed)
+            self.assertIn(' text="{}"'.format(shown), self.ctl(lines, "Text2(3)"), typed)
+            self.assertIn(' text="{}"'.format(text), self.ctl(lines, "Text1(4)"), typed)
+            self.assertEqual(self.files(), before, typed)
+
+    def test_drop_down_lists_take_no_typed_code(self):
+        before = self.files()
+        for card, key in (("Department Item", "Dept No."), ("Time_Preset", "Preset No."),
+                          ("Function_Text", "Function No.")):
+            for typed in ("ab", "0", "99", "100", "99999999999999"):
+                code, lines, err = self.probe(card, ["answer OK", "focus " + key, "type " + typed, "key Enter",
+                                                     "click Command1"])
+                self.assertEqual(code, 0, err)
+                self.assertEqual([l for l in lines if l.startswith("box ")], [], (card, typed))
+                self.assertEqual(self.files(), before, (card, typed))
+
+    def test_function_codes_at_their_stored_width(self):
+        code, lines, err = self.probe("Function Item", ["dump"])
+        self.assertEqual(code, 0, err)
+        self.assertIn(' text="23"', self.ctl(lines, "Text2(3)"))
+        code, lines, err = self.probe("Function Item", ["dump"], "--record", "7")
+        self.assertEqual(code, 0, err)
+        self.assertIn(' text="01"', self.ctl(lines, "Text2(3)"))
+
+    def test_a_key_without_a_text_line_takes_no_text(self):
+        """FuncText.bck and FuncText.lnk without the line of key 24: its text box is greyed and empty and says
+        why; typing and Apply change nothing."""
+        folder = os.path.join(self.dir, "DATA")
+        with open(os.path.join(folder, "FuncText.bck"), "rb") as f:
+            keys = f.read().split(b"\r\n")
+        with open(os.path.join(folder, "FuncText.lnk"), "rb") as f:
+            texts = f.read().split(b"\r\n")
+        at = keys.index(b"24")
+        for name, lines in (("FuncText.bck", keys), ("FuncText.lnk", texts)):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"\r\n".join(lines[:at] + lines[at + 1:]))
+        before = self.files()
+        reason = message(self.dir, "Warning Message", "mes241")
+        for card, record, box, label in (("Function Item", "2", "Text1(4)", "Label1(4)"),
+                                         ("Function CHECK1", "2", "Text1(3)", "Label1(3)")):
+            code, lines, err = self.probe(card, ["dump", "focus Function Text", "type VOUCHER", "click Command1"],
+                                          "--record", record)
+            self.assertEqual(code, 0, err)
+            self.assertIn(' en=0 text=""', self.ctl(lines, box), card)
+            # The caption's second line says why (the dump shows it on a line of its own).
+            self.assertIn(' text="Function Text\n{}"'.format(reason), "\n".join(lines), card)
+            self.assertIn('tag="Function TextLabel"', self.ctl(lines, label), card)
+            self.assertEqual([l for l in lines if l.startswith("box ")], [], card)
+            self.assertEqual(self.files(), before, card)
+        # An older Mes_Text.ini without the reason: built-in words.
+        self.edit("Mes_Text.ini", b"mes241=", b"old241=")
+        code, lines, err = self.probe("Function Item", ["dump"], "--record", "2")
+        self.assertIn(' text="Function Text\n(no text line)"', "\n".join(lines))
+        # Another key's text box is as before.
+        code, lines, err = self.probe("Function Item", ["dump"])
+        self.assertIn(' en=1 text="CASH"', self.ctl(lines, "Text1(4)"))
+        self.assertIn(' text="Function Text"', self.ctl(lines, "Label1(4)"))
 
 
 class RefusedCodes(ProbeCase):

@@ -568,7 +568,12 @@ private slots:
                 QTest::keyClick(numbers, Qt::Key_Down);
             seen << numbers->text() + "=" + texts(w->widget()).join("|");
         }
-        QCOMPARE(seen.first(), QString("1=(-)"));
+        // The codes as the register has them, at their stored width.
+        QStringList codes;
+        for (int i = 0; i < numbers->listCount(); ++i)
+            codes << numbers->list(i);
+        QCOMPARE(codes.join(','), QString("01,02,03,21,22,23,24,25,26,27,28"));
+        QCOMPARE(seen.first(), QString("01=(-)"));
         QCOMPARE(seen[5], QString("23=CASH"));
         QCOMPARE(seen.last(), QString("28=EXCHANGE"));
         QTest::mouseClick(qobject_cast<QPushButton*>(w->widgetNamed("Command3")), Qt::LeftButton);

@@ -42,6 +42,28 @@ TEST_F(Records, FirstLineShapeAndDefaults)
     EXPECT_EQ(cardData().ColumnAttributes[1], 2);
 }
 
+// The default row of departments and PLUs is the register's default record
+// after the code's zeros; the fields past it, and other cards, keep zeros.
+TEST_F(Records, DefaultRowOfDepartmentsIsTheRegisters)
+{
+    const char* defs = "num=5\nkey1=Dept No.,deptdata,1,0,P,2,1,99\nkey2=Dept Opt4,deptdata,5,0,P,1,0,9\n"
+                       "key3=Dept Opt22,deptdata,23,0,H,2,0,255\nkey4=Dept Opt31,deptdata,32,0,H,2,0,255\n"
+                       "key5=Price,deptdata,34,0,PC,8,0,99999999\n";
+    write("Ctrldata1.ini", std::string("[Department]\nReadWrite=0\n") + defs + "[Other]\nReadWrite=0\n" + defs);
+    for (const char* card : {"Department", "Other"}) {
+        SCOPED_TRACE(card);
+        openDefs(card, card);
+        cardData().RecordData.recreate(40, 2);
+        EXPECT_EQ(BuildDefaultRow("deptdata", 0), 5);
+        const bool dept = std::string(card) == "Department";
+        EXPECT_EQ(cell(1, 0), "00");
+        EXPECT_EQ(cell(5, 0), dept ? "1" : "0");
+        EXPECT_EQ(cell(23, 0), dept ? "17" : "00");
+        EXPECT_EQ(cell(32, 0), dept ? "09" : "00");
+        EXPECT_EQ(cell(34, 0), "00000000");
+    }
+}
+
 // What stands under a data file's name and cannot be read: the box names the
 // file and says why, the card is not loaded and nothing there is changed.
 TEST_F(Records, UnreadableOrOversizedDataFileIsRefusedByName)
@@ -101,6 +123,48 @@ TEST_F(Records, UnreadableNumberedNameBesideAReadableFileIsNotRefused)
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(cardData().RecordData.trimmed(2, 1), "0800");
     std::filesystem::remove_all(numbered);
+}
+
+// A group named with its own extension is checked under that name: what
+// stands as FuncText.bck and cannot be read stops the card by name, as it
+// does under FuncText.lnk.
+TEST_F(Records, UnreadableKeyFileOfTheFunctionTextsIsRefusedByName)
+{
+    write("Ctrldata1.ini", "[Function_Text]\nReadWrite=0\nnum=2\nkey1=Function No.,FuncText.bck,1,0,P,2,1,99\n"
+                           "key2=Function Text,FuncText,1,0,X,12,0,0\n");
+    writeRaw("FuncText.lnk", "\"434153482020202020202020\"\r\n");
+    const std::string native = env.path() + "/FuncText.bck";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"folder", [&] { std::filesystem::create_directories(native); }},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(native.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(native);
+        c.make();
+        plat::clearPathCache();
+        openDefs("Function_Text", "Function_Text");
+        boxes.clear();
+        boxes.answer(ui::vbOK);
+        EXPECT_FALSE(LoadCardData());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "READ\r\n" + kavora::workPath("FuncText.bck") + ": not a regular file");
+        EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
+        EXPECT_TRUE(std::filesystem::exists(native));
+    }
+    std::filesystem::remove_all(native);
+
+    // The readable pair loads without a word.
+    writeRaw("FuncText.bck", "23\r\n");
+    plat::clearPathCache();
+    openDefs("Function_Text", "Function_Text");
+    boxes.clear();
+    EXPECT_TRUE(LoadCardData());
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ public:
     virtual void setListIndex(std::int32_t index) { (void)index; }
     virtual bool isTextBox() const { return false; }
     virtual void setMaxLength(std::int32_t n) { (void)n; }
+    // Greyed controls take no input; a control that cannot be greyed ignores it.
+    virtual void setEnabled(bool on) { (void)on; }
 };
 
 // The data file rewrite of an insertion or removal: a record holding the
@@ -186,6 +188,15 @@ private:
     // The key control shows the code of the record shown again (after a
     // creation was refused or cancelled).
     void showOwnCode(EditorControl& control);
+    // A code typed into the key control of item `item`: true with its value
+    // when it is a whole number within the key field's range; otherwise the
+    // range is named, the control shows the own code again and it is false.
+    // A function text whose key has no line in the key file: its box is
+    // greyed and empty, and its caption says why (else as the card has it).
+    void showTextLineState(std::int32_t item, EditorControl& box);
+    bool typedCodeFits(EditorControl& control, std::int32_t item, double& value);
+    // The record of a whole table whose key is `code` (0 names none); 0 when none.
+    std::int32_t tableRecordOfCode(std::int32_t item, double code) const;
     // The record made at p in a paged file and shown; the Insert/Remove pairs
     // of the two pages are one body each.
     bool createPageRecord(const RecordPage& page, EditorControl& control, std::int32_t p, std::string_view codeText);

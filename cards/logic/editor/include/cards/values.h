@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kavora {
+struct FieldDef;
+}
+
 namespace cards {
 
 // The 50-character buffer of a card name cut at its first blank: the file code
@@ -24,6 +28,8 @@ std::int32_t GroupColumnOf(std::int32_t fieldIndex);
 std::int32_t FieldColumnOf(std::int32_t fieldIndex);
 
 std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t record);
+// The code of a function key (Mfnctbl's or FuncText.bck's first field).
+bool isFunctionKeyCode(const kavora::FieldDef& f);
 // The text a text box shows: as FormatFieldForDisplay, but an "X" text without
 // the blanks that pad it to its width, so the box has room for typing and
 // selects only the text. Storing pads it again, so nothing is lost.

@@ -51,6 +51,10 @@ private:
     bool textBoxEvent(ui::VbTextBox* box, QEvent* e);
     void textGotFocus(ui::VbTextBox* box);
     void textLostFocus(ui::VbTextBox* box);
+    // A key code box (the function card's code): a code that is not the
+    // shown record's is applied, so the box never names a record not shown.
+    void applyKeyCode(ui::VbTextBox* box);
+    bool isKeyCodeBox(ui::VbTextBox* box) const;
     cards::EditorControl* comboControl(ui::VbCombo* c);
     void pressNextFrom(ui::VbCombo* list);
     void dlClick(ui::VbCombo* c);

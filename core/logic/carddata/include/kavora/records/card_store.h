@@ -19,5 +19,8 @@ void MarkFileForTransfer(std::string_view name);
 std::int32_t FunctionKeyCodeOf(std::int32_t row);
 // The first record of a function card whose key has the card name (card "Function" & suffix), 0 when none.
 std::int32_t FunctionKeyRecordOf(std::string_view card);
+// True when the field is a keyed function text and the record's key has no
+// line in the key file: a text typed there would have no line to go to.
+bool KeyedTextLineMissing(std::int32_t fieldIndex, std::int32_t row);
 
 }  // namespace kavora
