@@ -1,6 +1,7 @@
 // The stored-set tree: a report root of 3 years x 365 days x 2 sets,
 // MakeDateTree over it (one root listing, one listing per day) against a
 // plain recursive listing of the same folders. Target: at most 5 times.
+// The tree is built as the window builds it, recovery of stored sets included.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,7 +59,9 @@ void BM_PlainListing(benchmark::State& state)
 void BM_MakeDateTree(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto nodes = sales::MakeDateTree(list, "root", [](int m) { return vb::monthAbbrev(m); });
+        // As the window builds it: a day with leftovers of a save would be recovered.
+        auto nodes = sales::MakeDateTree(
+            list, "root", [](int m) { return vb::monthAbbrev(m); }, {}, sales::recoverStoredDay);
         g_times = 0;
         for (const auto& n : nodes)
             g_times += n.level == 4;

@@ -159,15 +159,15 @@ std::int32_t RunCipherRequest(const std::string& keyFileNative)
     auto store = req.folder(isStoreMrs(*dataId) ? "MRS_dec_path" : "CUR_dec_path");
     if (!store)
         return 0;
-    // A store left half-swapped by an interrupted save is whole again
-    // before it is read or written.
-    plat::FolderSetWriter::recover(*store);
+    // A store that is the program folder (or the plain folder) itself is
+    // written file by file, not as a set.
+    const bool loose = sameFolder(*store, plat::currentDirectory()) || sameFolder(*store, *plain);
     if (dataEncipher) {
         // The store changes as one set: the new files are written beside
         // the old set (starting from a copy of it, so that files this save
-        // does not write stay) and swapped in at the end.
-        if (sameFolder(*store, plat::currentDirectory()) || sameFolder(*store, *plain)) {
-            // A store that is the program folder itself is not copied whole.
+        // does not write stay) and swapped in at the end. Beginning takes
+        // the set's lock and clears what an interrupted save left.
+        if (loose) {
             if (!extensionLoop(req, cipher, s, *plain, *store))
                 return 0;
             req.writeResult();
@@ -185,6 +185,20 @@ std::int32_t RunCipherRequest(const std::string& keyFileNative)
             return 0;
         }
     } else {
+        // A store is read whole: a save under way ends first, and what an
+        // interrupted one left is cleared; no save swaps it while it is read.
+        auto holdWhole = [](const std::string& folder, std::optional<plat::FolderSetReader>& held) {
+            auto h = plat::FolderSetReader::open(folder);
+            if (!h) {
+                std::fputs("FILE CAN NOT READ\n", stderr);
+                return false;
+            }
+            held.emplace(std::move(*h));
+            return true;
+        };
+        std::optional<plat::FolderSetReader> storeHeld, mrsHeld;
+        if (!loose && !holdWhole(*store, storeHeld))
+            return 0;
         if (!extensionLoop(req, cipher, s, *store, *plain))
             return 0;
         if (s == "/d") {
@@ -193,6 +207,8 @@ std::int32_t RunCipherRequest(const std::string& keyFileNative)
             auto fdsDst = req.folder("FDS_enc_path");
             auto fdsExt = req.value("file_ext", "fds");
             if (!mrs || !fdsDst || !fdsExt)
+                return 0;
+            if (!sameFolder(*mrs, *store) && !sameFolder(*mrs, plat::currentDirectory()) && !holdWhole(*mrs, mrsHeld))
                 return 0;
             cipher.CipherMatchingFiles(*mrs + "*." + *fdsExt, s, *mrs, *fdsDst);
         }

@@ -536,6 +536,35 @@ TEST_F(Files, FolderSetReplacesTheWholeFolder)
     EXPECT_FALSE(std::filesystem::exists(n("Fresh.~old")));
 }
 
+// The sets of one folder recovered at once, each under its own lock: a set
+// moved aside and never replaced comes back, a half-built one goes (and
+// with it the lock of a set that was never made), and the set a live
+// writer holds is left to it. A reader meanwhile waits for that writer.
+TEST_F(Files, FolderSetsOfAFolderRecoveredAroundALiveWriter)
+{
+    env.write("Day/a/x.txt", "old a");
+    auto live = plat::FolderSetWriter::begin(w("Day\\a"), true);
+    ASSERT_TRUE(live.has_value());
+    ASSERT_TRUE(plat::writeFileAtomic(live->staged() + "x.txt", "new a").has_value());
+    env.write("Day/b.~old/x.txt", "b");
+    env.write("Day/c.~new/x.txt", "half");
+    env.write("Day/c.~lock", "");
+    plat::FolderSetWriter::recoverAll(w("Day"));
+    EXPECT_EQ(nativeListing(n("Day")), (std::vector<std::string>{"a", "a.~lock", "a.~new", "b", "b.~lock"}));
+    EXPECT_EQ(plat::testing::readAll(n("Day/b/x.txt")), "b");
+    {
+        plat::testing::ScopedFolderSetWait brief(50);
+        EXPECT_FALSE(plat::FolderSetReader::open(w("Day\\a")).has_value());
+        EXPECT_FALSE(plat::FolderSetWriter::begin(w("Day\\a"), true).has_value());
+    }
+    ASSERT_TRUE(live->commit().has_value());
+    auto reader = plat::FolderSetReader::open(w("Day\\a"));
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_TRUE(reader->locked());
+    EXPECT_EQ(plat::testing::readAll(n("Day/a/x.txt")), "new a");
+    EXPECT_EQ(nativeListing(n("Day")), (std::vector<std::string>{"a", "a.~lock", "b", "b.~lock"}));
+}
+
 // Why a data file cannot be read, as the messages name it.
 TEST_F(Files, ReadProblemNamesTheKind)
 {

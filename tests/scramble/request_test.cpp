@@ -2,6 +2,7 @@
 // process (call_file2enc_dec) that runs in a fixture folder F.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "hex_text.h"
@@ -445,10 +447,266 @@ TEST_F(RequestTest, KilledSaveLeavesTheOldOrTheNewSet)
         for (const auto& n : names)
             EXPECT_EQ(get("DATA/" + n), which + n) << "step " << step;
         EXPECT_EQ(get("DATA/Keep.lnk"), "kept");
+        // Beside the store only its lock file stays.
         for (const auto& e : fs::directory_iterator(F))
-            EXPECT_EQ(e.path().filename().string().find("CUR."), std::string::npos) << e.path();
+            if (const std::string name = e.path().filename().string(); name != "CUR.~lock") {
+                EXPECT_EQ(name.find("CUR."), std::string::npos) << e.path();
+            }
     }
     EXPECT_TRUE(finished);
     EXPECT_GE(kills, static_cast<int>(names.size()));
     std::printf("save killed at %d steps\n", kills);
+}
+
+namespace {
+
+std::string linkText(const std::string& native)
+{
+    std::error_code ec;
+    const fs::path t = fs::read_symlink(native, ec);
+    return ec ? "<not a link>" : t.string();
+}
+
+}  // namespace
+
+// The save of the working set through links. A store that is a link is
+// followed: the link stays, the folder it leads to holds the new set and
+// its staged set and lock lie beside that folder. Links inside the store
+// are copied as links with their text; a file the save writes under a
+// link's name goes where the link leads. A link that leads back into the
+// store by an absolute path is kept relative, to the same file.
+TEST_F(RequestTest, SaveThroughLinks)
+{
+    auto enc = [](const std::string& plain) { return scramble::EncipherBytes(kKey, plain); };
+    for (bool storeIsLink : {false, true}) {
+        SCOPED_TRACE(storeIsLink ? "CUR a link to a folder elsewhere" : "CUR a folder");
+        for (const char* d : {"CUR", "CUR.~lock", "elsewhere", "outside", "DATA"})
+            fs::remove_all(F + "/" + d);
+        const std::string setRel = storeIsLink ? "elsewhere/set" : "CUR", set = F + "/" + setRel;
+        put(setRel + "/sub/b.lnk", enc("old b"));
+        put(setRel + "/sub/c.lnk", enc("old c"));
+        put(setRel + "/sub/d.lnk", enc("old d"));
+        put(setRel + "/kept.lnk", enc("kept"));
+        put("outside/o.lnk", enc("outside o"));
+        put("outside/p.lnk", enc("outside p"));
+        if (storeIsLink)
+            fs::create_directory_symlink("elsewhere/set", F + "/CUR");
+        struct Link {
+            const char* name;
+            std::string text;       // as planted
+            const char* written;    // what DATA holds under its name, or nullptr
+            std::string textAfter;  // the text in the new set
+        };
+        const std::vector<Link> links = {
+            {"a.lnk", "sub/b.lnk", nullptr, "sub/b.lnk"},
+            {"w.lnk", "sub/c.lnk", "new c", "sub/c.lnk"},
+            {"out.lnk", F + "/outside/o.lnk", nullptr, F + "/outside/o.lnk"},
+            {"outw.lnk", F + "/outside/p.lnk", "new p", F + "/outside/p.lnk"},
+            {"abs.lnk", F + "/CUR/sub/d.lnk", "new d", "sub/d.lnk"},
+        };
+        for (const Link& l : links) {
+            fs::create_symlink(l.text, set + "/" + l.name);
+            if (l.written)
+                put(std::string("DATA/") + l.name, l.written);
+        }
+        put("DATA/x.lnk", "new x");
+
+        request(baseIni("/e", "CUR"));
+        ASSERT_EQ(call(), "-1") << err;
+        EXPECT_EQ(fs::is_symlink(F + "/CUR"), storeIsLink);
+        EXPECT_EQ(linkText(F + "/CUR"), storeIsLink ? "elsewhere/set" : "<not a link>");
+        for (const Link& l : links)
+            EXPECT_EQ(linkText(set + "/" + l.name), l.textAfter) << l.name;
+        EXPECT_EQ(get(setRel + "/x.lnk"), enc("new x"));
+        EXPECT_EQ(get(setRel + "/kept.lnk"), enc("kept"));
+        EXPECT_EQ(get(setRel + "/sub/b.lnk"), enc("old b"));
+        EXPECT_EQ(get(setRel + "/sub/c.lnk"), enc("new c"));
+        EXPECT_EQ(get(setRel + "/sub/d.lnk"), enc("new d"));
+        EXPECT_EQ(get("outside/o.lnk"), enc("outside o"));
+        EXPECT_EQ(get("outside/p.lnk"), enc("new p"));
+        EXPECT_FALSE(fs::exists(set + ".~new"));
+        EXPECT_FALSE(fs::exists(set + ".~old"));
+        EXPECT_TRUE(fs::exists(set + ".~lock"));
+        EXPECT_EQ(fs::exists(F + "/CUR.~lock"), !storeIsLink);
+
+        // The load deciphers through the same links.
+        fs::remove_all(F + "/DATA");
+        fs::create_directories(F + "/DATA");
+        request(baseIni("/D", "CUR"));
+        ASSERT_EQ(call(), "-1");
+        EXPECT_EQ(get("DATA/a.lnk"), "old b");
+        EXPECT_EQ(get("DATA/abs.lnk"), "new d");
+        EXPECT_EQ(get("DATA/out.lnk"), "outside o");
+    }
+}
+
+namespace {
+
+int gHoldAt = 0, gSteps = 0, gArrived = -1, gGo = -1;
+
+void holdAtStep()
+{
+    if (++gSteps != gHoldAt)
+        return;
+    char c = 1;
+    if (::write(gArrived, &c, 1) == 1)
+        (void)!::read(gGo, &c, 1);
+}
+
+// One kavora's request run in a forked child in its own folder, stopped at
+// its `holdAt`-th file step (0: never) until released; stderr into `errFile`.
+class HeldRequest {
+public:
+    HeldRequest(const std::string& folder, int holdAt, int lockWaitMs = plat::detail::kFolderSetWaitMs)
+    {
+        int arrived[2], go[2];
+        if (::pipe(arrived) != 0 || ::pipe(go) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only its own ends: another request's pipes stay with their holder.
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != arrived[1] && fd != go[0])
+                    ::close(fd);
+            gHoldAt = holdAt;
+            gArrived = arrived[1];
+            gGo = go[0];
+            plat::setFileStepHook(&holdAtStep);
+            plat::testing::ScopedFolderSetWait wait(lockWaitMs);
+            const int fd = ::open((folder + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            const bool ok = ::chdir(folder.c_str()) == 0 && scramble::RunCipherRequest(folder + "/scramble.key") == -1;
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(arrived[1]);
+        ::close(go[0]);
+        arrived_ = arrived[0];
+        go_ = go[1];
+    }
+    ~HeldRequest() { (void)finish(); }
+    // Waits until the child stands at its step; false when it ended first.
+    bool arrived()
+    {
+        char c = 0;
+        return ::read(arrived_, &c, 1) == 1;
+    }
+    // Lets it go on; true when the request ended with -1.
+    bool finish()
+    {
+        if (pid_ <= 0)
+            return false;
+        ::close(go_);
+        ::close(arrived_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int arrived_ = -1, go_ = -1;
+};
+
+}  // namespace
+
+// Two kavoras (their own program folders, F and F2) save and load one store
+// (F2's CUR is a link to F's). Neither removes the other's staged set, a
+// load never reads half a set, and what a killed save left is cleared by
+// the other's next load.
+TEST_F(RequestTest, TwoKavorasShareOneStore)
+{
+    auto enc = [](const std::string& plain) { return scramble::EncipherBytes(kKey, plain); };
+    const std::vector<std::string> names = {"Dept.lnk", "PLU.lnk", "Tax.lnk"};
+    Tree oldSet, newSet, oldPlain, newPlain;
+    for (const auto& n : names) {
+        oldSet[n] = enc("old " + n);
+        newSet[n] = enc("new " + n);
+        oldPlain[n] = "old " + n;
+        newPlain[n] = "new " + n;
+    }
+    const std::string F2 = env.path() + "/F2";
+    for (const char* d : {"DATA", "MRS", "TEMP"})
+        fs::create_directories(F2 + "/" + d);
+    fs::copy_file(F + "/scramble.key", F2 + "/scramble.key");
+    fs::create_directory_symlink(F + "/CUR", F2 + "/CUR");
+    auto restore = [&] {
+        fs::remove_all(F + "/CUR");
+        for (const auto& [n, bytes] : oldSet)
+            put("CUR/" + n, bytes);
+        fs::remove_all(F + "/DATA");
+        for (const auto& n : names)
+            put("DATA/" + n, "new " + n);
+        fs::remove_all(F2 + "/DATA");
+        fs::create_directories(F2 + "/DATA");
+        request(baseIni("/e", "CUR"));
+        std::ofstream(F2 + "/scramble.ini", std::ios::binary) << baseIni("/d", "CUR").text();
+    };
+    const int commitStep = static_cast<int>(names.size()) + 1;  // after the staged files
+
+    {
+        SCOPED_TRACE("B loads while A saves: B waits, then reads A's set whole");
+        restore();
+        HeldRequest a(F, commitStep);
+        ASSERT_TRUE(a.arrived());
+        EXPECT_EQ(tree(F + "/CUR.~new"), newSet);  // A stands at its commit
+        {
+            HeldRequest impatient(F2, 0, 200);
+            EXPECT_FALSE(impatient.finish());  // gave up, read nothing
+        }
+        EXPECT_EQ(plat::testing::readAll(F2 + "/err.txt"), "FILE CAN NOT READ\n");
+        EXPECT_TRUE(tree(F2 + "/DATA").empty());
+        EXPECT_EQ(tree(F + "/CUR.~new"), newSet);  // A's staged set untouched
+        HeldRequest b(F2, 0);
+        EXPECT_TRUE(a.finish());
+        EXPECT_TRUE(b.finish());
+        EXPECT_EQ(tree(F + "/CUR"), newSet);
+        EXPECT_EQ(tree(F2 + "/DATA"), newPlain);
+    }
+    {
+        SCOPED_TRACE("A saves while B loads: B deciphers the old set whole, then A's save is in place");
+        restore();
+        HeldRequest b(F2, 1);
+        ASSERT_TRUE(b.arrived());
+        HeldRequest a(F, 0);
+        EXPECT_TRUE(b.finish());
+        EXPECT_TRUE(a.finish());
+        EXPECT_EQ(tree(F2 + "/DATA"), oldPlain);
+        EXPECT_EQ(tree(F + "/CUR"), newSet);
+    }
+    {
+        SCOPED_TRACE("A killed at its commit: B's next load clears what it left");
+        restore();
+        const auto end = plat::testing::runKilledAtFileStep(commitStep, [&] {
+            return ::chdir(F.c_str()) == 0 && scramble::RunCipherRequest(F + "/scramble.key") == -1;
+        });
+        ASSERT_EQ(end, plat::testing::StepEnd::Killed);
+        ASSERT_TRUE(fs::exists(F + "/CUR.~new"));
+        HeldRequest b(F2, 0);
+        EXPECT_TRUE(b.finish());
+        EXPECT_EQ(tree(F2 + "/DATA"), oldPlain);
+        EXPECT_EQ(tree(F + "/CUR"), oldSet);
+        EXPECT_FALSE(fs::exists(F + "/CUR.~new"));
+    }
+}
+
+// A store whose lock file cannot be opened or made (here: a link into a
+// folder that does not exist) is loaded as it stands, without clearing what
+// lies beside it, and not saved.
+TEST_F(RequestTest, StoreWhoseLockCannotBeOpened)
+{
+    const std::string old = scramble::EncipherBytes(kKey, "old");
+    put("CUR/x.lnk", old);
+    put("CUR.~new/x.lnk", "half");
+    fs::create_symlink(F + "/nowhere/CUR.~lock", F + "/CUR.~lock");
+    request(baseIni("/D", "CUR"));
+    EXPECT_EQ(call(), "-1");
+    EXPECT_EQ(get("DATA/x.lnk"), "old");
+    EXPECT_TRUE(has("CUR.~new/x.lnk"));
+
+    put("DATA/x.lnk", "new");
+    request(baseIni("/e", "CUR"));
+    EXPECT_EQ(call(), "0");
+    EXPECT_EQ(err, "FILE CAN NOT CREATE\n");
+    EXPECT_EQ(get("CUR/x.lnk"), old);
 }

@@ -51,4 +51,23 @@ enum class StepEnd { Killed, Done, Failed };
 // writers), as a power cut or a kill would stop it there.
 StepEnd runKilledAtFileStep(int step, const std::function<bool()>& body);
 
+// RAII: folder sets swap without the exchange rename (the old set moved
+// aside, then the new one renamed in), as on a file system that has none.
+class ScopedSwapFallback {
+public:
+    ScopedSwapFallback();
+    ~ScopedSwapFallback();
+    ScopedSwapFallback(const ScopedSwapFallback&) = delete;
+    ScopedSwapFallback& operator=(const ScopedSwapFallback&) = delete;
+};
+
+// RAII: how long a folder set's lock is waited for (the default otherwise).
+class ScopedFolderSetWait {
+public:
+    explicit ScopedFolderSetWait(int milliseconds);
+    ~ScopedFolderSetWait();
+    ScopedFolderSetWait(const ScopedFolderSetWait&) = delete;
+    ScopedFolderSetWait& operator=(const ScopedFolderSetWait&) = delete;
+};
+
 }  // namespace plat::testing

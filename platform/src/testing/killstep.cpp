@@ -37,4 +37,12 @@ StepEnd runKilledAtFileStep(int step, const std::function<bool()>& body)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? StepEnd::Done : StepEnd::Failed;
 }
 
+ScopedSwapFallback::ScopedSwapFallback() { detail::setFolderSwapFallback(true); }
+
+ScopedSwapFallback::~ScopedSwapFallback() { detail::setFolderSwapFallback(false); }
+
+ScopedFolderSetWait::ScopedFolderSetWait(int milliseconds) { detail::setFolderSetWait(milliseconds); }
+
+ScopedFolderSetWait::~ScopedFolderSetWait() { detail::setFolderSetWait(detail::kFolderSetWaitMs); }
+
 }  // namespace plat::testing

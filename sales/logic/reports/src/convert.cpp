@@ -108,6 +108,11 @@ bool SalesConversion::SaveUploadedSales()
         if (dateNew)
             (void)plat::removeFolder(datePath);
     };
+    // What an interrupted save left in the day (a set moved aside and never
+    // replaced, a half-built one) is cleared first, so that the question
+    // below sees the set that is there.
+    if (!dateNew)
+        plat::FolderSetWriter::recoverAll(datePath);
     if (plat::isFolder(timePath)) {
         int answer = ui::msgBox(kavora::GetMesText("SaveSales", "OWmsg"), ui::vbYesNo | ui::vbQuestion,
                                 kavora::GetMesText("SaveSales", "OWtitle"));
@@ -129,10 +134,21 @@ bool SalesConversion::SaveUploadedSales()
     kindCsvs_.clear();
     const bool converted = ConvertUploadedSales(set->staged()) && keepKindCsvs();
     staging_ = false;
-    if (!converted || !set->commit() || !plat::setCurrentDirectory(timePath)) {
+    if (!converted || !set->commit()) {
         set->abandon();
         cleanUp();
         return false;
+    }
+    // From here the set is saved, whatever follows.
+    setEntered = static_cast<bool>(plat::setCurrentDirectory(timePath));
+    if (!setEntered) {
+        std::string text = kavora::GetMesText("Warning Message", "mes270");
+        if (text.empty() || text == "NULL")
+            text = "The reports were stored on this PC, but their folder cannot be opened:";
+        std::string title = kavora::GetMesText("Warning Title", "mes11");
+        if (title.empty() || title == "NULL")
+            title = "Warning";
+        ui::msgBox(std::string(kv::trimBlanks(text)) + "\r\n" + timePath, ui::vbExclamation, title);
     }
     return true;
 }

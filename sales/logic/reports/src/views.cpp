@@ -7,6 +7,7 @@
 #include "kavora/kavoraini.h"
 #include "kv/vb.h"
 #include "msgbox/msgbox.h"
+#include "plat/folderset.h"
 #include "plat/wildcard.h"
 
 namespace sales {
@@ -213,8 +214,11 @@ std::vector<Slice> DoTop10(std::vector<Slice> slices, const std::string& othersN
 
 // ---- stored sets ----
 
+void recoverStoredDay(const std::string& day) { plat::FolderSetWriter::recoverAll(day); }
+
 std::vector<DateNode> MakeDateTree(const NameLister& list, const std::string& rootText,
-                                   const std::function<std::string(int)>& monthText, const std::function<void()>& yield)
+                                   const std::function<std::string(int)>& monthText, const std::function<void()>& yield,
+                                   const std::function<void(const std::string&)>& recoverDay)
 {
     std::vector<DateNode> nodes;
     nodes.push_back({"rt", rootText, "", 0});
@@ -264,8 +268,19 @@ std::vector<DateNode> MakeDateTree(const NameLister& list, const std::string& ro
                     yield();
                 // One listing per day in place of the 1,440 probes: the
                 // names a probe would find, in probe order.
+                std::vector<std::string> names = list(day + "\\*");
+                auto leftOver = [](const std::string& name) {
+                    auto ends = [&name](std::string_view s) {
+                        return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+                    };
+                    return ends(".~old") || ends(".~new");
+                };
+                if (recoverDay && std::any_of(names.begin(), names.end(), leftOver)) {
+                    recoverDay(day);
+                    names = list(day + "\\*");
+                }
                 std::vector<std::pair<int, int>> times;
-                for (const std::string& name : list(day + "\\*")) {
+                for (const std::string& name : names) {
                     int h = 0, n = 0;
                     if (timeOf(name, h, n))
                         times.emplace_back(h, n);

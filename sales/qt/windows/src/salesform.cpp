@@ -521,7 +521,7 @@ void SalesForm::uploadStep()
         return;
     // Only a set saved in this step opens the result list: EditorStarted
     // may still be true from an earlier upload.
-    bool saved = false;
+    bool saved = false, entered = false;
     if (a.transfer.TransferOK) {
         globals().DataOrigin = 3;
         sales::SalesChoice c = choice();
@@ -537,8 +537,11 @@ void SalesForm::uploadStep()
         }
         strSalesDate = conv.strSalesDate;
         strSalesTime = conv.strSalesTime;
+        entered = conv.setEntered;
     }
-    if (saved && a.transfer.EditorStarted) {
+    // A set stored whose folder could not be entered has been reported:
+    // the result list would read another folder.
+    if (saved && entered && a.transfer.EditorStarted) {
         SuspendExitOnUnload();
         hide();
         Tag = kStayHere;

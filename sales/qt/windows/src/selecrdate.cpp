@@ -18,6 +18,7 @@
 #include "msgbox/msgbox.h"
 #include "plaintext/plaintext.h"
 #include "placement/placement.h"
+#include "plat/folderset.h"
 #include "plat/path.h"
 #include "plat/wildcard.h"
 #include "sales/report.h"
@@ -132,7 +133,10 @@ QWidget* SalesSelEcrDateWindow::createWidget()
         SetScreenBusy();
         setSalesDate(date);
         setSalesTime(time);
-        bool ok = static_cast<bool>(plat::setCurrentDirectory(globals().SalesReportDir + date + "\\" + time + "\\"));
+        // A set an interrupted save moved aside is put back before it is entered.
+        const std::string set = globals().SalesReportDir + date + "\\" + time + "\\";
+        (void)plat::FolderSetWriter::recover(set);
+        bool ok = static_cast<bool>(plat::setCurrentDirectory(set));
         if (ok) {
             setCtrlofSaleForm();
             if (resultULSales())
@@ -183,7 +187,7 @@ void SalesSelEcrDateWindow::onLoad()
             auto names = plat::findFiles(pattern, true);
             return names ? *names : std::vector<std::string>{};
         },
-        root, [](int m) { return vb::monthAbbrev(m); }, [] { QApplication::processEvents(); });
+        root, [](int m) { return vb::monthAbbrev(m); }, [] { QApplication::processEvents(); }, sales::recoverStoredDay);
     std::map<std::string, QTreeWidgetItem*> items;
     for (const sales::DateNode& n : nodes) {
         QTreeWidgetItem* it =

@@ -2,6 +2,7 @@
 // engine's text form made from one list of values per model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "plat/wildcard.h"
 #include "sales/convert.h"
 #include "sales/lines.h"
+#include "sales/views.h"
 #include "sales_fixture.h"
 
 using namespace sales;
@@ -467,34 +469,59 @@ Tree treeOf(const std::string& native)
     return t;
 }
 
+// Names in a native folder, sorted.
+std::vector<std::string> namesIn(const std::string& native)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(native))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool leftOver(const std::string& name)
+{
+    auto ends = [&](std::string_view s) { return name.size() > s.size() && name.ends_with(s); };
+    return ends(".~old") || ends(".~new");
+}
+
 }  // namespace
 
-// A re-conversion into a stored set killed before each of its file steps:
-// the set is afterwards the whole earlier one or the whole new one.
-TEST_F(SalesConvert, KilledReconversionLeavesTheOldOrTheNewSet)
-{
-    SalesChoice choice;
-    choice.x1Trans = choice.x2Trans = 1;
-    choice.x1Dept.selectAll();
-    choice.x2Dept.selectAll();
-    choice.x1Plu.selectAll();
-    choice.x2Plu.selectAll();
-    put(uploadFiles("RQ-K716U"));
-    selectKinds({0, 3});
+// A stored set 07_15_2003\09_05 (Trans and Dept) and a second upload of the
+// same register minute (other department texts, PLUs too) that re-converts it.
+class SalesReconvert : public SalesConvert {
+protected:
+    void SetUp() override
     {
-        SalesConversion first(choice);
-        ASSERT_TRUE(first.SaveUploadedSales());
-    }
-    const std::string native = *plat::toNative(report().substr(0, report().size() - 1), plat::PathMode::Existing);
-    const Tree oldSet = treeOf(native);
-    ASSERT_EQ(oldSet.size(), 4u);
+        choice.x1Trans = choice.x2Trans = 1;
+        choice.x1Dept.selectAll();
+        choice.x2Dept.selectAll();
+        choice.x1Plu.selectAll();
+        choice.x2Plu.selectAll();
+        put(uploadFiles("RQ-K716U"));
+        selectKinds({0, 3});
+        {
+            SalesConversion first(choice);
+            ASSERT_TRUE(first.SaveUploadedSales());
+        }
+        native = *plat::toNative(report().substr(0, report().size() - 1), plat::PathMode::Existing);
+        day = std::filesystem::path(native).parent_path().string();
+        oldSet = treeOf(native);
+        ASSERT_EQ(oldSet.size(), 4u);
 
-    // The second upload: other department texts, PLUs too.
-    auto second = uploadFiles("RQ-K716U");
-    std::string& d = second["Dept.dat"];
-    d.replace(d.find(hexText("FISH", 10)), hexText("FISH", 10).size(), hexText("SOUP", 10));
-    selectKinds({0, 3, 4});
-    auto restoreOld = [&] {
+        second = uploadFiles("RQ-K716U");
+        std::string& d = second["Dept.dat"];
+        d.replace(d.find(hexText("FISH", 10)), hexText("FISH", 10).size(), hexText("SOUP", 10));
+        selectKinds({0, 3, 4});
+        restoreOld();
+        ASSERT_TRUE(reconvert());
+        newSet = treeOf(native);
+        ASSERT_NE(newSet, oldSet);
+        ASSERT_EQ(newSet.count("PluX1.csv"), 1u);
+    }
+    // The earlier set in place, the second upload in the work folder.
+    void restoreOld()
+    {
         (void)plat::setCurrentDirectory(cw());
         std::filesystem::remove_all(native);
         std::filesystem::create_directories(native);
@@ -502,26 +529,30 @@ TEST_F(SalesConvert, KilledReconversionLeavesTheOldOrTheNewSet)
             std::ofstream(native + "/" + name, std::ios::binary) << bytes;
         (void)plat::deleteFiles(cw() + "*");
         put(second);
-    };
-    restoreOld();
-    boxes.answer(ui::vbYes);
-    {
-        SalesConversion plain(choice);
-        ASSERT_TRUE(plain.SaveUploadedSales());
     }
-    const Tree newSet = treeOf(native);
-    ASSERT_NE(newSet, oldSet);
-    ASSERT_EQ(newSet.count("PluX1.csv"), 1u);
+    // The upload saved again, Yes to the overwrite question.
+    bool reconvert()
+    {
+        boxes.answer(ui::vbYes);
+        SalesConversion conv(choice);
+        return conv.SaveUploadedSales();
+    }
 
+    SalesChoice choice;
+    std::map<std::string, std::string> second;
+    std::string native, day;
+    Tree oldSet, newSet;
+};
+
+// A re-conversion into a stored set killed before each of its file steps:
+// the set is afterwards the whole earlier one or the whole new one.
+TEST_F(SalesReconvert, KilledReconversionLeavesTheOldOrTheNewSet)
+{
     bool finished = false;
     int kills = 0;
     for (int step = 1; !finished && step < 200; ++step) {
         restoreOld();
-        const auto end = plat::testing::runKilledAtFileStep(step, [&] {
-            boxes.answer(ui::vbYes);
-            SalesConversion conv(choice);
-            return conv.SaveUploadedSales();
-        });
+        const auto end = plat::testing::runKilledAtFileStep(step, [&] { return reconvert(); });
         ASSERT_NE(end, plat::testing::StepEnd::Failed) << "step " << step;
         if (end == plat::testing::StepEnd::Killed)
             ++kills;
@@ -537,14 +568,127 @@ TEST_F(SalesConvert, KilledReconversionLeavesTheOldOrTheNewSet)
     EXPECT_TRUE(finished);
     EXPECT_GE(kills, 4);
     std::printf("re-conversion killed at %d steps\n", kills);
-    // The next save clears what a killed one left beside the set.
+    // The next save clears what a killed one left beside the set; the
+    // set's lock file stays beside it.
     restoreOld();
-    boxes.answer(ui::vbYes);
-    SalesConversion again(choice);
-    ASSERT_TRUE(again.SaveUploadedSales());
+    ASSERT_TRUE(reconvert());
     EXPECT_EQ(treeOf(native), newSet);
-    std::vector<std::string> inDate;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(native).parent_path()))
-        inDate.push_back(e.path().filename().string());
-    EXPECT_EQ(inDate, std::vector<std::string>{"09_05"});
+    EXPECT_EQ(namesIn(day), (std::vector<std::string>{"09_05", "09_05.~lock"}));
+}
+
+// The same kills with the swap that moves the old set aside before the new
+// one goes in (no exchange rename). After each, the stored-sets tree built as
+// the window builds it lists the set, whole, and the day holds nothing an
+// interrupted save left: not of this set, nor of two other times planted
+// beside it (a set moved aside and never replaced, a half-built one).
+TEST_F(SalesReconvert, KilledSwapWithoutExchangeKeepsTheSetListed)
+{
+    plat::testing::ScopedSwapFallback fallback;
+    const Tree ten = {{"TransX1.csv", "ten o'clock\r\n"}};
+    auto plantOthers = [&] {
+        std::filesystem::create_directories(day + "/10_00.~old");
+        std::ofstream(day + "/10_00.~old/TransX1.csv", std::ios::binary) << ten.at("TransX1.csv");
+        std::filesystem::create_directories(day + "/11_30.~new");
+        std::ofstream(day + "/11_30.~new/TransX1.csv", std::ios::binary) << "half";
+    };
+    const std::string dayKey = "y2003_m07_d15";
+    bool finished = false;
+    int kills = 0, movedAside = 0;
+    for (int step = 1; !finished && step < 200; ++step) {
+        restoreOld();
+        std::filesystem::remove_all(day + "/10_00");
+        plantOthers();
+        const auto end = plat::testing::runKilledAtFileStep(step, [&] { return reconvert(); });
+        ASSERT_NE(end, plat::testing::StepEnd::Failed) << "step " << step;
+        if (end == plat::testing::StepEnd::Killed)
+            ++kills;
+        else
+            finished = true;
+        plat::clearPathCache();
+        movedAside += !std::filesystem::exists(native) && std::filesystem::exists(native + ".~old");
+
+        ASSERT_TRUE(plat::setCurrentDirectory(kavora::globals().SalesReportDir).has_value());
+        auto list = [](const std::string& pattern) {
+            auto names = plat::findFiles(pattern, true);
+            return names ? *names : std::vector<std::string>{};
+        };
+        const auto nodes = MakeDateTree(
+            list, "root", [](int m) { return std::to_string(m); }, {}, recoverStoredDay);
+        std::vector<std::string> times;
+        for (const DateNode& n : nodes)
+            if (n.level == 4)
+                times.push_back(n.key);
+        ASSERT_EQ(times, (std::vector<std::string>{dayKey + "_t09:05", dayKey + "_t10:00"})) << "step " << step;
+        const Tree got = treeOf(native);
+        ASSERT_TRUE(got == oldSet || got == newSet) << "step " << step;
+        if (finished) {
+            EXPECT_EQ(got, newSet);
+        }
+        EXPECT_EQ(treeOf(day + "/10_00"), ten);
+        for (const std::string& name : namesIn(day))
+            EXPECT_FALSE(leftOver(name)) << name << " step " << step;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(movedAside, 1);  // a kill between the two renames was among them
+    std::printf("re-conversion without exchange killed at %d steps\n", kills);
+}
+
+// The upload's save clears what an interrupted one left before it looks for
+// the set: a set moved aside is back under its name, and the overwrite
+// question is asked for it.
+TEST_F(SalesReconvert, OverwriteIsAskedForASetAnInterruptedSaveMovedAside)
+{
+    restoreOld();
+    std::filesystem::rename(native, native + ".~old");
+    std::filesystem::create_directories(native + ".~new");
+    std::ofstream(native + ".~new/DeptX1.csv", std::ios::binary) << "half";
+    plat::clearPathCache();
+    boxes.clear();
+    boxes.answer(ui::vbNo);
+    SalesConversion conv(choice);
+    EXPECT_FALSE(conv.SaveUploadedSales());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Overwrite?");
+    EXPECT_EQ(treeOf(native), oldSet);
+    for (const std::string& name : namesIn(day))
+        EXPECT_FALSE(leftOver(name)) << name;
+}
+
+namespace {
+
+std::string gDay;
+
+// At the swap's last step (the new set in, the old one aside): the day
+// folder goes elsewhere, so the new set cannot be entered by its name.
+void moveDayAwayAfterSwap()
+{
+    const std::string set = gDay + "/09_05";
+    if (std::filesystem::exists(set + ".~old") && !std::filesystem::exists(set + ".~new") &&
+        std::filesystem::exists(set))
+        std::filesystem::rename(gDay, gDay + "-moved");
+}
+
+}  // namespace
+
+// Once the set is committed it is reported as saved: a change of folder that
+// fails afterwards is its own message, not "nothing was stored".
+TEST_F(SalesReconvert, SetCommittedButNotEnteredIsReportedAsSaved)
+{
+    plat::testing::ScopedSwapFallback fallback;
+    restoreOld();
+    gDay = day;
+    plat::setFileStepHook(&moveDayAwayAfterSwap);
+    boxes.clear();
+    boxes.answer(ui::vbYes).answer(ui::vbOK);
+    SalesConversion conv(choice);
+    const bool saved = conv.SaveUploadedSales();
+    plat::setFileStepHook(nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(conv.setEntered);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[1].text, "The reports were stored on this PC, but their folder cannot be opened:\r\n" +
+                                         report().substr(0, report().size() - 1));
+    EXPECT_EQ(boxes.boxes()[1].caption, "Warning");
+    EXPECT_EQ(boxes.boxes()[1].style, ui::vbExclamation);
+    EXPECT_EQ(treeOf(day + "-moved/09_05"), newSet);
 }

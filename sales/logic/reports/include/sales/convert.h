@@ -31,9 +31,12 @@ public:
     std::string strSalesDate, strSalesTime;
 
     // False: no clock file, an odd clock, the user keeps an existing set, a
-    // folder that cannot be made, or no selected kind with data. The caller
-    // shows [SaveSales] MV-NGmsg.
+    // folder that cannot be made, or no selected kind with data: nothing was
+    // saved, and the caller shows [SaveSales] MV-NGmsg. True: the set is
+    // stored; setEntered tells whether its folder became the current one
+    // (when not, a box has said so and the viewers cannot open it now).
     bool SaveUploadedSales();
+    bool setEntered = false;
     // "MM_DD_20YY_hh_mm" from the clock file in the current folder; "" when it
     // is missing, holds fewer than five values or a value out of its range.
     static std::string GetEcrDateTimeFolder();

@@ -94,10 +94,17 @@ using NameLister = std::function<std::vector<std::string>(const std::string& pat
 // The tree of stored sets under the report root: root "rt", years "y2005",
 // months "y2005_m02", days "y2005_m02_d18", times "y2005_m02_d18_t09:00", in
 // ascending order, as probing every candidate name would find them. One
-// listing of the root and one per day are taken.
+// listing of the root and one per day are taken. A day whose listing shows
+// what an interrupted save left ("hh_mm.~old", "hh_mm.~new") is handed to
+// recoverDay (its name relative to the root) and listed again, so that a
+// set moved aside and never replaced is listed under its own name.
 std::vector<DateNode> MakeDateTree(const NameLister& list, const std::string& rootText,
                                    const std::function<std::string(int month)>& monthText,
-                                   const std::function<void()>& yield = {});
+                                   const std::function<void()>& yield = {},
+                                   const std::function<void(const std::string& day)>& recoverDay = {});
+// What the stored-sets window hands MakeDateTree as recoverDay: every set of
+// the day recovered under its own lock (the folder relative to the current one).
+void recoverStoredDay(const std::string& day);
 // A time node's key -> "MM_DD_YYYY" and "hh_mm"; false for other keys.
 bool setOfKey(std::string_view key, std::string& date, std::string& time);
 
