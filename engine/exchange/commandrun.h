@@ -36,8 +36,8 @@ struct Names {
     std::string TextFormFile;
     std::string RegisterFormFile;
 };
-void MakeWorkFileNames(Names& n, std::string_view base, int generation);
-void MakeLogoFileNames(Names& n, std::string_view base);
+void MakeWorkFileNames(Names& n, std::string base, int generation);
+void MakeLogoFileNames(Names& n, std::string base);
 // Everything from the first "." of `file` replaced by `ext` (".FDS", ".$$$").
 std::string ReplaceExtension(std::string_view file, std::string_view ext);
 
@@ -88,7 +88,7 @@ private:
     bool CopyDataIn();
     bool CopyResultOut();
     void RemoveEngineWorkFiles();
-    void useStem(std::string_view stem);
+    void useStem(std::string stem);
     bool consoleEscape();
 
     LinkCells& cells_;

@@ -37,10 +37,11 @@ bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 
 }  // namespace
 
-void MakeWorkFileNames(Names& n, std::string_view base, int generation)
+// The base comes by value: callers pass n.base itself, which the first
+// assignment would otherwise free under a long name.
+void MakeWorkFileNames(Names& n, std::string base, int generation)
 {
-    n.base = std::string(base);
-    n.TextFormFile = std::string(base);
+    n.TextFormFile = base;
     if (generation <= 1) {
         n.TextFormFile += ".DAT";
     } else {
@@ -49,13 +50,14 @@ void MakeWorkFileNames(Names& n, std::string_view base, int generation)
         n.TextFormFile += ext;
     }
     n.RegisterFormFile = "$" + n.TextFormFile;
+    n.base = std::move(base);
 }
 
-void MakeLogoFileNames(Names& n, std::string_view base)
+void MakeLogoFileNames(Names& n, std::string base)
 {
-    n.base = std::string(base);
-    n.TextFormFile = std::string(base) + ".BMP";
+    n.TextFormFile = base + ".BMP";
     n.RegisterFormFile = "$" + n.TextFormFile;
+    n.base = std::move(base);
 }
 
 std::string ReplaceExtension(std::string_view file, std::string_view ext)
@@ -79,10 +81,10 @@ int Transfer::dataIdOf() const { return FdsRecord[0] != 0 ? FdsRecord[0] : FdsRe
 
 int Transfer::lastGeneration() const { return FdsRecord[7] >= 2 ? FdsRecord[7] : 1; }
 
-void Transfer::useStem(std::string_view stem)
+void Transfer::useStem(std::string stem)
 {
-    FileStem = std::string(stem);
     std::string last = LastComponent(stem);
+    FileStem = std::move(stem);
     names = {};
     names.base = "#" + last;
     bases_.insert(names.base);

@@ -2,6 +2,7 @@
 // RunCommandFile on an in-memory line with a fake register.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -300,6 +301,40 @@ TEST_F(Exec, FullCallUntilAnotherCodeThenEnqAlone)
     EXPECT_EQ(enqs, 1);
     EXPECT_EQ(file("st.DAT"), "0000,01,01,\"52512D4B3531372020202020\"\r\n");
     EXPECT_TRUE(leftovers().empty());
+}
+
+// Names past a short string's own buffer: the work names are made from the
+// work base itself. A status, a send and a receive of the department file.
+TEST_F(Exec, FileNamesOfEveryLength)
+{
+    const std::string fix = std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/fixtures/ecr/";
+    auto line = [](const std::string& path) {
+        std::string t = plat::testing::readAll(path);
+        return t.substr(0, t.find_first_of("\r\n"));
+    };
+    const std::string fds = line(fix + "01.fds");
+    std::string dat = plat::testing::readAll(fix + "01.dat");
+    dat.erase(std::remove_if(dat.begin(), dat.end(), [](char c) { return c == '\r' || c == '\n'; }), dat.end());
+    for (std::size_t len : {1, 14, 15, 16, 64, 200}) {
+        SCOPED_TRACE(len);
+        auto stem = [len](char first) { return first + std::string(len - 1, 'a'); };
+        reg->toSend = {"0000010152512D4B3531372020202020"};
+        ASSERT_EQ(run("1,1,1,1,LOG", {"/99-00/;" + stem('s')}), 0);
+        EXPECT_EQ(file(stem('s') + ".DAT"), "0000,01,01,\"52512D4B3531372020202020\"\r\n");
+
+        env.write(stem('d') + ".DAT", plat::testing::readAll(fix + "pc/deptdata.DAT"));
+        env.write(stem('d') + ".FDS", plat::testing::readAll(fix + "pc/deptdata.FDS"));
+        reg->frames.clear();
+        ASSERT_EQ(run("1,1,1,1,LOG", {"/10-00/;" + stem('d')}), 0);
+        ASSERT_GE(reg->frames.size(), 3u);
+        EXPECT_NE(reg->frames[2].find("465245534820464F4F442020"), std::string::npos) << reg->frames[2];
+
+        reg->toSend = {"/HDR1/" + fds, "00000201" + dat};
+        ASSERT_EQ(run("1,1,1,1,LOG", {"/21-00/01///B000/;" + stem('r')}), 0);
+        EXPECT_NE(file(stem('r') + ".DAT").find("\"464F4F442020202020202020\""), std::string::npos);
+        EXPECT_TRUE(exists(stem('r') + ".FDS"));
+        EXPECT_TRUE(leftovers().empty());
+    }
 }
 
 TEST_F(Exec, StemlessLineAfterAReceiveDoesNotReuseItsName)
