@@ -90,6 +90,8 @@ private:
     void RemoveEngineWorkFiles();
     void useStem(std::string stem);
     bool consoleEscape();
+    // The wait between two failed set-ups of the journal; true when ESC ended it.
+    bool escapeWhileWaiting();
 
     LinkCells& cells_;
     ConversionEngine& conv_;

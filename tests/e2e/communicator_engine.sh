@@ -238,6 +238,32 @@ if [ "$HAVE_EXECUTOR" = 1 ]; then
         expect_clean
     done
 
+    # 15. The journal on a register that never raises DSR: the engine waits
+    # between its set-ups, and a cancel (SIGTERM) is 113 and ends it.
+    setup journal-cancel
+    mem=$R/mem
+    mkdir -p "$mem"
+    printf 'start dsr 0\n' >"$R/script"
+    launch_ecr "$R" --memory "$mem" --trace "$R/trace" --tick-ms 20 --script "$R/script"
+    platform_ini "$(serial_ini)"
+    printf '000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/F0-00/;C:\\W\\jour\r\n' >"$R/root/W/J.CMD"
+    "$P/communicator" /f 'C:\W\J.CMD' 2>"$R/stderr" &
+    COMM=$!
+    for _ in $(seq 1 600); do
+        grep -q 'DTR=1' "$R/trace" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q 'DTR=1' "$R/trace" 2>/dev/null || fail "the journal never raised DTR: $(cat "$R/trace" 2>&1)"
+    kill -TERM "$COMM"
+    for _ in $(seq 1 600); do
+        kill -0 "$COMM" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$COMM" 2>/dev/null && fail "still running a minute after the cancel"
+    wait "$COMM"
+    stop_ecr
+    expect_error_txt 113
+    expect_clean
 else
     echo "SKIP: engine executor not built (status exchange, port failures)"
 fi

@@ -587,6 +587,77 @@ TEST_F(Journal, CloseBeforeOpenIs21)
     EXPECT_EQ(run("1,1,1,1,LOG", {"/F0-00/;jr"}), kUnexpectedEot);
 }
 
+// The set-up fails while the register keeps DSR down: a port that cannot be
+// opened ends the journal at once; other failures are tried again after a
+// wait, which a cancel ends.
+struct JournalSetUp : Journal {
+    int setUps = 0;  // DTR raised by a set-up
+    int dsrFrom = 1 << 30;
+    bool lastDtr = false;
+    void SetUp() override
+    {
+        Journal::SetUp();
+        auto peer = wire->onStatus;
+        wire->onStatus = [this, peer] {
+            if (wire->dtr && !lastDtr)
+                ++setUps;
+            lastDtr = wire->dtr;
+            if (setUps < dsrFrom)
+                wire->lines &= ~plat::kMsDsrOn;
+            else
+                wire->lines |= plat::kMsDsrOn;
+            peer();
+        };
+        // DTR goes down between set-ups, when only the flags are read.
+        cells.setWatcher([this] {
+            if (!wire->dtr)
+                lastDtr = false;
+        });
+    }
+};
+
+TEST_F(JournalSetUp, PortThatCannotBeOpenedIs71)
+{
+    int opens = 0;
+    t = std::make_unique<Transfer>(cells, conv, [&](int, std::uint32_t) {
+        ++opens;
+        return OpenedPort{kPortOpen, nullptr};
+    });
+    t->consoleFd = -1;
+    EXPECT_EQ(run("1,1,1,1,LOG", {"/F0-00/;jr"}), kPortOpen);
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(JournalSetUp, RunsWhenTheRegisterAnswersAfterTwoFailures)
+{
+    dsrFrom = 3;
+    frames = {frame(0, rec('S', '1')), frame(1, rec('0', '2')), frame(2, rec('E', '3'))};
+    cells.scheduleBreak(clock.nowMs() + 600000, 0x1000);
+    ASSERT_EQ(run("1,1,1,1,LOG", {"/F0-00/;jr"}), 0);
+    EXPECT_GE(setUps, 3);
+    EXPECT_EQ(wire->opens, 1);
+    std::string text = file("jr.$$$");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+}
+
+TEST_F(JournalSetUp, CancelDuringTheWaitEndsIt)
+{
+    // The cancel comes once the first set-up has failed and the line is down.
+    cells.setWatcher([this] {
+        if (!wire->dtr)
+            lastDtr = false;
+        if (setUps == 1 && !wire->dtr && cells.GetRtsState() == 0)
+            cells.SetManageFlag(0, 0x1000);
+    });
+    std::int64_t start = clock.nowMs();
+    ASSERT_EQ(run("1,1,1,1,LOG", {"/F0-00/;jr"}), 0);
+    EXPECT_EQ(setUps, 1);
+    EXPECT_TRUE(exists("jr.$$$"));
+    // One set-up's DSR wait, the port's settling and the pass's end: not a second set-up.
+    EXPECT_LT(clock.nowMs() - start, 2 * kLineWaitTicks * cells.tickMs() + 3000);
+}
+
 // --- logo ------------------------------------------------------------------------
 
 std::string bmp(int w, int h, bool colour1White, const std::function<bool(int, int)>& dot)
