@@ -229,7 +229,7 @@ if [ "$HAVE_EXECUTOR" = 1 ]; then
         cp "$KV_SOURCE_DIR/tests/fixtures/ecr/pc/deptdata.FDS" "$R/root/W/$sd.FDS"
         printf '000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/99-00/;C:\\W\\%s\r\n/10-00/;C:\\W\\%s\r\n/21-00/01///B000/;C:\\W\\%s\r\n' \
             "$st" "$sd" "$rc" >"$R/root/W/N.CMD"
-        run /f 'C:\W\N.CMD'
+        run /p 'C:\W\N.CMD'
         stop_ecr
         expect_error_txt 151
         [ -s "$R/root/W/$st.DAT" ] || fail "no status file $st.DAT"
