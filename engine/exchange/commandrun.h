@@ -13,6 +13,10 @@
 #include "exchange/line.h"
 #include "exchange/protocol.h"
 
+namespace plat {
+class FileGroupWriter;
+}
+
 namespace engine {
 
 class ConversionEngine;
@@ -87,6 +91,7 @@ private:
     bool CopyFdsIn();
     bool CopyDataIn();
     bool CopyResultOut();
+    bool StageResultOut(plat::FileGroupWriter& group);
     void RemoveEngineWorkFiles();
     void useStem(std::string stem);
     bool consoleEscape();
@@ -100,6 +105,7 @@ private:
     std::string savedDir_;
     bool enteredWorkDir_ = false;
     std::set<std::string> bases_;  // work bases of this run
+    std::string intentPath_;       // the received group's intent, in the start folder
 };
 
 }  // namespace engine

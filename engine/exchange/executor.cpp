@@ -5,6 +5,7 @@
 #include "conv/conversion.h"
 #include "conv/convtables.h"
 #include "conv/hexdigits.h"
+#include "plat/filegroup.h"
 #include "plat/fs.h"
 #include "plat/handoff.h"
 #include "plat/path.h"
@@ -99,6 +100,12 @@ int Transfer::RunCommandFile(std::string_view path)
     } sweep;
     // A cancel is only wiped here: one asked for later stays until it is seen.
     cells_.SetManageFlag(0, 0);
+    // Received files a killed run left half placed are finished first.
+    intentPath_ = plat::currentDirectory();
+    if (!intentPath_.empty() && intentPath_.back() != '\\')
+        intentPath_ += '\\';
+    intentPath_ += cmdfile::kReceivedGroupIntent;
+    (void)plat::rollFileGroup(intentPath_);
     bases_.clear();
     enteredWorkDir_ = false;
     link_.SendSequence = 0;
@@ -175,6 +182,15 @@ bool Transfer::CopyResultOut()
     if (sameName(dst, names.TextFormFile))
         return true;
     return bool(plat::copyFile(names.TextFormFile, dst, true));
+}
+
+bool Transfer::StageResultOut(plat::FileGroupWriter& group)
+{
+    std::string dst = FileStem + extensionOf(names.TextFormFile);
+    if (sameName(dst, names.TextFormFile))
+        return true;
+    auto bytes = plat::readFile(names.TextFormFile);
+    return bytes && group.stage(dst, *bytes);
 }
 
 int Transfer::LoadFdsRecord()
@@ -339,6 +355,8 @@ int Transfer::ConvertReceived(const std::vector<std::string>& lines)
             auto found = plat::findFiles(prefix + "*");
             if (!found)
                 break;
+            // The files of one register file are placed together or not at all.
+            plat::FileGroupWriter group(intentPath_);
             for (const std::string& name : *found) {
                 if (name.size() <= prefix.size() || !sameName(name.substr(0, prefix.size()), prefix))
                     continue;
@@ -353,10 +371,12 @@ int Transfer::ConvertReceived(const std::vector<std::string>& lines)
                     if (int r = conv_.ConvertToTextForm())
                         return r;
                 }
-                if (!CopyResultOut())
+                if (!StageResultOut(group))
                     return kWorkFileCopy;
                 (void)plat::deleteFile(name);
             }
+            if (!group.commit())
+                return kWorkFileCopy;
             break;
         }
         case 0x90:
