@@ -58,9 +58,6 @@ std::vector<std::string> registerFrames(const std::string& id)
         fds.push_back(std::uint8_t(std::stoi(fdsText.substr(i, 2), nullptr, 16)));
     const int gens = fds[7] <= 1 ? 1 : fds[7];
     const bool block = fds[0] == 0;
-    std::size_t r = 0;
-    for (std::size_t i = 9; i < fds.size(); ++i)
-        r += fds[i];
     std::vector<std::string> frames;
     for (int g = 1; g <= gens; ++g) {
         auto h = fds;
@@ -75,6 +72,7 @@ std::vector<std::string> registerFrames(const std::string& id)
             std::size_t n = all.size();  // the fixtures' block files fit one frame
             frames.push_back(hexN(0, 4) + hexN(n / 2, 4) + "01" + all);
         } else {
+            // The fixtures' few records fit one frame.
             std::string f = (fds[9] == 0 ? hexN(1, 4) : "0000") + hexN(data.size(), 2) + "01";
             for (auto& l : data)
                 f += l;
