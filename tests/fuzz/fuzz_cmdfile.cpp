@@ -13,6 +13,7 @@
 #include "conv/convtables.h"
 #include "plat/fs.h"
 #include "plat/path.h"
+#include "fuzz_scratch.h"
 #include "plat/testing.h"
 #include "plat/wildcard.h"
 #include "results/results.h"
@@ -63,7 +64,7 @@ bool knownResult(int r)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_env = new plat::testing::ScopedEnv();
+    g_env = makeFuzzScratch();
     const char* inst = std::getenv("KV_INSTALL_DIR");
     const char* src = std::getenv("KV_SOURCE_DIR");
     if (!inst || !src) {

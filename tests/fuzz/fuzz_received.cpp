@@ -16,6 +16,7 @@
 #include "conv/hexdigits.h"
 #include "plat/fs.h"
 #include "plat/path.h"
+#include "fuzz_scratch.h"
 #include "plat/testing.h"
 #include "plat/wildcard.h"
 
@@ -128,7 +129,7 @@ void engineRoad(FuzzedDataProvider& in)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_env = new plat::testing::ScopedEnv();
+    g_env = makeFuzzScratch();
     const char* inst = std::getenv("KV_INSTALL_DIR");
     if (!inst) {
         std::fprintf(stderr, "fuzz_received: KV_INSTALL_DIR is needed\n");

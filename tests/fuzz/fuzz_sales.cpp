@@ -21,6 +21,7 @@
 #include "plat/fs.h"
 #include "plat/ini.h"
 #include "plat/path.h"
+#include "fuzz_scratch.h"
 #include "plat/testing.h"
 #include "sales/convert.h"
 
@@ -100,7 +101,7 @@ void noLeftovers(const std::filesystem::path& dir)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_env = new plat::testing::ScopedEnv();
+    g_env = makeFuzzScratch();
     const char* src = std::getenv("KV_SOURCE_DIR");
     if (!src) {
         std::fprintf(stderr, "fuzz_sales: KV_SOURCE_DIR is needed\n");
