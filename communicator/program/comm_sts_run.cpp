@@ -1,6 +1,7 @@
 #include "program/comm_sts_run.h"
 
 #include "link/cmdfile.h"
+#include "plat/filegroup.h"
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "program/shared_procs.h"
@@ -12,6 +13,8 @@ const char* kSec = "Communication Status Information";
 constexpr std::size_t kMaxCmdBytes = 32000;
 // "The command file is not in the right form."
 constexpr int kCmdFileNotInForm = 1;
+// The engine ended (or never ran) without leaving its result.
+constexpr int kEngineEndedWithoutResult = 108;
 }  // namespace
 
 bool CommStsRun::load()
@@ -138,6 +141,10 @@ void CommStsRun::activate(std::uint32_t windowId)
 
 void CommStsRun::finish(int message, int statusIndex)
 {
+    // An engine that ended without a result may have been placing received
+    // files: the group in its folder (ours) is finished before we report.
+    if (message == kEngineEndedWithoutResult)
+        (void)plat::rollFileGroup(st_.inFolder(cmdfile::kReceivedGroupIntent));
     reported_ = true;
     reportedNumber_ = message;
     if (h_.setTimer)

@@ -13,6 +13,10 @@
 #include "exchange/line.h"
 #include "exchange/protocol.h"
 
+namespace plat {
+class FileGroupWriter;
+}
+
 namespace engine {
 
 class ConversionEngine;
@@ -36,8 +40,8 @@ struct Names {
     std::string TextFormFile;
     std::string RegisterFormFile;
 };
-void MakeWorkFileNames(Names& n, std::string_view base, int generation);
-void MakeLogoFileNames(Names& n, std::string_view base);
+void MakeWorkFileNames(Names& n, std::string base, int generation);
+void MakeLogoFileNames(Names& n, std::string base);
 // Everything from the first "." of `file` replaced by `ext` (".FDS", ".$$$").
 std::string ReplaceExtension(std::string_view file, std::string_view ext);
 
@@ -87,9 +91,12 @@ private:
     bool CopyFdsIn();
     bool CopyDataIn();
     bool CopyResultOut();
+    bool StageResultOut(plat::FileGroupWriter& group);
     void RemoveEngineWorkFiles();
-    void useStem(std::string_view stem);
+    void useStem(std::string stem);
     bool consoleEscape();
+    // The wait between two failed set-ups of the journal; true when ESC ended it.
+    bool escapeWhileWaiting();
 
     LinkCells& cells_;
     ConversionEngine& conv_;
@@ -98,6 +105,7 @@ private:
     std::string savedDir_;
     bool enteredWorkDir_ = false;
     std::set<std::string> bases_;  // work bases of this run
+    std::string intentPath_;       // the received group's intent, in the start folder
 };
 
 }  // namespace engine

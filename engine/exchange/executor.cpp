@@ -5,6 +5,7 @@
 #include "conv/conversion.h"
 #include "conv/convtables.h"
 #include "conv/hexdigits.h"
+#include "plat/filegroup.h"
 #include "plat/fs.h"
 #include "plat/handoff.h"
 #include "plat/path.h"
@@ -37,10 +38,11 @@ bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 
 }  // namespace
 
-void MakeWorkFileNames(Names& n, std::string_view base, int generation)
+// The base comes by value: callers pass n.base itself, which the first
+// assignment would otherwise free under a long name.
+void MakeWorkFileNames(Names& n, std::string base, int generation)
 {
-    n.base = std::string(base);
-    n.TextFormFile = std::string(base);
+    n.TextFormFile = base;
     if (generation <= 1) {
         n.TextFormFile += ".DAT";
     } else {
@@ -49,13 +51,14 @@ void MakeWorkFileNames(Names& n, std::string_view base, int generation)
         n.TextFormFile += ext;
     }
     n.RegisterFormFile = "$" + n.TextFormFile;
+    n.base = std::move(base);
 }
 
-void MakeLogoFileNames(Names& n, std::string_view base)
+void MakeLogoFileNames(Names& n, std::string base)
 {
-    n.base = std::string(base);
-    n.TextFormFile = std::string(base) + ".BMP";
+    n.TextFormFile = base + ".BMP";
     n.RegisterFormFile = "$" + n.TextFormFile;
+    n.base = std::move(base);
 }
 
 std::string ReplaceExtension(std::string_view file, std::string_view ext)
@@ -79,10 +82,10 @@ int Transfer::dataIdOf() const { return FdsRecord[0] != 0 ? FdsRecord[0] : FdsRe
 
 int Transfer::lastGeneration() const { return FdsRecord[7] >= 2 ? FdsRecord[7] : 1; }
 
-void Transfer::useStem(std::string_view stem)
+void Transfer::useStem(std::string stem)
 {
-    FileStem = std::string(stem);
     std::string last = LastComponent(stem);
+    FileStem = std::move(stem);
     names = {};
     names.base = "#" + last;
     bases_.insert(names.base);
@@ -97,6 +100,12 @@ int Transfer::RunCommandFile(std::string_view path)
     } sweep;
     // A cancel is only wiped here: one asked for later stays until it is seen.
     cells_.SetManageFlag(0, 0);
+    // Received files a killed run left half placed are finished first.
+    intentPath_ = plat::currentDirectory();
+    if (!intentPath_.empty() && intentPath_.back() != '\\')
+        intentPath_ += '\\';
+    intentPath_ += cmdfile::kReceivedGroupIntent;
+    (void)plat::rollFileGroup(intentPath_);
     bases_.clear();
     enteredWorkDir_ = false;
     link_.SendSequence = 0;
@@ -173,6 +182,15 @@ bool Transfer::CopyResultOut()
     if (sameName(dst, names.TextFormFile))
         return true;
     return bool(plat::copyFile(names.TextFormFile, dst, true));
+}
+
+bool Transfer::StageResultOut(plat::FileGroupWriter& group)
+{
+    std::string dst = FileStem + extensionOf(names.TextFormFile);
+    if (sameName(dst, names.TextFormFile))
+        return true;
+    auto bytes = plat::readFile(names.TextFormFile);
+    return bytes && group.stage(dst, *bytes);
 }
 
 int Transfer::LoadFdsRecord()
@@ -337,6 +355,8 @@ int Transfer::ConvertReceived(const std::vector<std::string>& lines)
             auto found = plat::findFiles(prefix + "*");
             if (!found)
                 break;
+            // The files of one register file are placed together or not at all.
+            plat::FileGroupWriter group(intentPath_);
             for (const std::string& name : *found) {
                 if (name.size() <= prefix.size() || !sameName(name.substr(0, prefix.size()), prefix))
                     continue;
@@ -351,10 +371,12 @@ int Transfer::ConvertReceived(const std::vector<std::string>& lines)
                     if (int r = conv_.ConvertToTextForm())
                         return r;
                 }
-                if (!CopyResultOut())
+                if (!StageResultOut(group))
                     return kWorkFileCopy;
                 (void)plat::deleteFile(name);
             }
+            if (!group.commit())
+                return kWorkFileCopy;
             break;
         }
         case 0x90:

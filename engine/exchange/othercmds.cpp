@@ -109,6 +109,23 @@ int Transfer::ReceiveStatus()
 
 bool Transfer::consoleEscape() { return plat::consoleKeyPressed(consoleFd, 0x1B); }
 
+bool Transfer::escapeWhileWaiting()
+{
+    // One tick of timer 3 between two set-ups, so that a register that is
+    // not there costs nothing; ESC or a cancel ends the wait at once (the
+    // cancel is seen at the top of the loop). The bound keeps the wait short
+    // should the timer not be counted.
+    line_.cells().StartTimer(2, 1);
+    for (int ms = 0; ms < 1000 && line_.cells().TimerRunning(2); ms += 10) {
+        if (consoleEscape())
+            return true;
+        if (line_.breakValue())
+            return false;
+        line_.PauseMilliseconds(10);
+    }
+    return false;
+}
+
 int Transfer::ReceiveJournal()
 {
     ReceivedFile out;
@@ -124,8 +141,17 @@ int Transfer::ReceiveJournal()
         if (line_.breakValue())
             return out.commit() ? 0 : kRegisterFormFile;
         int r = ConnectResult(line_.ConnectLine(header.mode, header.speedIndex, header.port, 0));
-        if (r)
+        if (r >= kPortSettings && r <= kShareModemOwnProcess) {
+            // A port that is not there, not ours or cannot take the settings
+            // stays so: the journal ends with it as every other command does.
+            out.commit();
+            return r;
+        }
+        if (r) {
+            if (escapeWhileWaiting())
+                return out.commit() ? 0 : kRegisterFormFile;
             continue;
+        }
         for (;;) {
             bool end = false;
             if ((r = link_.JournalFrameResult(end, payload))) {

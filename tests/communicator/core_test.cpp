@@ -320,6 +320,35 @@ TEST_F(ProgramFixture, CancelWhileBusyBreaksAndReports113)
     EXPECT_EQ(h.events.size(), 1u);
 }
 
+// An engine that ended without a result may have been placing a group of
+// received files: its intent in the program folder is rolled forward then,
+// and only then.
+TEST_F(ProgramFixture, EngineWithoutResultRollsTheReceivedGroupForward)
+{
+    env.write("W/F1.CMD", "000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/FF-00/\r\n");
+    st.g_CmdFilePath = plat::toWindows(env.path() + "/W/F1.CMD");
+    st.g_ErrorFileMode = 0;
+    for (std::int32_t code : {38, 101}) {
+        SCOPED_TRACE(code);
+        const std::string dat = env.write("W/dept.DAT", "old"), fds = env.write("W/dept.FDS", "old");
+        env.write("W/dept.DAT.~grp", "new");
+        env.write("W/dept.FDS.~grp", "new");
+        env.write("P/MeltrnRs.grp", "place\n" + dat + "\n" + fds + "\n");
+        link = FakeLink();
+        link.codes = {0, code};
+        StsHarness h;
+        comm::CommStsRun run(st, prog->ini, link, sleeper, h.hooks());
+        ASSERT_TRUE(run.load());
+        run.activate(7);
+        for (int i = 0; i < 10 && !run.reported(); ++i)
+            run.tick();
+        const bool rolled = code == 101;  // reported as 108
+        EXPECT_EQ(plat::testing::readAll(dat), rolled ? "new" : "old");
+        EXPECT_EQ(plat::testing::readAll(fds), rolled ? "new" : "old");
+        EXPECT_EQ(exists("MeltrnRs.grp"), !rolled);
+    }
+}
+
 TEST_F(ProgramFixture, StatusWaitsForAPreviousRunToEnd)
 {
     env.write("W/F1.CMD", "000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/FF-00/\r\n");

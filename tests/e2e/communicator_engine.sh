@@ -216,6 +216,54 @@ if [ "$HAVE_EXECUTOR" = 1 ]; then
     run /p 'C:\W\S1.CMD'
     expect_error_txt 70
     expect_clean
+
+    # 14. File names of every length: the work names of a long one outgrow a
+    # short string's own buffer. A status, a send and a receive of the
+    # department file, each ending with 151 and the files named as given.
+    for len in 1 14 15 16 64 200; do
+        setup "name$len"
+        start_ecr
+        stem() { printf '%s' "$1"; [ "$len" -gt 1 ] && printf 'a%.0s' $(seq 2 "$len"); }
+        st=$(stem s) sd=$(stem d) rc=$(stem r)
+        cp "$KV_SOURCE_DIR/tests/fixtures/ecr/pc/deptdata.DAT" "$R/root/W/$sd.DAT"
+        cp "$KV_SOURCE_DIR/tests/fixtures/ecr/pc/deptdata.FDS" "$R/root/W/$sd.FDS"
+        printf '000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/99-00/;C:\\W\\%s\r\n/10-00/;C:\\W\\%s\r\n/21-00/01///B000/;C:\\W\\%s\r\n' \
+            "$st" "$sd" "$rc" >"$R/root/W/N.CMD"
+        run /p 'C:\W\N.CMD'
+        stop_ecr
+        expect_error_txt 151
+        [ -s "$R/root/W/$st.DAT" ] || fail "no status file $st.DAT"
+        [ -s "$R/root/W/$rc.FDS" ] || fail "no descriptor $rc.FDS"
+        grep -q 465245534820464F4F442020 "$R/root/W/$rc.DAT" 2>/dev/null || fail "$rc.DAT lacks the sent record"
+        expect_clean
+    done
+
+    # 15. The journal on a register that never raises DSR: the engine waits
+    # between its set-ups, and a cancel (SIGTERM) is 113 and ends it.
+    setup journal-cancel
+    mem=$R/mem
+    mkdir -p "$mem"
+    printf 'start dsr 0\n' >"$R/script"
+    launch_ecr "$R" --memory "$mem" --trace "$R/trace" --tick-ms 20 --script "$R/script"
+    platform_ini "$(serial_ini)"
+    printf '000001,1,1,1,C:\\W\\MELTRIN.LOG\r\n/F0-00/;C:\\W\\jour\r\n' >"$R/root/W/J.CMD"
+    "$P/communicator" /f 'C:\W\J.CMD' 2>"$R/stderr" &
+    COMM=$!
+    for _ in $(seq 1 600); do
+        grep -q 'DTR=1' "$R/trace" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q 'DTR=1' "$R/trace" 2>/dev/null || fail "the journal never raised DTR: $(cat "$R/trace" 2>&1)"
+    kill -TERM "$COMM"
+    for _ in $(seq 1 600); do
+        kill -0 "$COMM" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$COMM" 2>/dev/null && fail "still running a minute after the cancel"
+    wait "$COMM"
+    stop_ecr
+    expect_error_txt 113
+    expect_clean
 else
     echo "SKIP: engine executor not built (status exchange, port failures)"
 fi

@@ -89,5 +89,11 @@ check_eq "COM1 a regular file" 72 "$RESULT"
 printf '[Drives]\r\nC=/\r\n' > "$CASE/platform.ini"
 run
 check_eq "COM1 unmapped" 71 "$RESULT"
+# The journal ends there too, instead of trying the port again and again.
+cmdfile j.cmd "1,1,1,1,<W>\\MELTRIN.LOG" "/F0-00/;<W>\\jour"
+run
+check_eq "journal, COM1 unmapped" 71 "$RESULT"
+cpu=$(awk '/^cpu/ {print $2}' "$CASE/run.out")
+[ -n "$cpu" ] && [ "$cpu" -lt 1000 ] || fail "journal on an unmapped port: cpu ${cpu:-?} ms"
 
 finish

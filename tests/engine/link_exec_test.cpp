@@ -2,6 +2,7 @@
 // RunCommandFile on an in-memory line with a fake register.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -302,6 +303,40 @@ TEST_F(Exec, FullCallUntilAnotherCodeThenEnqAlone)
     EXPECT_TRUE(leftovers().empty());
 }
 
+// Names past a short string's own buffer: the work names are made from the
+// work base itself. A status, a send and a receive of the department file.
+TEST_F(Exec, FileNamesOfEveryLength)
+{
+    const std::string fix = std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/fixtures/ecr/";
+    auto line = [](const std::string& path) {
+        std::string t = plat::testing::readAll(path);
+        return t.substr(0, t.find_first_of("\r\n"));
+    };
+    const std::string fds = line(fix + "01.fds");
+    std::string dat = plat::testing::readAll(fix + "01.dat");
+    dat.erase(std::remove_if(dat.begin(), dat.end(), [](char c) { return c == '\r' || c == '\n'; }), dat.end());
+    for (std::size_t len : {1, 14, 15, 16, 64, 200}) {
+        SCOPED_TRACE(len);
+        auto stem = [len](char first) { return first + std::string(len - 1, 'a'); };
+        reg->toSend = {"0000010152512D4B3531372020202020"};
+        ASSERT_EQ(run("1,1,1,1,LOG", {"/99-00/;" + stem('s')}), 0);
+        EXPECT_EQ(file(stem('s') + ".DAT"), "0000,01,01,\"52512D4B3531372020202020\"\r\n");
+
+        env.write(stem('d') + ".DAT", plat::testing::readAll(fix + "pc/deptdata.DAT"));
+        env.write(stem('d') + ".FDS", plat::testing::readAll(fix + "pc/deptdata.FDS"));
+        reg->frames.clear();
+        ASSERT_EQ(run("1,1,1,1,LOG", {"/10-00/;" + stem('d')}), 0);
+        ASSERT_GE(reg->frames.size(), 3u);
+        EXPECT_NE(reg->frames[2].find("465245534820464F4F442020"), std::string::npos) << reg->frames[2];
+
+        reg->toSend = {"/HDR1/" + fds, "00000201" + dat};
+        ASSERT_EQ(run("1,1,1,1,LOG", {"/21-00/01///B000/;" + stem('r')}), 0);
+        EXPECT_NE(file(stem('r') + ".DAT").find("\"464F4F442020202020202020\""), std::string::npos);
+        EXPECT_TRUE(exists(stem('r') + ".FDS"));
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
 TEST_F(Exec, StemlessLineAfterAReceiveDoesNotReuseItsName)
 {
     reg->toSend = {"0000010152512D4B3531372020202020"};
@@ -550,6 +585,77 @@ TEST_F(Journal, CloseBeforeOpenIs21)
 {
     frames = {frame(0, rec('E', '5'))};
     EXPECT_EQ(run("1,1,1,1,LOG", {"/F0-00/;jr"}), kUnexpectedEot);
+}
+
+// The set-up fails while the register keeps DSR down: a port that cannot be
+// opened ends the journal at once; other failures are tried again after a
+// wait, which a cancel ends.
+struct JournalSetUp : Journal {
+    int setUps = 0;  // DTR raised by a set-up
+    int dsrFrom = 1 << 30;
+    bool lastDtr = false;
+    void SetUp() override
+    {
+        Journal::SetUp();
+        auto peer = wire->onStatus;
+        wire->onStatus = [this, peer] {
+            if (wire->dtr && !lastDtr)
+                ++setUps;
+            lastDtr = wire->dtr;
+            if (setUps < dsrFrom)
+                wire->lines &= ~plat::kMsDsrOn;
+            else
+                wire->lines |= plat::kMsDsrOn;
+            peer();
+        };
+        // DTR goes down between set-ups, when only the flags are read.
+        cells.setWatcher([this] {
+            if (!wire->dtr)
+                lastDtr = false;
+        });
+    }
+};
+
+TEST_F(JournalSetUp, PortThatCannotBeOpenedIs71)
+{
+    int opens = 0;
+    t = std::make_unique<Transfer>(cells, conv, [&](int, std::uint32_t) {
+        ++opens;
+        return OpenedPort{kPortOpen, nullptr};
+    });
+    t->consoleFd = -1;
+    EXPECT_EQ(run("1,1,1,1,LOG", {"/F0-00/;jr"}), kPortOpen);
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(JournalSetUp, RunsWhenTheRegisterAnswersAfterTwoFailures)
+{
+    dsrFrom = 3;
+    frames = {frame(0, rec('S', '1')), frame(1, rec('0', '2')), frame(2, rec('E', '3'))};
+    cells.scheduleBreak(clock.nowMs() + 600000, 0x1000);
+    ASSERT_EQ(run("1,1,1,1,LOG", {"/F0-00/;jr"}), 0);
+    EXPECT_GE(setUps, 3);
+    EXPECT_EQ(wire->opens, 1);
+    std::string text = file("jr.$$$");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+}
+
+TEST_F(JournalSetUp, CancelDuringTheWaitEndsIt)
+{
+    // The cancel comes once the first set-up has failed and the line is down.
+    cells.setWatcher([this] {
+        if (!wire->dtr)
+            lastDtr = false;
+        if (setUps == 1 && !wire->dtr && cells.GetRtsState() == 0)
+            cells.SetManageFlag(0, 0x1000);
+    });
+    std::int64_t start = clock.nowMs();
+    ASSERT_EQ(run("1,1,1,1,LOG", {"/F0-00/;jr"}), 0);
+    EXPECT_EQ(setUps, 1);
+    EXPECT_TRUE(exists("jr.$$$"));
+    // One set-up's DSR wait, the port's settling and the pass's end: not a second set-up.
+    EXPECT_LT(clock.nowMs() - start, 2 * kLineWaitTicks * cells.tickMs() + 3000);
 }
 
 // --- logo ------------------------------------------------------------------------

@@ -7,3 +7,6 @@ kv_add_unit_test(link_proto_test
 kv_add_unit_test(link_exec_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_exec_test.cpp
   LIBS engine_exchange kv_plat_testing)
+kv_add_unit_test(receive_group_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/receive_group_test.cpp
+  LIBS engine_exchange kv_plat_testing)

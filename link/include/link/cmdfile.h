@@ -11,6 +11,11 @@
 
 namespace cmdfile {
 
+// The engine's intent for the received files it is placing as a group, in
+// its own folder: the communication program rolls it forward after an engine
+// that ended without a result, and the engine at its next run.
+inline constexpr const char* kReceivedGroupIntent = "MeltrnRs.grp";
+
 constexpr std::size_t kMaxTerminalId = 6;
 constexpr std::size_t kMaxLogPath = 255;
 

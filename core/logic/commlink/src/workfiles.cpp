@@ -4,6 +4,8 @@
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
+#include "link/cmdfile.h"
+#include "plat/filegroup.h"
 #include "plat/fs.h"
 #include "plat/path.h"
 #include "plat/wildcard.h"
@@ -83,6 +85,10 @@ void DeleteWorkFiles()
     }
     group("*.fds");
     group("*.rec");
+    // A group of received files the engine was placing when it was killed
+    // stays unplaced: a later roll must not bring back an earlier receive.
+    if (const std::string comm = commProgramFolder(); !comm.empty())
+        plat::discardFileGroup(comm + cmdfile::kReceivedGroupIntent);
 }
 
 bool ClearWorkDir()

@@ -280,7 +280,12 @@ bool SalesConversion::ConvertDatToCsv(std::string_view kind, std::string_view ba
         std::size_t p = line.find(',');
         if (p == std::string::npos)
             break;
-        long long n = static_cast<long long>(vb::val("&H" + line.substr(0, p)));
+        // A record number beyond what the field holds is a damaged line, as
+        // one without its separator: never cast out of range.
+        double value = vb::val("&H" + line.substr(0, p));
+        if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+            break;
+        long long n = static_cast<long long>(value);
         std::string number = std::to_string(n);
         if (kavora::IsDeleteRecord(kind, number))
             continue;

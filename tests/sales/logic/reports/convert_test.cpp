@@ -328,6 +328,10 @@ TEST_F(SalesConvert, MergeEdges)
          "0001,JOHN        ,+00012,+000002000,+000003000,+000004000,+000005000,+000006000,+000007000,"
          "+000008000,+000009000,+000010000",
          "ClerkX1.csv ClerkX2.csv TransX1.csv TransX2.csv"},
+        {"a record number past the field's range is a damaged line",
+         [](auto& f) { f["Trans.dat"].replace(f["Trans.dat"].find("66,"), 2, "10000000000000000"); }, "TransX1.csv",
+         "1,GROSS SALES ,+00010,+000012345|2,NET SALES   ,+00001,+000000500|3,DISCOUNT    ,+00001,-000000100",
+         "ClerkX1.csv ClerkX2.csv TransX1.csv TransX2.csv"},
         {"lines ending \",\" and other name cases",
          [](auto& f) {
              std::string t;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "kavora/startup.h"
+#include "plat/filegroup.h"
 #include "plat/path.h"
 #include "plat/wildcard.h"
 #include "transfer/convert.h"
@@ -106,6 +107,21 @@ TEST_F(Convert, DeleteWorkFilesKeepsOtherExtensionsAndFolders)
     ASSERT_TRUE(left);
     EXPECT_EQ(*left, (std::vector<std::string>{"COMMAND1.CMD", "e.000", "f.256", "sub"}));
     EXPECT_TRUE(has("TEMP\\sub\\x.dat"));
+}
+
+// A group of received files the engine left unplaced goes with the work
+// files: no later roll brings back an earlier receive's files.
+TEST_F(Convert, DeleteWorkFilesDropsALeftoverReceivedGroup)
+{
+    write("Meltsys.ini", "[MELTRIN]\ndirname=" + P() + "Communicator\n");
+    const std::string dat = env.write("W/dept.DAT", "old");
+    env.write("W/dept.DAT.~grp", "earlier receive");
+    env.write("Communicator/MeltrnRs.grp", "place\n" + dat + "\n");
+    DeleteWorkFiles();
+    EXPECT_FALSE(has("Communicator\\MeltrnRs.grp"));
+    EXPECT_FALSE(has("W\\dept.DAT.~grp"));
+    EXPECT_TRUE(plat::rollFileGroup(P() + "Communicator\\MeltrnRs.grp"));
+    EXPECT_EQ(plat::testing::readAll(dat), "old");
 }
 
 TEST_F(Convert, WorkFoldersThatMustNeverBeEmptied)
