@@ -152,7 +152,7 @@ void OpenFormWindow::onUnload() { EndApplication(); }
 bool OpenFormWindow::eventFilter(QObject* o, QEvent* e)
 {
     const bool isChoice = std::find(std::begin(choices_), std::end(choices_), o) != std::end(choices_);
-    const bool isHelp = o->objectName() == QLatin1String("Image3");
+    const bool isHelp = !isChoice && o->objectName() == QLatin1String("Image3");
     auto openHelp = [this] {
         if (env_.openDocument)
             (void)env_.openDocument(globals().ProgramDir + "index.htm");
@@ -184,10 +184,14 @@ bool OpenFormWindow::eventFilter(QObject* o, QEvent* e)
             }
             return true;
         }
-    } else if (isChoice && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
-        static_cast<QLabel*>(o)->setFrameShape(e->type() == QEvent::FocusIn ? QFrame::Box : QFrame::NoFrame);
-    } else if (isHelp && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
-        static_cast<QLabel*>(o)->setLineWidth(e->type() == QEvent::FocusIn ? 3 : 1);
+    } else if ((isChoice || isHelp) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        // A label being destroyed loses its focus once it is no longer a label.
+        if (auto* label = qobject_cast<QLabel*>(o)) {
+            if (isHelp)
+                label->setLineWidth(e->type() == QEvent::FocusIn ? 3 : 1);
+            else
+                label->setFrameShape(e->type() == QEvent::FocusIn ? QFrame::Box : QFrame::NoFrame);
+        }
     } else if (e->type() == QEvent::MouseMove) {
         auto* me = static_cast<QMouseEvent*>(e);
         const QPoint pos = me->position().toPoint();
