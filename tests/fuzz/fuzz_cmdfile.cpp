@@ -54,6 +54,21 @@ std::set<std::string> filesNow()
     return names;
 }
 
+// The header's fifth field, the log file the run writes wherever it is and
+// whatever it is called; "" when the header has fewer fields.
+std::string_view logField(std::string_view text)
+{
+    const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+    std::size_t at = 0;
+    for (int field = 0; field < 4; ++field) {
+        at = first.find(',', at);
+        if (at == std::string_view::npos)
+            return {};
+        ++at;
+    }
+    return first.substr(at);
+}
+
 bool knownResult(int r)
 {
     return (r >= 0 && r <= 7) || (r >= 12 && r <= 15) || (r >= 21 && r <= 23) || (r >= 31 && r <= 41) || r == 49 ||
@@ -104,7 +119,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 8192));
-    if (!staysInside(text))
+    // A log named like a work file ("$…", "#…") would read as one left behind.
+    if (!staysInside(text) || logField(text).find_first_of("$#") != std::string_view::npos)
         return -1;
     g_env->write("F.CMD", text);
     int r = g_transfer->RunCommandFile("F.CMD");
