@@ -8,6 +8,9 @@
 # make format-check  - fail when a C++ source is not formatted
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
+# The main tree's tests mostly wait on their pseudo-terminals, paced lines and
+# the programs they start, so twice as many run at once as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 FUZZ_SECONDS ?= 60
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
@@ -56,7 +59,7 @@ test: deps
 	$(MAKE) format-check
 	$(MAKE) build build-san
 	cd $(SAN) && ctest -j $(JOBS) --output-on-failure -LE e2e
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure
 
 # What the installation folder holds and the tools `make run` and
 # `make register` start beside it (the register simulator, platcli,
