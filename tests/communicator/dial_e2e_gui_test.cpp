@@ -318,7 +318,8 @@ namespace {
 
 // Start, the list item `row` with `file` chosen, the terminal number, then
 // "Run now": the generated text runs unseen-free through the status window.
-void walkAndRun(Rig& r, int row, const std::string& file)
+// With `saveAs`, "Save as a file" under that name instead.
+void walkAndRun(Rig& r, int row, const std::string& file, const std::string& saveAs = {})
 {
     r.form->action(0, 7)->trigger();  // Command Wizard
     CmdWizardView& v = r.form->dialWindows().wizardView();
@@ -329,9 +330,12 @@ void walkAndRun(Rig& r, int row, const std::string& file)
     QTest::mouseClick(v.nextButton(2), Qt::LeftButton);
     QVERIFY(v.findChild<QLineEdit*>("txtWiz1_0")->isVisible());
     QTest::mouseClick(v.nextButton(1), Qt::LeftButton);
-    v.findChild<QRadioButton*>("optWiz3_0")->setChecked(true);
+    v.findChild<QRadioButton*>(saveAs.empty() ? "optWiz3_0" : "optWiz3_1")->setChecked(true);
+    if (!saveAs.empty())
+        r.dialogs.answer(saveAs);
     QTest::mouseClick(v.nextButton(3), Qt::LeftButton);
-    QVERIFY(!v.isVisible());
+    if (saveAs.empty())
+        QVERIFY(!v.isVisible());
 }
 
 }  // namespace
@@ -436,18 +440,9 @@ void DialEndToEndTest::savedWizardFilesRunAgainstTheRegister()
         r.prog->TextChanged = false;
         r.form->action(0, 2)->trigger();  // Close: untitled
         r.setEditorText(c.editor);
-        r.boxes.answer(ui::vbNo);         // the changed text is not saved first
-        r.form->action(0, 7)->trigger();  // Command Wizard
-        CmdWizardView& v = r.form->dialWindows().wizardView();
-        QTest::mouseClick(v.nextButton(3), Qt::LeftButton);
-        v.findChild<QListWidget*>("lstWiz2")->setCurrentRow(1);
-        r.dialogs.answer("C:\\DATA\\PLU.TXT");
-        QTest::mouseClick(v.nextButton(2), Qt::LeftButton);
-        QTest::mouseClick(v.nextButton(1), Qt::LeftButton);
-        v.findChild<QRadioButton*>("optWiz3_1")->setChecked(true);  // save as a file
+        r.boxes.answer(ui::vbNo);  // the changed text is not saved first
         const std::string saved = std::string("C:\\W\\") + c.name + ".CMD";
-        r.dialogs.answer(saved);
-        QTest::mouseClick(v.nextButton(3), Qt::LeftButton);
+        walkAndRun(r, 1, "C:\\DATA\\PLU.TXT", saved);
         const std::string native = r.env->path() + "/W/" + c.name + ".CMD";
         QCOMPARE(readBytes(native), c.file);
 
