@@ -123,7 +123,7 @@ void prepareFolder(const std::string& winFolder)
     BuildSelectFileList();
     LoadFileInfo();
     s.CodeEntryActive = s.StackAddPending = s.StackEditFlag2 = s.StackEditFlag3 = false;
-    s.CardOpenState = 0;
+    s.CardOpenState = kCardOpenNormal;
     s.FirstActivation = 1;
     s.HelpFile = g.ProgramDir + "kavora.hlp";
     s.ExitOnUnload = true;
@@ -477,7 +477,7 @@ private:
 int main(int argc, char** argv)
 {
     std::string dir, card, script;
-    int record = 1, origin = 0;
+    int record = 1, origin = kavora::kDataOriginStart;
     bool fixed = false;
     auto number = [](const char* s, int& out) {
         char* end = nullptr;
@@ -543,7 +543,7 @@ int main(int argc, char** argv)
         kavora::globals().CurrencyDivisor = 100;
     }
     kavora::globals().DataOrigin = origin;
-    if (origin == 3)
+    if (origin == kavora::kDataOriginTransfer)
         selectReceivedItems();
     int ended = -1;
     kavora::services().endProcess = [&](int code) { ended = code; };
@@ -557,7 +557,7 @@ int main(int argc, char** argv)
     kavora::ShowCard(kavora::globals().CurrentCardName);
     QCoreApplication::processEvents();
     probe.printBoxes();
-    if (kavora::appState().CardOpenState == -1 || !shownCard()) {
+    if (kavora::appState().CardOpenState == kavora::kCardOpenFailed || !shownCard()) {
         std::fprintf(stderr, "cardprobe: the card \"%s\" did not open\n", card.c_str());
         kavora::clearForms();
         return 1;

@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> cardLayoutProblems(const std::s
             out.emplace_back(keyOf(i), "field name \"" + d.FieldName + "\" used by two items");
         if (kind == cards::Kind::SpinBox && (i + 1 >= items.size() || items[i + 1].Kind != "Text"))
             out.emplace_back(keyOf(i), "SpinBox not followed by a Text item");
-        if (kind == cards::Kind::SpinBox && d.KeyFlag == 1 && (c.DataKind == 0 || c.DataKind == 10))
+        if (kind == cards::Kind::SpinBox && d.KeyFlag == 1 && isWholeTableKind(c.DataKind))
             out.emplace_back(keyOf(i), "key SpinBox on a card of DataKind " + std::to_string(c.DataKind));
         if (kind == cards::Kind::Grid && gridCells.insert({d.CellColumn, d.CellRow}).second) {
             const std::string key = "Grid" + std::to_string(d.CellColumn) + "-" + std::to_string(d.CellRow);

@@ -664,7 +664,7 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
         const std::size_t before = boxes.boxes().size();
         resetCardData();
         CardData& c = cardData();
-        c.DispMode = 2;
+        c.DispMode = kDispModeProgram;
         c.CurrentFileCode = code;
         globals().CurrentCardName = card;
         c.DataKind = GetCtrlReadWrite(code, card);
@@ -744,7 +744,7 @@ int loadCard(const std::string& card, const std::string& work, ui::ScriptedMessa
     const std::size_t before = boxes.boxes().size();
     resetCardData();
     CardData& c = cardData();
-    c.DispMode = 2;
+    c.DispMode = kDispModeProgram;
     c.CurrentFileCode = code;
     c.DataBlockSuffix = "01";
     globals().CurrentCardName = card;
@@ -763,15 +763,15 @@ int loadCard(const std::string& card, const std::string& work, ui::ScriptedMessa
         rows = c.LoadedRecordCount;
     } else if (ok) {
         switch (c.DataKind) {
-        case 0:
-        case 10:
+        case kTableKind:
+        case kTableListKind:
             ok = LoadCardData();
             rows = c.LoadedRecordCount;
             break;
-        case 4:
-        case 5:
-        case 14:
-        case 15:
+        case kPluFileKind:
+        case kPluRefFileKind:
+        case kPluFileListKind:
+        case kPluRefFileListKind:
             ok = LoadRecords(0, 1, kMaxWindowRows);
             rows = c.PluRecordOffset;
             break;

@@ -31,7 +31,7 @@ bool external(std::int32_t cell)
 std::int32_t pagedRecord(const ClipboardGrid& grid)
 {
     const auto& c = cardData();
-    const bool plu = c.DataKind == 14 || c.DataKind == 15;
+    const bool plu = c.DataKind == kavora::kPluFileListKind || c.DataKind == kavora::kPluRefFileListKind;
     const std::int32_t r = (plu ? c.PluPageNo : c.RecPageNo) * 100 + grid.row();
     const double count = plu ? c.PluRecordCount : c.RecordFileCount;
     return r >= 1 && r <= count ? r : 0;
@@ -41,7 +41,7 @@ std::int32_t pagedRecord(const ClipboardGrid& grid)
 void readPaged(std::int32_t r)
 {
     const auto& c = cardData();
-    if (c.DataKind == 14 || c.DataKind == 15)
+    if (c.DataKind == kavora::kPluFileListKind || c.DataKind == kavora::kPluRefFileListKind)
         kavora::ReadCurrentPluRecord(r);
     else
         kavora::ReadCurrentRecord(r);
@@ -64,7 +64,7 @@ std::int32_t listRecordOfRow(const ClipboardGrid& grid)
 {
     if (grid.row() < 1 || grid.row() >= grid.rows())
         return 0;
-    if (cardData().DataKind == 10) {
+    if (cardData().DataKind == kavora::kTableListKind) {
         const std::int32_t r = kavora::LocateRecordByKey(grid.text(grid.row(), 0));
         return r >= 1 && r <= kavora::GetRecordCount() ? r : 0;
     }
@@ -78,7 +78,7 @@ std::int32_t CopyListRecord(const ClipboardGrid& grid)
     if (r < 1)
         return 0;
     std::int32_t source = r;
-    if (c.DataKind != 10) {
+    if (c.DataKind != kavora::kTableListKind) {
         readPaged(r);
         source = 1;
     }
@@ -106,7 +106,7 @@ bool CanPasteListRecord(const ClipboardGrid& grid, std::int32_t copiedRecordNo)
         return false;
     if (listRecordOfRow(grid) < 1)
         return false;
-    return c.DataKind != 10 || (copiedRecordNo >= 1 && copiedRecordNo < grid.rows());
+    return c.DataKind != kavora::kTableListKind || (copiedRecordNo >= 1 && copiedRecordNo < grid.rows());
 }
 
 void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::string_view cardName)
@@ -115,7 +115,7 @@ void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::stri
     const auto& clip = recordClipboard();
     const std::int32_t r = listRecordOfRow(grid);
     const std::int32_t n = cellCount();
-    if (c.DataKind == 10) {
+    if (c.DataKind == kavora::kTableListKind) {
         std::int32_t key = -1;
         for (const auto& d : c.DisplayItems)
             if (d.KeyFlag == 1) {
@@ -135,7 +135,7 @@ void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::stri
             kavora::StoreCardData(cardData());
         return;
     }
-    const bool plu = c.DataKind == 14 || c.DataKind == 15;
+    const bool plu = c.DataKind == kavora::kPluFileListKind || c.DataKind == kavora::kPluRefFileListKind;
     readPaged(r);
     for (std::int32_t cell = 1; cell <= n; ++cell)
         if (!external(cell))

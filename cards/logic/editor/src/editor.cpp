@@ -26,8 +26,6 @@ namespace {
 
 bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
-bool pluLike(std::int32_t kind) { return kind == 4 || kind == 5 || kind == 14 || kind == 15; }
-
 // The option of the field's range whose value is the stored one (relative to the range).
 std::int32_t optionIndex(std::int32_t first, std::int32_t count, double value)
 {
@@ -408,7 +406,7 @@ void CardEditor::FillComboList(EditorControl& list, std::int32_t fieldIndex)
     if (item < 0 || c.DisplayItems[static_cast<std::size_t>(item)].KeyFlag != 1)
         return;
     list.clearList();
-    if (c.DataKind == 1 || c.DataKind == 2) {
+    if (c.DataKind == kavora::kRecordFileKind || c.DataKind == kavora::kPluRecordFileKind) {
         for (std::int32_t r = 1; r <= c.RecordFileCount && r < static_cast<std::int32_t>(c.RecordCodeList.size()); ++r)
             list.addItem(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(r)])), r - 1);
         if (c.RecordFileCount != 0)
@@ -527,7 +525,7 @@ void CardEditor::RefreshGridColumn(std::int32_t element, std::string_view name)
 {
     const std::int32_t col = FindGridColumn(element, name);
     auto& c = cardData();
-    if (col == -1 || c.DataKind != 10 || !kavora::IsFieldDataAvailable(name, 1))
+    if (col == -1 || c.DataKind != kavora::kTableListKind || !kavora::IsFieldDataAvailable(name, 1))
         return;
     for (std::int32_t r = 1; r <= c.LoadedRecordCount; ++r)
         w_.setGridCellText(element, r, col, FormatFieldForDisplay(name, r));
@@ -643,7 +641,7 @@ std::int32_t CardEditor::FindInsertPosition(EditorControl& control, double code)
     auto& c = cardData();
     bool exists = false;
     std::int32_t p = -1;
-    if (pluLike(c.DataKind) || !control.isCombo()) {
+    if (kavora::isPluLikeKind(c.DataKind) || !control.isCombo()) {
         // The key list of these cards holds only the loaded rows: the file's codes decide.
         p = PluInsertPosition(code, exists);
     } else if (listHoldsEveryRecord(c.DataKind)) {
@@ -680,7 +678,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         double typed = 0;
         if (!typedCodeFits(control, k, typed))
             return;
-        if (c.DataKind == 0 || c.DataKind == 10) {
+        if (kavora::isWholeTableKind(c.DataKind)) {
             // The whole table is loaded: the code names one of its records or none.
             const std::int32_t row = tableRecordOfCode(k, typed);
             if (row < 1) {
@@ -702,7 +700,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
             control.setText(kavora::LastFocusName());
             return;
         }
-        const bool plu = c.DataKind == 4 || c.DataKind == 5;
+        const bool plu = c.DataKind == kavora::kPluFileKind || c.DataKind == kavora::kPluRefFileKind;
         const std::int32_t width = plu ? 4 : c.RecordKeyLength;
         std::int32_t record = 0;
         const std::string found = search(plu, padCode(vb::val(control.text()), width), record);
@@ -719,7 +717,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
     }
     if (key && control.isCombo() && control.style() == 2) {
         if (askSave(control) == 2) {
-            setListQuietly(control, c.DataKind != 0 ? c.RecordPosition - 1 : c.CurrentRecordIndex - 1);
+            setListQuietly(control, c.DataKind != kavora::kTableKind ? c.RecordPosition - 1 : c.CurrentRecordIndex - 1);
             return;
         }
         const auto* f = fieldAt(item->FieldIndex);
@@ -785,10 +783,10 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         if (answer == 1)
             c.LinkMode = 0;
         const auto* f = fieldAt(item->FieldIndex);
-        if (pluLike(c.DataKind) || !listHoldsEveryRecord(c.DataKind)) {
+        if (kavora::isPluLikeKind(c.DataKind) || !listHoldsEveryRecord(c.DataKind)) {
             // The list holds only the loaded rows: read the record from the file
             // and list the codes anew, so the next save writes the record shown.
-            const bool plu = pluLike(c.DataKind);
+            const bool plu = kavora::isPluLikeKind(c.DataKind);
             std::string code = plu ? padCode(value, 4) : padCode(value, c.RecordKeyLength);
             std::int32_t record = 0;
             if ((plu ? kavora::FindPluRecord(code, 0, record) : kavora::FindRecord(code, 0, record)) != 0)
@@ -810,7 +808,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         RefreshCardControls(control);
         return;
     }
-    if (control.isTextBox() && g.DataOrigin != 3 && vb::val(control.text()) != 0) {
+    if (control.isTextBox() && g.DataOrigin != kavora::kDataOriginTransfer && vb::val(control.text()) != 0) {
         std::int32_t record = 0;
         const std::string found = search(true, padCode(vb::val(control.text()), 4), record);
         if (!found.empty())
@@ -959,7 +957,7 @@ void CardEditor::SaveCard()
             kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
         }
     }
-    if ((code == "PLU" || code == "RAMPLU") && globals().DataOrigin == 3)
+    if ((code == "PLU" || code == "RAMPLU") && globals().DataOrigin == kavora::kDataOriginTransfer)
         kavora::SelectPluCode(c.RecordData.trimmed(1, 1));
     w_.setBusy(false);
 }
@@ -989,7 +987,7 @@ void CardEditor::SaveStackCard(EditorControl& except)
             kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
         }
     }
-    if ((code == "PLU" || code == "RAMPLU") && globals().DataOrigin == 3)
+    if ((code == "PLU" || code == "RAMPLU") && globals().DataOrigin == kavora::kDataOriginTransfer)
         kavora::SelectPluCode(c.RecordData.trimmed(1, 1));
     w_.setBusy(false);
 }
@@ -1170,7 +1168,7 @@ bool CardEditor::createPageRecord(const RecordPage& page, EditorControl& control
         control.setText(plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(c.RecordPosition)])));
     }
     // A created PLU is part of the send of a received data set.
-    if (page.kind == PageKind::Code && globals().DataOrigin == 3)
+    if (page.kind == PageKind::Code && globals().DataOrigin == kavora::kDataOriginTransfer)
         kavora::SelectPluCode(codeText);
     return true;
 }

@@ -23,7 +23,7 @@ OpenCardResult OpenCardData(bool printRunActive)
     auto& s = kavora::appState();
     OpenCardResult result;
     auto fail = [&] {
-        s.CardOpenState = -1;
+        s.CardOpenState = kavora::kCardOpenFailed;
         c.CurrentFileCode.clear();  // the next open resets the record positions
         result.outcome = OpenCardResult::Failed;
         return result;
@@ -40,7 +40,7 @@ OpenCardResult OpenCardData(bool printRunActive)
     c.DataBlockSuffix = "01";
     c.DataKind = kavora::GetCtrlReadWrite(c.CurrentFileCode, g.CurrentCardName);
     if (needLoad) {
-        if (c.DataKind == 2 || c.DataKind == 12) {
+        if (kavora::usesPluDataKind(c.DataKind)) {
             if (!kavora::LoadCtrlData("PLU"))
                 return fail();
             kavora::ReadPluRecord(1);
@@ -56,7 +56,7 @@ OpenCardResult OpenCardData(bool printRunActive)
             c.FieldTable[static_cast<std::size_t>(i)].Name = c.LoadedFieldNames[static_cast<std::size_t>(i)];
     }
     if (printRunActive && !kavora::DataFilesExist()) {
-        s.CardOpenState = 3;
+        s.CardOpenState = kavora::kCardOpenSkipped;
         result.outcome = OpenCardResult::SkippedInPrintRun;
         return result;
     }
@@ -68,10 +68,10 @@ OpenCardResult OpenCardData(bool printRunActive)
             if (!kavora::LoadStackReport())
                 return fail();
             result.applyEnabled = false;
-        } else if (c.DataKind == 4 || c.DataKind == 14 || c.DataKind == 5 || c.DataKind == 15) {
+        } else if (kavora::isPluLikeKind(c.DataKind)) {
             if (c.PluRecordNo != 0)
                 kavora::ReadPluRecord(c.PluCurrentRecord);
-        } else if (c.DataKind == 0 || c.DataKind == 10) {
+        } else if (kavora::isWholeTableKind(c.DataKind)) {
             if (!kavora::LoadCardData())
                 return fail();
         } else if (c.RecordNo != 0) {

@@ -12,10 +12,10 @@ using kavora::cardData;
 
 PageKind pageKindOf(std::int32_t dataKind)
 {
-    return dataKind == 14 || dataKind == 15 ? PageKind::Code : PageKind::Record;
+    return kavora::isPluLikeKind(dataKind) && kavora::isListCardKind(dataKind) ? PageKind::Code : PageKind::Record;
 }
 
-bool hasPage(std::int32_t dataKind) { return dataKind > 10; }
+bool hasPage(std::int32_t dataKind) { return kavora::isListCardKind(dataKind) && !kavora::isWholeTableKind(dataKind); }
 
 PageButtons pageButtonsFor(double recordCount, std::int32_t page)
 {

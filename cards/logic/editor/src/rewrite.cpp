@@ -305,7 +305,7 @@ std::int32_t insertCardRecord(std::int64_t p, std::int32_t row)
     if (!loadTargets(targets, files))
         return 210;
     const std::int32_t kind = kavora::cardData().DataKind;
-    const bool pluSet = kind == 4 || kind == 5 || kind == 14 || kind == 15;
+    const bool pluSet = kavora::isPluLikeKind(kind);
     for (const auto& f : files)
         if (const std::int32_t refusal = creationRefusal(f, pluSet))
             return refusal;

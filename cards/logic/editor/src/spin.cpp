@@ -25,8 +25,8 @@ SpinResult beep(std::optional<std::string> text = std::nullopt)
 SpinResult spinStep(std::int32_t kind, std::int32_t keyFlag, std::string_view box, std::int32_t d)
 {
     auto& c = cardData();
-    const bool pluKey = kind == 4 || (kind == 5 && keyFlag == 1);
-    const bool pluRef = kind == 2 || (kind == 5 && keyFlag != 1);
+    const bool pluKey = kind == kavora::kPluFileKind || (kind == kavora::kPluRefFileKind && keyFlag == 1);
+    const bool pluRef = kind == kavora::kPluRecordFileKind || (kind == kavora::kPluRefFileKind && keyFlag != 1);
     const auto count = static_cast<std::int32_t>(c.PluRecordCount);
     SpinResult r;
     if (pluKey) {

@@ -383,7 +383,8 @@ std::int32_t RecordInsertPosition(double code, bool& exists)
 
 bool listHoldsEveryRecord(std::int32_t dataKind)
 {
-    return dataKind == 0 || dataKind == 1 || dataKind == 2 || dataKind == 10;
+    return dataKind == kavora::kTableKind || dataKind == kavora::kRecordFileKind ||
+           dataKind == kavora::kPluRecordFileKind || dataKind == kavora::kTableListKind;
 }
 
 }  // namespace cards

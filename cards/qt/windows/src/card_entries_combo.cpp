@@ -44,7 +44,7 @@ std::int32_t CardEntries::ReadAddEraseSwitch() const
     const std::string section = window_.cardName();
     const std::int32_t mode = cardData().DispMode;
     for (int n = 1; n <= 3; ++n) {
-        const std::string base = mode == 1 ? "DispSrv" : mode == 2 ? "DispPgm" : "";
+        const std::string base = mode == kDispModeService ? "DispSrv" : mode == kDispModeProgram ? "DispPgm" : "";
         const std::string v = readIni(globals().IniDir + base + std::to_string(n) + ".ini", section, "Add/Erase", 150);
         if (!v.empty() && v != "NULL")
             return v == "On" || v == "ON" || v == "on" ? 1 : 0;

@@ -71,7 +71,7 @@ void CardListPage::setupListCard()
 {
     CopiedRecordNo = 0;
     const std::int32_t kind = cardData().DataKind;
-    if (kind < 10 || editor_.CodePageRow < 0)
+    if (!isListCardKind(kind) || editor_.CodePageRow < 0)
         return;
     AlignPageGrid(editor_.CodePageRow);
     if (!cards::hasPage(kind))
@@ -369,19 +369,19 @@ void CardListPage::gridDblClick(int element)
     window_.syncGridRow(element);
     // Paged cards hold one record in the table: the row must be one of the page's records.
     bool holds = false;
-    if (c.DataKind == 14 || c.DataKind == 15)
+    if (c.DataKind == kPluFileListKind || c.DataKind == kPluRefFileListKind)
         holds = row >= 1 && c.PluPageNo * 100.0 + row <= c.PluRecordCount;
-    else if (c.DataKind > 10)
+    else if (cards::hasPage(c.DataKind))
         holds = row >= 1 && c.RecPageNo * 100.0 + row <= c.RecordFileCount;
     else
         holds = row >= 1 && GetRecordCount() >= row;
     if (!holds)
         return;
     std::int32_t r = row;
-    if (c.DataKind == 14 || c.DataKind == 15) {
+    if (c.DataKind == kPluFileListKind || c.DataKind == kPluRefFileListKind) {
         ReadCurrentPluRecord(c.PluPageNo * 100 + s.GridTopRow);
         r = 1;
-    } else if (c.DataKind > 10) {
+    } else if (cards::hasPage(c.DataKind)) {
         ReadCurrentRecord(c.RecPageNo * 100 + s.GridTopRow);
         r = 1;
     }

@@ -126,7 +126,7 @@ void CardMenus::editCopy()
     // Text in a text box or combo is copied as text on every card; the
     // record clipboard belongs to the list grid.
     QLineEdit* edit = focusedTextEdit();
-    if (edit || cardData().DataKind < 10) {
+    if (edit || !isListCardKind(cardData().DataKind)) {
         ui::clipboard().clear();
         if (edit && edit->hasSelectedText())
             ui::clipboard().setText(ui::toCp1252(edit->selectedText()));
@@ -149,7 +149,7 @@ void CardMenus::editPaste()
         edit->insert(ui::fromCp1252(ui::clipboard().text()));
         return;
     }
-    if (cardData().DataKind < 10)
+    if (!isListCardKind(cardData().DataKind))
         return;
     QWidget* focus = QApplication::focusWidget();
     auto* g = qobject_cast<ui::FlexGrid*>(focus);

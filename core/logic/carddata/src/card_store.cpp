@@ -284,7 +284,7 @@ void StoreCardData(CardData& c)
         if (groupFileAvailable(c, name)) {
             std::int32_t end = last;
             const std::int32_t read = c.FieldMap[std::size_t(j)].FileFieldCount;
-            const bool wholeTable = c.DataKind == 0 || c.DataKind == 10;
+            const bool wholeTable = isWholeTableKind(c.DataKind);
             if (!taxCard && wholeTable && read > 0)
                 // The file's records keep the fields they were read with,
                 // whichever definitions lie between the group's own.
@@ -292,12 +292,14 @@ void StoreCardData(CardData& c)
             else if (!taxCard)
                 end = (j == 0 ? 0 : c.FieldMap[std::size_t(j - 1)].LastColumn) + storedFieldCount(c, name);
             switch (c.DataKind) {
-            case 4:
-            case 5:
-            case 14:
-            case 15: WritePluRecords(c, name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
-            case 0:
-            case 10: WriteTextDataFile(c, name, end, first); break;
+            case kPluFileKind:
+            case kPluRefFileKind:
+            case kPluFileListKind:
+            case kPluRefFileListKind:
+                WritePluRecords(c, name, end, first, c.FieldMap[std::size_t(j)].RecordLength);
+                break;
+            case kTableKind:
+            case kTableListKind: WriteTextDataFile(c, name, end, first); break;
             default: WriteRecords(c, name, end, first, c.FieldMap[std::size_t(j)].RecordLength); break;
             }
             MarkFileForTransfer(name);

@@ -374,9 +374,9 @@ void BuildFieldNameList(std::int32_t mode)
 std::int32_t GetCtrlReadWrite(std::string_view fileCode, std::string_view cardName)
 {
     auto v = ctrlValue(fileCode, "ReadWrite");
-    std::int32_t kind = v ? roundToInt(numericValue(v->value)) : 0;
+    std::int32_t kind = v ? roundToInt(numericValue(v->value)) : kTableKind;
     if (cardName.find("List") != std::string_view::npos)
-        kind += 10;
+        kind += kListCardOffset;
     return kind;
 }
 
@@ -518,9 +518,9 @@ namespace {
 
 std::vector<std::string> displayFiles(std::int32_t dispMode)
 {
-    if (dispMode == 1)
+    if (dispMode == kDispModeService)
         return definitionFiles(DefSet::DispSrv);
-    if (dispMode == 2)
+    if (dispMode == kDispModeProgram)
         return definitionFiles(DefSet::DispPgm);
     return {};
 }
@@ -596,17 +596,17 @@ bool DispDefsDefined(std::string_view cardName)
 {
     // Only the program family: the service family defines no card of this
     // model, and its print run goes through the cards without their items.
-    if (cardData().DispMode != 2)
+    if (cardData().DispMode != kDispModeProgram)
         return true;
     // 0: a card without items, its buttons alone
-    return numDefined(displayFiles(2), cardName, 13, true, 0);
+    return numDefined(displayFiles(kDispModeProgram), cardName, 13, true, 0);
 }
 
 bool DispDefsUsable(std::string_view cardName)
 {
-    if (cardData().DispMode != 2)
+    if (cardData().DispMode != kDispModeProgram)
         return true;  // as DispDefsDefined: the service family is not checked
-    const std::vector<std::string> files = displayFiles(2);
+    const std::vector<std::string> files = displayFiles(kDispModeProgram);
     auto numHit = findNumbered(files, cardName, "num");
     const std::int32_t count = numHit ? countValue(numHit->value, "num") : 0;
     bool usable = count > 0;
@@ -754,9 +754,9 @@ bool IsLabelKeyPresent(std::string_view cardName)
 bool LoadDisplaySettings(std::string_view section, std::string_view key, std::int32_t& first, std::int32_t& second)
 {
     const CardData& c = cardData();
-    if (c.DispMode != 1 && c.DispMode != 2)
+    if (c.DispMode != kDispModeService && c.DispMode != kDispModeProgram)
         return false;
-    const std::string family = c.DispMode == 1 ? "DispSrv" : "DispPgm";
+    const std::string family = c.DispMode == kDispModeService ? "DispSrv" : "DispPgm";
     std::vector<std::string> files{globals().IniDir + family + ".ini"};
     for (int n = 1; n <= 3; ++n)
         files.push_back(globals().IniDir + family + std::to_string(n) + ".ini");
@@ -941,9 +941,9 @@ std::vector<std::string> sectionKeys(const std::string& file, std::string_view s
 
 std::string textFileOf(std::int32_t dispMode)
 {
-    if (dispMode == 1)
+    if (dispMode == kDispModeService)
         return globals().IniDir + "SRV_Text.ini";
-    if (dispMode == 3)
+    if (dispMode == kDispModeNone)
         return mesTextPath();
     return {};
 }
@@ -954,9 +954,9 @@ std::int32_t GetTextKeyList(std::string_view section, std::string& list)
 {
     const std::int32_t mode = cardData().DispMode;
     std::vector<std::string> keys;
-    if (mode == 1 || mode == 3) {
+    if (mode == kDispModeService || mode == kDispModeNone) {
         keys = sectionKeys(textFileOf(mode), section);
-    } else if (mode == 2) {
+    } else if (mode == kDispModeProgram) {
         for (const std::string& f : definitionFiles(DefSet::PgmText)) {
             keys = sectionKeys(f, section);
             if (!keys.empty())
@@ -984,7 +984,7 @@ void LoadPgmTextTable(std::string_view cardName)
     std::string list;
     c.PgmTextTable.clear();
     c.PgmTextCount = 0;
-    if (c.DispMode != 1 && c.DispMode != 2)
+    if (c.DispMode != kDispModeService && c.DispMode != kDispModeProgram)
         return;
     const std::int32_t count = GetTextKeyList(cardName, list);
     std::vector<std::string> keys;
@@ -995,8 +995,8 @@ void LoadPgmTextTable(std::string_view cardName)
         from = comma + 1;
     }
     std::string file;
-    if (c.DispMode == 1) {
-        file = textFileOf(1);
+    if (c.DispMode == kDispModeService) {
+        file = textFileOf(kDispModeService);
     } else if (!keys.empty()) {
         if (auto hit = findNumbered(DefSet::PgmText, cardName, keys[0]))
             file = hit->file;
@@ -1033,7 +1033,7 @@ std::int32_t LoadMesTextKeys(std::string_view section)
     const std::int32_t col = c.RecordColumnCount + 1;
     std::string list;
     const std::int32_t saved = c.DispMode;
-    c.DispMode = 3;
+    c.DispMode = kDispModeNone;
     const std::int32_t count = GetTextKeyList(section, list);
     c.DispMode = saved;
     std::int32_t i = 1;

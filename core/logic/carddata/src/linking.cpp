@@ -244,7 +244,7 @@ void ReadLinkDataType(std::string_view section, std::int32_t& maximum, std::int3
     c.LinkDeleteMode = t && intValue(*t) == 3;
     maximum = 0;
     count = 0;
-    if (globals().DataOrigin == 3) {
+    if (globals().DataOrigin == kDataOriginTransfer) {
         ReadFdsFile(section, maximum, count);
         return;
     }
@@ -294,7 +294,7 @@ void ReadFdsFile(std::string_view section, std::int32_t& maximum, std::int32_t& 
 
 void UpdateRecordInFile(std::string_view fileCode, std::int32_t count)
 {
-    if (globals().DataOrigin == 3)
+    if (globals().DataOrigin == kDataOriginTransfer)
         return;
     if (count < 0 || count > 0xFFFF) {
         logLine("record count " + std::to_string(count) + " does not fit FDS.lnk; not written");
@@ -322,7 +322,7 @@ void UpdateRecordInFile(std::string_view fileCode, std::int32_t count)
 bool ReadLinkedRecords(LinkDescriptor& descriptor, std::string_view fileCode)
 {
     descriptor = LinkDescriptor{};
-    if (globals().DataOrigin == 3) {
+    if (globals().DataOrigin == kDataOriginTransfer) {
         auto d = fdsDescriptor(fileCode);
         if (!d || d->size() < 8)
             return false;
@@ -347,7 +347,7 @@ bool ReadLinkedRecords(LinkDescriptor& descriptor, std::string_view fileCode)
 
 bool CollectLinkedFiles()
 {
-    if (globals().DataOrigin == 3)
+    if (globals().DataOrigin == kDataOriginTransfer)
         return true;
     const std::string section = cardData().LinkSection;
     auto num = linkValue(section, "FileNum");

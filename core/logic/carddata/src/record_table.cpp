@@ -60,12 +60,12 @@ std::int32_t GetRecordCount()
 {
     const CardData& c = C();
     switch (c.DataKind) {
-    case 4:
-    case 5:
-    case 14:
-    case 15: return std::int32_t(c.PluRecordCount);
-    case 0:
-    case 10: return c.LoadedRecordCount;
+    case kPluFileKind:
+    case kPluRefFileKind:
+    case kPluFileListKind:
+    case kPluRefFileListKind: return std::int32_t(c.PluRecordCount);
+    case kTableKind:
+    case kTableListKind: return c.LoadedRecordCount;
     default: return c.RecordFileCount;
     }
 }
@@ -245,7 +245,7 @@ std::int32_t GotoRecordByKey(std::string_view value)
     const std::int32_t k = keyItemFrom(1);
     if (k < 0)
         return 0;
-    if (c.DataKind == 0) {
+    if (c.DataKind == kTableKind) {
         const std::int32_t col = fieldColumnOf(FindFieldIndex(c.DisplayItems[std::size_t(k)].FieldName));
         const std::int32_t n = std::min(GetRecordCount(), c.RecordData.lastRow());
         for (std::int32_t r = 1; r <= n; ++r) {
@@ -262,7 +262,7 @@ std::int32_t GotoRecordByKey(std::string_view value)
         return s;
     };
     std::int32_t record = 0;
-    if (c.DataKind == 4 || c.DataKind == 5) {
+    if (c.DataKind == kPluFileKind || c.DataKind == kPluRefFileKind) {
         std::string code = padded(4);
         if (FindPluRecord(code, 0, record) == 0) {
             c.PluCurrentRecord = record;

@@ -157,7 +157,7 @@ void MatchCardEntry(std::int32_t& position)
     CardLists& c = cardLists();
     c.CardMatchIndex = 0;
     position = 0;
-    const bool onlyMarked = globals().DataOrigin == 3;
+    const bool onlyMarked = globals().DataOrigin == kDataOriginTransfer;
     const std::string& current = globals().CurrentCardName;
     Group g = groupOf(current);
     const auto size = static_cast<std::int32_t>(c.CardList.size());
@@ -193,7 +193,7 @@ void MatchCardEntry(std::int32_t& position)
 
 void FillDataTypeList(CardListBox& list, const std::vector<CardEntry>& entries, std::int32_t first, std::int32_t count)
 {
-    const bool onlyMarked = globals().DataOrigin == 3;
+    const bool onlyMarked = globals().DataOrigin == kDataOriginTransfer;
     for (std::int32_t i = 0; i < count; ++i) {
         auto at = static_cast<std::size_t>(first + i);
         if (first + i < 0 || at >= entries.size())

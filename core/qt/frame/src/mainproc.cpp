@@ -55,8 +55,8 @@ std::optional<int> Main(const StartOptions& options)
 
     AppState& s = appState();
     s.CodeEntryActive = s.StackAddPending = s.StackEditFlag2 = s.StackEditFlag3 = false;
-    s.CardOpenState = 0;
-    g.DataOrigin = 0;
+    s.CardOpenState = kCardOpenNormal;
+    g.DataOrigin = kDataOriginStart;
     s.transfer.CommRunning = s.transfer.CommOK = s.transfer.CommFailed = s.transfer.EditorStarted =
         s.transfer.CommDone = false;
     s.FirstActivation = 1;

@@ -302,7 +302,7 @@ std::int32_t PrinterSetupDialog(QWidget* owner, std::optional<std::int32_t> flag
 
 void RunDeleteTempDat()
 {
-    appState().transfer.ProcMode = 30;
+    appState().transfer.ProcMode = kProcDeleteTempDat;
     if (ui::FormHost* cr = forms().CrTempForm) {
         cr->ensureLoaded();
         cr->unload();

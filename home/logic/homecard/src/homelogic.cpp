@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kavora/mssage.h"
+#include "kavora/startup.h"
 
 namespace home {
 
@@ -27,7 +28,7 @@ std::string waitBoxText(std::int32_t convertingFlag, std::int32_t procMode)
 {
     if (convertingFlag == 1)
         return GetMessageText(30, 1);
-    if (procMode == 2)
+    if (procMode == kProcPrintOrCleanUp)
         return GetMessageText(50, 2);
     return GetMessageText(30, 2);
 }

@@ -1052,7 +1052,7 @@ std::optional<FixedTaxTable> ParseFixedTaxLine(std::string_view line, std::int32
 bool LoadTaxCardData()
 {
     CardData& c = cardData();
-    c.DataKind = 0;
+    c.DataKind = kTableKind;
     c.CurrentFileCode = "TAX";
     if (!LoadCtrlData("TAX") || !CtrlDataDefined("TAX"))
         return false;

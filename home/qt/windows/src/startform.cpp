@@ -98,7 +98,7 @@ QWidget* StartFormWindow::createWidget()
     combo_->keys.keyPress = [this](int& key) {
         if (key != 13)
             return;
-        cardData().DispMode = 2;
+        cardData().DispMode = kDispModeProgram;
         nextFromList_ = true;
         nextClick();
     };
@@ -144,7 +144,7 @@ void StartFormWindow::onLoad()
     CardData& c = cardData();
     WindowShell shell{w, w->findChild<QMenuBar*>(QStringLiteral("menuBar")),
                       w->findChild<QWidget*>(QStringLiteral("client"))};
-    if (GetMesText("Home Card", "ImageLogo") == "NULL" || g.DataOrigin == 3)
+    if (GetMesText("Home Card", "ImageLogo") == "NULL" || g.DataOrigin == kDataOriginTransfer)
         setOuterHeight(shell, 4100);
     s.StartFormLoaded = 0;
     c.PluCurrentRecord = c.PluRecordNo = c.RecordPosition = c.RecordNo = 1;
@@ -222,7 +222,7 @@ void StartFormWindow::comboClick()
     }
     if (combo_->listIndex() < 0)
         return;
-    cardData().DispMode = 2;
+    cardData().DispMode = kDispModeProgram;
     next_->setEnabled(true);
     prev_->setEnabled(true);
     nextFromList_ = true;
@@ -251,7 +251,7 @@ void StartFormWindow::nextClick()
                 std::string title = lists.CardList[std::size_t(lists.SrvCardIndex)].Title;
                 chosen = CardNameFromTitle(title);
             }
-            c.DispMode = 1;
+            c.DispMode = kDispModeService;
         } else if (nextFromList_) {
             nextFromList_ = false;
             std::string title = ui::toCp1252(combo_->text());
@@ -259,7 +259,7 @@ void StartFormWindow::nextClick()
         } else if (combo_->listIndex() >= 0) {
             std::string title = ui::toCp1252(combo_->text());
             chosen = CardNameFromTitle(title);
-            c.DispMode = 2;
+            c.DispMode = kDispModeProgram;
         }
         if (!chosen.empty())
             SetCurrentCard(chosen);
@@ -282,7 +282,7 @@ void StartFormWindow::nextClick()
     }
     // Whatever hourglass the screen still shows ends here, opened or not.
     RestoreScreenPointer();
-    if (s.CardOpenState != 0) {
+    if (s.CardOpenState != kCardOpenNormal) {
         // The chosen card did not open: the home card takes over again.
         Forms& f = forms();
         if (s.TaxFormLoaded == 1) {
@@ -298,7 +298,7 @@ void StartFormWindow::nextClick()
             combo_->setListIndex(0);
         s.StartFormLoaded = 1;
         show();
-        s.CardOpenState = 0;
+        s.CardOpenState = kCardOpenNormal;
     }
 }
 

@@ -567,7 +567,7 @@ void TaxFormWindow::onLoad()
     CardData& c = cardData();
     loadFailed_ = false;
     card_->TableNoGuard = 1;
-    c.DataKind = 0;
+    c.DataKind = kTableKind;
     ui::setCaption(w, WindowTitleText());
     const std::pair<QPushButton*, const char*> captions[] = {
         {apply_, "Apply"}, {next_, "Next"}, {prev_, "Prev"}, {nego_, "Tax-Nego"}};
@@ -580,7 +580,7 @@ void TaxFormWindow::onLoad()
 
     if (!LoadTaxCardData()) {
         loadFailed_ = true;
-        s.CardOpenState = -1;
+        s.CardOpenState = kCardOpenFailed;
         s.CardReady = 1;
         s.TaxFormLoaded = 1;
         c.CurrentFileCode.clear();
@@ -752,7 +752,7 @@ void TaxFormWindow::nextClick()
         ShowCard(globals().CurrentCardName);
     }
     AppState& s = appState();
-    if (s.CardOpenState != 0) {
+    if (s.CardOpenState != kCardOpenNormal) {
         // The next card did not open: back to the home card.
         Forms& f = forms();
         ui::FormHost* host = s.TemplateToggle == 0 ? static_cast<ui::FormHost*>(f.Template2) : f.Template1;
@@ -764,7 +764,7 @@ void TaxFormWindow::nextClick()
         s.StartFormLoaded = 1;
         if (f.StartForm)
             f.StartForm->show();
-        s.CardOpenState = 0;
+        s.CardOpenState = kCardOpenNormal;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "kavora/kavoraini.h"
 #include "kavora/runtime.h"
+#include "kavora/startup.h"
 #include "kv/text.h"
 #include "kv/vb.h"
 #include "msgbox/msgbox.h"
@@ -83,10 +84,10 @@ std::string MakeSalesCmdLine(std::string_view item, std::string_view code, int n
     std::string base = kavora::GetSaveFileName(item, n);
     std::string range = SalesRangeNego(item, choice);
     std::string f1, f2;
-    if (procMode == 50) {
+    if (procMode == kavora::kProcReceive) {
         f1 = GetSalesFileNo(base) + "/";
         f2 = kavora::GetFirstItemCode(item) + "/";
-    } else if (procMode == 51) {
+    } else if (procMode == kavora::kProcSend) {
         f1 = f2 = "/";
     }
     std::string text = std::string(code) + f1 + "/" + range + f2;

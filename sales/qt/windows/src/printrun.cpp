@@ -25,7 +25,7 @@ void runPrintout(QWidget* owner, const std::function<void(ui::print::Printer&)>&
     }
     if (forms().DilgForm)
         forms().DilgForm->unload();
-    appState().transfer.ProcMode = 50;
+    appState().transfer.ProcMode = kProcReceive;
     if (result == 0) {
         ui::print::Printer* p = nullptr;
         try {

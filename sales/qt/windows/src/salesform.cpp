@@ -324,9 +324,9 @@ void SalesForm::onLoad()
     MakeSalesItemList();
     ui::CenterForm(*w);
 
-    if (globals().DataOrigin == 3) {
+    if (globals().DataOrigin == kDataOriginTransfer) {
         DeleteTempFiles();
-    } else if (globals().DataOrigin == 0 && !a.transfer.InitialStatusDone) {
+    } else if (globals().DataOrigin == kDataOriginStart && !a.transfer.InitialStatusDone) {
         a.transfer.NewDataMode = false;
         PendingAction = ReceiveActionText;
         comOKClick();
@@ -459,7 +459,7 @@ void SalesForm::CmdSetComClick()
 {
     AppState& a = appState();
     a.transfer.CmdAutoOK = false;
-    a.transfer.ProcMode = 0;
+    a.transfer.ProcMode = kProcSettings;
     if (SalesCmdDialog* dlg = salesCreateCMDForm())
         dlg->run();
     a.transfer.CmdAutoOK = true;
@@ -479,7 +479,7 @@ void SalesForm::comOKClick()
     a.SalesViewAbort = false;
     if (PendingAction != ReceiveActionText)
         return;
-    a.transfer.ProcMode = 50;
+    a.transfer.ProcMode = kProcReceive;
     if (!a.transfer.InitialStatusDone) {
         // The status-only exchange of the program's first window.
         ui::FormHost* driver = forms().CrTempForm;
@@ -488,7 +488,7 @@ void SalesForm::comOKClick()
         driver->ensureLoaded();
         if (a.transfer.CommDone) {
             if (a.transfer.TransferOK) {
-                globals().DataOrigin = 3;
+                globals().DataOrigin = kDataOriginTransfer;
                 globals().CurrentCardName = "StartForm";
                 if (forms().StartForm)
                     forms().StartForm->show();
@@ -523,7 +523,7 @@ void SalesForm::uploadStep()
     // may still be true from an earlier upload.
     bool saved = false, entered = false;
     if (a.transfer.TransferOK) {
-        globals().DataOrigin = 3;
+        globals().DataOrigin = kDataOriginTransfer;
         sales::SalesChoice c = choice();
         sales::SalesConversion conv(c);
         conv.onUntick = [this](std::string_view box) {

@@ -548,7 +548,7 @@ QWidget* ViewGraphWindow::createWidget()
         for (QPushButton* b : {d.cmdShowGraph1, d.cmdShowGraph2, d.CmdBack})
             b->setEnabled(false);
         SetScreenBusy();
-        appState().transfer.ProcMode = 2;
+        appState().transfer.ProcMode = kProcPrintOrCleanUp;
         if (forms().DilgForm)
             forms().DilgForm->ensureLoaded();
         QApplication::processEvents();

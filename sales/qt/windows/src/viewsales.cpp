@@ -209,7 +209,7 @@ QWidget* ViewSalesWindow::createWidget()
         d.cmdShowGraph2->setEnabled(false);
         d.CmdBack->setEnabled(false);
         SetScreenBusy();
-        appState().transfer.ProcMode = 2;
+        appState().transfer.ProcMode = kProcPrintOrCleanUp;
         if (forms().DilgForm)
             forms().DilgForm->ensureLoaded();
         PrintSalesGrid();

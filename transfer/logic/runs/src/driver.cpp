@@ -38,9 +38,9 @@ bool AskSendRetry()
 void TransferDriver::load()
 {
     f_.TransferOK = true;
-    if (f_.ProcMode == 50)
+    if (f_.ProcMode == kProcReceive)
         receive();
-    else if (f_.ProcMode == 51)
+    else if (f_.ProcMode == kProcSend)
         send();
     else
         cleanUpTail();
@@ -191,7 +191,7 @@ bool TransferDriver::RunTransferAndConvert()
     bool ok = true;
     auto runner = [this](std::string_view line) { return ports_.runConverter(line); };
     auto progress = [this](const std::string& line) { ports_.showProgress(line); };
-    if (f_.ProcMode == 50) {
+    if (f_.ProcMode == kProcReceive) {
         f_.CommOK = false;
         DeleteWorkFiles();
         ports_.showWaitWindow();
@@ -213,7 +213,7 @@ bool TransferDriver::RunTransferAndConvert()
         f_.TransferOK = r;
         if (!r)
             ok = false;
-    } else if (f_.ProcMode == 51) {
+    } else if (f_.ProcMode == kProcSend) {
         ports_.setBusyPointer(true);
         f_.ConvertingFlag = 1;
         ports_.loadWaitBox();

@@ -58,13 +58,13 @@ void OpenFormLogic::created()
 
 void OpenFormLogic::load()
 {
-    if (DataOrigin_ == 0 && !f_.InitialStatusDone) {
+    if (DataOrigin_ == kDataOriginStart && !f_.InitialStatusDone) {
         f_.NewDataMode = false;
         selected_ = Operation::Receive;
         runSelected();
         f_.InitialStatusDone = true;
     }
-    if (DataOrigin_ == 3)
+    if (DataOrigin_ == kDataOriginTransfer)
         askSendAndSave();
     ports_.setBusyPointer(false);
 }
@@ -117,7 +117,7 @@ void OpenFormLogic::settingComClick()
         return;
     BusyScope scope(busy_);
     f_.CmdAutoOK = false;
-    f_.ProcMode = 0;
+    f_.ProcMode = kProcSettings;
     ports_.showSettingsDialog();
     f_.CmdAutoOK = true;
 }
@@ -133,11 +133,11 @@ void OpenFormLogic::runSelected()
 {
     BusyScope scope(busy_);
     if (selected_ == Operation::Receive) {
-        f_.ProcMode = 50;
+        f_.ProcMode = kProcReceive;
         ports_.loadDriver();
         if (f_.CommDone) {
             if (f_.TransferOK) {
-                DataOrigin_ = 3;
+                DataOrigin_ = kDataOriginTransfer;
                 ports_.showHomeCard();
             }
             ports_.unloadDriver();
@@ -149,7 +149,7 @@ void OpenFormLogic::runSelected()
             ports_.unloadDriver();
         }
     } else if (selected_ == Operation::Send) {
-        f_.ProcMode = 51;
+        f_.ProcMode = kProcSend;
         ports_.loadDriver();
         ports_.unloadDriver();
         if (f_.EditorStarted)
@@ -215,11 +215,11 @@ void OpenFormLogic::FinishLogoTransfer()
         ~Reset()
         {
             f.LogoTransfer = false;
-            DataOrigin = 0;
+            DataOrigin = kDataOriginStart;
         }
     } reset{f_, DataOrigin_};
     if (ports_.makeLogoData(f_.LogoIsHeader)) {
-        DataOrigin_ = 3;
+        DataOrigin_ = kDataOriginTransfer;
         selected_ = Operation::Send;
         f_.LogoTransfer = true;
         runSelected();

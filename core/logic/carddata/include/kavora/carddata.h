@@ -112,10 +112,45 @@ constexpr std::int32_t kBlockSlots = 10001;  // slots 0..10000
 constexpr std::int32_t kRecordBlockSize = 10000;
 constexpr std::int32_t kMaxWindowRows = 300;
 
+// DataKind, how the open card holds its data file: the "ReadWrite" number of
+// its field definitions, plus kListCardOffset when the card name contains "List".
+// It comes from the INI and may hold any value: one not named here is a record file.
+constexpr std::int32_t kTableKind = 0;          // table card: the whole data file is held in the record table
+constexpr std::int32_t kRecordFileKind = 1;     // record file, read a page at a time
+constexpr std::int32_t kPluRecordFileKind = 2;  // record file whose records use PLU data
+constexpr std::int32_t kPluFileKind = 4;        // PLU-like file, read a page of codes at a time
+constexpr std::int32_t kPluRefFileKind = 5;     // PLU-like file whose code boxes other than the key refer to PLU codes
+constexpr std::int32_t kListCardOffset = 10;    // added for a list card, shown as a grid
+constexpr std::int32_t kTableListKind = kTableKind + kListCardOffset;                  // list card of a table
+constexpr std::int32_t kRecordFileListKind = kRecordFileKind + kListCardOffset;        // list card of a record file
+constexpr std::int32_t kPluRecordFileListKind = kPluRecordFileKind + kListCardOffset;  // list card over PLU data
+constexpr std::int32_t kPluFileListKind = kPluFileKind + kListCardOffset;              // list card of a PLU-like file
+constexpr std::int32_t kPluRefFileListKind = kPluRefFileKind + kListCardOffset;        // as kPluRefFileKind, as a list
+
+// A table card, list or not: its whole data file is in the record table.
+constexpr bool isWholeTableKind(std::int32_t kind) { return kind == kTableKind || kind == kTableListKind; }
+// A PLU-like file, list or not: paged by its codes.
+constexpr bool isPluLikeKind(std::int32_t kind)
+{
+    return kind == kPluFileKind || kind == kPluRefFileKind || kind == kPluFileListKind || kind == kPluRefFileListKind;
+}
+// A record file whose records use PLU data: the PLU definitions are loaded first.
+constexpr bool usesPluDataKind(std::int32_t kind)
+{
+    return kind == kPluRecordFileKind || kind == kPluRecordFileListKind;
+}
+// A list card: the card name contains "List".
+constexpr bool isListCardKind(std::int32_t kind) { return kind >= kListCardOffset; }
+
+// DispMode, the family of display definition files the card is read from.
+constexpr std::int32_t kDispModeService = 1;  // service family, DispSrv and SRV_Text
+constexpr std::int32_t kDispModeProgram = 2;  // program family, DispPgm and PGM_Text
+constexpr std::int32_t kDispModeNone = 3;     // no display settings: texts from Mes_Text only
+
 struct CardData {
     // card identity
     std::string CurrentFileCode;
-    std::int32_t DispMode = 2;
+    std::int32_t DispMode = kDispModeProgram;
     // field definitions
     std::vector<FieldDef> FieldTable;
     std::int32_t FieldCount = 0;
@@ -124,7 +159,7 @@ struct CardData {
     std::string FieldMapNames;
     std::int32_t FieldMapCount = 0;
     std::vector<FieldMapRow> FieldMap;
-    std::int32_t DataKind = 0;
+    std::int32_t DataKind = kTableKind;  // access kind: kTableKind or another code above
     std::vector<PageLimit> PageLimitList;
     // display definitions
     std::vector<DisplayItem> DisplayItems;

@@ -15,6 +15,10 @@
 
 namespace kavora {
 
+// DataOrigin, where the work data came from.
+constexpr std::int32_t kDataOriginStart = 0;     // as found at start-up
+constexpr std::int32_t kDataOriginTransfer = 3;  // received or new data prepared by a completed transfer step
+
 struct Globals {
     std::string CommandLineArg;  // trimmed, lower-cased command line
     std::string ProgramDir;
@@ -43,8 +47,8 @@ struct Globals {
     std::int32_t PrintFontSize = 9;
     bool PrintFontBold = true;
     bool PrintFontItalic = false;
-    std::int32_t DataOrigin = 0;  // 3 after a completed transfer step
-    bool PluRecChecked = false;   // PLU-record choice of the file-selection window
+    std::int32_t DataOrigin = kDataOriginStart;  // kDataOriginTransfer after a completed transfer step
+    bool PluRecChecked = false;                  // PLU-record choice of the file-selection window
     // Card navigation: the card on screen ("StartForm", "TAX Table" or a card
     // name without leading blanks), the one before it, and the visited cards
     // (most recent first, separated by "]").

@@ -8,12 +8,24 @@
 
 namespace kavora {
 
+// ProcMode, the step a transfer driver or wait box is loaded for.
+constexpr std::int32_t kProcSettings = 0;        // settings only: no transfer step
+constexpr std::int32_t kProcPrintOrCleanUp = 2;  // a printout runs, or an editor left: the clean-up after a transfer
+constexpr std::int32_t kProcDeleteTempDat = 30;  // RunDeleteTempDat: only the temporary data file is deleted
+constexpr std::int32_t kProcReceive = 50;        // the receive family: first status, new and update ECR data
+constexpr std::int32_t kProcSend = 51;           // the send of the edited data or of a logo
+
+// CardOpenState, how the last opening of a card ended.
+constexpr std::int32_t kCardOpenNormal = 0;   // no failed or skipped opening to act on
+constexpr std::int32_t kCardOpenFailed = -1;  // a definition or data load failed
+constexpr std::int32_t kCardOpenSkipped = 3;  // skipped in a print run: its data file is missing
+
 // The run state of the transfer steps, shared by the card, transfer and sales
 // windows: the transfer logic takes it by reference, tests build a value.
 struct TransferRun {
     bool NewDataMode = false;
     bool CommRunning = false, CommOK = false, CommFailed = false, EditorStarted = false, CommDone = false;
-    std::int32_t ProcMode = 0;  // step of the transfer drivers
+    std::int32_t ProcMode = kProcSettings;  // step of the transfer drivers
     bool TransferOK = false;
     bool InitialStatusDone = false;  // reset by Main
     bool DlgResult = false;
@@ -43,7 +55,7 @@ struct AppState {
     bool StackAddPending = false;
     bool StackEditFlag2 = false;
     bool StackEditFlag3 = false;
-    std::int32_t CardOpenState = 0;
+    std::int32_t CardOpenState = kCardOpenNormal;
     std::int32_t FirstActivation = 1;
     std::int32_t CardReady = 0;
     // The record positions live in cardData(), which every record operation reads.

@@ -4,15 +4,16 @@
 #pragma once
 
 #include "kavora/commsettings.h"
+#include "kavora/startup.h"
 
 #include <string>
 #include <string_view>
 
 namespace transfer {
 
-constexpr int kProcSettings = 0;
-constexpr int kProcReceive = 50;
-constexpr int kProcSend = 51;
+using kavora::kProcReceive;
+using kavora::kProcSend;
+using kavora::kProcSettings;
 
 // One file line: code, the field part for `procMode`, ";", CommWorkDir and
 // the base name of file n of the item.
@@ -35,7 +36,7 @@ namespace transfer {
 
 // What the settings dialog's OK needs besides its controls.
 struct CmdFileContext {
-    std::int32_t procMode = 0;
+    std::int32_t procMode = kProcSettings;
     bool logoTransfer = false;
     bool initialStatusDone = false;
     std::int32_t openFormChoice = 0;
