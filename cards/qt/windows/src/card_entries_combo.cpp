@@ -208,14 +208,15 @@ void CardEntries::dlLostFocus(ui::VbCombo* c)
     const std::int32_t f = LostComboField;
     if (f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size())) {
         const std::string s = formatForStore(ui::toCp1252(c->text()), f).value_or(std::string());
-        const std::int32_t changed = cards::IsComboChanged(s, f);
-        const std::int32_t off = cards::IsControllingFieldOff(f);
+        const std::int32_t changed = cards::IsComboChanged(kavora::cardData(), s, f);
+        const std::int32_t off = cards::IsControllingFieldOff(kavora::cardData(), f);
         if (changed == 1 && off == 0) {
             ui::msgBox("Can't change data", ui::vbOKOnly, GetMesText("Window Title", "Title"));
             const auto& fd = cardData().FieldTable[static_cast<std::size_t>(f)];
             e.SelectorClickArmed = false;
             if (fd.TypeCode == "B") {
-                c->setListIndex(FindOptionIndex(fd.FirstOption, fd.OptionTotal, cards::GetFieldIntValue(f)));
+                c->setListIndex(
+                    FindOptionIndex(fd.FirstOption, fd.OptionTotal, cards::GetFieldIntValue(kavora::cardData(), f)));
             } else if (cards::EditorControl* ctl = comboControl(c)) {
                 // Not an option list: the stored value is shown again.
                 e.SelectComboValue(*ctl, f);

@@ -38,7 +38,7 @@ void CardEntries::spinClick(int i, int d)
     const std::string tag = ui::form::tagOf(box);
     const std::int32_t k = tag.empty() ? -1 : FindDisplayItemIndex(tag);
     const std::int32_t keyFlag = k < 0 ? 0 : cardData().DisplayItems[static_cast<std::size_t>(k)].KeyFlag;
-    const cards::SpinResult r = cards::spinStep(cardData().DataKind, keyFlag, box->textCp1252(), d);
+    const cards::SpinResult r = cards::spinStep(kavora::cardData(), cardData().DataKind, keyFlag, box->textCp1252(), d);
     if (r.text)
         box->setTextCp1252(*r.text);
     if (r.beep) {

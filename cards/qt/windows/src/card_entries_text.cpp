@@ -81,7 +81,7 @@ std::string typeOf(std::int32_t f)
 }
 
 // The field may not change: its controlling field holds a value other than 0.
-bool locked(std::int32_t f) { return f >= 0 && cards::IsControllingFieldOff(f) == 0; }
+bool locked(std::int32_t f) { return f >= 0 && cards::IsControllingFieldOff(kavora::cardData(), f) == 0; }
 
 std::int32_t byteLength(const ui::VbTextBox* box) { return static_cast<std::int32_t>(box->textCp1252().size()); }
 
@@ -333,7 +333,8 @@ void CardEntries::applyKeyCode(ui::VbTextBox* box)
     const auto at = ui::controlOf(box);
     const std::string tag = ui::form::tagOf(box);
     const auto& c = cardData();
-    if (trimBlanks(box->textCp1252()) == trimBlanks(cards::FormatFieldForDisplay(tag, c.CurrentRecordIndex)))
+    if (trimBlanks(box->textCp1252()) ==
+        trimBlanks(cards::FormatFieldForDisplay(kavora::cardData(), tag, c.CurrentRecordIndex)))
         return;
     if (cards::EditorControl* ctl = window_.find("Text2", at.index)) {
         // A box shown by the change leaves this one without a second check.

@@ -83,7 +83,7 @@ cards::CardLayoutPlan CardLayout::plan(std::vector<DisplayItem>& items, std::int
                                        std::int32_t layoutMax2, const cards::CardLayoutInput& in)
 {
     Metrics metrics(*this);
-    return cards::BuildCardLayoutPlan(items, layoutMax1, layoutMax2, in, metrics);
+    return cards::BuildCardLayoutPlan(kavora::cardData(), items, layoutMax1, layoutMax2, in, metrics);
 }
 
 std::int32_t CardLayout::listWidthChars(std::string_view name, std::string_view kind, std::int32_t start)
@@ -115,9 +115,9 @@ std::int32_t CardLayout::listWidthChars(std::string_view name, std::string_view 
             if (k >= 0 && k < static_cast<std::int32_t>(c.OptionList.size()))
                 measure(c.OptionList[static_cast<std::size_t>(k)].Caption);
     } else if (!fd.ColumnName.empty() && fd.ColumnName[0] == '[') {
-        const std::int32_t col = cards::GroupColumnOf(f);
+        const std::int32_t col = cards::GroupColumnOf(kavora::cardData(), f);
         for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(col, r) != "NULL"; ++r)
-            measure(cards::FormatFieldForDisplay(name, r));
+            measure(cards::FormatFieldForDisplay(kavora::cardData(), name, r));
     }
     return best;
 }

@@ -89,8 +89,8 @@ void CardListPage::InitRecordPage() { initPage(cards::PageKind::Record); }
 void CardListPage::initPage(cards::PageKind kind)
 {
     const bool code = kind == cards::PageKind::Code;
-    const auto b = cards::initPage(kind);
-    if (cards::pageRecordCount(kind) != 0)
+    const auto b = cards::initPage(kavora::cardData(), kind);
+    if (cards::pageRecordCount(kavora::cardData(), kind) != 0)
         refillListGrid(code);
     ArrangePageRow();
     auto& buttons = code ? PLUPageButtom : RecPageButtom;
@@ -157,7 +157,7 @@ void CardListPage::SetCodeRangeLabel()
     ui::VbLabel* label = layout_.Label1->at(gNo);
     if (!label)
         return;
-    label->setCaptionCp1252(cards::codeRangeLabel(kindOfCard(), rangeWord()));
+    label->setCaptionCp1252(cards::codeRangeLabel(kavora::cardData(), kindOfCard(), rangeWord()));
 }
 
 void CardListPage::SetGridLook(bool enabled)
@@ -225,7 +225,7 @@ void CardListPage::refillListGrid(bool codePage)
                     row += '\t';
                 if (!IsFieldDataAvailable(fields[i], 1))
                     continue;
-                std::string t = cards::FormatFieldForDisplay(fields[i], 1);
+                std::string t = cards::FormatFieldForDisplay(kavora::cardData(), fields[i], 1);
                 if (const auto nul = t.find('\0'); nul != std::string::npos)
                     t.resize(nul);
                 row += t;
@@ -276,10 +276,11 @@ void CardListPage::pageButtonClick(bool codePage, int index)
     const auto kind = codePage ? cards::PageKind::Code : cards::PageKind::Record;
     if (codePage)
         s.GridTopRow = 1;
-    if (!cards::turnPage(kind, index))
+    if (!cards::turnPage(kavora::cardData(), kind, index))
         return;
     auto& buttons = codePage ? PLUPageButtom : RecPageButtom;
-    const auto b = cards::pageButtonsFor(cards::pageRecordCount(kind), cards::pageNo(kind));
+    const auto b = cards::pageButtonsFor(cards::pageRecordCount(kavora::cardData(), kind),
+                                         cards::pageNo(kavora::cardData(), kind));
     buttons->at(0)->setEnabled(b.next);
     buttons->at(1)->setEnabled(b.previous);
     ui::BusyCursor busy;
@@ -332,16 +333,16 @@ void CardListPage::codeBoxEnter(bool codePage)
         return;
     const std::string text = box->textCp1252();
     const auto kind = codePage ? cards::PageKind::Code : cards::PageKind::Record;
-    const std::int32_t n = cards::codeBoxRecord(kind, text);
+    const std::int32_t n = cards::codeBoxRecord(kavora::cardData(), kind, text);
     if (n < 1) {
         ui::beep();
         return;
     }
     const std::int32_t page = cards::pageOfRecord(n);
-    if (page != cards::pageNo(kind)) {
-        cards::gotoPage(kind, page);
+    if (page != cards::pageNo(kavora::cardData(), kind)) {
+        cards::gotoPage(kavora::cardData(), kind, page);
         auto& buttons = codePage ? PLUPageButtom : RecPageButtom;
-        const auto b = cards::pageButtonsFor(cards::pageRecordCount(kind), page);
+        const auto b = cards::pageButtonsFor(cards::pageRecordCount(kavora::cardData(), kind), page);
         buttons->at(1)->setEnabled(b.previous);
         buttons->at(0)->setEnabled(b.next);
         ui::BusyCursor busy;

@@ -136,7 +136,7 @@ void CardMenus::editCopy()
     if (!g)
         return;
     GridView view(g);
-    if (const std::int32_t r = cards::CopyListRecord(view); r != 0) {
+    if (const std::int32_t r = cards::CopyListRecord(kavora::cardData(), view); r != 0) {
         listPage_.CopiedRecordNo = r;
         enable(controls_.menuEntry(QStringLiteral("menuEditPast")), true);
     }
@@ -156,11 +156,11 @@ void CardMenus::editPaste()
     if (!g)
         return;
     GridView view(g);
-    if (!cards::CanPasteListRecord(view, listPage_.CopiedRecordNo))
+    if (!cards::CanPasteListRecord(kavora::cardData(), view, listPage_.CopiedRecordNo))
         return;
     if (ui::msgBox(GetMessageText(0, 23), ui::vbYesNo, GetMessageText(1, 13)) != ui::vbYes)
         return;
-    cards::PasteListRecord(view, listPage_.CopiedRecordNo, window_.cardName());
+    cards::PasteListRecord(kavora::cardData(), view, listPage_.CopiedRecordNo, window_.cardName());
 }
 
 void CardMenus::editCharacterPad()

@@ -28,8 +28,8 @@ void registerPrintSource(CardWindow& w)
     s.firstRecordPage = [&w, codePaged] {
         if (!codePaged())
             return false;
-        if (cards::pageNo(cards::PageKind::Code) != 0) {
-            cards::pageNo(cards::PageKind::Code) = 0;
+        if (cards::pageNo(kavora::cardData(), cards::PageKind::Code) != 0) {
+            cards::pageNo(kavora::cardData(), cards::PageKind::Code) = 0;
             w.listPage().InitCodePage();
         }
         return true;
@@ -37,9 +37,9 @@ void registerPrintSource(CardWindow& w)
     s.nextRecordPage = [&w, codePaged] {
         if (!codePaged())
             return false;
-        const std::int32_t before = cards::pageNo(cards::PageKind::Code);
+        const std::int32_t before = cards::pageNo(kavora::cardData(), cards::PageKind::Code);
         w.listPage().pageButtonClick(true, 0);
-        return cards::pageNo(cards::PageKind::Code) != before;
+        return cards::pageNo(kavora::cardData(), cards::PageKind::Code) != before;
     };
     setPrintSource(&w, std::move(s));
 }

@@ -78,7 +78,7 @@ void SetNextButtonState(const CardCollection& controls)
 // The record logic with the window's check of the focused entry.
 class WindowEditor : public cards::CardEditor {
 public:
-    WindowEditor(cards::EditorWindow& link, CardWindow& w) : cards::CardEditor(link), w_(w) {}
+    WindowEditor(cards::EditorWindow& link, CardWindow& w) : cards::CardEditor(link, kavora::cardData()), w_(w) {}
     std::int32_t validateActiveTextBox() override { return w_.entries().ValidateActiveTextBox(); }
 
 private:
@@ -475,7 +475,7 @@ void CardWindow::OpenCard()
     ensureLoaded();
     s.CardReady = 0;
     ui::form::setTag(window_, globals().CurrentCardName);
-    const auto r = cards::OpenCardData(s.PrintRunActive == 1);
+    const auto r = cards::OpenCardData(kavora::cardData(), s.PrintRunActive == 1);
     if (r.outcome == cards::OpenCardResult::Failed) {
         cards::ToggleTemplate();
         s.CardReady = 1;
@@ -512,7 +512,7 @@ void CardWindow::buildCardLayout()
     auto& c = cardData();
     auto& g = globals();
     auto& s = appState();
-    cards::SetStackMenuState();
+    cards::SetStackMenuState(kavora::cardData());
     SetApplyButtonState(controls_);
     SetNextButtonState(controls_);
     menus_->SetCreateDeleteMenus();

@@ -61,9 +61,10 @@ public:
     virtual std::int32_t insertRecord(double p, std::int32_t count, std::int32_t row) = 0;
     virtual bool deleteRecord(double p, std::int32_t count) = 0;
 };
-// The rewriter in kavora::services() (not owned); none installed: the data
-// files of the open card are rewritten (cards/rewrite.h).
-RecordRewriter* recordRewriter();
+class FileRecordRewriter;
+// The rewriter in kavora::services() (not owned); none installed: `files`,
+// which rewrites the data files of its card (cards/rewrite.h).
+RecordRewriter* recordRewriter(FileRecordRewriter& files);
 
 // What the record logic needs of its window beyond the controls.
 class EditorWindow {
@@ -90,7 +91,11 @@ public:
 
 class CardEditor {
 public:
-    explicit CardEditor(EditorWindow& window) : w_(window) {}
+    // The editor works on `card`, the card its window shows; both card
+    // windows are given the same one.
+    CardEditor(EditorWindow& window, kavora::CardData& card) : w_(window), card_(card) {}
+
+    kavora::CardData& card() const { return card_; }
 
     // Per-window edit state.
     std::int32_t SelectorIndex = 0;
@@ -204,10 +209,11 @@ private:
     bool removePageRecord(const RecordPage& page, double p);
     void rewriteFailed();
     EditorWindow& w_;
+    kavora::CardData& card_;
 };
 
 // Clears the save bookkeeping flag of stack cards (every card build).
-void SetStackMenuState();
+void SetStackMenuState(kavora::CardData& card);
 
 // The card-ready flag the selection handlers read (the run state's CardReady).
 std::int32_t& cardReady();
