@@ -95,6 +95,76 @@ std::string codeRangeText(const kavora::CardData& card, const kavora::FieldDef& 
 
 }  // namespace
 
+// ------------------------------------------------------------ checks of the entries
+
+namespace {
+
+// The window's controls as the linked-data rule reads them.
+class LinkedControls : public kavora::LinkForm {
+public:
+    explicit LinkedControls(EditorWindow& w) : w_(w) {}
+    std::int32_t controlCount() const override { return w_.controlCount(); }
+    kavora::LinkControl* control(std::int32_t index) override
+    {
+        item_.c = w_.control(index);
+        return item_.c ? &item_ : nullptr;
+    }
+
+private:
+    struct Item : kavora::LinkControl {
+        EditorControl* c = nullptr;
+        std::string tag() const override { return c->tag(); }
+        std::int32_t listIndex() const override { return c->listIndex(); }
+        void setListIndex(std::int32_t i) override { c->setListIndex(i); }
+    };
+    EditorWindow& w_;
+    Item item_;
+};
+
+}  // namespace
+
+std::int32_t CardEditor::FindFieldIndex(std::string_view name) const { return kavora::FindFieldIndex(name); }
+
+std::string CardEditor::GetFieldByDefName(std::int32_t fieldIndex, std::int32_t record) const
+{
+    return kavora::GetFieldByDefName(fieldIndex, record);
+}
+
+std::optional<std::string> CardEditor::formatForStore(std::string_view text, std::int32_t fieldIndex) const
+{
+    return kavora::formatForStore(text, fieldIndex);
+}
+
+std::int32_t CardEditor::ValidateEditText(kavora::EditBox& box, std::string_view typeCode, bool typing,
+                                          std::int32_t& keyCode)
+{
+    return kavora::ValidateEditText(box, typeCode, typing, keyCode);
+}
+
+std::int32_t CardEditor::ValidateEditText2(kavora::EditBox& box, std::string_view typeCode, bool typing,
+                                           std::int32_t& keyCode)
+{
+    return kavora::ValidateEditText2(box, typeCode, typing, keyCode);
+}
+
+void CardEditor::CheckLinkDataType(EditorControl& box)
+{
+    struct Box : kavora::LinkControl {
+        explicit Box(EditorControl& c) : c(c) {}
+        std::string tag() const override { return c.tag(); }
+        std::int32_t listIndex() const override { return -1; }
+        void setListIndex(std::int32_t) override {}
+        EditorControl& c;
+    } link(box);
+    LinkedControls form(w_);
+    kavora::CheckLinkDataType(card_.CurrentFileCode, form, link);
+}
+
+void CardEditor::ReadLinkDataType()
+{
+    kavora::ReadLinkDataType(card_.LinkSection, card_.LinkRecordLimit, card_.LinkRecordCount);
+}
+
 void CardEditor::showTextLineState(std::int32_t item, EditorControl& box)
 {
     const auto& d = card_.DisplayItems[static_cast<std::size_t>(item)];

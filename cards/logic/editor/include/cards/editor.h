@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kavora {
 struct CardData;
+class EditBox;
 }
 
 namespace cards {
@@ -140,6 +142,24 @@ public:
     // nothing focused, 0: refused). The card window's entries make it; without
     // a window nothing has the focus.
     virtual std::int32_t validateActiveTextBox() { return -1; }
+
+    // --- the card's fields as the window's entries check them ---
+    // The field table index of a field name or tag; -1 when the card has none.
+    std::int32_t FindFieldIndex(std::string_view name) const;
+    // The stored text of the field in a row of the record table.
+    std::string GetFieldByDefName(std::int32_t fieldIndex, std::int32_t record) const;
+    // A shown text as the field stores it; nullopt when it is no value of the field.
+    std::optional<std::string> formatForStore(std::string_view text, std::int32_t fieldIndex) const;
+    // The input checks of a text box by its field's type code: a key while
+    // typing, otherwise the whole value (0: refused, the box keeps the focus).
+    std::int32_t ValidateEditText(kavora::EditBox& box, std::string_view typeCode, bool typing, std::int32_t& keyCode);
+    std::int32_t ValidateEditText2(kavora::EditBox& box, std::string_view typeCode, bool typing, std::int32_t& keyCode);
+    // A value typed into `box` selects the entry of the list it is linked to
+    // (the card's LINKING.INI section).
+    void CheckLinkDataType(EditorControl& box);
+    // The record limit and count of the card's LinkSection (the file its key
+    // item creates records in) into LinkRecordLimit and LinkRecordCount.
+    void ReadLinkDataType();
 
     // --- buttons ---
     bool ExchangeEuroAccepted();
