@@ -73,7 +73,7 @@ std::vector<std::pair<std::string, std::string>> cardLayoutProblems(const std::s
         auto hit = findNumbered(DefSet::DispPgm, card, "Grid" + std::to_string(col) + "-" + std::to_string(row));
         return hit ? hit->value : std::string("NULL");
     };
-    auto plan = cards::BuildCardLayoutPlan(items, c.LayoutMax1, c.LayoutMax2, in, m);
+    auto plan = cards::BuildCardLayoutPlan(kavora::cardData(), items, c.LayoutMax1, c.LayoutMax2, in, m);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::int32_t idx = items[i].ControlIndex - plan.designedOffset;
         if (items[i].ControlIndex < 0 || idx < 0 || idx >= static_cast<std::int32_t>(plan.controls.size()))

@@ -19,7 +19,6 @@
 
 namespace cards {
 
-using kavora::cardData;
 using kavora::globals;
 
 namespace {
@@ -32,16 +31,16 @@ std::int32_t optionIndex(std::int32_t first, std::int32_t count, double value)
     return kavora::FindOptionIndex(first, count, kavora::roundToInt(value));
 }
 
-const kavora::FieldDef* fieldAt(std::int32_t i)
+const kavora::FieldDef* fieldAt(const kavora::CardData& card, std::int32_t i)
 {
-    const auto& t = cardData().FieldTable;
+    const auto& t = card.FieldTable;
     return i >= 0 && i < static_cast<std::int32_t>(t.size()) ? &t[static_cast<std::size_t>(i)] : nullptr;
 }
 
 // The transfer items of the card's data files, as a save marks them.
-void markCardFilesForTransfer()
+void markCardFilesForTransfer(const kavora::CardData& card)
 {
-    const auto& c = cardData();
+    const auto& c = card;
     for (const auto& g : c.FieldMap) {
         const std::string_view name = g.Name;
         const bool item = !name.empty() && std::string_view("\\^#[").find(name[0]) != std::string_view::npos;
@@ -50,9 +49,9 @@ void markCardFilesForTransfer()
     }
 }
 
-std::int32_t lastColumnOfRecord()
+std::int32_t lastColumnOfRecord(const kavora::CardData& card)
 {
-    const auto& c = cardData();
+    const auto& c = card;
     if (c.FieldMapCount <= 0 || c.FieldMap.empty())
         return 0;
     const auto k = static_cast<std::size_t>(
@@ -62,9 +61,8 @@ std::int32_t lastColumnOfRecord()
 
 }  // namespace
 
-RecordRewriter* recordRewriter()
+RecordRewriter* recordRewriter(FileRecordRewriter& files)
 {
-    static FileRecordRewriter files;
     RecordRewriter* installed = kavora::services().recordRewriter;
     return installed ? installed : &files;
 }
@@ -78,12 +76,12 @@ namespace {
 // "A PLU code is a number from 1 to 9999.": [Warning Message] mes240 with
 // the card's data code and the key field's range; built-in words when an
 // older Mes_Text.ini lacks the key.
-std::string codeRangeText(const kavora::FieldDef& f)
+std::string codeRangeText(const kavora::CardData& card, const kavora::FieldDef& f)
 {
     std::string text = kavora::GetMessageText(0, 240);
     if (kavora::trimBlanks(text).empty())
         text = "A %1 code is a number from %2 to %3.";
-    const std::string values[] = {kavora::trimBlanks(cardData().CurrentFileCode), plainNumber(f.Minimum),
+    const std::string values[] = {kavora::trimBlanks(card.CurrentFileCode), plainNumber(f.Minimum),
                                   plainNumber(f.Maximum)};
     for (int k = 0; k < 3; ++k) {
         const std::string mark = "%" + std::to_string(k + 1);
@@ -95,10 +93,80 @@ std::string codeRangeText(const kavora::FieldDef& f)
 
 }  // namespace
 
+// ------------------------------------------------------------ checks of the entries
+
+namespace {
+
+// The window's controls as the linked-data rule reads them.
+class LinkedControls : public kavora::LinkForm {
+public:
+    explicit LinkedControls(EditorWindow& w) : w_(w) {}
+    std::int32_t controlCount() const override { return w_.controlCount(); }
+    kavora::LinkControl* control(std::int32_t index) override
+    {
+        item_.c = w_.control(index);
+        return item_.c ? &item_ : nullptr;
+    }
+
+private:
+    struct Item : kavora::LinkControl {
+        EditorControl* c = nullptr;
+        std::string tag() const override { return c->tag(); }
+        std::int32_t listIndex() const override { return c->listIndex(); }
+        void setListIndex(std::int32_t i) override { c->setListIndex(i); }
+    };
+    EditorWindow& w_;
+    Item item_;
+};
+
+}  // namespace
+
+std::int32_t CardEditor::FindFieldIndex(std::string_view name) const { return kavora::FindFieldIndex(name); }
+
+std::string CardEditor::GetFieldByDefName(std::int32_t fieldIndex, std::int32_t record) const
+{
+    return kavora::GetFieldByDefName(fieldIndex, record);
+}
+
+std::optional<std::string> CardEditor::formatForStore(std::string_view text, std::int32_t fieldIndex) const
+{
+    return kavora::formatForStore(text, fieldIndex);
+}
+
+std::int32_t CardEditor::ValidateEditText(kavora::EditBox& box, std::string_view typeCode, bool typing,
+                                          std::int32_t& keyCode)
+{
+    return kavora::ValidateEditText(box, typeCode, typing, keyCode);
+}
+
+std::int32_t CardEditor::ValidateEditText2(kavora::EditBox& box, std::string_view typeCode, bool typing,
+                                           std::int32_t& keyCode)
+{
+    return kavora::ValidateEditText2(box, typeCode, typing, keyCode);
+}
+
+void CardEditor::CheckLinkDataType(EditorControl& box)
+{
+    struct Box : kavora::LinkControl {
+        explicit Box(EditorControl& c) : c(c) {}
+        std::string tag() const override { return c.tag(); }
+        std::int32_t listIndex() const override { return -1; }
+        void setListIndex(std::int32_t) override {}
+        EditorControl& c;
+    } link(box);
+    LinkedControls form(w_);
+    kavora::CheckLinkDataType(card_.CurrentFileCode, form, link);
+}
+
+void CardEditor::ReadLinkDataType()
+{
+    kavora::ReadLinkDataType(card_.LinkSection, card_.LinkRecordLimit, card_.LinkRecordCount);
+}
+
 void CardEditor::showTextLineState(std::int32_t item, EditorControl& box)
 {
-    const auto& d = cardData().DisplayItems[static_cast<std::size_t>(item)];
-    const bool missing = kavora::KeyedTextLineMissing(d.FieldIndex, cardData().CurrentRecordIndex);
+    const auto& d = card_.DisplayItems[static_cast<std::size_t>(item)];
+    const bool missing = kavora::KeyedTextLineMissing(d.FieldIndex, card_.CurrentRecordIndex);
     box.setEnabled(!missing);
     if (missing)
         box.setText("");
@@ -117,8 +185,8 @@ void CardEditor::showTextLineState(std::int32_t item, EditorControl& box)
 
 bool CardEditor::typedCodeFits(EditorControl& control, std::int32_t item, double& value)
 {
-    const auto& c = cardData();
-    const auto* f = fieldAt(c.DisplayItems[static_cast<std::size_t>(item)].FieldIndex);
+    const auto& c = card_;
+    const auto* f = fieldAt(card_, c.DisplayItems[static_cast<std::size_t>(item)].FieldIndex);
     const std::string typed = kavora::trimBlanks(control.text());
     value = vb::val(typed);
     if (!f || f->TypeCode != "P")
@@ -129,18 +197,18 @@ bool CardEditor::typedCodeFits(EditorControl& control, std::int32_t item, double
         !typed.empty() && typed.size() <= 15 && typed.find_first_not_of("0123456789") == std::string::npos;
     if (digits && value >= f->Minimum && value <= f->Maximum)
         return true;
-    ui::msgBox(codeRangeText(*f), ui::vbOKOnly + ui::vbExclamation, kavora::GetMessageText(1, 21));
+    ui::msgBox(codeRangeText(card_, *f), ui::vbOKOnly + ui::vbExclamation, kavora::GetMessageText(1, 21));
     showOwnCode(control);
     return false;
 }
 
 std::int32_t CardEditor::tableRecordOfCode(std::int32_t item, double code) const
 {
-    const auto& c = cardData();
+    const auto& c = card_;
     // The table's empty slots hold 00: no key has the code 0.
     if (code == 0)
         return 0;
-    const std::int32_t col = FieldColumnOf(c.DisplayItems[static_cast<std::size_t>(item)].FieldIndex);
+    const std::int32_t col = FieldColumnOf(card_, c.DisplayItems[static_cast<std::size_t>(item)].FieldIndex);
     if (col < 1)
         return 0;
     const std::int32_t n = std::min(kavora::GetRecordCount(), c.RecordData.lastRow());
@@ -156,13 +224,13 @@ std::int32_t CardEditor::tableRecordOfCode(std::int32_t item, double code) const
 
 bool CardEditor::takesPart(std::int32_t item) const
 {
-    const auto& d = cardData().DisplayItems[static_cast<std::size_t>(item)];
+    const auto& d = card_.DisplayItems[static_cast<std::size_t>(item)];
     return d.FieldIndex != -1 && d.ControlIndex != -1 && kavora::IsFieldDataAvailable(d.FieldName, 1);
 }
 
 EditorControl* CardEditor::controlOf(std::int32_t item)
 {
-    const auto& d = cardData().DisplayItems[static_cast<std::size_t>(item)];
+    const auto& d = card_.DisplayItems[static_cast<std::size_t>(item)];
     if (d.ControlIndex < 0 || d.ControlIndex >= w_.controlCount())
         return nullptr;
     return w_.control(d.ControlIndex);
@@ -180,18 +248,18 @@ bool CardEditor::keepsOwnCode(std::int32_t item) const
     // A record's code changes only by creating a record: what the key control
     // holds (a code typed and refused, a creation cancelled) never replaces
     // the code of the record shown. Stack entries are found by their key.
-    const auto& c = cardData();
+    const auto& c = card_;
     return c.DisplayItems[static_cast<std::size_t>(item)].KeyFlag == 1 && !contains(c.CurrentFileCode, "Stack_Report");
 }
 
 void CardEditor::showOwnCode(EditorControl& control)
 {
-    auto& c = cardData();
+    auto& c = card_;
     std::string text;
     if (kavora::FindDisplayItemIndex(control.tag()) >= 0) {
         const std::int32_t row = c.CurrentRecordIndex;
         if (row >= 1 && row <= c.RecordData.lastRow() && c.RecordData.trimmed(1, row) != "NULL")
-            text = FormatFieldForDisplay(control.tag(), row);
+            text = FormatFieldForDisplay(card_, control.tag(), row);
     } else if (kavora::trimBlanks(c.CurrentFileCode) == "PLU") {
         if (c.PluRecordCount > 0)
             text = plainNumber(vb::val(kavora::pluCode(c.PluCurrentRecord)));
@@ -233,7 +301,7 @@ void CardEditor::rewriteFailed()
 
 void CardEditor::ShowRecordData()
 {
-    auto& c = cardData();
+    auto& c = card_;
     std::int32_t f = 0;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
         if (takesPart(i)) {
@@ -246,9 +314,9 @@ void CardEditor::ShowRecordData()
                 if (isListKind(k)) {
                     FillComboList(*ctl, d.FieldIndex);
                 } else if (isTextKind(k)) {
-                    if (auto n = FieldMaxLength(d.FieldIndex))
+                    if (auto n = FieldMaxLength(card_, d.FieldIndex))
                         ctl->setMaxLength(*n);
-                    ctl->setText(FormatFieldForTextBox(d.FieldName, c.CurrentRecordIndex));
+                    ctl->setText(FormatFieldForTextBox(card_, d.FieldName, c.CurrentRecordIndex));
                     showTextLineState(i, *ctl);
                 } else if (k == Kind::DataCombo) {
                     FillRecordNumberList(*ctl, d.FieldIndex);
@@ -264,7 +332,7 @@ void CardEditor::ShowRecordData()
 
 void CardEditor::CollectRecordData()
 {
-    auto& c = cardData();
+    auto& c = card_;
     bool priceChanged = false;
     const bool stack = contains(c.CurrentFileCode, "Stack_Report");
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
@@ -275,7 +343,8 @@ void CardEditor::CollectRecordData()
             const Kind k = kindOf(d.Kind);
             // A text without a stored form of the column's width keeps the old cell.
             auto stored = [&] { return kavora::formatForStore(ctl->text(), f); };
-            if (!stack && isTextKind(k) && ctl->text() == FormatFieldForTextBox(d.FieldName, c.CurrentRecordIndex)) {
+            if (!stack && isTextKind(k) &&
+                ctl->text() == FormatFieldForTextBox(card_, d.FieldName, c.CurrentRecordIndex)) {
                 // Shown as stored: the cell keeps the file's own form of the
                 // value (its padding, its width), so an Apply without a
                 // change writes the file as it was.
@@ -284,7 +353,7 @@ void CardEditor::CollectRecordData()
                     StoreComboValue(*s, f);
             } else if (k == Kind::DropDownList) {
                 if (auto s = stored()) {
-                    if (IsComboChanged(*s, f) == 1) {
+                    if (IsComboChanged(card_, *s, f) == 1) {
                         StoreComboValue(*s, f);
                     } else if (ctl->listIndex() != -1 && priceChanged) {
                         ctl->setListIndex(CorrectAmountEntrySelection(ctl->element(), ctl->listIndex()));
@@ -301,7 +370,7 @@ void CardEditor::CollectRecordData()
                 if (auto s = stored()) {
                     const std::int32_t changed =
                         stack ? kavora::IsNumberFieldChanged(*s, f) : kavora::IsTextFieldChanged(*s, f);
-                    if (changed == 1 && IsDepartmentPriceItem(ctl->element()))
+                    if (changed == 1 && IsDepartmentPriceItem(card_, ctl->element()))
                         priceChanged = true;
                     kavora::StoreFieldValue(*s, f);
                 }
@@ -315,7 +384,7 @@ void CardEditor::CollectRecordData()
 
 void CardEditor::CollectStackRecordData(EditorControl& except)
 {
-    auto& c = cardData();
+    auto& c = card_;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
         const auto d = c.DisplayItems[static_cast<std::size_t>(i)];
         EditorControl* ctl = takesPart(i) && !keepsOwnCode(i) ? controlOf(i) : nullptr;
@@ -341,7 +410,7 @@ void CardEditor::CollectStackRecordData(EditorControl& except)
 
 void CardEditor::ClearCardControls(EditorControl& except)
 {
-    auto& c = cardData();
+    auto& c = card_;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
         const auto& d = c.DisplayItems[static_cast<std::size_t>(i)];
         if (d.FieldIndex == -1 || d.ControlIndex == -1)
@@ -361,7 +430,7 @@ void CardEditor::ClearCardControls(EditorControl& except)
 
 void CardEditor::RefreshCardControls(EditorControl& except)
 {
-    auto& c = cardData();
+    auto& c = card_;
     cardReady() = 0;
     const std::string skip = except.tag();
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
@@ -375,7 +444,7 @@ void CardEditor::RefreshCardControls(EditorControl& except)
         if (isListKind(k))
             SelectComboValue(*ctl, d.FieldIndex);
         else if (isTextKind(k)) {
-            ctl->setText(FormatFieldForTextBox(d.FieldName, c.CurrentRecordIndex));
+            ctl->setText(FormatFieldForTextBox(card_, d.FieldName, c.CurrentRecordIndex));
             showTextLineState(i, *ctl);
         } else if (k == Kind::Grid)
             ShowGridByTag(ctl->tag());
@@ -385,8 +454,8 @@ void CardEditor::RefreshCardControls(EditorControl& except)
 
 void CardEditor::FillComboList(EditorControl& list, std::int32_t fieldIndex)
 {
-    auto& c = cardData();
-    const auto* f = fieldAt(fieldIndex);
+    auto& c = card_;
+    const auto* f = fieldAt(card_, fieldIndex);
     if (!f) {
         list.clearList();
         list.addItem("No Data");
@@ -413,12 +482,12 @@ void CardEditor::FillComboList(EditorControl& list, std::int32_t fieldIndex)
             list.setListIndex(c.RecordPosition - 1);
         return;
     }
-    const std::int32_t col = GroupColumnOf(fieldIndex);
+    const std::int32_t col = GroupColumnOf(card_, fieldIndex);
     std::int32_t n = 0;
     for (std::int32_t r = 1; r <= c.RecordData.lastRow(); ++r) {
         if (c.RecordData.rtrimmed(col, r) == "NULL")
             break;
-        list.addItem(FormatFieldForDisplay(list.tag(), r), r - 1);
+        list.addItem(FormatFieldForDisplay(card_, list.tag(), r), r - 1);
         n = r;
     }
     // One past the last item is not an item: the last one is shown.
@@ -432,8 +501,8 @@ void CardEditor::FillComboList(EditorControl& list, std::int32_t fieldIndex)
 
 void CardEditor::SelectComboValue(EditorControl& list, std::int32_t fieldIndex)
 {
-    auto& c = cardData();
-    const auto* f = fieldAt(fieldIndex);
+    auto& c = card_;
+    const auto* f = fieldAt(card_, fieldIndex);
     if (!f)
         return;
     if (f->TypeCode == "B") {
@@ -446,7 +515,7 @@ void CardEditor::SelectComboValue(EditorControl& list, std::int32_t fieldIndex)
     if (key == 1) {
         list.setListIndex(c.CurrentRecordIndex - 1);
     } else if (key == 2) {
-        const std::string want = FormatFieldForDisplay(list.tag(), c.CurrentRecordIndex);
+        const std::string want = FormatFieldForDisplay(card_, list.tag(), c.CurrentRecordIndex);
         std::int32_t at = -1;
         for (std::int32_t i = 0; i < list.listCount(); ++i)
             if (list.itemText(i) == want) {
@@ -459,22 +528,22 @@ void CardEditor::SelectComboValue(EditorControl& list, std::int32_t fieldIndex)
 
 void CardEditor::StoreComboValue(std::string_view text, std::int32_t fieldIndex)
 {
-    auto& c = cardData();
-    const auto* f = fieldAt(fieldIndex);
-    const std::int32_t col = FieldColumnOf(fieldIndex);
+    auto& c = card_;
+    const auto* f = fieldAt(card_, fieldIndex);
+    const std::int32_t col = FieldColumnOf(card_, fieldIndex);
     if (!f || col < 0)
         return;
     if (f->TypeCode == "B")
         c.RecordData.set(col, c.CurrentRecordIndex,
-                         kavora::ltrimBlanks(OptionCaptionToValue(f->FirstOption, f->OptionTotal, text)));
+                         kavora::ltrimBlanks(OptionCaptionToValue(card_, f->FirstOption, f->OptionTotal, text)));
     else
         c.RecordData.set(col, c.CurrentRecordIndex, text);
 }
 
 void CardEditor::FillRecordNumberList(EditorControl& list, std::int32_t fieldIndex)
 {
-    auto& c = cardData();
-    const std::int32_t col = FieldColumnOf(fieldIndex);
+    auto& c = card_;
+    const std::int32_t col = FieldColumnOf(card_, fieldIndex);
     list.clearList();
     for (std::int32_t r = 1; r <= c.RecordData.lastRow(); ++r) {
         if (c.RecordData.rtrimmed(col, r) == "NULL")
@@ -486,7 +555,7 @@ void CardEditor::FillRecordNumberList(EditorControl& list, std::int32_t fieldInd
 
 void CardEditor::ShowGridByTag(std::string_view tag)
 {
-    const auto& info = cardData().GridCellInfo;
+    const auto& info = card_.GridCellInfo;
     for (std::size_t g = 0; g < info.size(); ++g)
         if (info[g].GridNo != 0 && info[g].GridName == tag) {
             ShowGridColumns(static_cast<std::int32_t>(g));
@@ -496,7 +565,7 @@ void CardEditor::ShowGridByTag(std::string_view tag)
 
 void CardEditor::ShowGridColumns(std::int32_t entry)
 {
-    const auto e = cardData().GridCellInfo[static_cast<std::size_t>(entry)];
+    const auto e = card_.GridCellInfo[static_cast<std::size_t>(entry)];
     std::string names = e.GridNames;
     std::size_t from = 0;
     while (from <= names.size()) {
@@ -508,7 +577,7 @@ void CardEditor::ShowGridColumns(std::int32_t entry)
             break;
         from = comma + 1;
     }
-    if (cardData().CurrentFileCode == "Function")
+    if (card_.CurrentFileCode == "Function")
         w_.syncGridRow(e.GridNo);
 }
 
@@ -524,17 +593,17 @@ std::int32_t CardEditor::FindGridColumn(std::int32_t element, std::string_view c
 void CardEditor::RefreshGridColumn(std::int32_t element, std::string_view name)
 {
     const std::int32_t col = FindGridColumn(element, name);
-    auto& c = cardData();
+    auto& c = card_;
     if (col == -1 || c.DataKind != kavora::kTableListKind || !kavora::IsFieldDataAvailable(name, 1))
         return;
     for (std::int32_t r = 1; r <= c.LoadedRecordCount; ++r)
-        w_.setGridCellText(element, r, col, FormatFieldForDisplay(name, r));
+        w_.setGridCellText(element, r, col, FormatFieldForDisplay(card_, name, r));
 }
 
 void CardEditor::GetItemIndicesByName(std::string_view name, std::int32_t& fieldIndex, std::int32_t& controlIndex) const
 {
     fieldIndex = controlIndex = -1;
-    for (const auto& d : cardData().DisplayItems)
+    for (const auto& d : card_.DisplayItems)
         if (d.FieldName == name) {
             fieldIndex = d.FieldIndex;
             controlIndex = d.ControlIndex;
@@ -544,7 +613,7 @@ void CardEditor::GetItemIndicesByName(std::string_view name, std::int32_t& field
 
 std::int32_t CardEditor::FindKeyControlIndex() const
 {
-    for (const auto& d : cardData().DisplayItems)
+    for (const auto& d : card_.DisplayItems)
         if (d.KeyFlag == 1)
             return d.ControlIndex;
     return -1;
@@ -561,7 +630,7 @@ std::int32_t CardEditor::IsListCardChanged() { return CardChanged(nullptr); }
 // 0 and an empty table count as unchanged, and the grid reports its own edits.
 std::int32_t CardEditor::CardChanged(EditorControl* except)
 {
-    auto& c = cardData();
+    auto& c = card_;
     const bool listPage = except == nullptr;
     if (c.CurrentFileCode == "PLU" && c.PluRecordCount == 0)
         return 0;
@@ -584,12 +653,12 @@ std::int32_t CardEditor::CardChanged(EditorControl* except)
         const bool selected = !listPage || ctl->listIndex() != -1;
         std::int32_t flag = 0;
         if ((k == Kind::DropDownCombo || k == Kind::SimpleCombo) && selected) {
-            flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            flag = IsComboChanged(card_, kavora::FormatFieldForStore(ctl->text(), f), f);
         } else if (k == Kind::DropDownList && selected) {
-            flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            flag = IsComboChanged(card_, kavora::FormatFieldForStore(ctl->text(), f), f);
             if (flag == 0 && priceChanged) {
                 ctl->setListIndex(CorrectAmountEntrySelection(ctl->element(), ctl->listIndex()));
-                flag = IsComboChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+                flag = IsComboChanged(card_, kavora::FormatFieldForStore(ctl->text(), f), f);
             }
         } else if (k == Kind::Text) {
             std::int32_t found = 0;
@@ -603,7 +672,7 @@ std::int32_t CardEditor::CardChanged(EditorControl* except)
         } else if (k == Kind::TextNum) {
             const std::string s = kavora::FormatFieldForStore(ctl->text(), f);
             flag = stack ? kavora::IsNumberFieldChanged(s, f) : kavora::IsTextFieldChanged(s, f);
-            if (flag == 1 && IsDepartmentPriceItem(ctl->element()))
+            if (flag == 1 && IsDepartmentPriceItem(card_, ctl->element()))
                 priceChanged = true;
         } else if (k == Kind::SpinBox) {
             // on the list page a spin box showing 0 is not compared
@@ -621,7 +690,7 @@ std::int32_t CardEditor::CardChanged(EditorControl* except)
 void CardEditor::FilterPscKey(EditorControl& control, std::int32_t& key)
 {
     const std::int32_t f = kavora::FindFieldIndex(control.tag());
-    const auto* fd = fieldAt(f);
+    const auto* fd = fieldAt(card_, f);
     if (!fd)
         return;
     if (fd->TypeCode == "PSC") {
@@ -638,12 +707,12 @@ void CardEditor::FilterPscKey(EditorControl& control, std::int32_t& key)
 
 std::int32_t CardEditor::FindInsertPosition(EditorControl& control, double code)
 {
-    auto& c = cardData();
+    auto& c = card_;
     bool exists = false;
     std::int32_t p = -1;
     if (kavora::isPluLikeKind(c.DataKind) || !control.isCombo()) {
         // The key list of these cards holds only the loaded rows: the file's codes decide.
-        p = PluInsertPosition(code, exists);
+        p = PluInsertPosition(card_, code, exists);
     } else if (listHoldsEveryRecord(c.DataKind)) {
         std::vector<std::string> entries;
         for (std::int32_t i = 0; i < control.listCount(); ++i)
@@ -651,14 +720,14 @@ std::int32_t CardEditor::FindInsertPosition(EditorControl& control, double code)
         p = ListInsertPosition(entries, code);
         exists = p == -1;
     } else {
-        p = RecordInsertPosition(code, exists);
+        p = RecordInsertPosition(card_, code, exists);
     }
     return exists ? -1 : p;
 }
 
 void CardEditor::ApplyControlChange(EditorControl& control)
 {
-    auto& c = cardData();
+    auto& c = card_;
     auto& g = globals();
     const std::int32_t k = kavora::FindDisplayItemIndex(control.tag());
     const kavora::DisplayItem* item = k >= 0 ? &c.DisplayItems[static_cast<std::size_t>(k)] : nullptr;
@@ -720,12 +789,12 @@ void CardEditor::ApplyControlChange(EditorControl& control)
             setListQuietly(control, c.DataKind != kavora::kTableKind ? c.RecordPosition - 1 : c.CurrentRecordIndex - 1);
             return;
         }
-        const auto* f = fieldAt(item->FieldIndex);
+        const auto* f = fieldAt(card_, item->FieldIndex);
         const std::string text = control.text();
         std::int32_t record = 0;
         const std::string type = f ? f->TypeCode : std::string();
         if (type == "B")
-            record = kavora::GotoRecordByKey(OptionCaptionToValue(f->FirstOption, f->OptionTotal, text));
+            record = kavora::GotoRecordByKey(OptionCaptionToValue(card_, f->FirstOption, f->OptionTotal, text));
         else if (type == "H")
             record = kavora::FindTableRecordByKey(kavora::FormatFieldForStore(text, item->FieldIndex));
         else if (type == "PX")
@@ -772,7 +841,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         }
         const std::int32_t keyItem = kavora::FindKeyDisplayItem();
         const auto* keyField =
-            keyItem >= 0 ? fieldAt(c.DisplayItems[static_cast<std::size_t>(keyItem)].FieldIndex) : nullptr;
+            keyItem >= 0 ? fieldAt(card_, c.DisplayItems[static_cast<std::size_t>(keyItem)].FieldIndex) : nullptr;
         const std::string formatted = padCode(value, keyField ? keyField->Width : 0);
         control.setText(formatted);
         const std::int32_t answer = askSave(control);
@@ -782,7 +851,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         }
         if (answer == 1)
             c.LinkMode = 0;
-        const auto* f = fieldAt(item->FieldIndex);
+        const auto* f = fieldAt(card_, item->FieldIndex);
         if (kavora::isPluLikeKind(c.DataKind) || !listHoldsEveryRecord(c.DataKind)) {
             // The list holds only the loaded rows: read the record from the file
             // and list the codes anew, so the next save writes the record shown.
@@ -801,7 +870,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
             cardReady() = 1;
         } else if (f && f->TypeCode == "B") {
             c.CurrentRecordIndex =
-                kavora::GotoRecordByKey(OptionCaptionToValue(f->FirstOption, f->OptionTotal, formatted));
+                kavora::GotoRecordByKey(OptionCaptionToValue(card_, f->FirstOption, f->OptionTotal, formatted));
         } else {
             c.CurrentRecordIndex = kavora::GotoRecordByKey(formatted);
         }
@@ -921,7 +990,7 @@ void CardEditor::NextClick()
 
 void CardEditor::SaveCard()
 {
-    auto& c = cardData();
+    auto& c = card_;
     const std::string code = firstWordOf(w_.cardName());
     w_.setBusy(true);
     if (contains(code, "Stack_Report")) {
@@ -936,13 +1005,13 @@ void CardEditor::SaveCard()
             }
             if (c.RecordData.rtrimmed(1, 1) != "NULL")
                 CollectRecordData();
-            kavora::SaveStackReport(cardData());
+            kavora::SaveStackReport(card_);
             for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.DisplayItems.size()); ++i) {
                 const auto& d = c.DisplayItems[static_cast<std::size_t>(i)];
                 if (!takesPart(i) || d.Kind != "TextNum")
                     continue;
                 if (EditorControl* ctl = controlOf(i))
-                    ctl->setText(FormatFieldForDisplay(d.FieldName, c.CurrentRecordIndex));
+                    ctl->setText(FormatFieldForDisplay(card_, d.FieldName, c.CurrentRecordIndex));
             }
             if (c.SaveState == 1)
                 DropLastStackEntry();
@@ -950,7 +1019,7 @@ void CardEditor::SaveCard()
     } else {
         if (c.RecordData.trimmed(1, 1) != "NULL") {
             CollectRecordData();
-            kavora::StoreCardData(cardData());
+            kavora::StoreCardData(card_);
         }
         if (c.LinkMode == 1) {
             c.LinkMode = 0;
@@ -964,7 +1033,7 @@ void CardEditor::SaveCard()
 
 void CardEditor::SaveStackCard(EditorControl& except)
 {
-    auto& c = cardData();
+    auto& c = card_;
     const std::string code = firstWordOf(w_.cardName());
     w_.setBusy(true);
     if (contains(code, "Stack_Report")) {
@@ -976,12 +1045,12 @@ void CardEditor::SaveStackCard(EditorControl& except)
         }
         if (c.RecordData.rtrimmed(1, 1) != "NULL")
             CollectStackRecordData(except);
-        kavora::SaveStackReport(cardData());
+        kavora::SaveStackReport(card_);
         if (c.SaveState == 1)
             DropLastStackEntry();
     } else {
         CollectStackRecordData(except);
-        kavora::StoreCardData(cardData());
+        kavora::StoreCardData(card_);
         if (c.LinkMode == 1) {
             c.LinkMode = 0;
             kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
@@ -994,22 +1063,22 @@ void CardEditor::SaveStackCard(EditorControl& except)
 
 void CardEditor::WriteCurrentRecord()
 {
-    kavora::StoreCardData(cardData());
-    kavora::UpdateRecordInFile(cardData().LinkSection, cardData().LinkRecordCount);
+    kavora::StoreCardData(card_);
+    kavora::UpdateRecordInFile(card_.LinkSection, card_.LinkRecordCount);
 }
 
 void CardEditor::CopyDefaultRecord(std::int32_t record)
 {
-    auto& t = cardData().RecordData;
-    const std::int32_t n = lastColumnOfRecord();
+    auto& t = card_.RecordData;
+    const std::int32_t n = lastColumnOfRecord(card_);
     for (std::int32_t col = 1; col <= n; ++col)
         t.set(col, record, t.cell(col, 0));
 }
 
 void CardEditor::CopyDefaultHiddenFields(std::int32_t record)
 {
-    auto& c = cardData();
-    const std::int32_t n = lastColumnOfRecord();
+    auto& c = card_;
+    const std::int32_t n = lastColumnOfRecord(card_);
     for (std::int32_t col = 1; col <= n; ++col) {
         if (col - 1 >= static_cast<std::int32_t>(c.FieldTable.size()))
             break;
@@ -1028,7 +1097,7 @@ struct RecordPage {
     std::int32_t kavora::CardData::*recordOffset;
     std::int32_t kavora::CardData::*position;  // the record the card shows
     bool (*load)(std::int32_t mode, std::int32_t first, std::int32_t second);
-    void (*setCount)(std::int32_t count);
+    void (*setCount)(kavora::CardData& card, std::int32_t count);
 };
 
 namespace {
@@ -1038,19 +1107,19 @@ const RecordPage kPluPage{PageKind::Code,
                           &kavora::CardData::PluRecordOffset,
                           &kavora::CardData::PluCurrentRecord,
                           kavora::LoadRecords,
-                          [](std::int32_t n) { cardData().PluRecordCount = n; }};
+                          [](kavora::CardData& card, std::int32_t n) { card.PluRecordCount = n; }};
 const RecordPage kRecordPage{PageKind::Record,
                              &kavora::CardData::RecordNo,
                              &kavora::CardData::RecordOffset,
                              &kavora::CardData::RecordPosition,
                              kavora::LoadRecordPage,
-                             [](std::int32_t n) { cardData().RecordFileCount = n; }};
+                             [](kavora::CardData& card, std::int32_t n) { card.RecordFileCount = n; }};
 
 }  // namespace
 
 bool CardEditor::mayCreateRecord(const std::string& title)
 {
-    auto& c = cardData();
+    auto& c = card_;
     if (c.LinkRecordCount >= c.LinkRecordLimit || (c.LinkDeleteMode && !kavora::CollectLinkedFiles())) {
         ui::msgBox(kavora::GetMessageText(0, 16), ui::vbOKOnly + ui::vbExclamation, title);
         return false;
@@ -1060,7 +1129,7 @@ bool CardEditor::mayCreateRecord(const std::string& title)
 
 bool CardEditor::confirmCreate(EditorControl& control, std::string_view kind, const std::string& title)
 {
-    auto& c = cardData();
+    auto& c = card_;
     if (!kavora::appState().CodeEntryActive) {
         const int r =
             ui::msgBox(std::string(kind) + " [" + plainNumber(InputValue) + "] " + kavora::GetMessageText(0, 17),
@@ -1082,7 +1151,7 @@ bool CardEditor::confirmCreate(EditorControl& control, std::string_view kind, co
 
 void CardEditor::CreateRecord(EditorControl& control, double code, std::string_view kind)
 {
-    auto& c = cardData();
+    auto& c = card_;
     const std::string title = kavora::GetMessageText(1, 16);
     if (!mayCreateRecord(title)) {
         showOwnCode(control);
@@ -1113,14 +1182,14 @@ void CardEditor::CreateRecord(EditorControl& control, double code, std::string_v
 
 void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::string_view kind)
 {
-    auto& c = cardData();
+    auto& c = card_;
     const std::string title = kavora::GetMessageText(1, 16);
     if (!mayCreateRecord(title)) {
         showOwnCode(control);
         return;
     }
     bool exists = false;
-    const std::int32_t p = std::max(1, RecordInsertPosition(code, exists));
+    const std::int32_t p = std::max(1, RecordInsertPosition(card_, code, exists));
     const std::int32_t width = c.ColumnAttributes.size() > 1 ? c.ColumnAttributes[1] : 0;
     const std::string codeText = padCode(code, width);
     if (!confirmCreate(control, kind, title)) {
@@ -1139,9 +1208,9 @@ void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::s
 bool CardEditor::createPageRecord(const RecordPage& page, EditorControl& control, std::int32_t p,
                                   std::string_view codeText)
 {
-    auto& c = cardData();
+    auto& c = card_;
     const std::int32_t oldNo = c.*page.recordNo, oldOffset = c.*page.recordOffset;
-    const bool empty = pageRecordCount(page.kind) == 0;
+    const bool empty = pageRecordCount(card_, page.kind) == 0;
     if (empty)
         c.*page.recordOffset = 1;
     c.*page.recordNo = p;
@@ -1175,9 +1244,9 @@ bool CardEditor::createPageRecord(const RecordPage& page, EditorControl& control
 
 void CardEditor::InsertListRecord(EditorControl& control, std::int32_t p, std::string_view codeText)
 {
-    auto& c = cardData();
+    auto& c = card_;
     c.LinkMode = 1;
-    const std::int32_t n = lastColumnOfRecord();
+    const std::int32_t n = lastColumnOfRecord(card_);
     // Rows are shifted from the larger count, so no loaded row is overwritten.
     const std::int32_t from = std::max(c.LinkRecordCount, kavora::GetRecordCount()) + 1;
     for (std::int32_t r = from; r >= p; --r)
@@ -1210,8 +1279,8 @@ bool CardEditor::InsertRecPageRecord(EditorControl& control, double p, std::stri
 
 bool CardEditor::insertPageRecord(const RecordPage& page, double p, std::string_view codeText)
 {
-    auto& c = cardData();
-    if (!insertNewRecord(p, c.*page.recordOffset, pageRecordCount(page.kind) == 0, codeText))
+    auto& c = card_;
+    if (!insertNewRecord(p, c.*page.recordOffset, pageRecordCount(card_, page.kind) == 0, codeText))
         return false;
     page.load(0, c.*page.recordNo, 1);
     kavora::ResetRecordCount();
@@ -1221,10 +1290,10 @@ bool CardEditor::insertPageRecord(const RecordPage& page, double p, std::string_
 
 bool CardEditor::insertNewRecord(double p, std::int32_t row, bool firstRecord, std::string_view codeText)
 {
-    auto& c = cardData();
+    auto& c = card_;
     // The new record is made in the row the card shows, then written into the
     // inserted bytes: every file is replaced once, with its new record in place.
-    const std::int32_t n = lastColumnOfRecord();
+    const std::int32_t n = lastColumnOfRecord(card_);
     std::vector<std::string> shown;
     for (std::int32_t col = 1; col <= n; ++col)
         shown.push_back(c.RecordData.cell(col, row));
@@ -1233,7 +1302,8 @@ bool CardEditor::insertNewRecord(double p, std::int32_t row, bool firstRecord, s
     else
         CopyDefaultHiddenFields(row);
     c.RecordData.set(1, row, codeText);
-    RecordRewriter* rw = recordRewriter();
+    FileRecordRewriter files(card_);
+    RecordRewriter* rw = recordRewriter(files);
     const std::int32_t refusal = rw ? rw->insertRecord(p, c.LinkRecordCount, row) : 210;
     if (refusal != 0) {
         for (std::int32_t col = 1; col <= n; ++col)
@@ -1244,7 +1314,7 @@ bool CardEditor::insertNewRecord(double p, std::int32_t row, bool firstRecord, s
     }
     c.LinkMode = 1;
     c.LinkRecordCount += 1;
-    markCardFilesForTransfer();
+    markCardFilesForTransfer(card_);
     kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
     return true;
 }
@@ -1263,8 +1333,9 @@ bool CardEditor::RemoveRecPageRecord(EditorControl& control, double p)
 
 bool CardEditor::removePageRecord(const RecordPage& page, double p)
 {
-    auto& c = cardData();
-    RecordRewriter* rw = recordRewriter();
+    auto& c = card_;
+    FileRecordRewriter files(card_);
+    RecordRewriter* rw = recordRewriter(files);
     if (!rw || !rw->deleteRecord(p, c.LinkRecordCount)) {
         rewriteFailed();
         page.load(0, c.*page.recordNo, 1);
@@ -1275,7 +1346,7 @@ bool CardEditor::removePageRecord(const RecordPage& page, double p)
         c.*page.recordNo -= 1;
     page.load(0, c.*page.recordNo, 1);
     c.LinkRecordCount -= 1;
-    page.setCount(c.LinkRecordCount);
+    page.setCount(c, c.LinkRecordCount);
     kavora::ResetRecordCount();
     kavora::UpdateRecordCount(c.LinkRecordCount);
     c.LinkMode = 0;

@@ -449,10 +449,11 @@ struct Builder {
 
 }  // namespace
 
-CardLayoutPlan BuildCardLayoutPlan(std::vector<kavora::DisplayItem>& items, std::int32_t layoutMax1,
-                                   std::int32_t layoutMax2, const CardLayoutInput& in, LayoutMetrics& m)
+CardLayoutPlan BuildCardLayoutPlan(const kavora::CardData& card, std::vector<kavora::DisplayItem>& items,
+                                   std::int32_t layoutMax1, std::int32_t layoutMax2, const CardLayoutInput& in,
+                                   LayoutMetrics& m)
 {
-    Builder b{items, in, m, {}, kavora::cardData().CharHeight, kavora::cardData().CharWidth};
+    Builder b{items, in, m, {}, card.CharHeight, card.CharWidth};
     b.plan.vScrollWidth = wholeTwips(static_cast<double>(m.scrollBarPixels()) * m.twipsPerPixel());
     b.plan.table.recreate(layoutMax1, layoutMax2);
     kavora::InitGridCellInfo(static_cast<std::int32_t>(items.size()));

@@ -7,7 +7,6 @@
 
 namespace cards {
 
-using kavora::cardData;
 using kavora::globals;
 
 void ToggleTemplate()
@@ -16,9 +15,9 @@ void ToggleTemplate()
     s.TemplateToggle = (s.TemplateToggle + 1) % 2;
 }
 
-OpenCardResult OpenCardData(bool printRunActive)
+OpenCardResult OpenCardData(kavora::CardData& card, bool printRunActive)
 {
-    auto& c = cardData();
+    auto& c = card;
     auto& g = globals();
     auto& s = kavora::appState();
     OpenCardResult result;

@@ -8,8 +8,6 @@
 
 namespace cards {
 
-using kavora::cardData;
-
 PageKind pageKindOf(std::int32_t dataKind)
 {
     return kavora::isPluLikeKind(dataKind) && kavora::isListCardKind(dataKind) ? PageKind::Code : PageKind::Record;
@@ -22,25 +20,28 @@ PageButtons pageButtonsFor(double recordCount, std::int32_t page)
     return {recordCount > static_cast<double>(page + 1) * kPageRecords, page >= 1};
 }
 
-std::int32_t& pageNo(PageKind kind) { return kind == PageKind::Code ? cardData().PluPageNo : cardData().RecPageNo; }
-
-double pageRecordCount(PageKind kind)
+std::int32_t& pageNo(kavora::CardData& card, PageKind kind)
 {
-    return kind == PageKind::Code ? cardData().PluRecordCount : cardData().RecordFileCount;
+    return kind == PageKind::Code ? card.PluPageNo : card.RecPageNo;
 }
 
-void gotoPage(PageKind kind, std::int32_t page)
+double pageRecordCount(const kavora::CardData& card, PageKind kind)
 {
-    pageNo(kind) = page;
+    return kind == PageKind::Code ? card.PluRecordCount : card.RecordFileCount;
+}
+
+void gotoPage(kavora::CardData& card, PageKind kind, std::int32_t page)
+{
+    pageNo(card, kind) = page;
     if (kind == PageKind::Code)
         kavora::GotoPluPage();
     else
         kavora::GotoRecordPage();
 }
 
-PageButtons initPage(PageKind kind)
+PageButtons initPage(kavora::CardData& card, PageKind kind)
 {
-    auto& c = cardData();
+    auto& c = card;
     if (kind == PageKind::Code) {
         // The code page opens where the card was left.
         c.PluPageFirst = c.PluPageLast = 0;
@@ -53,25 +54,25 @@ PageButtons initPage(PageKind kind)
         c.RecPageToCode.clear();
     }
     // A remembered page beyond the file (records removed meanwhile) falls back to the last one.
-    const double n = pageRecordCount(kind);
+    const double n = pageRecordCount(card, kind);
     const std::int32_t last = n <= 0 ? 0 : static_cast<std::int32_t>((n - 1) / kPageRecords);
-    gotoPage(kind, std::clamp(pageNo(kind), 0, last));
-    return pageButtonsFor(n, pageNo(kind));
+    gotoPage(card, kind, std::clamp(pageNo(card, kind), 0, last));
+    return pageButtonsFor(n, pageNo(card, kind));
 }
 
-bool turnPage(PageKind kind, std::int32_t index)
+bool turnPage(kavora::CardData& card, PageKind kind, std::int32_t index)
 {
-    const std::int32_t page = pageNo(kind);
+    const std::int32_t page = pageNo(card, kind);
     if (index == 1) {
         if (page < 1)
             return false;
-        gotoPage(kind, page - 1);
+        gotoPage(card, kind, page - 1);
         return true;
     }
     // Only when records lie beyond this page: at exactly a full last page there is none.
-    if (!pageButtonsFor(pageRecordCount(kind), page).next)
+    if (!pageButtonsFor(pageRecordCount(card, kind), page).next)
         return false;
-    gotoPage(kind, page + 1);
+    gotoPage(card, kind, page + 1);
     return true;
 }
 
@@ -87,9 +88,9 @@ CodeBoxKey codeBoxKey(int key, std::string_view text, std::int32_t selLength, st
     return kept >= maxDigits ? CodeBoxKey::Refuse : CodeBoxKey::Take;
 }
 
-std::int32_t codeBoxRecord(PageKind kind, std::string_view text)
+std::int32_t codeBoxRecord(const kavora::CardData& card, PageKind kind, std::string_view text)
 {
-    auto& c = cardData();
+    auto& c = card;
     if (text.empty())
         return 0;
     const double v = vb::val(text);
@@ -111,9 +112,9 @@ std::int32_t codeBoxRecord(PageKind kind, std::string_view text)
     return 0;
 }
 
-std::string codeRangeLabel(PageKind kind, std::string_view word)
+std::string codeRangeLabel(const kavora::CardData& card, PageKind kind, std::string_view word)
 {
-    const auto& c = cardData();
+    const auto& c = card;
     const std::string from = kind == PageKind::Code ? c.PluPageFromCode : kavora::trimBlanks(c.RecPageFromCode);
     const std::string to = kind == PageKind::Code ? c.PluPageToCode : c.RecPageToCode;
     if (word.empty())

@@ -25,19 +25,19 @@ std::string twoDigits(std::int32_t n) { return n < 10 ? "0" + std::to_string(n) 
 bool present(const std::string& path) { return !path.empty() && plat::exists(path) && !plat::isFolder(path); }
 
 // The file the card's writer writes a group to ("" when there is none).
-std::string groupPath(const std::string& name)
+std::string groupPath(const kavora::CardData& card, const std::string& name)
 {
     const std::string ext = kavora::globals().PcDataExt;
     std::string p = kavora::workPath(kv::rtrimBlanks(name) + ext);
     if (present(p))
         return p;
-    p = kavora::workPath("fl" + kv::rtrimBlanks(name) + kavora::cardData().DataBlockSuffix + ext);
+    p = kavora::workPath("fl" + kv::rtrimBlanks(name) + card.DataBlockSuffix + ext);
     return present(p) ? p : std::string();
 }
 
-std::int32_t copiesOf(const std::string& name)
+std::int32_t copiesOf(const kavora::CardData& card, const std::string& name)
 {
-    for (const auto& f : kavora::cardData().FieldTable)
+    for (const auto& f : card.FieldTable)
         if (f.ColumnName == name)
             return f.GroupFileCount >= 2 ? f.GroupFileCount : 1;
     return 1;
@@ -47,9 +47,9 @@ bool wholeNumber(double p) { return std::isfinite(p) && p == std::floor(p) && st
 
 // Group i's fields of a row of the record table as the card's writer stores
 // them: the fields its file holds, comma-separated, with CR LF ("" for none).
-std::string groupRecord(std::size_t i, std::int32_t row)
+std::string groupRecord(const kavora::CardData& card, std::size_t i, std::int32_t row)
 {
-    const auto& c = kavora::cardData();
+    const auto& c = card;
     const std::int32_t before = i == 0 ? 0 : c.FieldMap[i - 1].LastColumn;
     const std::int32_t last = before + kavora::CountStoredFields(c.FieldMap[i].Name);
     std::string line;
@@ -63,7 +63,10 @@ std::string groupRecord(std::size_t i, std::int32_t row)
 
 // The length of a record of group i written from the default row: what an
 // empty file's first record will be.
-std::int64_t defaultRecordLength(std::size_t i) { return static_cast<std::int64_t>(groupRecord(i, 0).size()); }
+std::int64_t defaultRecordLength(const kavora::CardData& card, std::size_t i)
+{
+    return static_cast<std::int64_t>(groupRecord(card, i, 0).size());
+}
 
 }  // namespace
 
@@ -298,13 +301,13 @@ bool rewriteRecordFiles(const std::vector<RewriteTarget>& targets, RecordRewrite
     return loadTargets(targets, files) && commitAll(files, op, p);
 }
 
-std::int32_t insertCardRecord(std::int64_t p, std::int32_t row)
+std::int32_t insertCardRecord(const kavora::CardData& card, std::int64_t p, std::int32_t row)
 {
-    const std::vector<RewriteTarget> targets = cardRewriteTargets(row);
+    const std::vector<RewriteTarget> targets = cardRewriteTargets(card, row);
     std::vector<LoadedFile> files;
     if (!loadTargets(targets, files))
         return 210;
-    const std::int32_t kind = kavora::cardData().DataKind;
+    const std::int32_t kind = card.DataKind;
     const bool pluSet = kavora::isPluLikeKind(kind);
     for (const auto& f : files)
         if (const std::int32_t refusal = creationRefusal(f, pluSet))
@@ -312,9 +315,9 @@ std::int32_t insertCardRecord(std::int64_t p, std::int32_t row)
     return commitAll(files, RecordRewrite::Insert, p) ? 0 : 210;
 }
 
-std::vector<RewriteTarget> cardRewriteTargets(std::int32_t row)
+std::vector<RewriteTarget> cardRewriteTargets(const kavora::CardData& card, std::int32_t row)
 {
-    const auto& c = kavora::cardData();
+    const auto& c = card;
     std::vector<RewriteTarget> out;
     const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, c.FieldMapCount)), c.FieldMap.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -323,15 +326,15 @@ std::vector<RewriteTarget> cardRewriteTargets(std::int32_t row)
             continue;
         std::int64_t L = wholeNumber(g.RecordLength) ? static_cast<std::int64_t>(g.RecordLength) : 0;
         if (L == 0)
-            L = defaultRecordLength(i);  // an empty file gave no record to measure
-        const std::string record = row >= 0 ? groupRecord(i, row) : std::string();
-        const std::int32_t copies = copiesOf(g.Name);
+            L = defaultRecordLength(card, i);  // an empty file gave no record to measure
+        const std::string record = row >= 0 ? groupRecord(card, i, row) : std::string();
+        const std::int32_t copies = copiesOf(card, g.Name);
         if (copies >= 2) {
             for (std::int32_t f = 1; f <= copies; ++f)
                 out.push_back(
                     {kavora::workPath("fl" + g.Name + twoDigits(f) + kavora::globals().PcDataExt), L, record});
         } else {
-            out.push_back({groupPath(g.Name), L, record});
+            out.push_back({groupPath(card, g.Name), L, record});
         }
     }
     return out;
@@ -342,14 +345,14 @@ std::int32_t FileRecordRewriter::insertRecord(double p, std::int32_t count, std:
     (void)count;  // each file's own record count is used: a stale count must not cut a file
     if (!wholeNumber(p))
         return 210;
-    return insertCardRecord(static_cast<std::int64_t>(p), row);
+    return insertCardRecord(card_, static_cast<std::int64_t>(p), row);
 }
 
 bool FileRecordRewriter::deleteRecord(double p, std::int32_t count)
 {
     (void)count;
     return wholeNumber(p) &&
-           rewriteRecordFiles(cardRewriteTargets(), RecordRewrite::Delete, static_cast<std::int64_t>(p));
+           rewriteRecordFiles(cardRewriteTargets(card_), RecordRewrite::Delete, static_cast<std::int64_t>(p));
 }
 
 }  // namespace cards

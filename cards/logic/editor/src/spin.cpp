@@ -6,8 +6,6 @@
 
 namespace cards {
 
-using kavora::cardData;
-
 namespace {
 
 std::string shownCode(std::string_view code) { return plainNumber(vb::val(code)); }
@@ -22,9 +20,10 @@ SpinResult beep(std::optional<std::string> text = std::nullopt)
 
 }  // namespace
 
-SpinResult spinStep(std::int32_t kind, std::int32_t keyFlag, std::string_view box, std::int32_t d)
+SpinResult spinStep(const kavora::CardData& card, std::int32_t kind, std::int32_t keyFlag, std::string_view box,
+                    std::int32_t d)
 {
-    auto& c = cardData();
+    auto& c = card;
     const bool pluKey = kind == kavora::kPluFileKind || (kind == kavora::kPluRefFileKind && keyFlag == 1);
     const bool pluRef = kind == kavora::kPluRecordFileKind || (kind == kavora::kPluRefFileKind && keyFlag != 1);
     const auto count = static_cast<std::int32_t>(c.PluRecordCount);

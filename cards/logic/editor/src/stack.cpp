@@ -9,32 +9,30 @@
 
 namespace cards {
 
-using kavora::cardData;
-
 namespace {
 
-const kavora::DisplayItem* keyItem()
+const kavora::DisplayItem* keyItem(const kavora::CardData& card)
 {
-    for (const auto& d : cardData().DisplayItems)
+    for (const auto& d : card.DisplayItems)
         if (d.KeyFlag == 1)
             return &d;
     return nullptr;
 }
 
-void setRow(std::int32_t row, std::initializer_list<const char*> cells)
+void setRow(kavora::CardData& card, std::int32_t row, std::initializer_list<const char*> cells)
 {
     std::int32_t col = 1;
     for (const char* v : cells)
-        cardData().RecordData.set(col++, row, v);
+        card.RecordData.set(col++, row, v);
 }
 
 }  // namespace
 
-void SetStackMenuState() { cardData().SaveState = 0; }
+void SetStackMenuState(kavora::CardData& card) { card.SaveState = 0; }
 
 EditorControl* CardEditor::stackKeyControl()
 {
-    const auto* k = keyItem();
+    const auto* k = keyItem(card_);
     if (!k)
         return nullptr;
     for (std::int32_t i = 0; i < w_.controlCount(); ++i)
@@ -45,13 +43,13 @@ EditorControl* CardEditor::stackKeyControl()
 
 std::int32_t CardEditor::LocateStackEntryRow()
 {
-    auto& c = cardData();
-    const auto* k = keyItem();
+    auto& c = card_;
+    const auto* k = keyItem(card_);
     std::string value;
     if (k && k->FieldIndex >= 0 && k->FieldIndex < static_cast<std::int32_t>(c.FieldTable.size())) {
         const auto& f = c.FieldTable[static_cast<std::size_t>(k->FieldIndex)];
         EditorControl* key = stackKeyControl();
-        value = kavora::ltrimBlanks(OptionCaptionToValue(f.FirstOption, f.OptionTotal, key ? key->text() : ""));
+        value = kavora::ltrimBlanks(OptionCaptionToValue(card_, f.FirstOption, f.OptionTotal, key ? key->text() : ""));
     }
     // A shown text that is no caption stands for the value 0.
     if (value.empty())
@@ -70,21 +68,21 @@ std::int32_t CardEditor::LocateStackEntryRow()
     // Not listed: the entry takes the end row's place and the next row ends the list.
     c.CurrentRecordIndex = r;
     if (file)
-        setRow(r + 1, {"NULL", "NULL", "NULL", "000000", "000000"});
+        setRow(card_, r + 1, {"NULL", "NULL", "NULL", "000000", "000000"});
     else
-        setRow(r + 1, {"NULL", "NULL", "0000", "0000"});
+        setRow(card_, r + 1, {"NULL", "NULL", "0000", "0000"});
     return r;
 }
 
 void CardEditor::DropLastStackEntry()
 {
-    auto& c = cardData();
+    auto& c = card_;
     std::int32_t j = 1;
     while (j <= c.RecordData.lastRow() && c.RecordData.rtrimmed(1, j) != "NULL")
         ++j;
     // With the end row first there is no entry to drop; row 0 holds the defaults.
     if (j >= 2)
-        setRow(j - 1, {"NULL", "NULL", "0000", "0000"});
+        setRow(card_, j - 1, {"NULL", "NULL", "0000", "0000"});
     if (EditorControl* key = stackKeyControl()) {
         if (key->listCount() > 0)
             key->removeItem(key->listCount() - 1);

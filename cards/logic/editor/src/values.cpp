@@ -13,22 +13,21 @@
 
 namespace cards {
 
-using kavora::cardData;
 using kavora::globals;
 
 namespace {
 
-const kavora::FieldDef* fieldAt(std::int32_t i)
+const kavora::FieldDef* fieldAt(const kavora::CardData& card, std::int32_t i)
 {
-    const auto& c = cardData();
+    const auto& c = card;
     if (i < 0 || i >= static_cast<std::int32_t>(c.FieldTable.size()))
         return nullptr;
     return &c.FieldTable[static_cast<std::size_t>(i)];
 }
 
-std::int32_t digitsOf(std::int32_t column)
+std::int32_t digitsOf(const kavora::CardData& card, std::int32_t column)
 {
-    const auto& a = cardData().ColumnAttributes;
+    const auto& a = card.ColumnAttributes;
     if (column < 0 || column >= static_cast<std::int32_t>(a.size()))
         return 0;
     return a[static_cast<std::size_t>(column)];
@@ -53,12 +52,12 @@ std::string firstWordOf(std::string_view name)
     return kavora::trimBlanks(p == std::string_view::npos ? name : name.substr(0, p));
 }
 
-std::int32_t GroupColumnOf(std::int32_t fieldIndex)
+std::int32_t GroupColumnOf(const kavora::CardData& card, std::int32_t fieldIndex)
 {
-    const auto* f = fieldAt(fieldIndex);
+    const auto* f = fieldAt(card, fieldIndex);
     if (!f)
         return -1;
-    const auto& map = cardData().FieldMap;
+    const auto& map = card.FieldMap;
     std::int32_t col = -1;
     for (std::size_t i = 0; i < map.size(); ++i)
         if (map[i].Name == f->ColumnName)
@@ -66,9 +65,9 @@ std::int32_t GroupColumnOf(std::int32_t fieldIndex)
     return col;
 }
 
-std::int32_t FieldColumnOf(std::int32_t fieldIndex)
+std::int32_t FieldColumnOf(const kavora::CardData& card, std::int32_t fieldIndex)
 {
-    const auto* f = fieldAt(fieldIndex);
+    const auto* f = fieldAt(card, fieldIndex);
     return f ? kavora::GetFieldColumn(f->ColumnName, f->Column) : -1;
 }
 
@@ -98,15 +97,15 @@ bool isFunctionKeyCode(const kavora::FieldDef& f)
     return name == "mfnctbl" || name == "functext.bck";
 }
 
-std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t record)
+std::string FormatFieldForDisplay(const kavora::CardData& card, std::string_view fieldName, std::int32_t record)
 {
     const std::int32_t i = kavora::FindFieldIndex(fieldName);
-    const auto* f = fieldAt(i);
+    const auto* f = fieldAt(card, i);
     if (!f)
         return "";
     std::string raw = kavora::GetFieldByDefName(i, record);
     const std::string& type = f->TypeCode;
-    const std::int32_t w = digitsOf(FieldColumnOf(i));
+    const std::int32_t w = digitsOf(card, FieldColumnOf(card, i));
     const auto& g = globals();
     if (type == "B")
         return kavora::GetOptionCaption(f->FirstOption, f->OptionTotal, kavora::roundToInt(vb::val(raw)));
@@ -179,22 +178,22 @@ std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t recor
     return raw;
 }
 
-std::string FormatFieldForTextBox(std::string_view fieldName, std::int32_t record)
+std::string FormatFieldForTextBox(const kavora::CardData& card, std::string_view fieldName, std::int32_t record)
 {
-    std::string text = FormatFieldForDisplay(fieldName, record);
-    const auto* f = fieldAt(kavora::FindFieldIndex(fieldName));
+    std::string text = FormatFieldForDisplay(card, fieldName, record);
+    const auto* f = fieldAt(card, kavora::FindFieldIndex(fieldName));
     if (f && f->TypeCode == "X")
         text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 
-std::int32_t GetFieldTextWidth(std::string_view fieldName, std::int32_t record)
+std::int32_t GetFieldTextWidth(const kavora::CardData& card, std::string_view fieldName, std::int32_t record)
 {
     const std::int32_t i = kavora::FindFieldIndex(fieldName);
-    const auto* f = fieldAt(i);
+    const auto* f = fieldAt(card, i);
     if (!f)
         return 0;
-    const std::int32_t n = digitsOf(FieldColumnOf(i));
+    const std::int32_t n = digitsOf(card, FieldColumnOf(card, i));
     const std::string nines(static_cast<std::size_t>(std::max(n, 0)), '9');
     const std::string& type = f->TypeCode;
     const auto len = [](const std::string& s) { return static_cast<std::int32_t>(s.size()); };
@@ -215,27 +214,28 @@ std::int32_t GetFieldTextWidth(std::string_view fieldName, std::int32_t record)
     return len(kavora::GetFieldByDefName(i, record));
 }
 
-std::optional<std::int32_t> FieldMaxLength(std::int32_t fieldIndex)
+std::optional<std::int32_t> FieldMaxLength(const kavora::CardData& card, std::int32_t fieldIndex)
 {
-    const auto* f = fieldAt(fieldIndex);
+    const auto* f = fieldAt(card, fieldIndex);
     if (!f)
         return std::nullopt;
     std::string code = f->TypeCode;
     if (code.size() >= 3 && code != "PSC")
         code = code.substr(0, 2);
-    const std::int32_t record = cardData().CurrentRecordIndex;
+    const std::int32_t record = card.CurrentRecordIndex;
     if (code == "P" || code == "PS" || code == "PSC" || code == "PC" || code == "PD" || code == "PM")
-        return GetFieldTextWidth(f->Name, record);
+        return GetFieldTextWidth(card, f->Name, record);
     if (code == "H")
-        return 2 * GetFieldTextWidth(f->Name, record);
+        return 2 * GetFieldTextWidth(card, f->Name, record);
     if (code == "X")
-        return kavora::roundToInt(GetFieldTextWidth(f->Name, record) / 2.0);
+        return kavora::roundToInt(GetFieldTextWidth(card, f->Name, record) / 2.0);
     return std::nullopt;
 }
 
-std::string OptionCaptionToValue(std::int32_t start, std::int32_t count, std::string_view caption)
+std::string OptionCaptionToValue(const kavora::CardData& card, std::int32_t start, std::int32_t count,
+                                 std::string_view caption)
 {
-    const auto& list = cardData().OptionList;
+    const auto& list = card.OptionList;
     for (std::int32_t k = start; k < start + count; ++k) {
         if (k < 0 || k >= static_cast<std::int32_t>(list.size()))
             continue;
@@ -245,17 +245,17 @@ std::string OptionCaptionToValue(std::int32_t start, std::int32_t count, std::st
     return "0";
 }
 
-std::int32_t GetFieldIntValue(std::int32_t fieldIndex)
+std::int32_t GetFieldIntValue(const kavora::CardData& card, std::int32_t fieldIndex)
 {
-    const std::int32_t col = FieldColumnOf(fieldIndex);
+    const std::int32_t col = FieldColumnOf(card, fieldIndex);
     if (col < 0)
         return 0;
-    return kavora::roundToInt(vb::val(cardData().RecordData.rtrimmed(col, cardData().CurrentRecordIndex)));
+    return kavora::roundToInt(vb::val(card.RecordData.rtrimmed(col, card.CurrentRecordIndex)));
 }
 
-double GetFieldMaximum(std::int32_t fieldIndex)
+double GetFieldMaximum(const kavora::CardData& card, std::int32_t fieldIndex)
 {
-    const auto* f = fieldAt(fieldIndex);
+    const auto* f = fieldAt(card, fieldIndex);
     return f ? f->Maximum : 0;
 }
 
@@ -278,9 +278,9 @@ std::string displayLine(std::int32_t element, bool firstFileOnly)
 
 }  // namespace
 
-bool IsDepartmentPriceItem(std::int32_t element)
+bool IsDepartmentPriceItem(const kavora::CardData& card, std::int32_t element)
 {
-    if (kavora::trimBlanks(cardData().CurrentFileCode) != "Department")
+    if (kavora::trimBlanks(card.CurrentFileCode) != "Department")
         return false;
     // Only DispPgm1.ini is read here.
     const std::string line = displayLine(element, true);
@@ -302,24 +302,24 @@ std::int32_t CorrectAmountEntrySelection(std::int32_t element, std::int32_t list
     return listIndex;
 }
 
-std::int32_t IsComboChanged(std::string_view text, std::int32_t fieldIndex)
+std::int32_t IsComboChanged(const kavora::CardData& card, std::string_view text, std::int32_t fieldIndex)
 {
-    const auto* f = fieldAt(fieldIndex);
-    const std::int32_t col = FieldColumnOf(fieldIndex);
+    const auto* f = fieldAt(card, fieldIndex);
+    const std::int32_t col = FieldColumnOf(card, fieldIndex);
     if (!f || col < 0)
         return 0;
-    const std::string cell = cardData().RecordData.rtrimmed(col, cardData().CurrentRecordIndex);
+    const std::string cell = card.RecordData.rtrimmed(col, card.CurrentRecordIndex);
     if (f->TypeCode == "B") {
-        const std::string value = kavora::ltrimBlanks(OptionCaptionToValue(f->FirstOption, f->OptionTotal, text));
+        const std::string value = kavora::ltrimBlanks(OptionCaptionToValue(card, f->FirstOption, f->OptionTotal, text));
         return value != cell && cell != "NULL" ? 1 : 0;
     }
     // Texts that read as the same number ("05" and "5") are equal.
     return text != cell && vb::val(text) != vb::val(cell) ? 1 : 0;
 }
 
-std::int32_t IsControllingFieldOff(std::int32_t fieldIndex)
+std::int32_t IsControllingFieldOff(const kavora::CardData& card, std::int32_t fieldIndex)
 {
-    const auto* f = fieldAt(fieldIndex);
+    const auto* f = fieldAt(card, fieldIndex);
     if (!f || f->ControlField.empty())
         return 1;
     const std::int32_t k = kavora::FindFieldIndex(f->ControlField);
@@ -327,8 +327,8 @@ std::int32_t IsControllingFieldOff(std::int32_t fieldIndex)
         ui::msgBox(f->ControlField + " : not defined", ui::vbOKOnly, kavora::GetMesText("Window Title", "Title"));
         return 1;
     }
-    const std::int32_t col = FieldColumnOf(k);
-    return vb::val(cardData().RecordData.rtrimmed(col, cardData().CurrentRecordIndex)) == 0 ? 1 : 0;
+    const std::int32_t col = FieldColumnOf(card, k);
+    return vb::val(card.RecordData.rtrimmed(col, card.CurrentRecordIndex)) == 0 ? 1 : 0;
 }
 
 std::int32_t ListInsertPosition(const std::vector<std::string>& entries, double code)
@@ -366,16 +366,17 @@ template <class Find> std::int32_t codeInsertPosition(double code, std::int32_t 
 
 }  // namespace
 
-std::int32_t PluInsertPosition(double code, bool& exists)
+// The card is searched through its PLU code list (kavora::FindPluRecord).
+std::int32_t PluInsertPosition([[maybe_unused]] const kavora::CardData& card, double code, bool& exists)
 {
     return codeInsertPosition(code, 4, exists, [](std::string& c, std::int32_t mode, std::int32_t& r) {
         return kavora::FindPluRecord(c, mode, r);
     });
 }
 
-std::int32_t RecordInsertPosition(double code, bool& exists)
+std::int32_t RecordInsertPosition(const kavora::CardData& card, double code, bool& exists)
 {
-    const std::int32_t width = std::max<std::int32_t>(cardData().RecordKeyLength, 1);
+    const std::int32_t width = std::max<std::int32_t>(card.RecordKeyLength, 1);
     return codeInsertPosition(code, width, exists, [](std::string& c, std::int32_t mode, std::int32_t& r) {
         return kavora::FindRecord(c, mode, r);
     });

@@ -7,7 +7,6 @@
 #include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
-#include "kavora/inputchk.h"
 #include "kavora/textboxedit.h"
 #include "plaintext/plaintext.h"
 
@@ -17,7 +16,7 @@ using namespace kavora;
 
 namespace {
 
-std::int32_t checkFocusedBox(bool second)
+std::int32_t checkFocusedBox(cards::CardEditor& e, bool second)
 {
     auto* box = qobject_cast<ui::VbTextBox*>(QApplication::focusWidget());
     if (!box)
@@ -26,19 +25,19 @@ std::int32_t checkFocusedBox(bool second)
     const std::string tag = ui::form::tagOf(box);
     if (tag.empty())
         return -1;
-    const std::int32_t f = FindFieldIndex(tag);
-    if (f < 0 || f >= static_cast<std::int32_t>(cardData().FieldTable.size()))
+    const std::int32_t f = e.FindFieldIndex(tag);
+    if (f < 0 || f >= static_cast<std::int32_t>(e.card().FieldTable.size()))
         return 0;  // a box of no field cannot be checked
     TextBoxEdit edit(*box);
     std::int32_t key = 0;
-    const std::string& type = cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode;
-    return second ? ValidateEditText2(edit, type, false, key) : ValidateEditText(edit, type, false, key);
+    const std::string& type = e.card().FieldTable[static_cast<std::size_t>(f)].TypeCode;
+    return second ? e.ValidateEditText2(edit, type, false, key) : e.ValidateEditText(edit, type, false, key);
 }
 
 }  // namespace
 
-std::int32_t CardEntries::ValidateActiveTextBox() { return checkFocusedBox(false); }
+std::int32_t CardEntries::ValidateActiveTextBox() { return checkFocusedBox(editor_, false); }
 
-std::int32_t CardEntries::ValidateActiveTextBox2() { return checkFocusedBox(true); }
+std::int32_t CardEntries::ValidateActiveTextBox2() { return checkFocusedBox(editor_, true); }
 
 }  // namespace cards

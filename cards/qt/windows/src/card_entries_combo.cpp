@@ -9,7 +9,6 @@
 #include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
-#include "kavora/inputchk.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/msgbox.h"
@@ -21,10 +20,10 @@ using namespace kavora;
 
 namespace {
 
-std::int32_t keyFlagOf(const std::string& tag)
+std::int32_t keyFlagOf(const cards::CardEditor& e, const std::string& tag)
 {
     const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(tag);
-    return i < 0 ? 0 : cardData().DisplayItems[static_cast<std::size_t>(i)].KeyFlag;
+    return i < 0 ? 0 : e.card().DisplayItems[static_cast<std::size_t>(i)].KeyFlag;
 }
 
 void setBackground(ui::VbCombo* c, const QColor& colour)
@@ -42,7 +41,7 @@ bool isArrow(int key) { return key >= 37 && key <= 40; }
 std::int32_t CardEntries::ReadAddEraseSwitch() const
 {
     const std::string section = window_.cardName();
-    const std::int32_t mode = cardData().DispMode;
+    const std::int32_t mode = editor_.card().DispMode;
     for (int n = 1; n <= 3; ++n) {
         const std::string base = mode == kDispModeService ? "DispSrv" : mode == kDispModeProgram ? "DispPgm" : "";
         const std::string v = readIni(globals().IniDir + base + std::to_string(n) + ".ini", section, "Add/Erase", 150);
@@ -163,7 +162,7 @@ void CardEntries::dlClick(ui::VbCombo* c)
     }
     if (cards::EditorControl* ctl = comboControl(c))
         e.ApplyControlChange(*ctl);
-    if (keyFlagOf(tag) == 1) {
+    if (keyFlagOf(editor_, tag) == 1) {
         e.KeyComboListIndex = c->listIndex();
         e.KeyComboIndex = i;
     }
@@ -194,7 +193,7 @@ void CardEntries::dlKeyPress(ui::VbCombo* c, int& key)
     }
     if (cards::EditorControl* ctl = comboControl(c))
         e.FilterPscKey(*ctl, key);
-    if (keyFlagOf(tag) == 1)
+    if (keyFlagOf(editor_, tag) == 1)
         e.KeyComboListIndex = c->listIndex();
     key = 0;
 }
@@ -204,18 +203,19 @@ void CardEntries::dlLostFocus(ui::VbCombo* c)
     auto& e = editor_;
     setBackground(c, QColor(255, 255, 255));
     const std::string tag = ui::form::tagOf(c);
-    LostComboField = tag.empty() ? -1 : FindFieldIndex(tag);
+    LostComboField = tag.empty() ? -1 : editor_.FindFieldIndex(tag);
     const std::int32_t f = LostComboField;
-    if (f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size())) {
-        const std::string s = formatForStore(ui::toCp1252(c->text()), f).value_or(std::string());
-        const std::int32_t changed = cards::IsComboChanged(s, f);
-        const std::int32_t off = cards::IsControllingFieldOff(f);
+    if (f >= 0 && f < static_cast<std::int32_t>(editor_.card().FieldTable.size())) {
+        const std::string s = editor_.formatForStore(ui::toCp1252(c->text()), f).value_or(std::string());
+        const std::int32_t changed = cards::IsComboChanged(editor_.card(), s, f);
+        const std::int32_t off = cards::IsControllingFieldOff(editor_.card(), f);
         if (changed == 1 && off == 0) {
             ui::msgBox("Can't change data", ui::vbOKOnly, GetMesText("Window Title", "Title"));
-            const auto& fd = cardData().FieldTable[static_cast<std::size_t>(f)];
+            const auto& fd = editor_.card().FieldTable[static_cast<std::size_t>(f)];
             e.SelectorClickArmed = false;
             if (fd.TypeCode == "B") {
-                c->setListIndex(FindOptionIndex(fd.FirstOption, fd.OptionTotal, cards::GetFieldIntValue(f)));
+                c->setListIndex(
+                    FindOptionIndex(fd.FirstOption, fd.OptionTotal, cards::GetFieldIntValue(editor_.card(), f)));
             } else if (cards::EditorControl* ctl = comboControl(c)) {
                 // Not an option list: the stored value is shown again.
                 e.SelectComboValue(*ctl, f);

@@ -6,7 +6,7 @@
 #include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
-#include "kavora/inputchk.h"
+#include "kavora/textboxedit.h"
 #include "msgbox/msgbox.h"
 #include "plaintext/plaintext.h"
 
@@ -37,8 +37,8 @@ void CardEntries::spinClick(int i, int d)
     LastFocusName() = box->textCp1252();
     const std::string tag = ui::form::tagOf(box);
     const std::int32_t k = tag.empty() ? -1 : FindDisplayItemIndex(tag);
-    const std::int32_t keyFlag = k < 0 ? 0 : cardData().DisplayItems[static_cast<std::size_t>(k)].KeyFlag;
-    const cards::SpinResult r = cards::spinStep(cardData().DataKind, keyFlag, box->textCp1252(), d);
+    const std::int32_t keyFlag = k < 0 ? 0 : editor_.card().DisplayItems[static_cast<std::size_t>(k)].KeyFlag;
+    const cards::SpinResult r = cards::spinStep(editor_.card(), editor_.card().DataKind, keyFlag, box->textCp1252(), d);
     if (r.text)
         box->setTextCp1252(*r.text);
     if (r.beep) {

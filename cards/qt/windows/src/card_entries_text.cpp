@@ -14,8 +14,6 @@
 #include "form/form.h"
 #include "kavora/app.h"
 #include "kavora/carddata.h"
-#include "kavora/inputchk.h"
-#include "kavora/linking.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "kavora/textboxedit.h"
@@ -29,59 +27,23 @@ using namespace kavora;
 
 namespace {
 
-// The window's controls as the linked-data rule reads them.
-class LinkView : public LinkForm {
-public:
-    explicit LinkView(const CardCollection& controls) : controls_(controls) {}
-    std::int32_t controlCount() const override { return controls_.controlCount(); }
-    LinkControl* control(std::int32_t index) override
-    {
-        item_.o = index >= 0 && index < controlCount() ? controls_.entries()[static_cast<std::size_t>(index)].object
-                                                       : nullptr;
-        return &item_;
-    }
-
-private:
-    struct Item : LinkControl {
-        QObject* o = nullptr;
-        std::string tag() const override { return ui::form::tagOf(o); }
-        std::int32_t listIndex() const override
-        {
-            auto* c = qobject_cast<ui::VbCombo*>(o);
-            return c ? c->listIndex() : -1;
-        }
-        void setListIndex(std::int32_t i) override
-        {
-            if (auto* c = qobject_cast<ui::VbCombo*>(o))
-                c->setListIndex(i);
-        }
-    };
-    const CardCollection& controls_;
-    Item item_;
-};
-
-struct BoxLink : LinkControl {
-    explicit BoxLink(ui::VbTextBox* b) : box(b) {}
-    std::string tag() const override { return ui::form::tagOf(box); }
-    std::int32_t listIndex() const override { return -1; }
-    void setListIndex(std::int32_t) override {}
-    ui::VbTextBox* box;
-};
-
-std::int32_t fieldOf(const ui::VbTextBox* box)
+std::int32_t fieldOf(const cards::CardEditor& e, const ui::VbTextBox* box)
 {
     const std::string tag = ui::form::tagOf(box);
-    const std::int32_t f = tag.empty() ? -1 : FindFieldIndex(tag);
-    return f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size()) ? f : -1;
+    const std::int32_t f = tag.empty() ? -1 : e.FindFieldIndex(tag);
+    return f >= 0 && f < static_cast<std::int32_t>(e.card().FieldTable.size()) ? f : -1;
 }
 
-std::string typeOf(std::int32_t f)
+std::string typeOf(const cards::CardEditor& e, std::int32_t f)
 {
-    return f < 0 ? std::string() : cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode;
+    return f < 0 ? std::string() : e.card().FieldTable[static_cast<std::size_t>(f)].TypeCode;
 }
 
 // The field may not change: its controlling field holds a value other than 0.
-bool locked(std::int32_t f) { return f >= 0 && cards::IsControllingFieldOff(f) == 0; }
+bool locked(const cards::CardEditor& e, std::int32_t f)
+{
+    return f >= 0 && cards::IsControllingFieldOff(e.card(), f) == 0;
+}
 
 std::int32_t byteLength(const ui::VbTextBox* box) { return static_cast<std::int32_t>(box->textCp1252().size()); }
 
@@ -189,8 +151,8 @@ void CardEntries::textGotFocus(ui::VbTextBox* box)
 void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
 {
     const QString array = ui::controlOf(box).name;
-    const std::int32_t f = fieldOf(box);
-    const std::string type = typeOf(f);
+    const std::int32_t f = fieldOf(editor_, box);
+    const std::string type = typeOf(editor_, f);
     TextBoxEdit edit(*box);
     const bool text1 = array == QStringLiteral("Text1");
     const bool text3 = array == QStringLiteral("Text3");
@@ -214,7 +176,7 @@ void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
         return;
     }
     if (text1) {
-        if (locked(f))
+        if (locked(editor_, f))
             ui::msgBox("Can't Change", ui::vbOKOnly, GetMesText("Window Title", "Title"));
         const std::int32_t max = box->vbMaxLength();
         if (key != 13 && key != 8 && max > 0 && byteLength(box) + 1 > max + box->selLength()) {
@@ -235,13 +197,13 @@ void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
     if (enter && isKeyCodeBox(box)) {
         // A code box checks the code in full and then shows its record.
         std::int32_t none = 0;
-        if (ValidateEditText(edit, type, false, none) != 0)
+        if (editor_.ValidateEditText(edit, type, false, none) != 0)
             applyKeyCode(box);
         box->selectAllText();
         key = 0;
         return;
     }
-    ValidateEditText(edit, type, true, key);
+    editor_.ValidateEditText(edit, type, true, key);
     if (enter) {
         // Enter is the check itself; it never reaches the box.
         if (key != 0)
@@ -250,9 +212,8 @@ void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
         return;
     }
     if (!text1 && key != 0) {
-        LinkView form(controls_);
-        BoxLink link(box);
-        CheckLinkDataType(cardData().CurrentFileCode, form, link);
+        if (cards::EditorControl* ctl = window_.find(ui::toCp1252(array), ui::controlOf(box).index))
+            editor_.CheckLinkDataType(*ctl);
     }
 }
 
@@ -263,15 +224,15 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
         return;
     const QString array = ui::controlOf(box).name;
     const bool text3 = array == QStringLiteral("Text3");
-    const std::int32_t f = fieldOf(box);
-    const std::string type = typeOf(f);
+    const std::int32_t f = fieldOf(editor_, box);
+    const std::string type = typeOf(editor_, f);
     auto& e = editor_;
     const std::int32_t max = box->vbMaxLength();
     if (max > 0 && byteLength(box) > max) {
         ui::beep();
         box->setTextCp1252(box->textCp1252().substr(0, static_cast<std::size_t>(max)));
     }
-    auto& c = cardData();
+    auto& c = editor_.card();
     if (text3) {
         if (ValidateActiveTextBox2() == 0)
             return;
@@ -283,9 +244,9 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
         if (cards::EditorControl* ctl = window_.find("Text3", ui::controlOf(box).index))
             e.ApplyControlChange(*ctl);
         e.SpinTextEditing = false;
-    } else if (f >= 0 && locked(f)) {
-        const std::string now = formatForStore(box->textCp1252(), f).value_or(box->textCp1252());
-        const std::string stored = GetFieldByDefName(f, c.CurrentRecordIndex);
+    } else if (f >= 0 && locked(editor_, f)) {
+        const std::string now = editor_.formatForStore(box->textCp1252(), f).value_or(box->textCp1252());
+        const std::string stored = editor_.GetFieldByDefName(f, c.CurrentRecordIndex);
         if (trimBlanks(now) != trimBlanks(stored)) {
             ui::msgBox("Can't change data", ui::vbOKOnly, GetMesText("Window Title", "Title"));
             box->setTextCp1252(array == QStringLiteral("Text2") ? cards::plainNumber(vb::val(stored)) : stored);
@@ -302,7 +263,7 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
         TextBoxEdit edit(*box);
         std::int32_t key = 0;
         refusing_ = true;
-        const std::int32_t r = ValidateEditText(edit, type, false, key);
+        const std::int32_t r = editor_.ValidateEditText(edit, type, false, key);
         if (r == 0) {
             // The box has the focus again; the leave of the box it came from is skipped.
             QTimer::singleShot(0, this, [this] { refusing_ = false; });
@@ -323,7 +284,7 @@ bool CardEntries::isKeyCodeBox(ui::VbTextBox* box) const
         return false;
     const std::string tag = ui::form::tagOf(box);
     const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(tag);
-    return i >= 0 && cardData().DisplayItems[static_cast<std::size_t>(i)].KeyFlag == 1 && GetRecordCount() != 0;
+    return i >= 0 && editor_.card().DisplayItems[static_cast<std::size_t>(i)].KeyFlag == 1 && GetRecordCount() != 0;
 }
 
 void CardEntries::applyKeyCode(ui::VbTextBox* box)
@@ -332,8 +293,9 @@ void CardEntries::applyKeyCode(ui::VbTextBox* box)
         return;
     const auto at = ui::controlOf(box);
     const std::string tag = ui::form::tagOf(box);
-    const auto& c = cardData();
-    if (trimBlanks(box->textCp1252()) == trimBlanks(cards::FormatFieldForDisplay(tag, c.CurrentRecordIndex)))
+    const auto& c = editor_.card();
+    if (trimBlanks(box->textCp1252()) ==
+        trimBlanks(cards::FormatFieldForDisplay(editor_.card(), tag, c.CurrentRecordIndex)))
         return;
     if (cards::EditorControl* ctl = window_.find("Text2", at.index)) {
         // A box shown by the change leaves this one without a second check.

@@ -67,7 +67,7 @@ private:
     CardLayout& w_;
 };
 
-CardLayout::CardLayout(CardCollection& controls) : controls_(controls) {}
+CardLayout::CardLayout(CardCollection& controls, cards::CardEditor& editor) : controls_(controls), editor_(editor) {}
 
 CardLayout::~CardLayout() = default;
 
@@ -83,12 +83,12 @@ cards::CardLayoutPlan CardLayout::plan(std::vector<DisplayItem>& items, std::int
                                        std::int32_t layoutMax2, const cards::CardLayoutInput& in)
 {
     Metrics metrics(*this);
-    return cards::BuildCardLayoutPlan(items, layoutMax1, layoutMax2, in, metrics);
+    return cards::BuildCardLayoutPlan(editor_.card(), items, layoutMax1, layoutMax2, in, metrics);
 }
 
 std::int32_t CardLayout::listWidthChars(std::string_view name, std::string_view kind, std::int32_t start)
 {
-    auto& c = cardData();
+    auto& c = editor_.card();
     std::int32_t best = start;
     const int tpp = ui::twips::twipsPerPixel();
     auto measure = [&](const std::string& text) {
@@ -106,7 +106,7 @@ std::int32_t CardLayout::listWidthChars(std::string_view name, std::string_view 
             measure(lists.CardList[static_cast<std::size_t>(i)].Title);
         return best;
     }
-    const std::int32_t f = FindFieldIndex(name);
+    const std::int32_t f = editor_.FindFieldIndex(name);
     if (f < 0)
         return start;
     const FieldDef& fd = c.FieldTable[static_cast<std::size_t>(f)];
@@ -115,9 +115,9 @@ std::int32_t CardLayout::listWidthChars(std::string_view name, std::string_view 
             if (k >= 0 && k < static_cast<std::int32_t>(c.OptionList.size()))
                 measure(c.OptionList[static_cast<std::size_t>(k)].Caption);
     } else if (!fd.ColumnName.empty() && fd.ColumnName[0] == '[') {
-        const std::int32_t col = cards::GroupColumnOf(f);
+        const std::int32_t col = cards::GroupColumnOf(c, f);
         for (std::int32_t r = 1; r <= c.RecordData.lastRow() && c.RecordData.rtrimmed(col, r) != "NULL"; ++r)
-            measure(cards::FormatFieldForDisplay(name, r));
+            measure(cards::FormatFieldForDisplay(c, name, r));
     }
     return best;
 }

@@ -37,7 +37,7 @@ std::vector<std::string> splitComma(const std::string& s)
     }
 }
 
-cards::PageKind kindOfCard() { return cards::pageKindOf(cardData().DataKind); }
+cards::PageKind kindOfCard(const cards::CardEditor& e) { return cards::pageKindOf(e.card().DataKind); }
 
 // The range word of the card: the first PGM_Text value that is set.
 std::string rangeWord()
@@ -61,7 +61,7 @@ CardListPage::CardListPage(CardCollection& controls, CardLayout& layout, cards::
 
 ui::FlexGrid* CardListPage::listGrid() const
 {
-    const auto& info = cardData().GridCellInfo;
+    const auto& info = editor_.card().GridCellInfo;
     if (info.empty())
         return nullptr;
     return layout_.Grid1->at(info[0].GridNo);
@@ -70,7 +70,7 @@ ui::FlexGrid* CardListPage::listGrid() const
 void CardListPage::setupListCard()
 {
     CopiedRecordNo = 0;
-    const std::int32_t kind = cardData().DataKind;
+    const std::int32_t kind = editor_.card().DataKind;
     if (!isListCardKind(kind) || editor_.CodePageRow < 0)
         return;
     AlignPageGrid(editor_.CodePageRow);
@@ -89,8 +89,8 @@ void CardListPage::InitRecordPage() { initPage(cards::PageKind::Record); }
 void CardListPage::initPage(cards::PageKind kind)
 {
     const bool code = kind == cards::PageKind::Code;
-    const auto b = cards::initPage(kind);
-    if (cards::pageRecordCount(kind) != 0)
+    const auto b = cards::initPage(editor_.card(), kind);
+    if (cards::pageRecordCount(editor_.card(), kind) != 0)
         refillListGrid(code);
     ArrangePageRow();
     auto& buttons = code ? PLUPageButtom : RecPageButtom;
@@ -102,14 +102,14 @@ void CardListPage::initPage(cards::PageKind kind)
 
 void CardListPage::ArrangePageRow()
 {
-    const bool code = kindOfCard() == cards::PageKind::Code;
+    const bool code = kindOfCard(editor_) == cards::PageKind::Code;
     auto& buttons = code ? PLUPageButtom : RecPageButtom;
     auto* box = qobject_cast<ui::VbTextBox*>(
         controls_.widgetNamed(code ? QStringLiteral("CodeInputText") : QStringLiteral("RecCodeInputText")));
     ui::FlexGrid* g = listGrid();
     if (!g || !box)
         return;
-    const auto& c = cardData();
+    const auto& c = editor_.card();
     // The row's controls take the height of a text box of the card font and
     // the code box room for its four digits and a margin.
     const double bh = c.CharHeight > 0 ? c.CharHeight : 345;
@@ -153,11 +153,11 @@ void CardListPage::SetCodeRangeLabel()
     ui::FlexGrid* g = listGrid();
     if (!g)
         return;
-    const int gNo = cardData().GridCellInfo[0].GridNo;
+    const int gNo = editor_.card().GridCellInfo[0].GridNo;
     ui::VbLabel* label = layout_.Label1->at(gNo);
     if (!label)
         return;
-    label->setCaptionCp1252(cards::codeRangeLabel(kindOfCard(), rangeWord()));
+    label->setCaptionCp1252(cards::codeRangeLabel(editor_.card(), kindOfCard(editor_), rangeWord()));
 }
 
 void CardListPage::SetGridLook(bool enabled)
@@ -196,7 +196,7 @@ void CardListPage::SyncGridChangeTopRow() { refillListGrid(false); }
 
 void CardListPage::refillListGrid(bool codePage)
 {
-    auto& c = cardData();
+    auto& c = editor_.card();
     auto& s = appState();
     ui::FlexGrid* g = listGrid();
     if (!g)
@@ -225,7 +225,7 @@ void CardListPage::refillListGrid(bool codePage)
                     row += '\t';
                 if (!IsFieldDataAvailable(fields[i], 1))
                     continue;
-                std::string t = cards::FormatFieldForDisplay(fields[i], 1);
+                std::string t = cards::FormatFieldForDisplay(editor_.card(), fields[i], 1);
                 if (const auto nul = t.find('\0'); nul != std::string::npos)
                     t.resize(nul);
                 row += t;
@@ -260,8 +260,8 @@ void CardListPage::AlignPageGrid(int element)
     if (!g)
         return;
     for (int col = 0; col < g->cols(); ++col) {
-        const std::int32_t f = FindFieldIndex(ui::toCp1252(g->textMatrix(0, col)));
-        if (f >= 0 && cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode == "X")
+        const std::int32_t f = editor_.FindFieldIndex(ui::toCp1252(g->textMatrix(0, col)));
+        if (f >= 0 && editor_.card().FieldTable[static_cast<std::size_t>(f)].TypeCode == "X")
             g->setColAlignment(col, 1);
     }
     if (g->rows() > 1 && g->cols() > 1) {
@@ -276,10 +276,11 @@ void CardListPage::pageButtonClick(bool codePage, int index)
     const auto kind = codePage ? cards::PageKind::Code : cards::PageKind::Record;
     if (codePage)
         s.GridTopRow = 1;
-    if (!cards::turnPage(kind, index))
+    if (!cards::turnPage(editor_.card(), kind, index))
         return;
     auto& buttons = codePage ? PLUPageButtom : RecPageButtom;
-    const auto b = cards::pageButtonsFor(cards::pageRecordCount(kind), cards::pageNo(kind));
+    const auto b =
+        cards::pageButtonsFor(cards::pageRecordCount(editor_.card(), kind), cards::pageNo(editor_.card(), kind));
     buttons->at(0)->setEnabled(b.next);
     buttons->at(1)->setEnabled(b.previous);
     ui::BusyCursor busy;
@@ -332,16 +333,16 @@ void CardListPage::codeBoxEnter(bool codePage)
         return;
     const std::string text = box->textCp1252();
     const auto kind = codePage ? cards::PageKind::Code : cards::PageKind::Record;
-    const std::int32_t n = cards::codeBoxRecord(kind, text);
+    const std::int32_t n = cards::codeBoxRecord(editor_.card(), kind, text);
     if (n < 1) {
         ui::beep();
         return;
     }
     const std::int32_t page = cards::pageOfRecord(n);
-    if (page != cards::pageNo(kind)) {
-        cards::gotoPage(kind, page);
+    if (page != cards::pageNo(editor_.card(), kind)) {
+        cards::gotoPage(editor_.card(), kind, page);
         auto& buttons = codePage ? PLUPageButtom : RecPageButtom;
-        const auto b = cards::pageButtonsFor(cards::pageRecordCount(kind), page);
+        const auto b = cards::pageButtonsFor(cards::pageRecordCount(editor_.card(), kind), page);
         buttons->at(1)->setEnabled(b.previous);
         buttons->at(0)->setEnabled(b.next);
         ui::BusyCursor busy;
@@ -362,7 +363,7 @@ void CardListPage::gridDblClick(int element)
     if (!g)
         return;
     auto& s = appState();
-    auto& c = cardData();
+    auto& c = editor_.card();
     auto& gl = globals();
     const int row = g->row();
     s.GridTopRow = row;
@@ -446,7 +447,7 @@ void CardListPage::wireCodeBox(ui::VbTextBox* box, bool codePage)
         entryLeft_();
     });
     box->keys.keyPress = [this, box, codePage](int& key) {
-        const std::int32_t digits = codePage ? 4 : std::max(0, cardData().RecordKeyLength);
+        const std::int32_t digits = codePage ? 4 : std::max(0, editor_.card().RecordKeyLength);
         switch (cards::codeBoxKey(key, box->textCp1252(), box->selLength(), digits)) {
         case cards::CodeBoxKey::Take: return;
         case cards::CodeBoxKey::Refuse:

@@ -5,7 +5,6 @@
 #include "kavora/cardlist.h"
 #include "kavora/carddata.h"
 #include "kavora/kavoraini.h"
-#include "kavora/linking.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "plaintext/plaintext.h"
@@ -111,7 +110,7 @@ void CardMenus::SetMenuCaptions()
 
 void CardMenus::SetCreateDeleteMenus()
 {
-    auto& c = cardData();
+    auto& c = editor_.card();
     const bool on = IsCreateDeleteOn() == 1;
     createOn_ = on;
     controls_.menuEntry(QStringLiteral("menuEditCreate"))->setEnabled(on);
@@ -126,7 +125,7 @@ void CardMenus::SetCreateDeleteMenus()
         c.LinkRecordLimit = c.LinkRecordCount = 0;
     } else {
         c.LinkSection = c.FieldTable[static_cast<std::size_t>(f)].ColumnName;
-        ReadLinkDataType(c.LinkSection, c.LinkRecordLimit, c.LinkRecordCount);
+        editor_.ReadLinkDataType();
     }
     c.LinkMode = 0;
 }

@@ -11,7 +11,6 @@
 #include "clipboard/clipboard.h"
 #include "form/form.h"
 #include "kavora/app.h"
-#include "kavora/inputchk.h"
 #include "kavora/mssage.h"
 #include "msgbox/msgbox.h"
 #include "plaintext/plaintext.h"
@@ -92,9 +91,9 @@ void CardMenus::editMenuOpening()
     bool x = false;
     const std::int32_t item = tag.empty() ? -1 : FindDisplayItemIndex(tag);
     if (item >= 0) {
-        const std::int32_t f = cardData().DisplayItems[static_cast<std::size_t>(item)].FieldIndex;
-        x = f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size()) &&
-            cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode == "X";
+        const std::int32_t f = editor_.card().DisplayItems[static_cast<std::size_t>(item)].FieldIndex;
+        x = f >= 0 && f < static_cast<std::int32_t>(editor_.card().FieldTable.size()) &&
+            editor_.card().FieldTable[static_cast<std::size_t>(f)].TypeCode == "X";
     }
     enable(controls_.menuEntry(QStringLiteral("menuEditCharacter")), x);
     if (auto* box = qobject_cast<ui::VbTextBox*>(focus)) {
@@ -126,7 +125,7 @@ void CardMenus::editCopy()
     // Text in a text box or combo is copied as text on every card; the
     // record clipboard belongs to the list grid.
     QLineEdit* edit = focusedTextEdit();
-    if (edit || !isListCardKind(cardData().DataKind)) {
+    if (edit || !isListCardKind(editor_.card().DataKind)) {
         ui::clipboard().clear();
         if (edit && edit->hasSelectedText())
             ui::clipboard().setText(ui::toCp1252(edit->selectedText()));
@@ -136,7 +135,7 @@ void CardMenus::editCopy()
     if (!g)
         return;
     GridView view(g);
-    if (const std::int32_t r = cards::CopyListRecord(view); r != 0) {
+    if (const std::int32_t r = cards::CopyListRecord(editor_.card(), view); r != 0) {
         listPage_.CopiedRecordNo = r;
         enable(controls_.menuEntry(QStringLiteral("menuEditPast")), true);
     }
@@ -149,18 +148,18 @@ void CardMenus::editPaste()
         edit->insert(ui::fromCp1252(ui::clipboard().text()));
         return;
     }
-    if (!isListCardKind(cardData().DataKind))
+    if (!isListCardKind(editor_.card().DataKind))
         return;
     QWidget* focus = QApplication::focusWidget();
     auto* g = qobject_cast<ui::FlexGrid*>(focus);
     if (!g)
         return;
     GridView view(g);
-    if (!cards::CanPasteListRecord(view, listPage_.CopiedRecordNo))
+    if (!cards::CanPasteListRecord(editor_.card(), view, listPage_.CopiedRecordNo))
         return;
     if (ui::msgBox(GetMessageText(0, 23), ui::vbYesNo, GetMessageText(1, 13)) != ui::vbYes)
         return;
-    cards::PasteListRecord(view, listPage_.CopiedRecordNo, window_.cardName());
+    cards::PasteListRecord(editor_.card(), view, listPage_.CopiedRecordNo, window_.cardName());
 }
 
 void CardMenus::editCharacterPad()
@@ -176,8 +175,8 @@ void CardMenus::editCharacterPad()
         text = box->textCp1252();
     else if (auto* c = qobject_cast<ui::VbCombo*>(focus))
         text = ui::toCp1252(c->text());
-    const std::int32_t f = FindFieldIndex(tag);
-    const std::string stored = f >= 0 ? formatForStore(text, f).value_or(std::string()) : std::string();
+    const std::int32_t f = editor_.FindFieldIndex(tag);
+    const std::string stored = f >= 0 ? editor_.formatForStore(text, f).value_or(std::string()) : std::string();
     OpenCharacterPad(focus, window_.cardName(), tag, stored);
 }
 

@@ -21,15 +21,15 @@ void registerPrintSource(CardWindow& w)
         return out;
     };
     // Only a card with a code page pages through its records here.
-    const auto codePaged = [] {
-        const std::int32_t kind = cardData().DataKind;
+    const auto codePaged = [&w] {
+        const std::int32_t kind = w.editor().card().DataKind;
         return cards::hasPage(kind) && cards::pageKindOf(kind) == cards::PageKind::Code;
     };
     s.firstRecordPage = [&w, codePaged] {
         if (!codePaged())
             return false;
-        if (cards::pageNo(cards::PageKind::Code) != 0) {
-            cards::pageNo(cards::PageKind::Code) = 0;
+        if (cards::pageNo(w.editor().card(), cards::PageKind::Code) != 0) {
+            cards::pageNo(w.editor().card(), cards::PageKind::Code) = 0;
             w.listPage().InitCodePage();
         }
         return true;
@@ -37,9 +37,9 @@ void registerPrintSource(CardWindow& w)
     s.nextRecordPage = [&w, codePaged] {
         if (!codePaged())
             return false;
-        const std::int32_t before = cards::pageNo(cards::PageKind::Code);
+        const std::int32_t before = cards::pageNo(w.editor().card(), cards::PageKind::Code);
         w.listPage().pageButtonClick(true, 0);
-        return cards::pageNo(cards::PageKind::Code) != before;
+        return cards::pageNo(w.editor().card(), cards::PageKind::Code) != before;
     };
     setPrintSource(&w, std::move(s));
 }

@@ -14,7 +14,6 @@
 #include "form/form.h"
 #include "kavora/cardlist.h"
 #include "kavora/kavoraini.h"
-#include "kavora/linking.h"
 #include "kavora/mssage.h"
 #include "kavora/runtime.h"
 #include "msgbox/qt_msgbox.h"
@@ -78,7 +77,10 @@ void SetNextButtonState(const CardCollection& controls)
 // The record logic with the window's check of the focused entry.
 class WindowEditor : public cards::CardEditor {
 public:
-    WindowEditor(cards::EditorWindow& link, CardWindow& w) : cards::CardEditor(link), w_(w) {}
+    WindowEditor(cards::EditorWindow& link, CardWindow& w, kavora::CardData& card)
+        : cards::CardEditor(link, card), w_(w)
+    {
+    }
     std::int32_t validateActiveTextBox() override { return w_.entries().ValidateActiveTextBox(); }
 
 private:
@@ -160,10 +162,10 @@ private:
     CardWindow& w_;
 };
 
-CardWindow::CardWindow(int instance)
+CardWindow::CardWindow(int instance, kavora::CardData& card)
     : TemplateWindow(QStringLiteral("Template%1").arg(instance)), no_(instance),
-      link_(std::make_unique<EditorLink>(*this)), editor_(std::make_unique<WindowEditor>(*link_, *this)),
-      layout_(std::make_unique<CardLayout>(controls_))
+      link_(std::make_unique<EditorLink>(*this)), editor_(std::make_unique<WindowEditor>(*link_, *this, card)),
+      layout_(std::make_unique<CardLayout>(controls_, *editor_))
 {
     // A function key put aside while an entry had the focus runs once it is left.
     entryLeft_ = [this] {
@@ -471,11 +473,11 @@ bool CardWindow::eventFilter(QObject* o, QEvent* e)
 void CardWindow::OpenCard()
 {
     auto& s = appState();
-    auto& c = cardData();
+    auto& c = editor_->card();
     ensureLoaded();
     s.CardReady = 0;
     ui::form::setTag(window_, globals().CurrentCardName);
-    const auto r = cards::OpenCardData(s.PrintRunActive == 1);
+    const auto r = cards::OpenCardData(c, s.PrintRunActive == 1);
     if (r.outcome == cards::OpenCardResult::Failed) {
         cards::ToggleTemplate();
         s.CardReady = 1;
@@ -509,10 +511,10 @@ void CardWindow::OpenCard()
 
 void CardWindow::buildCardLayout()
 {
-    auto& c = cardData();
+    auto& c = editor_->card();
     auto& g = globals();
     auto& s = appState();
-    cards::SetStackMenuState();
+    cards::SetStackMenuState(c);
     SetApplyButtonState(controls_);
     SetNextButtonState(controls_);
     menus_->SetCreateDeleteMenus();
@@ -631,7 +633,7 @@ void CardWindow::ShortCutKeyDown(QWidget* active, int keyCode, bool focusCheck)
 void CardWindow::openCardAtRecord(std::string_view card, std::int32_t record)
 {
     link_->setBusy(true);
-    cardData().CurrentRecordIndex = record;
+    editor_->card().CurrentRecordIndex = record;
     ReloadTemplates(card);
     link_->setBusy(false);
 }

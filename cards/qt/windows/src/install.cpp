@@ -11,7 +11,7 @@ void installCardWindows()
 {
     Forms& f = forms();
     f.makeTemplate = [](int instance) -> std::unique_ptr<TemplateWindow> {
-        return std::make_unique<CardWindow>(instance);
+        return std::make_unique<CardWindow>(instance, cardData());
     };
     f.Template1 = f.makeTemplate(1);
     f.Template2 = f.makeTemplate(2);

@@ -81,7 +81,7 @@ TEST_F(Editor, ExchangeEuroCheck)
 {
     globals().CurrentCardName = "Optional ExchangeEuro";
     window = std::make_unique<FakeWindow>();
-    editor = std::make_unique<cards::CardEditor>(*window);
+    editor = std::make_unique<cards::CardEditor>(*window, kavora::cardData());
     for (int n : {8, 9, 10}) {
         auto f = std::make_unique<FakeControl>();
         f->array = "Text2";

@@ -167,8 +167,8 @@ protected:
     {
         window = std::make_unique<FakeWindow>();
         window->name = kavora::globals().CurrentCardName;
-        editor = std::make_unique<cards::CardEditor>(*window);
-        auto r = cards::OpenCardData(false);
+        editor = std::make_unique<cards::CardEditor>(*window, kavora::cardData());
+        auto r = cards::OpenCardData(kavora::cardData(), false);
         if (r.outcome != cards::OpenCardResult::Loaded)
             return false;
         auto& c = kavora::cardData();
@@ -177,7 +177,7 @@ protected:
         in.fileCode = c.CurrentFileCode;
         in.controlFieldAvailable = [](std::string_view) { return true; };
         in.gridDefinition = [](std::int32_t, std::int32_t) { return std::string("NULL"); };
-        plan = cards::BuildCardLayoutPlan(c.DisplayItems, c.LayoutMax1, c.LayoutMax2, in, metrics);
+        plan = cards::BuildCardLayoutPlan(kavora::cardData(), c.DisplayItems, c.LayoutMax1, c.LayoutMax2, in, metrics);
         for (const auto& p : plan.controls) {
             auto f = std::make_unique<FakeControl>();
             f->array = p.array;

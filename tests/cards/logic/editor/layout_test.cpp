@@ -47,7 +47,7 @@ protected:
             maxCol = std::max(maxCol, d.CellColumn);
             maxRow = std::max(maxRow, d.CellRow);
         }
-        return cards::BuildCardLayoutPlan(items, maxCol, maxRow, in, metrics);
+        return cards::BuildCardLayoutPlan(kavora::cardData(), items, maxCol, maxRow, in, metrics);
     }
     const cards::PlannedControl& ctl(const cards::CardLayoutPlan& p, std::string_view array, int element)
     {

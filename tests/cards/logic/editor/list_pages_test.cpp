@@ -109,38 +109,38 @@ TEST_F(ListCard, CodePagesOfAPluFile)
     auto& c = cardData();
     EXPECT_EQ(c.DataKind, 14);
     c.PluPageNo = 0;
-    auto b = cards::initPage(PageKind::Code);
+    auto b = cards::initPage(kavora::cardData(), PageKind::Code);
     EXPECT_TRUE(b.next);
     EXPECT_FALSE(b.previous);
-    EXPECT_EQ(cards::codeRangeLabel(PageKind::Code, "PLU No."), "  PLU No. 0001 - 0100");
-    EXPECT_EQ(cards::codeRangeLabel(PageKind::Code, ""), "  Code Range : 0001 - 0100");
-    EXPECT_FALSE(cards::turnPage(PageKind::Code, 1));
-    EXPECT_TRUE(cards::turnPage(PageKind::Code, 0));
-    EXPECT_EQ(cards::codeRangeLabel(PageKind::Code, "PLU No."), "  PLU No. 0101 - 0200");
-    EXPECT_TRUE(cards::turnPage(PageKind::Code, 0));
+    EXPECT_EQ(cards::codeRangeLabel(kavora::cardData(), PageKind::Code, "PLU No."), "  PLU No. 0001 - 0100");
+    EXPECT_EQ(cards::codeRangeLabel(kavora::cardData(), PageKind::Code, ""), "  Code Range : 0001 - 0100");
+    EXPECT_FALSE(cards::turnPage(kavora::cardData(), PageKind::Code, 1));
+    EXPECT_TRUE(cards::turnPage(kavora::cardData(), PageKind::Code, 0));
+    EXPECT_EQ(cards::codeRangeLabel(kavora::cardData(), PageKind::Code, "PLU No."), "  PLU No. 0101 - 0200");
+    EXPECT_TRUE(cards::turnPage(kavora::cardData(), PageKind::Code, 0));
     EXPECT_EQ(c.PluPageLast - c.PluPageFirst + 1, 50);
-    EXPECT_FALSE(cards::turnPage(PageKind::Code, 0));
+    EXPECT_FALSE(cards::turnPage(kavora::cardData(), PageKind::Code, 0));
     EXPECT_EQ(c.PluPageNo, 2);
     // The code page is kept over a rebuild.
-    b = cards::initPage(PageKind::Code);
+    b = cards::initPage(kavora::cardData(), PageKind::Code);
     EXPECT_EQ(c.PluPageNo, 2);
     EXPECT_FALSE(b.next);
     EXPECT_TRUE(b.previous);
 
     // Code box: exact code, else the next larger; 0 and empty are refused.
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, "150"), 150);
+    EXPECT_EQ(cards::codeBoxRecord(kavora::cardData(), PageKind::Code, "150"), 150);
     EXPECT_EQ(cards::pageOfRecord(150), 1);
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, "0"), 0);
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, ""), 0);
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, "9999"), 250);
+    EXPECT_EQ(cards::codeBoxRecord(kavora::cardData(), PageKind::Code, "0"), 0);
+    EXPECT_EQ(cards::codeBoxRecord(kavora::cardData(), PageKind::Code, ""), 0);
+    EXPECT_EQ(cards::codeBoxRecord(kavora::cardData(), PageKind::Code, "9999"), 250);
 }
 
 TEST_F(ListCard, CodeBoxFindsTheNextLargerCode)
 {
     plus(upTo(250, 2));  // even codes 0002-0500
     ASSERT_TRUE(open("PLU List"));
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, "7"), 4);  // 0008
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Code, "8"), 4);
+    EXPECT_EQ(cards::codeBoxRecord(kavora::cardData(), PageKind::Code, "7"), 4);  // 0008
+    EXPECT_EQ(cards::codeBoxRecord(kavora::cardData(), PageKind::Code, "8"), 4);
 }
 
 TEST_F(ListCard, ExactlyOneHundredAndOneHundredAndOne)
@@ -148,13 +148,13 @@ TEST_F(ListCard, ExactlyOneHundredAndOneHundredAndOne)
     plus(upTo(100));
     ASSERT_TRUE(open("PLU List"));
     cardData().PluPageNo = 0;
-    EXPECT_FALSE(cards::initPage(PageKind::Code).next);
-    EXPECT_FALSE(cards::turnPage(PageKind::Code, 0));
+    EXPECT_FALSE(cards::initPage(kavora::cardData(), PageKind::Code).next);
+    EXPECT_FALSE(cards::turnPage(kavora::cardData(), PageKind::Code, 0));
 
     plus(upTo(101));
     ASSERT_TRUE(open("PLU List"));
     cardData().PluPageNo = 0;
-    EXPECT_TRUE(cards::turnPage(PageKind::Code, 0));
+    EXPECT_TRUE(cards::turnPage(kavora::cardData(), PageKind::Code, 0));
     EXPECT_EQ(cardData().PluPageFirst, 101);
     EXPECT_EQ(cardData().PluPageLast, 101);
     const auto b = cards::pageButtonsFor(cardData().PluRecordCount, cardData().PluPageNo);
@@ -171,14 +171,14 @@ TEST_F(ListCard, RecordPageLabelAndBounds)
     for (int r = 1; r <= 250; ++r)
         c.RecordCodeList[static_cast<std::size_t>(r)] = code4(r) + std::string(8, ' ');
     c.RecPageNo = 2;
-    cards::initPage(PageKind::Record);
+    cards::initPage(kavora::cardData(), PageKind::Record);
     EXPECT_EQ(c.RecPageNo, 0);  // the record page always opens on its first page
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Record, "0"), 0);
-    EXPECT_EQ(cards::codeBoxRecord(PageKind::Record, "251"), 0);
-    const auto n = cards::codeBoxRecord(PageKind::Record, "250");
+    EXPECT_EQ(cards::codeBoxRecord(kavora::cardData(), PageKind::Record, "0"), 0);
+    EXPECT_EQ(cards::codeBoxRecord(kavora::cardData(), PageKind::Record, "251"), 0);
+    const auto n = cards::codeBoxRecord(kavora::cardData(), PageKind::Record, "250");
     EXPECT_EQ(n, 250);
-    cards::gotoPage(PageKind::Record, cards::pageOfRecord(n));
-    EXPECT_EQ(cards::codeRangeLabel(PageKind::Record, ""), "  Code Range : 0201 - 0250        ");
+    cards::gotoPage(kavora::cardData(), PageKind::Record, cards::pageOfRecord(n));
+    EXPECT_EQ(cards::codeRangeLabel(kavora::cardData(), PageKind::Record, ""), "  Code Range : 0201 - 0250        ");
 }
 
 TEST_F(ListCard, CopyAndPasteAPluRecord)
@@ -187,17 +187,17 @@ TEST_F(ListCard, CopyAndPasteAPluRecord)
     ASSERT_TRUE(open("PLU List"));
     auto& c = cardData();
     c.PluPageNo = 0;
-    cards::initPage(PageKind::Code);
+    cards::initPage(kavora::cardData(), PageKind::Code);
     // Record 2 gets its own price so the paste shows.
     std::string two = record(2);
     const std::string original = file("DATA/pludata.lnk");
     Grid g = gridOfPage(PageKind::Code);
     g.current = 2;
     g.cells[2][1] = "  copied text  ";
-    EXPECT_EQ(cards::CopyListRecord(g), 2);
+    EXPECT_EQ(cards::CopyListRecord(kavora::cardData(), g), 2);
     g.current = 5;
-    ASSERT_TRUE(cards::CanPasteListRecord(g, 2));
-    cards::PasteListRecord(g, 2, "PLU List");
+    ASSERT_TRUE(cards::CanPasteListRecord(kavora::cardData(), g, 2));
+    cards::PasteListRecord(kavora::cardData(), g, 2, "PLU List");
     EXPECT_EQ(record(5), "0005" + two.substr(4));
     EXPECT_EQ(g.cells[5][1], "copied text");
     EXPECT_EQ(record(2), two);
@@ -209,26 +209,26 @@ TEST_F(ListCard, PasteRefusals)
     plus(upTo(250));
     ASSERT_TRUE(open("PLU List"));
     cardData().PluPageNo = 0;
-    cards::initPage(PageKind::Code);
+    cards::initPage(kavora::cardData(), PageKind::Code);
     cards::recordClipboard() = {};
     Grid g = gridOfPage(PageKind::Code);
     g.current = 5;
-    EXPECT_FALSE(cards::CanPasteListRecord(g, 0));  // before any Copy
+    EXPECT_FALSE(cards::CanPasteListRecord(kavora::cardData(), g, 0));  // before any Copy
     g.current = 0;
-    EXPECT_EQ(cards::CopyListRecord(g), 0);  // the header row
+    EXPECT_EQ(cards::CopyListRecord(kavora::cardData(), g), 0);  // the header row
     g.current = 2;
-    ASSERT_EQ(cards::CopyListRecord(g), 2);
+    ASSERT_EQ(cards::CopyListRecord(kavora::cardData(), g), 2);
     g.current = 0;
-    EXPECT_FALSE(cards::CanPasteListRecord(g, 2));
+    EXPECT_FALSE(cards::CanPasteListRecord(kavora::cardData(), g, 2));
     g.current = 5;
-    EXPECT_TRUE(cards::CanPasteListRecord(g, 2));
+    EXPECT_TRUE(cards::CanPasteListRecord(kavora::cardData(), g, 2));
     // Another card's data file.
     cards::recordClipboard().fileCode = "Department";
-    EXPECT_FALSE(cards::CanPasteListRecord(g, 2));
+    EXPECT_FALSE(cards::CanPasteListRecord(kavora::cardData(), g, 2));
     cards::recordClipboard().fileCode = cardData().CurrentFileCode;
     // A grid of another width.
     g.cells[0].push_back("more");
-    EXPECT_FALSE(cards::CanPasteListRecord(g, 2));
+    EXPECT_FALSE(cards::CanPasteListRecord(kavora::cardData(), g, 2));
 }
 
 }  // namespace
@@ -248,7 +248,7 @@ TEST_F(ListCard, SpinThroughAPluReference)
         {"5", 1, "9", false},         {"5", -1, "1", false}, {"0", 1, "1", false}, {"1", -1, "0", true},
         {"9", 1, std::nullopt, true}, {"6", -1, "5", false}, {"6", 1, "9", false}};  // 6 is no code: its neighbours
     for (const auto& k : cases) {
-        const auto r = cards::spinStep(2, 0, k.box, k.d);
+        const auto r = cards::spinStep(kavora::cardData(), 2, 0, k.box, k.d);
         EXPECT_EQ(r.text, k.text) << k.box << " " << k.d;
         EXPECT_EQ(r.beep, k.beep) << k.box << " " << k.d;
         EXPECT_FALSE(r.apply);
@@ -261,20 +261,20 @@ TEST_F(ListCard, SpinThroughTheRecordKey)
     ASSERT_TRUE(open("PLU List"));
     auto& c = cardData();
     c.PluCurrentRecord = 1;
-    EXPECT_TRUE(cards::spinStep(4, 1, "1", -1).beep);
-    auto up = cards::spinStep(4, 1, "1", 1);
+    EXPECT_TRUE(cards::spinStep(kavora::cardData(), 4, 1, "1", -1).beep);
+    auto up = cards::spinStep(kavora::cardData(), 4, 1, "1", 1);
     EXPECT_EQ(up.text, std::optional<std::string>("5"));
     EXPECT_TRUE(up.apply);
     c.PluCurrentRecord = 3;
-    EXPECT_TRUE(cards::spinStep(5, 1, "9", 1).beep);
+    EXPECT_TRUE(cards::spinStep(kavora::cardData(), 5, 1, "9", 1).beep);
     // A record file's key.
     c.RecordFileCount = 2;
     c.RecordPosition = 2;
     c.RecordCodeList.assign(3, std::string(12, ' '));
     c.RecordCodeList[1] = "0003        ";
     c.RecordCodeList[2] = "0012        ";
-    EXPECT_TRUE(cards::spinStep(1, 1, "12", 1).beep);
-    EXPECT_EQ(cards::spinStep(1, 1, "12", -1).text, std::optional<std::string>("3"));
+    EXPECT_TRUE(cards::spinStep(kavora::cardData(), 1, 1, "12", 1).beep);
+    EXPECT_EQ(cards::spinStep(kavora::cardData(), 1, 1, "12", -1).text, std::optional<std::string>("3"));
 }
 
 }  // namespace

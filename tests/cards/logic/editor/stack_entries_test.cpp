@@ -45,7 +45,7 @@ protected:
         key->value = shown;
         key->index = 2;
         window->controls.push_back(std::move(key));
-        editor = std::make_unique<cards::CardEditor>(*window);
+        editor = std::make_unique<cards::CardEditor>(*window, kavora::cardData());
     }
     std::vector<std::string> row(std::int32_t r)
     {

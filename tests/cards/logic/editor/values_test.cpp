@@ -41,7 +41,7 @@ protected:
     std::string shown(int column, std::string_view stored, std::string_view field)
     {
         cardData().RecordData.set(column, 1, stored);
-        return cards::FormatFieldForDisplay(field, 1);
+        return cards::FormatFieldForDisplay(kavora::cardData(), field, 1);
     }
 };
 
@@ -79,20 +79,20 @@ TEST_F(Values, WidthsAndMaxLengths)
     auto& c = cardData();
     c.RecordData.set(7, 1, "\"4142434445\"");
     c.RecordData.set(1, 1, "0012");
-    EXPECT_EQ(cards::GetFieldTextWidth("PC", 1), 11);       // $999,999.99
-    EXPECT_EQ(cards::GetFieldTextWidth("PSC", 1), 1 + 13);  // + and $9,999,999.99 (nine digits)
-    EXPECT_EQ(cards::GetFieldTextWidth("PD", 1), 7);
-    EXPECT_EQ(cards::GetFieldTextWidth("X", 1), 10);
-    EXPECT_EQ(cards::GetFieldTextWidth("H", 1), 4);
-    EXPECT_EQ(cards::GetFieldTextWidth("P", 1), 4);
-    EXPECT_EQ(cards::FieldMaxLength(5), 8);  // H: twice
-    EXPECT_EQ(cards::FieldMaxLength(6), 5);  // X: 10 / 2
+    EXPECT_EQ(cards::GetFieldTextWidth(kavora::cardData(), "PC", 1), 11);       // $999,999.99
+    EXPECT_EQ(cards::GetFieldTextWidth(kavora::cardData(), "PSC", 1), 1 + 13);  // + and $9,999,999.99 (nine digits)
+    EXPECT_EQ(cards::GetFieldTextWidth(kavora::cardData(), "PD", 1), 7);
+    EXPECT_EQ(cards::GetFieldTextWidth(kavora::cardData(), "X", 1), 10);
+    EXPECT_EQ(cards::GetFieldTextWidth(kavora::cardData(), "H", 1), 4);
+    EXPECT_EQ(cards::GetFieldTextWidth(kavora::cardData(), "P", 1), 4);
+    EXPECT_EQ(cards::FieldMaxLength(kavora::cardData(), 5), 8);  // H: twice
+    EXPECT_EQ(cards::FieldMaxLength(kavora::cardData(), 6), 5);  // X: 10 / 2
     c.RecordData.set(7, 1, "\"414243444\"");
-    EXPECT_EQ(cards::FieldMaxLength(6), 4);  // 9 / 2 = 4.5 -> 4
+    EXPECT_EQ(cards::FieldMaxLength(kavora::cardData(), 6), 4);  // 9 / 2 = 4.5 -> 4
     c.RecordData.set(7, 1, "\"41424344454\"");
-    EXPECT_EQ(cards::FieldMaxLength(6), 6);             // 11 / 2 = 5.5 -> 6
-    EXPECT_EQ(cards::FieldMaxLength(7), std::nullopt);  // B
-    EXPECT_EQ(cards::FieldMaxLength(4), std::nullopt);  // PF
+    EXPECT_EQ(cards::FieldMaxLength(kavora::cardData(), 6), 6);             // 11 / 2 = 5.5 -> 6
+    EXPECT_EQ(cards::FieldMaxLength(kavora::cardData(), 7), std::nullopt);  // B
+    EXPECT_EQ(cards::FieldMaxLength(kavora::cardData(), 4), std::nullopt);  // PF
 }
 
 TEST_F(Values, ComboComparison)
@@ -110,23 +110,23 @@ TEST_F(Values, ComboComparison)
     };
     for (const auto& k : cases) {
         c.RecordData.set(k.column, 1, k.cell);
-        EXPECT_EQ(cards::IsComboChanged(k.text, k.field), k.changed) << k.cell << " / " << k.text;
+        EXPECT_EQ(cards::IsComboChanged(kavora::cardData(), k.text, k.field), k.changed) << k.cell << " / " << k.text;
     }
 }
 
 TEST_F(Values, ControllingField)
 {
     auto& c = cardData();
-    EXPECT_EQ(cards::IsControllingFieldOff(0), 1);  // none
+    EXPECT_EQ(cards::IsControllingFieldOff(kavora::cardData(), 0), 1);  // none
     c.FieldTable[8].ControlField = "Ctl";
     c.RecordData.set(10, 1, "0");
-    EXPECT_EQ(cards::IsControllingFieldOff(8), 1);
+    EXPECT_EQ(cards::IsControllingFieldOff(kavora::cardData(), 8), 1);
     c.RecordData.set(10, 1, "3");
-    EXPECT_EQ(cards::IsControllingFieldOff(8), 0);
+    EXPECT_EQ(cards::IsControllingFieldOff(kavora::cardData(), 8), 0);
     c.FieldTable[8].ControlField = "Missing";
     boxes.answer(ui::vbOK);
     write("Mes_Text.ini", "[Window Title]\nTitle=Kavora\n");
-    EXPECT_EQ(cards::IsControllingFieldOff(8), 1);
+    EXPECT_EQ(cards::IsControllingFieldOff(kavora::cardData(), 8), 1);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Missing : not defined");
     EXPECT_EQ(boxes.boxes()[0].caption, "Kavora");
@@ -149,11 +149,11 @@ TEST_F(Values, InsertPositions)
     c.PluRecordCount = 3;
     ASSERT_EQ(kavora::pluCode(1), "0010");
     bool exists = false;
-    EXPECT_EQ(cards::PluInsertPosition(25, exists), 3);
+    EXPECT_EQ(cards::PluInsertPosition(kavora::cardData(), 25, exists), 3);
     EXPECT_FALSE(exists);
-    EXPECT_EQ(cards::PluInsertPosition(5, exists), 1);
-    EXPECT_EQ(cards::PluInsertPosition(40, exists), 4);
-    cards::PluInsertPosition(20, exists);
+    EXPECT_EQ(cards::PluInsertPosition(kavora::cardData(), 5, exists), 1);
+    EXPECT_EQ(cards::PluInsertPosition(kavora::cardData(), 40, exists), 4);
+    cards::PluInsertPosition(kavora::cardData(), 20, exists);
     EXPECT_TRUE(exists);
 }
 

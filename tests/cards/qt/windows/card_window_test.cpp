@@ -76,6 +76,55 @@ private slots:
         QCOMPARE(kavora::appState().TemplateToggle, 0);
     }
 
+    // Both instances, the home card and the tax card work on the one card the
+    // program has open: what one of them sets, the others see.
+    void instancesHomeAndTaxCardShareOneCard()
+    {
+        AppFixture f;
+        Window win(f);
+        QVERIFY(!f.start());
+        f.copyRecords("pludata.lnk", "DATA/pludata.lnk");
+        f.copyRecords("deptdata.lnk", "DATA/deptdata.lnk");
+        kavora::Forms& fm = kavora::forms();
+        kavora::CardData* const one = &kavora::cardData();
+        // The editor instances are made again for a new visit: each time the
+        // card windows are asked for, not kept.
+        const auto editorCard = [&fm](int instance) {
+            auto* w = static_cast<cards::CardWindow*>(instance == 1 ? fm.Template1.get() : fm.Template2.get());
+            return &w->editor().card();
+        };
+        QCOMPARE(editorCard(1), one);
+        QCOMPARE(editorCard(2), one);
+
+        // The home card starts the next card at its first records.
+        editorCard(1)->PluCurrentRecord = editorCard(2)->RecordNo = 5;
+        QTest::mouseClick(fm.OpenForm->widget()->findChild<QPushButton*>("comCancel"), Qt::LeftButton);
+        QVERIFY(AppFixture::shown(fm.StartForm));
+        QCOMPARE(editorCard(1)->RecordNo, 1);
+        QCOMPARE(editorCard(2)->PluCurrentRecord, 1);
+
+        win.open("PLU Item");
+        QCOMPARE(Window::shownWindow(), static_cast<cards::CardWindow*>(fm.Template1.get()));
+        win.open("Department Item");
+        QCOMPARE(Window::shownWindow(), static_cast<cards::CardWindow*>(fm.Template2.get()));
+        QCOMPARE(fm.Template1->widget()->property("Tag").toString(), QString("PLU Item"));
+        QCOMPARE(fm.Template2->widget()->property("Tag").toString(), QString("Department Item"));
+        QCOMPARE(editorCard(1), one);
+        QCOMPARE(editorCard(2), one);
+        QCOMPARE(editorCard(1)->CurrentFileCode, std::string("Department"));
+
+        // The tax card loads its tables into the same card.
+        kavora::SetCurrentCard("TAX Table");
+        kavora::ShowCard("TAX Table");
+        QCoreApplication::processEvents();
+        QVERIFY(AppFixture::shown(fm.TaxForm));
+        QCOMPARE(&kavora::cardData(), one);
+        QCOMPARE(editorCard(1), one);
+        QCOMPARE(editorCard(2), one);
+        QCOMPARE(editorCard(1)->CurrentFileCode, std::string("TAX"));
+        QVERIFY(f.boxes->errors().empty());
+    }
+
     // Switching back to an instance loads it again: what it shows is the new
     // record's alone, with nothing left of its earlier load.
     void reloadedInstanceKeepsNothingOfItsLastLoad()

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kavora {
+struct CardData;
+}
+
 namespace cards {
 
 // What Copy and Paste need of the list grid.
@@ -31,21 +35,22 @@ RecordClipboard& recordClipboard();
 // The record a list-card Copy or Paste acts on for the grid's current row:
 // the table row of its key (kind 10), else page x 100 + row. 0 when there is
 // none (header row, a key not found, a row past the file's records).
-std::int32_t listRecordOfRow(const ClipboardGrid& grid);
+std::int32_t listRecordOfRow(const kavora::CardData& card, const ClipboardGrid& grid);
 
 // Copy on a list card. Returns the copied record number (CopiedRecordNo), 0
 // when nothing was copied.
-std::int32_t CopyListRecord(const ClipboardGrid& grid);
+std::int32_t CopyListRecord(kavora::CardData& card, const ClipboardGrid& grid);
 
 // Whether a Paste onto the grid's current row may go on (the question is
 // asked only then): a record was copied on a card of the same data file with
 // the same cell count, the target exists, and on table cards the copied row
 // is still a row of the grid.
-bool CanPasteListRecord(const ClipboardGrid& grid, std::int32_t copiedRecordNo);
+bool CanPasteListRecord(const kavora::CardData& card, const ClipboardGrid& grid, std::int32_t copiedRecordNo);
 
 // Paste after the user said Yes: the cells of the clipboard go into the
 // target record (its key kept), the record is stored and the grid row shows
 // the copied texts. cardName decides the stack-report store.
-void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::string_view cardName);
+void PasteListRecord(kavora::CardData& card, ClipboardGrid& grid, std::int32_t copiedRecordNo,
+                     std::string_view cardName);
 
 }  // namespace cards

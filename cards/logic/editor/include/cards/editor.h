@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kavora {
 struct CardData;
+class EditBox;
 }
 
 namespace cards {
@@ -61,9 +63,10 @@ public:
     virtual std::int32_t insertRecord(double p, std::int32_t count, std::int32_t row) = 0;
     virtual bool deleteRecord(double p, std::int32_t count) = 0;
 };
-// The rewriter in kavora::services() (not owned); none installed: the data
-// files of the open card are rewritten (cards/rewrite.h).
-RecordRewriter* recordRewriter();
+class FileRecordRewriter;
+// The rewriter in kavora::services() (not owned); none installed: `files`,
+// which rewrites the data files of its card (cards/rewrite.h).
+RecordRewriter* recordRewriter(FileRecordRewriter& files);
 
 // What the record logic needs of its window beyond the controls.
 class EditorWindow {
@@ -90,7 +93,11 @@ public:
 
 class CardEditor {
 public:
-    explicit CardEditor(EditorWindow& window) : w_(window) {}
+    // The editor works on `card`, the card its window shows; both card
+    // windows are given the same one.
+    CardEditor(EditorWindow& window, kavora::CardData& card) : w_(window), card_(card) {}
+
+    kavora::CardData& card() const { return card_; }
 
     // Per-window edit state.
     std::int32_t SelectorIndex = 0;
@@ -135,6 +142,24 @@ public:
     // nothing focused, 0: refused). The card window's entries make it; without
     // a window nothing has the focus.
     virtual std::int32_t validateActiveTextBox() { return -1; }
+
+    // --- the card's fields as the window's entries check them ---
+    // The field table index of a field name or tag; -1 when the card has none.
+    std::int32_t FindFieldIndex(std::string_view name) const;
+    // The stored text of the field in a row of the record table.
+    std::string GetFieldByDefName(std::int32_t fieldIndex, std::int32_t record) const;
+    // A shown text as the field stores it; nullopt when it is no value of the field.
+    std::optional<std::string> formatForStore(std::string_view text, std::int32_t fieldIndex) const;
+    // The input checks of a text box by its field's type code: a key while
+    // typing, otherwise the whole value (0: refused, the box keeps the focus).
+    std::int32_t ValidateEditText(kavora::EditBox& box, std::string_view typeCode, bool typing, std::int32_t& keyCode);
+    std::int32_t ValidateEditText2(kavora::EditBox& box, std::string_view typeCode, bool typing, std::int32_t& keyCode);
+    // A value typed into `box` selects the entry of the list it is linked to
+    // (the card's LINKING.INI section).
+    void CheckLinkDataType(EditorControl& box);
+    // The record limit and count of the card's LinkSection (the file its key
+    // item creates records in) into LinkRecordLimit and LinkRecordCount.
+    void ReadLinkDataType();
 
     // --- buttons ---
     bool ExchangeEuroAccepted();
@@ -204,10 +229,11 @@ private:
     bool removePageRecord(const RecordPage& page, double p);
     void rewriteFailed();
     EditorWindow& w_;
+    kavora::CardData& card_;
 };
 
 // Clears the save bookkeeping flag of stack cards (every card build).
-void SetStackMenuState();
+void SetStackMenuState(kavora::CardData& card);
 
 // The card-ready flag the selection handlers read (the run state's CardReady).
 std::int32_t& cardReady();

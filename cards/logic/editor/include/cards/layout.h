@@ -151,9 +151,10 @@ struct CardLayoutPlan {
 
 // Steps 4-9 of the build (the layout tables, the items in definition order,
 // the placement): fills `items[i].ControlIndex` and answers the plan.
-// CharHeight and CharWidth are read from cardData().
-CardLayoutPlan BuildCardLayoutPlan(std::vector<kavora::DisplayItem>& items, std::int32_t layoutMax1,
-                                   std::int32_t layoutMax2, const CardLayoutInput& in, LayoutMetrics& m);
+// CharHeight and CharWidth are read from the card.
+CardLayoutPlan BuildCardLayoutPlan(const kavora::CardData& card, std::vector<kavora::DisplayItem>& items,
+                                   std::int32_t layoutMax1, std::int32_t layoutMax2, const CardLayoutInput& in,
+                                   LayoutMetrics& m);
 
 // Places every control at the top-left corner of its cell (the first control
 // whose tag equals the cell's name), and attaches the spin controls.

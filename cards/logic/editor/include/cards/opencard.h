@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace kavora {
+struct CardData;
+}
+
 namespace cards {
 
 struct OpenCardResult {
@@ -17,7 +21,7 @@ struct OpenCardResult {
 // report their own errors. On failure CardOpenState is -1 and
 // CurrentFileCode empty; a print-run skip sets CardOpenState 3. The window
 // does the rest (tag, layout, toggle, CardReady).
-OpenCardResult OpenCardData(bool printRunActive);
+OpenCardResult OpenCardData(kavora::CardData& card, bool printRunActive);
 
 // The instance toggle: 0 and 1 alternate.
 void ToggleTemplate();

@@ -1,11 +1,15 @@
 // Pages of a list card: 100 records a page, the state of the previous/next
 // buttons, the code boxes that jump to a record's page and the page-range
-// label. No Qt; reads and writes the open card's page state (cardData()).
+// label. No Qt; reads and writes the page state of the card it is given.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace kavora {
+struct CardData;
+}
 
 namespace cards {
 
@@ -24,18 +28,18 @@ struct PageButtons {
 // A further page exists only when the records go past the current one.
 PageButtons pageButtonsFor(double recordCount, std::int32_t page);
 
-// The page number and record count of the open card's page kind.
-std::int32_t& pageNo(PageKind kind);
-double pageRecordCount(PageKind kind);
+// The page number and record count of the card's page kind.
+std::int32_t& pageNo(kavora::CardData& card, PageKind kind);
+double pageRecordCount(const kavora::CardData& card, PageKind kind);
 
 // InitCodePage/InitRecordPage's state part: bounds cleared, the record page
 // back to page 0, the bounds of the page computed. Returns the buttons.
-PageButtons initPage(PageKind kind);
+PageButtons initPage(kavora::CardData& card, PageKind kind);
 // A page-button click (0 next, 1 previous): false when there is no such page
 // (nothing changes). On true the page number and bounds moved.
-bool turnPage(PageKind kind, std::int32_t index);
+bool turnPage(kavora::CardData& card, PageKind kind, std::int32_t index);
 // Moves to page p (bounds computed).
-void gotoPage(PageKind kind, std::int32_t page);
+void gotoPage(kavora::CardData& card, PageKind kind, std::int32_t page);
 
 // Keys of a code box: a digit, Backspace and Enter are the only keys taken; a
 // digit is refused when the text less its selection already has maxDigits.
@@ -45,12 +49,12 @@ CodeBoxKey codeBoxKey(int keyAscii, std::string_view text, std::int32_t selLengt
 // The record a code box's text leads to: the exact code, else the first larger
 // one (or the last record). 0 when the text is refused (empty, below 1, on the
 // record page above the record count) or the file has no record.
-std::int32_t codeBoxRecord(PageKind kind, std::string_view text);
+std::int32_t codeBoxRecord(const kavora::CardData& card, PageKind kind, std::string_view text);
 inline std::int32_t pageOfRecord(std::int32_t record) { return (record - 1) / kPageRecords; }
 
 // The page-range label: "  <word> <from> - <to>", without a word
 // "  Code Range : <from> - <to>". The record page's from-code is trimmed, its
 // to-code kept as stored.
-std::string codeRangeLabel(PageKind kind, std::string_view rangeWord);
+std::string codeRangeLabel(const kavora::CardData& card, PageKind kind, std::string_view rangeWord);
 
 }  // namespace cards

@@ -39,30 +39,34 @@ struct RewriteTarget {
 // record lacking only its CR LF is written with it.
 bool rewriteRecordFiles(const std::vector<RewriteTarget>& targets, RecordRewrite op, std::int64_t p);
 
-// The files of the open card that hold data: each FieldMap group whose fields
+// The files of the card that hold data: each FieldMap group whose fields
 // are stored in a file, with its record length (numbered copies each count).
 // With a row, each target's record is that row's fields of the group as the
 // card's writer stores them.
-std::vector<RewriteTarget> cardRewriteTargets(std::int32_t row = -1);
+std::vector<RewriteTarget> cardRewriteTargets(const kavora::CardData& card, std::int32_t row = -1);
 
 // Inserts a record holding the fields of the record table's row `row` at p in
-// every data file of the open card, all files committed together. First it
+// every data file of the card, all files committed together. First it
 // checks each file as the card's load does: records of the length the load
 // measured, each ending in CR LF, the new record of that length, and room in
 // what the card can show. 0 when done; otherwise the [Warning Message] number
 // of the refusal, and no file was changed.
-std::int32_t insertCardRecord(std::int64_t p, std::int32_t row);
+std::int32_t insertCardRecord(const kavora::CardData& card, std::int64_t p, std::int32_t row);
 
 // Failure injection for tests: kavora::services().rewriteFault.
 using RewriteFault = kavora::RewriteFault;
 
-// The rewriter the card window uses: the open card's files through
+// The rewriter the card window uses: its card's files through
 // rewriteRecordFiles. recordRewriter() answers with it unless a test installs
 // its own.
 class FileRecordRewriter : public RecordRewriter {
 public:
+    explicit FileRecordRewriter(const kavora::CardData& card) : card_(card) {}
     std::int32_t insertRecord(double p, std::int32_t count, std::int32_t row) override;
     bool deleteRecord(double p, std::int32_t count) override;
+
+private:
+    const kavora::CardData& card_;
 };
 
 }  // namespace cards

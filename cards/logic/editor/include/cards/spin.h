@@ -1,11 +1,15 @@
 // A step of a card's spin box: the next or previous code of the data file.
-// No Qt; reads the open card's code lists.
+// No Qt; reads the code lists of the card it is given.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace kavora {
+struct CardData;
+}
 
 namespace cards {
 
@@ -16,6 +20,7 @@ struct SpinResult {
 };
 
 // d = -1 down, +1 up. keyFlag is the spin box item's key flag.
-SpinResult spinStep(std::int32_t dataKind, std::int32_t keyFlag, std::string_view boxText, std::int32_t d);
+SpinResult spinStep(const kavora::CardData& card, std::int32_t dataKind, std::int32_t keyFlag, std::string_view boxText,
+                    std::int32_t d);
 
 }  // namespace cards

@@ -1,7 +1,7 @@
-// Field values of the open card as its controls show them: display texts and
+// Field values of a card as its controls show them: display texts and
 // widths by type code, option captions, the comparisons behind change
 // detection and the positions at which a new code is inserted. No Qt; all
-// read the open card's tables (kavora::cardData()).
+// read the tables of the card they are given.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace kavora {
+struct CardData;
 struct FieldDef;
 }
 
@@ -23,42 +24,43 @@ std::string fileCodeOf(std::string_view cardName);
 std::string firstWordOf(std::string_view name);
 
 // First RecordData column of the field's group (the last FieldMap match).
-std::int32_t GroupColumnOf(std::int32_t fieldIndex);
+std::int32_t GroupColumnOf(const kavora::CardData& card, std::int32_t fieldIndex);
 // The field's record-table column; -1 for no field.
-std::int32_t FieldColumnOf(std::int32_t fieldIndex);
+std::int32_t FieldColumnOf(const kavora::CardData& card, std::int32_t fieldIndex);
 
-std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t record);
+std::string FormatFieldForDisplay(const kavora::CardData& card, std::string_view fieldName, std::int32_t record);
 // The code of a function key (Mfnctbl's or FuncText.bck's first field).
 bool isFunctionKeyCode(const kavora::FieldDef& f);
 // The text a text box shows: as FormatFieldForDisplay, but an "X" text without
 // the blanks that pad it to its width, so the box has room for typing and
 // selects only the text. Storing pads it again, so nothing is lost.
-std::string FormatFieldForTextBox(std::string_view fieldName, std::int32_t record);
-std::int32_t GetFieldTextWidth(std::string_view fieldName, std::int32_t record);
+std::string FormatFieldForTextBox(const kavora::CardData& card, std::string_view fieldName, std::int32_t record);
+std::int32_t GetFieldTextWidth(const kavora::CardData& card, std::string_view fieldName, std::int32_t record);
 // The MaxLength a text box of the field gets; nullopt leaves it as it is.
-std::optional<std::int32_t> FieldMaxLength(std::int32_t fieldIndex);
+std::optional<std::int32_t> FieldMaxLength(const kavora::CardData& card, std::int32_t fieldIndex);
 
-std::string OptionCaptionToValue(std::int32_t start, std::int32_t count, std::string_view caption);
-std::int32_t GetFieldIntValue(std::int32_t fieldIndex);
-double GetFieldMaximum(std::int32_t fieldIndex);
+std::string OptionCaptionToValue(const kavora::CardData& card, std::int32_t start, std::int32_t count,
+                                 std::string_view caption);
+std::int32_t GetFieldIntValue(const kavora::CardData& card, std::int32_t fieldIndex);
+double GetFieldMaximum(const kavora::CardData& card, std::int32_t fieldIndex);
 // True on a "Department" card whose DispPgm1.ini "Key<element>" line names "Price".
-bool IsDepartmentPriceItem(std::int32_t element);
+bool IsDepartmentPriceItem(const kavora::CardData& card, std::int32_t element);
 // The list position the "Amount Entry" list really means (0 -> 2, 1 -> 3).
 std::int32_t CorrectAmountEntrySelection(std::int32_t element, std::int32_t listIndex);
 
 // 1 when a list control's text differs from the field's cell of the current record.
-std::int32_t IsComboChanged(std::string_view text, std::int32_t fieldIndex);
+std::int32_t IsComboChanged(const kavora::CardData& card, std::string_view text, std::int32_t fieldIndex);
 // 1 when the field has no controlling field, when that field is not defined
 // (after a box naming it) or holds 0; 0 otherwise.
-std::int32_t IsControllingFieldOff(std::int32_t fieldIndex);
+std::int32_t IsControllingFieldOff(const kavora::CardData& card, std::int32_t fieldIndex);
 
 // Insert position among list entries in ascending numeric order: -1 when the
 // code is listed, else the 1-based position it takes.
 std::int32_t ListInsertPosition(const std::vector<std::string>& entries, double code);
 // The same over the PLU codes (4 characters) or the record-file codes.
 // `exists` tells whether the exact code is in the file.
-std::int32_t PluInsertPosition(double code, bool& exists);
-std::int32_t RecordInsertPosition(double code, bool& exists);
+std::int32_t PluInsertPosition(const kavora::CardData& card, double code, bool& exists);
+std::int32_t RecordInsertPosition(const kavora::CardData& card, double code, bool& exists);
 // Whether the record list of the kind holds every record of its file.
 bool listHoldsEveryRecord(std::int32_t dataKind);
 

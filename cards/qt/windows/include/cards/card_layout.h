@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cards/editor.h"
 #include "cards/layout.h"
 #include "ctlarray/ctlarray.h"
 #include "flexgrid/flexgrid.h"
@@ -26,7 +27,7 @@ namespace cards {
 
 class CardLayout : public kavora::FontWindow {
 public:
-    explicit CardLayout(CardCollection& controls);
+    CardLayout(CardCollection& controls, cards::CardEditor& editor);
     ~CardLayout() override;
 
     // The arrays: element 0 is the designed template, the others belong to
@@ -74,6 +75,7 @@ private:
     std::int32_t listWidthChars(std::string_view name, std::string_view kind, std::int32_t start);
 
     CardCollection& controls_;
+    cards::CardEditor& editor_;
     QFont cardFont_;
 };
 

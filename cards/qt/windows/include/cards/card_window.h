@@ -28,7 +28,8 @@ namespace cards {
 class CardWindow : public kavora::TemplateWindow {
     Q_OBJECT
 public:
-    explicit CardWindow(int instance);
+    // Both instances are given the same card: the one the program has open.
+    CardWindow(int instance, kavora::CardData& card);
     ~CardWindow() override;
 
     int instanceNo() const override { return no_; }
