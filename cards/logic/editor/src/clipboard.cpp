@@ -42,9 +42,9 @@ void readPaged(std::int32_t r)
 {
     const auto& c = cardData();
     if (c.DataKind == 14 || c.DataKind == 15)
-        kavora::ReadCurrentPluRecord(r);
+        kavora::ReadCurrentPluRecord(cardData(), r);
     else
-        kavora::ReadCurrentRecord(r);
+        kavora::ReadCurrentRecord(cardData(), r);
 }
 
 }  // namespace
@@ -65,8 +65,8 @@ std::int32_t listRecordOfRow(const ClipboardGrid& grid)
     if (grid.row() < 1 || grid.row() >= grid.rows())
         return 0;
     if (cardData().DataKind == 10) {
-        const std::int32_t r = kavora::LocateRecordByKey(grid.text(grid.row(), 0));
-        return r >= 1 && r <= kavora::GetRecordCount() ? r : 0;
+        const std::int32_t r = kavora::LocateRecordByKey(cardData(), grid.text(grid.row(), 0));
+        return r >= 1 && r <= kavora::GetRecordCount(cardData()) ? r : 0;
     }
     return pagedRecord(grid);
 }
@@ -142,7 +142,7 @@ void PasteListRecord(ClipboardGrid& grid, std::int32_t copiedRecordNo, std::stri
             c.RecordData.set(cell, 1, clip.records[static_cast<std::size_t>(cell)]);
     // The target keeps its own code.
     if (plu) {
-        c.RecordData.set(1, 1, kavora::pluCode(r));
+        c.RecordData.set(1, 1, kavora::pluCode(cardData(), r));
         c.PluRecordNo = c.PluCurrentRecord = r;
     } else {
         if (r < static_cast<std::int32_t>(c.RecordCodeList.size()))

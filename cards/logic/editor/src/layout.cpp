@@ -270,7 +270,7 @@ struct Builder {
         cell.GridMark = 1;
         cell.GridColumnCount = 1;
         setColumn(g, 0, hw > cw ? hw : cw, name);
-        kavora::AddGridCellName(n, name);
+        kavora::AddGridCellName(kavora::cardData(), n, name);
     }
 
     void addGridColumn(std::int32_t row, std::int32_t column, const std::string& name, std::int32_t cw,
@@ -295,7 +295,7 @@ struct Builder {
         if (!columnSwitch)
             plan.table.colMax(column) = std::max(plan.table.colMax(column), cell.Width);
         plan.table.rowMax(row) = std::max(plan.table.rowMax(row), cell.Height);
-        kavora::AddGridCellName(cell.GridIndex, name);
+        kavora::AddGridCellName(kavora::cardData(), cell.GridIndex, name);
     }
 
     void gridItem(kavora::DisplayItem& it, std::int32_t n, std::int32_t spaceAbove, std::int32_t spaceBefore)
@@ -455,8 +455,8 @@ CardLayoutPlan BuildCardLayoutPlan(std::vector<kavora::DisplayItem>& items, std:
     Builder b{items, in, m, {}, kavora::cardData().CharHeight, kavora::cardData().CharWidth};
     b.plan.vScrollWidth = wholeTwips(static_cast<double>(m.scrollBarPixels()) * m.twipsPerPixel());
     b.plan.table.recreate(layoutMax1, layoutMax2);
-    kavora::InitGridCellInfo(static_cast<std::int32_t>(items.size()));
-    kavora::LoadCtrlDataPages();
+    kavora::InitGridCellInfo(kavora::cardData(), static_cast<std::int32_t>(items.size()));
+    kavora::LoadCtrlDataPages(kavora::cardData());
     b.plan.buttonRowTop = 1;
     b.plan.designedOffset = in.designedControls;
     for (std::size_t i = 0; i < items.size(); ++i)

@@ -41,21 +41,21 @@ OpenCardResult OpenCardData(bool printRunActive)
     c.DataKind = kavora::GetCtrlReadWrite(c.CurrentFileCode, g.CurrentCardName);
     if (needLoad) {
         if (c.DataKind == 2 || c.DataKind == 12) {
-            if (!kavora::LoadCtrlData("PLU"))
+            if (!kavora::LoadCtrlData(cardData(), "PLU"))
                 return fail();
-            kavora::ReadPluRecord(1);
+            kavora::ReadPluRecord(cardData(), 1);
         }
-        if (!kavora::LoadCtrlData(c.CurrentFileCode) || !kavora::CtrlDataDefined(c.CurrentFileCode))
+        if (!kavora::LoadCtrlData(cardData(), c.CurrentFileCode) || !kavora::CtrlDataDefined(c.CurrentFileCode))
             return fail();
-        c.FieldMapCount = kavora::GetFieldMapCount();
-        kavora::InitFieldMap();
+        c.FieldMapCount = kavora::GetFieldMapCount(cardData());
+        kavora::InitFieldMap(cardData());
     } else {
         for (std::int32_t i = 0; i < c.FieldCount && i < static_cast<std::int32_t>(c.FieldTable.size()) &&
                                  i < static_cast<std::int32_t>(c.LoadedFieldNames.size());
              ++i)
             c.FieldTable[static_cast<std::size_t>(i)].Name = c.LoadedFieldNames[static_cast<std::size_t>(i)];
     }
-    if (printRunActive && !kavora::DataFilesExist()) {
+    if (printRunActive && !kavora::DataFilesExist(cardData())) {
         s.CardOpenState = 3;
         result.outcome = OpenCardResult::SkippedInPrintRun;
         return result;
@@ -63,31 +63,31 @@ OpenCardResult OpenCardData(bool printRunActive)
     if (needLoad) {
         if (fileCode.find("Stack_Report") != std::string::npos) {
             c.DataBlockSuffix = kavora::GetCtrlBlock(fileCode);
-            if (!kavora::LoadCardData())
+            if (!kavora::LoadCardData(cardData()))
                 return fail();
-            if (!kavora::LoadStackReport())
+            if (!kavora::LoadStackReport(cardData()))
                 return fail();
             result.applyEnabled = false;
         } else if (c.DataKind == 4 || c.DataKind == 14 || c.DataKind == 5 || c.DataKind == 15) {
             if (c.PluRecordNo != 0)
-                kavora::ReadPluRecord(c.PluCurrentRecord);
+                kavora::ReadPluRecord(cardData(), c.PluCurrentRecord);
         } else if (c.DataKind == 0 || c.DataKind == 10) {
-            if (!kavora::LoadCardData())
+            if (!kavora::LoadCardData(cardData()))
                 return fail();
         } else if (c.RecordNo != 0) {
-            kavora::ReadRecord(c.RecordPosition);
+            kavora::ReadRecord(cardData(), c.RecordPosition);
         }
     }
     const std::string name = kavora::trimBlanks(std::string_view(g.CurrentCardName).substr(0, 50));
-    if (!kavora::LoadBitTable(name))
+    if (!kavora::LoadBitTable(cardData(), name))
         return fail();
-    if (!kavora::LoadDispDefs(name) || !kavora::DispDefsDefined(name))
+    if (!kavora::LoadDispDefs(cardData(), name) || !kavora::DispDefsDefined(cardData(), name))
         return fail();
-    kavora::LoadPgmTextTable(name);
-    kavora::ApplyPgmTexts();
+    kavora::LoadPgmTextTable(cardData(), name);
+    kavora::ApplyPgmTexts(cardData());
     if (c.OptionCount > 0) {
-        kavora::SortOptionsByList(c.OptionCount);
-        kavora::RefreshOptionList(c.OptionCount);
+        kavora::SortOptionsByList(cardData(), c.OptionCount);
+        kavora::RefreshOptionList(cardData(), c.OptionCount);
     }
     result.outcome = OpenCardResult::Loaded;
     return result;

@@ -33,9 +33,9 @@ void gotoPage(PageKind kind, std::int32_t page)
 {
     pageNo(kind) = page;
     if (kind == PageKind::Code)
-        kavora::GotoPluPage();
+        kavora::GotoPluPage(cardData());
     else
-        kavora::GotoRecordPage();
+        kavora::GotoRecordPage(cardData());
 }
 
 PageButtons initPage(PageKind kind)
@@ -104,7 +104,8 @@ std::int32_t codeBoxRecord(PageKind kind, std::string_view text)
     std::int32_t n = 0;
     auto find = [&](std::int32_t mode) {
         std::string k = code;
-        return (kind == PageKind::Code ? kavora::FindPluRecord(k, mode, n) : kavora::FindRecord(k, mode, n)) == 0;
+        return (kind == PageKind::Code ? kavora::FindPluRecord(cardData(), k, mode, n)
+                                       : kavora::FindRecord(cardData(), k, mode, n)) == 0;
     };
     if (find(0) || find(1) || (kind == PageKind::Code && find(-1)))
         return n;

@@ -33,7 +33,7 @@ SpinResult spinStep(std::int32_t kind, std::int32_t keyFlag, std::string_view bo
         const std::int32_t n = c.PluCurrentRecord + d;
         if (n < 1 || n > count)
             return beep();
-        r.text = shownCode(kavora::pluCode(n));
+        r.text = shownCode(kavora::pluCode(cardData(), n));
         r.apply = true;
         return r;
     }
@@ -54,7 +54,7 @@ SpinResult spinStep(std::int32_t kind, std::int32_t keyFlag, std::string_view bo
         // The exact code, else the greatest code below (down) or the smallest above (up).
         std::int32_t below = 0, above = count + 1, at = 0;
         for (std::int32_t k = 1; k <= count; ++k) {
-            const double code = vb::val(kavora::pluCode(k));
+            const double code = vb::val(kavora::pluCode(cardData(), k));
             if (code == v) {
                 at = k;
                 break;
@@ -75,7 +75,7 @@ SpinResult spinStep(std::int32_t kind, std::int32_t keyFlag, std::string_view bo
     } else if (n > count || n < 1) {
         return beep();
     }
-    r.text = shownCode(kavora::pluCode(n));
+    r.text = shownCode(kavora::pluCode(cardData(), n));
     return r;
 }
 

@@ -69,7 +69,7 @@ std::int32_t GroupColumnOf(std::int32_t fieldIndex)
 std::int32_t FieldColumnOf(std::int32_t fieldIndex)
 {
     const auto* f = fieldAt(fieldIndex);
-    return f ? kavora::GetFieldColumn(f->ColumnName, f->Column) : -1;
+    return f ? kavora::GetFieldColumn(cardData(), f->ColumnName, f->Column) : -1;
 }
 
 std::string plainNumber(double v)
@@ -100,16 +100,16 @@ bool isFunctionKeyCode(const kavora::FieldDef& f)
 
 std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t record)
 {
-    const std::int32_t i = kavora::FindFieldIndex(fieldName);
+    const std::int32_t i = kavora::FindFieldIndex(cardData(), fieldName);
     const auto* f = fieldAt(i);
     if (!f)
         return "";
-    std::string raw = kavora::GetFieldByDefName(i, record);
+    std::string raw = kavora::GetFieldByDefName(cardData(), i, record);
     const std::string& type = f->TypeCode;
     const std::int32_t w = digitsOf(FieldColumnOf(i));
     const auto& g = globals();
     if (type == "B")
-        return kavora::GetOptionCaption(f->FirstOption, f->OptionTotal, kavora::roundToInt(vb::val(raw)));
+        return kavora::GetOptionCaption(cardData(), f->FirstOption, f->OptionTotal, kavora::roundToInt(vb::val(raw)));
     if (type == "P") {
         const double v = vb::val(raw);
         // A function key's code shows as the register and its files have
@@ -173,7 +173,7 @@ std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t recor
     if (type == "H")
         return plainNumber(vb::val("&H" + raw));
     if (type == "PM") {
-        kavora::PmCodeToText(raw);
+        kavora::PmCodeToText(cardData(), raw);
         return raw;
     }
     return raw;
@@ -182,7 +182,7 @@ std::string FormatFieldForDisplay(std::string_view fieldName, std::int32_t recor
 std::string FormatFieldForTextBox(std::string_view fieldName, std::int32_t record)
 {
     std::string text = FormatFieldForDisplay(fieldName, record);
-    const auto* f = fieldAt(kavora::FindFieldIndex(fieldName));
+    const auto* f = fieldAt(kavora::FindFieldIndex(cardData(), fieldName));
     if (f && f->TypeCode == "X")
         text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -190,7 +190,7 @@ std::string FormatFieldForTextBox(std::string_view fieldName, std::int32_t recor
 
 std::int32_t GetFieldTextWidth(std::string_view fieldName, std::int32_t record)
 {
-    const std::int32_t i = kavora::FindFieldIndex(fieldName);
+    const std::int32_t i = kavora::FindFieldIndex(cardData(), fieldName);
     const auto* f = fieldAt(i);
     if (!f)
         return 0;
@@ -207,12 +207,12 @@ std::int32_t GetFieldTextWidth(std::string_view fieldName, std::int32_t record)
         return n + (d > 0 && d <= n ? len(globals().DecimalPoint) : 0);
     }
     if (type == "X") {
-        const std::string raw = kavora::GetFieldByDefName(i, record);
+        const std::string raw = kavora::GetFieldByDefName(cardData(), i, record);
         return std::max(0, len(raw) - 2);
     }
     if (type == "H")
         return f->Width;
-    return len(kavora::GetFieldByDefName(i, record));
+    return len(kavora::GetFieldByDefName(cardData(), i, record));
 }
 
 std::optional<std::int32_t> FieldMaxLength(std::int32_t fieldIndex)
@@ -322,7 +322,7 @@ std::int32_t IsControllingFieldOff(std::int32_t fieldIndex)
     const auto* f = fieldAt(fieldIndex);
     if (!f || f->ControlField.empty())
         return 1;
-    const std::int32_t k = kavora::FindFieldIndex(f->ControlField);
+    const std::int32_t k = kavora::FindFieldIndex(cardData(), f->ControlField);
     if (k < 0) {
         ui::msgBox(f->ControlField + " : not defined", ui::vbOKOnly, kavora::GetMesText("Window Title", "Title"));
         return 1;
@@ -369,7 +369,7 @@ template <class Find> std::int32_t codeInsertPosition(double code, std::int32_t 
 std::int32_t PluInsertPosition(double code, bool& exists)
 {
     return codeInsertPosition(code, 4, exists, [](std::string& c, std::int32_t mode, std::int32_t& r) {
-        return kavora::FindPluRecord(c, mode, r);
+        return kavora::FindPluRecord(cardData(), c, mode, r);
     });
 }
 
@@ -377,7 +377,7 @@ std::int32_t RecordInsertPosition(double code, bool& exists)
 {
     const std::int32_t width = std::max<std::int32_t>(cardData().RecordKeyLength, 1);
     return codeInsertPosition(code, width, exists, [](std::string& c, std::int32_t mode, std::int32_t& r) {
-        return kavora::FindRecord(c, mode, r);
+        return kavora::FindRecord(cardData(), c, mode, r);
     });
 }
 

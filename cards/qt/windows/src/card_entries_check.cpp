@@ -26,13 +26,14 @@ std::int32_t checkFocusedBox(bool second)
     const std::string tag = ui::form::tagOf(box);
     if (tag.empty())
         return -1;
-    const std::int32_t f = FindFieldIndex(tag);
+    const std::int32_t f = FindFieldIndex(cardData(), tag);
     if (f < 0 || f >= static_cast<std::int32_t>(cardData().FieldTable.size()))
         return 0;  // a box of no field cannot be checked
     TextBoxEdit edit(*box);
     std::int32_t key = 0;
     const std::string& type = cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode;
-    return second ? ValidateEditText2(edit, type, false, key) : ValidateEditText(edit, type, false, key);
+    return second ? ValidateEditText2(cardData(), edit, type, false, key)
+                  : ValidateEditText(cardData(), edit, type, false, key);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 
 std::int32_t keyFlagOf(const std::string& tag)
 {
-    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(tag);
+    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(cardData(), tag);
     return i < 0 ? 0 : cardData().DisplayItems[static_cast<std::size_t>(i)].KeyFlag;
 }
 
@@ -101,7 +101,7 @@ void CardEntries::wireCombo(ui::VbCombo* c)
                 editor_.ApplyControlChange(*ctl);
         });
         connect(c, &ui::VbCombo::gotFocus, this, [this, c] {
-            if (GetRecordCount() != 0)
+            if (GetRecordCount(cardData()) != 0)
                 enableTextEditItems(true, true);
             FocusedDDCombo = c;
             FocusedCombo = c;
@@ -204,10 +204,10 @@ void CardEntries::dlLostFocus(ui::VbCombo* c)
     auto& e = editor_;
     setBackground(c, QColor(255, 255, 255));
     const std::string tag = ui::form::tagOf(c);
-    LostComboField = tag.empty() ? -1 : FindFieldIndex(tag);
+    LostComboField = tag.empty() ? -1 : FindFieldIndex(cardData(), tag);
     const std::int32_t f = LostComboField;
     if (f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size())) {
-        const std::string s = formatForStore(ui::toCp1252(c->text()), f).value_or(std::string());
+        const std::string s = formatForStore(cardData(), ui::toCp1252(c->text()), f).value_or(std::string());
         const std::int32_t changed = cards::IsComboChanged(s, f);
         const std::int32_t off = cards::IsControllingFieldOff(f);
         if (changed == 1 && off == 0) {
@@ -215,7 +215,8 @@ void CardEntries::dlLostFocus(ui::VbCombo* c)
             const auto& fd = cardData().FieldTable[static_cast<std::size_t>(f)];
             e.SelectorClickArmed = false;
             if (fd.TypeCode == "B") {
-                c->setListIndex(FindOptionIndex(fd.FirstOption, fd.OptionTotal, cards::GetFieldIntValue(f)));
+                c->setListIndex(
+                    FindOptionIndex(cardData(), fd.FirstOption, fd.OptionTotal, cards::GetFieldIntValue(f)));
             } else if (cards::EditorControl* ctl = comboControl(c)) {
                 // Not an option list: the stored value is shown again.
                 e.SelectComboValue(*ctl, f);

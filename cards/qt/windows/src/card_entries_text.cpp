@@ -71,7 +71,7 @@ struct BoxLink : LinkControl {
 std::int32_t fieldOf(const ui::VbTextBox* box)
 {
     const std::string tag = ui::form::tagOf(box);
-    const std::int32_t f = tag.empty() ? -1 : FindFieldIndex(tag);
+    const std::int32_t f = tag.empty() ? -1 : FindFieldIndex(cardData(), tag);
     return f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size()) ? f : -1;
 }
 
@@ -235,13 +235,13 @@ void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
     if (enter && isKeyCodeBox(box)) {
         // A code box checks the code in full and then shows its record.
         std::int32_t none = 0;
-        if (ValidateEditText(edit, type, false, none) != 0)
+        if (ValidateEditText(cardData(), edit, type, false, none) != 0)
             applyKeyCode(box);
         box->selectAllText();
         key = 0;
         return;
     }
-    ValidateEditText(edit, type, true, key);
+    ValidateEditText(cardData(), edit, type, true, key);
     if (enter) {
         // Enter is the check itself; it never reaches the box.
         if (key != 0)
@@ -252,7 +252,7 @@ void CardEntries::textKeyPress(ui::VbTextBox* box, int& key)
     if (!text1 && key != 0) {
         LinkView form(controls_);
         BoxLink link(box);
-        CheckLinkDataType(cardData().CurrentFileCode, form, link);
+        CheckLinkDataType(cardData(), cardData().CurrentFileCode, form, link);
     }
 }
 
@@ -276,7 +276,7 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
         if (ValidateActiveTextBox2() == 0)
             return;
         enableTextEditItems(false, false);
-        if (GetRecordCount() == 0) {
+        if (GetRecordCount(cardData()) == 0) {
             e.PendingShortcutKey = 0;
             return;
         }
@@ -284,8 +284,8 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
             e.ApplyControlChange(*ctl);
         e.SpinTextEditing = false;
     } else if (f >= 0 && locked(f)) {
-        const std::string now = formatForStore(box->textCp1252(), f).value_or(box->textCp1252());
-        const std::string stored = GetFieldByDefName(f, c.CurrentRecordIndex);
+        const std::string now = formatForStore(cardData(), box->textCp1252(), f).value_or(box->textCp1252());
+        const std::string stored = GetFieldByDefName(cardData(), f, c.CurrentRecordIndex);
         if (trimBlanks(now) != trimBlanks(stored)) {
             ui::msgBox("Can't change data", ui::vbOKOnly, GetMesText("Window Title", "Title"));
             box->setTextCp1252(array == QStringLiteral("Text2") ? cards::plainNumber(vb::val(stored)) : stored);
@@ -293,7 +293,7 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
             return;
         }
     }
-    if (!text3 && GetRecordCount() == 0) {
+    if (!text3 && GetRecordCount(cardData()) == 0) {
         enableTextEditItems(false, false);
         e.PendingShortcutKey = 0;
         return;
@@ -302,7 +302,7 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
         TextBoxEdit edit(*box);
         std::int32_t key = 0;
         refusing_ = true;
-        const std::int32_t r = ValidateEditText(edit, type, false, key);
+        const std::int32_t r = ValidateEditText(cardData(), edit, type, false, key);
         if (r == 0) {
             // The box has the focus again; the leave of the box it came from is skipped.
             QTimer::singleShot(0, this, [this] { refusing_ = false; });
@@ -322,8 +322,9 @@ bool CardEntries::isKeyCodeBox(ui::VbTextBox* box) const
     if (ui::controlOf(box).name != QStringLiteral("Text2"))
         return false;
     const std::string tag = ui::form::tagOf(box);
-    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(tag);
-    return i >= 0 && cardData().DisplayItems[static_cast<std::size_t>(i)].KeyFlag == 1 && GetRecordCount() != 0;
+    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(cardData(), tag);
+    return i >= 0 && cardData().DisplayItems[static_cast<std::size_t>(i)].KeyFlag == 1 &&
+           GetRecordCount(cardData()) != 0;
 }
 
 void CardEntries::applyKeyCode(ui::VbTextBox* box)

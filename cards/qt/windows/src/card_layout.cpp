@@ -106,7 +106,7 @@ std::int32_t CardLayout::listWidthChars(std::string_view name, std::string_view 
             measure(lists.CardList[static_cast<std::size_t>(i)].Title);
         return best;
     }
-    const std::int32_t f = FindFieldIndex(name);
+    const std::int32_t f = FindFieldIndex(cardData(), name);
     if (f < 0)
         return start;
     const FieldDef& fd = c.FieldTable[static_cast<std::size_t>(f)];

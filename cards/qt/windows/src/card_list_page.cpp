@@ -216,14 +216,14 @@ void CardListPage::refillListGrid(bool codePage)
         ui::BusyCursor busy;
         for (std::int32_t r = std::max(1, first); r <= last; ++r) {
             if (codePage)
-                ReadCurrentPluRecord(r);
+                ReadCurrentPluRecord(cardData(), r);
             else
-                ReadCurrentRecord(r);
+                ReadCurrentRecord(cardData(), r);
             std::string row;
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0)
                     row += '\t';
-                if (!IsFieldDataAvailable(fields[i], 1))
+                if (!IsFieldDataAvailable(cardData(), fields[i], 1))
                     continue;
                 std::string t = cards::FormatFieldForDisplay(fields[i], 1);
                 if (const auto nul = t.find('\0'); nul != std::string::npos)
@@ -240,9 +240,9 @@ void CardListPage::refillListGrid(bool codePage)
     window_.syncGridRow(gNo);
     if (first >= 1 && last >= first) {
         if (codePage)
-            ReadCurrentPluRecord(first);
+            ReadCurrentPluRecord(cardData(), first);
         else
-            ReadCurrentRecord(first);
+            ReadCurrentRecord(cardData(), first);
     }
     if (k > 1) {
         g->removeItem(k);
@@ -260,7 +260,7 @@ void CardListPage::AlignPageGrid(int element)
     if (!g)
         return;
     for (int col = 0; col < g->cols(); ++col) {
-        const std::int32_t f = FindFieldIndex(ui::toCp1252(g->textMatrix(0, col)));
+        const std::int32_t f = FindFieldIndex(cardData(), ui::toCp1252(g->textMatrix(0, col)));
         if (f >= 0 && cardData().FieldTable[static_cast<std::size_t>(f)].TypeCode == "X")
             g->setColAlignment(col, 1);
     }
@@ -374,27 +374,27 @@ void CardListPage::gridDblClick(int element)
     else if (c.DataKind > 10)
         holds = row >= 1 && c.RecPageNo * 100.0 + row <= c.RecordFileCount;
     else
-        holds = row >= 1 && GetRecordCount() >= row;
+        holds = row >= 1 && GetRecordCount(cardData()) >= row;
     if (!holds)
         return;
     std::int32_t r = row;
     if (c.DataKind == 14 || c.DataKind == 15) {
-        ReadCurrentPluRecord(c.PluPageNo * 100 + s.GridTopRow);
+        ReadCurrentPluRecord(cardData(), c.PluPageNo * 100 + s.GridTopRow);
         r = 1;
     } else if (c.DataKind > 10) {
-        ReadCurrentRecord(c.RecPageNo * 100 + s.GridTopRow);
+        ReadCurrentRecord(cardData(), c.RecPageNo * 100 + s.GridTopRow);
         r = 1;
     }
     if (gl.CurrentCardName != "Function List") {
-        if (!DispDefsUsable(c.CurrentFileCode + gl.ItemSuffix))
+        if (!DispDefsUsable(cardData(), c.CurrentFileCode + gl.ItemSuffix))
             return;  // the list stays as it is
         gl.PrevCardName = gl.CurrentCardName;
         gl.CurrentCardName = c.CurrentFileCode + gl.ItemSuffix;
     } else {
         // The row's key code names the card, and the card shows that row's
         // record: the key's options and the text of its code.
-        const std::string t = GetFunctionKeyText(FunctionKeyCodeOf(r));
-        if (t.empty() || !DispDefsUsable("Function" + t))
+        const std::string t = GetFunctionKeyText(FunctionKeyCodeOf(cardData(), r));
+        if (t.empty() || !DispDefsUsable(cardData(), "Function" + t))
             return;
         gl.PrevCardName = gl.CurrentCardName;
         gl.CurrentCardName = "Function" + t;

@@ -90,7 +90,7 @@ void CardMenus::editMenuOpening()
     QWidget* focus = QApplication::focusWidget();
     const std::string tag = ui::form::tagOf(focus);
     bool x = false;
-    const std::int32_t item = tag.empty() ? -1 : FindDisplayItemIndex(tag);
+    const std::int32_t item = tag.empty() ? -1 : FindDisplayItemIndex(cardData(), tag);
     if (item >= 0) {
         const std::int32_t f = cardData().DisplayItems[static_cast<std::size_t>(item)].FieldIndex;
         x = f >= 0 && f < static_cast<std::int32_t>(cardData().FieldTable.size()) &&
@@ -98,13 +98,13 @@ void CardMenus::editMenuOpening()
     }
     enable(controls_.menuEntry(QStringLiteral("menuEditCharacter")), x);
     if (auto* box = qobject_cast<ui::VbTextBox*>(focus)) {
-        const bool records = GetRecordCount() != 0;
+        const bool records = GetRecordCount(cardData()) != 0;
         enable(cut, records && box->selLength() > 0);
         enable(copy, records && box->selLength() > 0);
         enable(paste, records && !ui::clipboard().text().empty());
     } else if (qobject_cast<ui::FlexGrid*>(focus)) {
         // The grid copies records, not text: Paste follows the record clipboard.
-        const bool records = GetRecordCount() > 0;
+        const bool records = GetRecordCount(cardData()) > 0;
         enable(cut, false);
         enable(copy, records);
         enable(paste, records && listPage_.CopiedRecordNo != 0);
@@ -176,8 +176,8 @@ void CardMenus::editCharacterPad()
         text = box->textCp1252();
     else if (auto* c = qobject_cast<ui::VbCombo*>(focus))
         text = ui::toCp1252(c->text());
-    const std::int32_t f = FindFieldIndex(tag);
-    const std::string stored = f >= 0 ? formatForStore(text, f).value_or(std::string()) : std::string();
+    const std::int32_t f = FindFieldIndex(cardData(), tag);
+    const std::string stored = f >= 0 ? formatForStore(cardData(), text, f).value_or(std::string()) : std::string();
     OpenCharacterPad(focus, window_.cardName(), tag, stored);
 }
 
