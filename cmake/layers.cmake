@@ -8,6 +8,10 @@
 # - the programs without windows (converter/, scramble/, engine/, link/)
 #   depend neither on ui/ nor on Qt Widgets; the engine's small window is
 #   the one exception to Qt Widgets (its targets carry KV_WINDOW);
+# - what an area keeps under logic/ (core/logic/carddata, cards/logic/editor,
+#   sales/logic/reports, ...) uses no Qt at all: it links no Qt target and no
+#   library of a qt/ folder, and sees no include folder under a qt/ folder;
+#   ui/'s libraries without Qt (kv_ui_msgbox, kv_print) stay open to it;
 # - no target, wherever it lives, takes the repository root (or a folder
 #   above it) as an include folder: through it every header of every folder
 #   would be in reach by its path.
@@ -120,6 +124,35 @@ function(_kv_may_use sub other out)
       return()
     endif()
   endforeach()
+endfunction()
+
+# The part of a path inside the source tree up to and including its
+# qt/ folder ("core/qt/"), or "" when no qt/ folder holds it.
+function(_kv_qt_folder path out)
+  set(${out} "" PARENT_SCOPE)
+  _kv_top_folder("${path}" top)
+  if(top STREQUAL "")
+    return()
+  endif()
+  _kv_plain_path("${path}" plain)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${plain}")
+  if("${rel}/" MATCHES "^(([^/]+/)*qt/)")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Whether a target's source folder is under an area's logic/ folder.
+function(_kv_under_logic src out)
+  set(${out} FALSE PARENT_SCOPE)
+  _kv_top_folder("${src}" top)
+  if(top STREQUAL "")
+    return()
+  endif()
+  _kv_plain_path("${src}" plain)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${plain}")
+  if("${rel}/" MATCHES "^[^/]+/logic/")
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
 endfunction()
 
 function(_kv_subsystem_of top out)
@@ -288,6 +321,32 @@ function(kv_check_layers)
     endif()
     kv_target_closure(${t} libs incs)
     get_target_property(window ${t} KV_WINDOW)
+    _kv_under_logic("${src}" logic)
+    if(logic)
+      foreach(l IN LISTS libs)
+        if(l STREQUAL t)
+          continue()
+        endif()
+        if(l MATCHES "^Qt[0-9]*::")
+          list(APPEND faults "${t} (${top}/) must not use Qt: ${l}")
+        elseif(TARGET ${l})
+          get_target_property(limported ${l} IMPORTED)
+          if(NOT limported)
+            get_target_property(lsrc ${l} SOURCE_DIR)
+            _kv_qt_folder("${lsrc}" q)
+            if(NOT q STREQUAL "")
+              list(APPEND faults "${t} (${top}/) must not link ${l} of ${q}")
+            endif()
+          endif()
+        endif()
+      endforeach()
+      foreach(i IN LISTS incs)
+        _kv_qt_folder("${i}" q)
+        if(NOT q STREQUAL "")
+          list(APPEND faults "${t} (${top}/) must not see the include folder ${i} of ${q}")
+        endif()
+      endforeach()
+    endif()
     foreach(l IN LISTS libs)
       if(l STREQUAL t OR NOT TARGET ${l})
         continue()

@@ -1,4 +1,4 @@
-// The windows of glyphex, each a FormHost over the logic of kv_logo_core.
+// The windows of glyphex, each a FormHost over the logic of kv_logo_glyphex.
 #pragma once
 
 #include <QPointer>
