@@ -92,7 +92,7 @@ bool setUp()
     cardData().CurrentRecordIndex = 1;
     ShowCard(g.CurrentCardName);
     QCoreApplication::processEvents();
-    if (appState().CardOpenState == -1 || GetRecordCount() < 1) {
+    if (appState().CardOpenState == -1 || GetRecordCount(cardData()) < 1) {
         g_setupError = "the PLU list did not open";
         return false;
     }
@@ -162,7 +162,7 @@ void BM_CorePageLoad(benchmark::State& state)
     for (auto _ : state) {
         for (int page : g_pagesSeen) {
             const auto t0 = std::chrono::steady_clock::now();
-            const bool ok = kavora::LoadRecords(1, page * 100 + 1, 100);
+            const bool ok = kavora::LoadRecords(kavora::cardData(), 1, page * 100 + 1, 100);
             g_coreMs.push_back(kvbench::msSince(t0));
             if (!ok) {
                 state.SkipWithError("the core page load failed");

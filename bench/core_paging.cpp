@@ -67,7 +67,10 @@ std::pair<long, long> memoryNow()
     return {rss, hwm};
 }
 
-bool firstOpen() { return kavora::LoadRecords(0, 1, kPage) && kavora::cardData().PluRecordCount == kRecords; }
+bool firstOpen()
+{
+    return kavora::LoadRecords(kavora::cardData(), 0, 1, kPage) && kavora::cardData().PluRecordCount == kRecords;
+}
 
 // Lines of the file read in 64 KB blocks.
 long sequentialRead()
@@ -128,8 +131,8 @@ void BM_PageChange(benchmark::State& state)
             const auto t0 = std::chrono::steady_clock::now();
             CardData& c = cardData();
             c.PluPageNo = p;
-            GotoPluPage();
-            const bool ok = LoadRecords(1, c.PluPageFirst, kPage);
+            GotoPluPage(cardData());
+            const bool ok = LoadRecords(cardData(), 1, c.PluPageFirst, kPage);
             const auto t1 = std::chrono::steady_clock::now();
             if (!ok || c.PluRecordNo != c.PluPageFirst) {
                 state.SkipWithError("page change failed");
@@ -162,7 +165,7 @@ int main(int argc, char** argv)
         reset << "5";
     }
     const auto before = memoryNow();
-    const bool opened = kavora::LoadRecords(0, 1, kavora::kMaxWindowRows);
+    const bool opened = kavora::LoadRecords(kavora::cardData(), 0, 1, kavora::kMaxWindowRows);
     const auto after = memoryNow();
     const double rssMb = double(after.first - before.first) / (1024.0 * 1024.0);
     const double peakMb = double(std::max(0L, after.second - before.first)) / (1024.0 * 1024.0);

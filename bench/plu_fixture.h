@@ -31,9 +31,9 @@ inline bool openPluDefinitions(const char* cardName)
     c.CurrentFileCode = "PLU";
     globals().CurrentCardName = cardName;
     c.DataKind = GetCtrlReadWrite("PLU", cardName);
-    if (!LoadCtrlData("PLU"))
+    if (!LoadCtrlData(cardData(), "PLU"))
         return false;
-    InitFieldMap();
+    InitFieldMap(cardData());
     return true;
 }
 

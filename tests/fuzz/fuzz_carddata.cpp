@@ -70,8 +70,8 @@ void openCard(const char* code, const char* card)
     c.CurrentFileCode = code;
     globals().CurrentCardName = card;
     c.DataKind = GetCtrlReadWrite(code, card);
-    if (LoadCtrlData(code))
-        InitFieldMap();
+    if (LoadCtrlData(cardData(), code))
+        InitFieldMap(cardData());
 }
 
 void pagedFile(FuzzedDataProvider& in, const std::string& bytes)
@@ -80,18 +80,20 @@ void pagedFile(FuzzedDataProvider& in, const std::string& bytes)
     openCard("PLU", "PLU Item");
     const std::int32_t first = in.ConsumeIntegralInRange<std::int32_t>(-2, 400);
     const std::int32_t most = in.ConsumeIntegralInRange<std::int32_t>(-2, 400);
-    if (!LoadRecords(0, first, most)) {
+    if (!LoadRecords(cardData(), 0, first, most)) {
         check(fileBytes("pludata.lnk") == bytes, "a refused load changed the file");
         return;
     }
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 4)) {
-        case 0: LoadRecords(2, 0, in.ConsumeIntegralInRange(-2, 2)); break;
-        case 1: LoadRecords(1, in.ConsumeIntegralInRange(-2, 400), in.ConsumeIntegralInRange(-2, 400)); break;
+        case 0: LoadRecords(cardData(), 2, 0, in.ConsumeIntegralInRange(-2, 2)); break;
+        case 1:
+            LoadRecords(cardData(), 1, in.ConsumeIntegralInRange(-2, 400), in.ConsumeIntegralInRange(-2, 400));
+            break;
         case 2: {
             std::string code = in.ConsumeRandomLengthString(8);
             std::int32_t record = 0;
-            FindPluRecord(code, in.ConsumeIntegralInRange(-1, 1), record);
+            FindPluRecord(cardData(), code, in.ConsumeIntegralInRange(-1, 1), record);
             break;
         }
         case 3:
@@ -120,7 +122,7 @@ void wholeTable(FuzzedDataProvider& in, const std::string& bytes)
     g_env->write("mtimtbl.lnk", bytes);
     openCard("Time_Preset", "Time_Preset");
     const std::size_t before = g_boxes->boxes().size();
-    const bool loaded = LoadCardData();
+    const bool loaded = LoadCardData(cardData());
     if (!loaded || g_boxes->boxes().size() != before) {
         check(fileBytes("mtimtbl.lnk") == bytes, "a refused load changed the file");
         return;
@@ -135,15 +137,15 @@ void recordSet(FuzzedDataProvider& in, const std::string& bytes)
 {
     g_env->write("emp.lnk", bytes);
     openCard("Emp", "Emp");
-    if (!LoadRecordPage(0, in.ConsumeIntegralInRange(-2, 400), in.ConsumeIntegralInRange(-2, 400)))
+    if (!LoadRecordPage(cardData(), 0, in.ConsumeIntegralInRange(-2, 400), in.ConsumeIntegralInRange(-2, 400)))
         return;
     while (in.remaining_bytes() > 0) {
         if (in.ConsumeBool()) {
             std::string code = in.ConsumeRandomLengthString(14);
             std::int32_t record = 0;
-            FindRecord(code, in.ConsumeIntegralInRange(-1, 1), record);
+            FindRecord(cardData(), code, in.ConsumeIntegralInRange(-1, 1), record);
         } else {
-            LoadRecordPage(in.ConsumeIntegralInRange(1, 2), in.ConsumeIntegralInRange(-2, 400),
+            LoadRecordPage(cardData(), in.ConsumeIntegralInRange(1, 2), in.ConsumeIntegralInRange(-2, 400),
                            in.ConsumeIntegralInRange(-2, 2));
         }
     }
@@ -154,7 +156,7 @@ void stackBlocks(FuzzedDataProvider& in, const std::string& bytes)
     g_env->write("stk.lnk", bytes);
     openCard("Stack_Report", "Stack_Report 1");
     cardData().DataBlockSuffix = "01";
-    if (!LoadStackReport())
+    if (!LoadStackReport(cardData()))
         return;
     for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n)
         cardData().RecordData.set(in.ConsumeIntegralInRange(0, 4), in.ConsumeIntegralInRange(0, 40),
@@ -178,16 +180,16 @@ void definitions(FuzzedDataProvider& in, const std::string& bytes)
     c.CurrentFileCode = "Fz";
     globals().CurrentCardName = "Fz";
     c.DataKind = GetCtrlReadWrite("Fz", "Fz");
-    if (LoadCtrlData("Fz")) {
-        InitFieldMap();
-        LoadCtrlDataPages();
-        LoadBitTable("Fz");
-        SortOptionsByList(c.OptionCount);
-        RefreshOptionList(c.OptionCount);
-        if (LoadDispDefs("Fz")) {
-            LoadPgmTextTable("Fz");
-            ApplyPgmTexts();
-            FindKeyDisplayItem();
+    if (LoadCtrlData(cardData(), "Fz")) {
+        InitFieldMap(cardData());
+        LoadCtrlDataPages(cardData());
+        LoadBitTable(cardData(), "Fz");
+        SortOptionsByList(cardData(), c.OptionCount);
+        RefreshOptionList(cardData(), c.OptionCount);
+        if (LoadDispDefs(cardData(), "Fz")) {
+            LoadPgmTextTable(cardData(), "Fz");
+            ApplyPgmTexts(cardData());
+            FindKeyDisplayItem(cardData());
         }
         std::string from, to;
         GetStackRangeDefs(in.ConsumeRandomLengthString(4), in.ConsumeIntegralInRange(-1, 8), from, to);

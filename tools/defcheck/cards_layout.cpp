@@ -53,7 +53,7 @@ std::vector<std::pair<std::string, std::string>> cardLayoutProblems(const std::s
         }
     }
     if (IsCreateDeleteOn() == 1) {
-        const std::int32_t k = FindKeyDisplayItem();
+        const std::int32_t k = FindKeyDisplayItem(cardData());
         if (k < 0) {
             out.emplace_back("Create/Delete", "ON without a key item");
         } else {

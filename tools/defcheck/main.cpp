@@ -549,7 +549,7 @@ void collectLayouts(const std::string& code)
             continue;
         std::int32_t width = f.Width;
         if (f.TypeCode == "X")
-            width = 2 * ((code == "Department" || code == "PLU") ? GetFileInfoWidth(i) : f.Width) + 2;
+            width = 2 * ((code == "Department" || code == "PLU") ? GetFileInfoWidth(cardData(), i) : f.Width) + 2;
         const std::string origin = code + " / " + f.Name;
         auto& columns = g_layouts[lowerAscii(f.ColumnName)];
         auto [at, fresh] = columns.try_emplace(f.Column, ColumnWidth{width, origin, f.Name});
@@ -668,18 +668,18 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
         c.CurrentFileCode = code;
         globals().CurrentCardName = card;
         c.DataKind = GetCtrlReadWrite(code, card);
-        bool ok = LoadCtrlData(code);
+        bool ok = LoadCtrlData(cardData(), code);
         if (ok) {
-            InitFieldMap();
+            InitFieldMap(cardData());
             collectLayouts(code);
-            LoadBitTable(card);
-            SortOptionsByList(c.OptionCount);
-            RefreshOptionList(c.OptionCount);
-            ok = LoadDispDefs(card);
+            LoadBitTable(cardData(), card);
+            SortOptionsByList(cardData(), c.OptionCount);
+            RefreshOptionList(cardData(), c.OptionCount);
+            ok = LoadDispDefs(cardData(), card);
         }
         if (ok) {
-            LoadPgmTextTable(card);
-            ApplyPgmTexts();
+            LoadPgmTextTable(cardData(), card);
+            ApplyPgmTexts(cardData());
         }
         for (std::size_t b = before; b < boxes.boxes().size(); ++b)
             fault("DispPgm1.ini", card, "-", "box \"" + boxes.boxes()[b].text + "\"");
@@ -697,7 +697,7 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
             std::string rest = times->value + ",";
             for (std::size_t at; (at = rest.find(',')) != std::string::npos; rest.erase(0, at + 1)) {
                 const std::string name = rest.substr(0, at);
-                const std::int32_t i = FindFieldIndex(name);
+                const std::int32_t i = FindFieldIndex(cardData(), name);
                 if (i < 0)
                     fault("Ctrldata1.ini", code, "HourMinute", "names no field \"" + name + "\"");
                 else if (c.FieldTable[static_cast<std::size_t>(i)].TypeCode != "P")
@@ -709,7 +709,7 @@ void checkCards(ui::ScriptedMessageBoxes& boxes)
             const DisplayItem& d = c.DisplayItems[static_cast<std::size_t>(i)];
             line1 = line1 || d.FieldName == "Line1";
             static const std::set<std::string> own = {"Title", "Line", "Combo", "Label", "Bottun"};
-            if (!own.count(d.Kind) && FindFieldIndex(d.FieldName) < 0)
+            if (!own.count(d.Kind) && FindFieldIndex(cardData(), d.FieldName) < 0)
                 fault("DispPgm1.ini", card, "key" + std::to_string(i + 1),
                       "item \"" + d.FieldName + "\" names no field");
         }
@@ -749,34 +749,34 @@ int loadCard(const std::string& card, const std::string& work, ui::ScriptedMessa
     c.DataBlockSuffix = "01";
     globals().CurrentCardName = card;
     c.DataKind = GetCtrlReadWrite(code, card);
-    bool ok = LoadCtrlData(code);
+    bool ok = LoadCtrlData(cardData(), code);
     if (ok) {
-        InitFieldMap();
-        LoadBitTable(card);
-        SortOptionsByList(c.OptionCount);
-        RefreshOptionList(c.OptionCount);
+        InitFieldMap(cardData());
+        LoadBitTable(cardData(), card);
+        SortOptionsByList(cardData(), c.OptionCount);
+        RefreshOptionList(cardData(), c.OptionCount);
     }
     std::int32_t rows = 0;
     if (ok && card.find("Stack_Report") != std::string::npos) {
         c.DataBlockSuffix = GetCtrlBlock(code);
-        ok = LoadCardData() && LoadStackReport();
+        ok = LoadCardData(cardData()) && LoadStackReport(cardData());
         rows = c.LoadedRecordCount;
     } else if (ok) {
         switch (c.DataKind) {
         case kTableKind:
         case kTableListKind:
-            ok = LoadCardData();
+            ok = LoadCardData(cardData());
             rows = c.LoadedRecordCount;
             break;
         case kPluFileKind:
         case kPluRefFileKind:
         case kPluFileListKind:
         case kPluRefFileListKind:
-            ok = LoadRecords(0, 1, kMaxWindowRows);
+            ok = LoadRecords(cardData(), 0, 1, kMaxWindowRows);
             rows = c.PluRecordOffset;
             break;
         default:
-            ok = LoadRecordPage(0, 1, kMaxWindowRows);
+            ok = LoadRecordPage(cardData(), 0, 1, kMaxWindowRows);
             rows = c.RecordOffset;
             break;
         }
@@ -788,7 +788,7 @@ int loadCard(const std::string& card, const std::string& work, ui::ScriptedMessa
         std::fprintf(stderr, "defcheck: card \"%s\" was not opened\n", card.c_str());
         return 1;
     }
-    std::printf("%s: %d records, %d columns\n", card.c_str(), GetRecordCount(), c.RecordColumnCount);
+    std::printf("%s: %d records, %d columns\n", card.c_str(), GetRecordCount(cardData()), c.RecordColumnCount);
     for (std::int32_t r = 1; r <= rows && r <= c.RecordData.lastRow(); ++r) {
         std::printf("%d:", r);
         for (std::int32_t col = 1; col <= c.RecordColumnCount; ++col)

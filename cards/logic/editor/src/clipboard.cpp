@@ -36,13 +36,13 @@ std::int32_t pagedRecord(const kavora::CardData& card, const ClipboardGrid& grid
 }
 
 // Loads record r of a paged file into row 1 of the record table.
-void readPaged(const kavora::CardData& card, std::int32_t r)
+void readPaged(kavora::CardData& card, std::int32_t r)
 {
     const auto& c = card;
     if (c.DataKind == kavora::kPluFileListKind || c.DataKind == kavora::kPluRefFileListKind)
-        kavora::ReadCurrentPluRecord(r);
+        kavora::ReadCurrentPluRecord(card, r);
     else
-        kavora::ReadCurrentRecord(r);
+        kavora::ReadCurrentRecord(card, r);
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ std::int32_t listRecordOfRow(const kavora::CardData& card, const ClipboardGrid& 
     if (grid.row() < 1 || grid.row() >= grid.rows())
         return 0;
     if (card.DataKind == kavora::kTableListKind) {
-        const std::int32_t r = kavora::LocateRecordByKey(grid.text(grid.row(), 0));
-        return r >= 1 && r <= kavora::GetRecordCount() ? r : 0;
+        const std::int32_t r = kavora::LocateRecordByKey(card, grid.text(grid.row(), 0));
+        return r >= 1 && r <= kavora::GetRecordCount(card) ? r : 0;
     }
     return pagedRecord(card, grid);
 }
@@ -141,7 +141,7 @@ void PasteListRecord(kavora::CardData& card, ClipboardGrid& grid, std::int32_t c
             c.RecordData.set(cell, 1, clip.records[static_cast<std::size_t>(cell)]);
     // The target keeps its own code.
     if (plu) {
-        c.RecordData.set(1, 1, kavora::pluCode(r));
+        c.RecordData.set(1, 1, kavora::pluCode(card, r));
         c.PluRecordNo = c.PluCurrentRecord = r;
     } else {
         if (r < static_cast<std::int32_t>(c.RecordCodeList.size()))

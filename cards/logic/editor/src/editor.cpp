@@ -26,9 +26,9 @@ namespace {
 bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
 // The option of the field's range whose value is the stored one (relative to the range).
-std::int32_t optionIndex(std::int32_t first, std::int32_t count, double value)
+std::int32_t optionIndex(const kavora::CardData& card, std::int32_t first, std::int32_t count, double value)
 {
-    return kavora::FindOptionIndex(first, count, kavora::roundToInt(value));
+    return kavora::FindOptionIndex(card, first, count, kavora::roundToInt(value));
 }
 
 const kavora::FieldDef* fieldAt(const kavora::CardData& card, std::int32_t i)
@@ -44,7 +44,7 @@ void markCardFilesForTransfer(const kavora::CardData& card)
     for (const auto& g : c.FieldMap) {
         const std::string_view name = g.Name;
         const bool item = !name.empty() && std::string_view("\\^#[").find(name[0]) != std::string_view::npos;
-        if (!item && kavora::IsFieldDataAvailable(g.Name, 2))
+        if (!item && kavora::IsFieldDataAvailable(card, g.Name, 2))
             kavora::MarkFileForTransfer(g.Name);
     }
 }
@@ -121,28 +121,28 @@ private:
 
 }  // namespace
 
-std::int32_t CardEditor::FindFieldIndex(std::string_view name) const { return kavora::FindFieldIndex(name); }
+std::int32_t CardEditor::FindFieldIndex(std::string_view name) const { return kavora::FindFieldIndex(card_, name); }
 
 std::string CardEditor::GetFieldByDefName(std::int32_t fieldIndex, std::int32_t record) const
 {
-    return kavora::GetFieldByDefName(fieldIndex, record);
+    return kavora::GetFieldByDefName(card_, fieldIndex, record);
 }
 
 std::optional<std::string> CardEditor::formatForStore(std::string_view text, std::int32_t fieldIndex) const
 {
-    return kavora::formatForStore(text, fieldIndex);
+    return kavora::formatForStore(card_, text, fieldIndex);
 }
 
 std::int32_t CardEditor::ValidateEditText(kavora::EditBox& box, std::string_view typeCode, bool typing,
                                           std::int32_t& keyCode)
 {
-    return kavora::ValidateEditText(box, typeCode, typing, keyCode);
+    return kavora::ValidateEditText(card_, box, typeCode, typing, keyCode);
 }
 
 std::int32_t CardEditor::ValidateEditText2(kavora::EditBox& box, std::string_view typeCode, bool typing,
                                            std::int32_t& keyCode)
 {
-    return kavora::ValidateEditText2(box, typeCode, typing, keyCode);
+    return kavora::ValidateEditText2(card_, box, typeCode, typing, keyCode);
 }
 
 void CardEditor::CheckLinkDataType(EditorControl& box)
@@ -155,18 +155,18 @@ void CardEditor::CheckLinkDataType(EditorControl& box)
         EditorControl& c;
     } link(box);
     LinkedControls form(w_);
-    kavora::CheckLinkDataType(card_.CurrentFileCode, form, link);
+    kavora::CheckLinkDataType(card_, card_.CurrentFileCode, form, link);
 }
 
 void CardEditor::ReadLinkDataType()
 {
-    kavora::ReadLinkDataType(card_.LinkSection, card_.LinkRecordLimit, card_.LinkRecordCount);
+    kavora::ReadLinkDataType(card_, card_.LinkSection, card_.LinkRecordLimit, card_.LinkRecordCount);
 }
 
 void CardEditor::showTextLineState(std::int32_t item, EditorControl& box)
 {
     const auto& d = card_.DisplayItems[static_cast<std::size_t>(item)];
-    const bool missing = kavora::KeyedTextLineMissing(d.FieldIndex, card_.CurrentRecordIndex);
+    const bool missing = kavora::KeyedTextLineMissing(card_, d.FieldIndex, card_.CurrentRecordIndex);
     box.setEnabled(!missing);
     if (missing)
         box.setText("");
@@ -211,7 +211,7 @@ std::int32_t CardEditor::tableRecordOfCode(std::int32_t item, double code) const
     const std::int32_t col = FieldColumnOf(card_, c.DisplayItems[static_cast<std::size_t>(item)].FieldIndex);
     if (col < 1)
         return 0;
-    const std::int32_t n = std::min(kavora::GetRecordCount(), c.RecordData.lastRow());
+    const std::int32_t n = std::min(kavora::GetRecordCount(card_), c.RecordData.lastRow());
     for (std::int32_t r = 1; r <= n; ++r) {
         const std::string cell = c.RecordData.trimmed(col, r);
         if (cell == "NULL")
@@ -225,7 +225,7 @@ std::int32_t CardEditor::tableRecordOfCode(std::int32_t item, double code) const
 bool CardEditor::takesPart(std::int32_t item) const
 {
     const auto& d = card_.DisplayItems[static_cast<std::size_t>(item)];
-    return d.FieldIndex != -1 && d.ControlIndex != -1 && kavora::IsFieldDataAvailable(d.FieldName, 1);
+    return d.FieldIndex != -1 && d.ControlIndex != -1 && kavora::IsFieldDataAvailable(card_, d.FieldName, 1);
 }
 
 EditorControl* CardEditor::controlOf(std::int32_t item)
@@ -256,13 +256,13 @@ void CardEditor::showOwnCode(EditorControl& control)
 {
     auto& c = card_;
     std::string text;
-    if (kavora::FindDisplayItemIndex(control.tag()) >= 0) {
+    if (kavora::FindDisplayItemIndex(card_, control.tag()) >= 0) {
         const std::int32_t row = c.CurrentRecordIndex;
         if (row >= 1 && row <= c.RecordData.lastRow() && c.RecordData.trimmed(1, row) != "NULL")
             text = FormatFieldForDisplay(card_, control.tag(), row);
     } else if (kavora::trimBlanks(c.CurrentFileCode) == "PLU") {
         if (c.PluRecordCount > 0)
-            text = plainNumber(vb::val(kavora::pluCode(c.PluCurrentRecord)));
+            text = plainNumber(vb::val(kavora::pluCode(card_, c.PluCurrentRecord)));
     } else if (c.RecordFileCount > 0 && c.RecordPosition >= 1 &&
                c.RecordPosition < static_cast<std::int32_t>(c.RecordCodeList.size())) {
         text = plainNumber(vb::val(c.RecordCodeList[static_cast<std::size_t>(c.RecordPosition)]));
@@ -307,7 +307,7 @@ void CardEditor::ShowRecordData()
         if (takesPart(i)) {
             const auto& d = c.DisplayItems[static_cast<std::size_t>(i)];
             std::int32_t fi = d.FieldIndex, dir = -1;
-            f = kavora::FindFunctionItem(fi, dir);
+            f = kavora::FindFunctionItem(card_, fi, dir);
             EditorControl* ctl = controlOf(i);
             const Kind k = kindOf(d.Kind);
             if (ctl) {
@@ -326,7 +326,7 @@ void CardEditor::ShowRecordData()
             }
         }
         if (f == 1)
-            kavora::GotoLastRecord();
+            kavora::GotoLastRecord(card_);
     }
 }
 
@@ -342,7 +342,7 @@ void CardEditor::CollectRecordData()
             const std::int32_t f = d.FieldIndex;
             const Kind k = kindOf(d.Kind);
             // A text without a stored form of the column's width keeps the old cell.
-            auto stored = [&] { return kavora::formatForStore(ctl->text(), f); };
+            auto stored = [&] { return kavora::formatForStore(card_, ctl->text(), f); };
             if (!stack && isTextKind(k) &&
                 ctl->text() == FormatFieldForTextBox(card_, d.FieldName, c.CurrentRecordIndex)) {
                 // Shown as stored: the cell keeps the file's own form of the
@@ -365,20 +365,20 @@ void CardEditor::CollectRecordData()
                 }
             } else if (k == Kind::Text || k == Kind::SpinBox) {
                 if (auto s = stored())
-                    kavora::StoreFieldValue(*s, f);
+                    kavora::StoreFieldValue(card_, *s, f);
             } else if (k == Kind::TextNum) {
                 if (auto s = stored()) {
                     const std::int32_t changed =
-                        stack ? kavora::IsNumberFieldChanged(*s, f) : kavora::IsTextFieldChanged(*s, f);
+                        stack ? kavora::IsNumberFieldChanged(card_, *s, f) : kavora::IsTextFieldChanged(card_, *s, f);
                     if (changed == 1 && IsDepartmentPriceItem(card_, ctl->element()))
                         priceChanged = true;
-                    kavora::StoreFieldValue(*s, f);
+                    kavora::StoreFieldValue(card_, *s, f);
                 }
             }
             // A grid collects nothing: its cells are never edited in place.
         }
         std::int32_t fi = d.FieldIndex, dir = 0;
-        kavora::FindFunctionItem(fi, dir);
+        kavora::FindFunctionItem(card_, fi, dir);
     }
 }
 
@@ -391,20 +391,20 @@ void CardEditor::CollectStackRecordData(EditorControl& except)
         std::int32_t first = 0;
         if (ctl && ctl->tag() != except.tag()) {
             std::int32_t fi = d.FieldIndex, dir = 0;
-            first = kavora::FindFunctionItem(fi, dir);
+            first = kavora::FindFunctionItem(card_, fi, dir);
             const Kind k = kindOf(d.Kind);
             if (isListKind(k)) {
-                if (auto s = kavora::formatForStore(ctl->text(), d.FieldIndex))
+                if (auto s = kavora::formatForStore(card_, ctl->text(), d.FieldIndex))
                     StoreComboValue(*s, d.FieldIndex);
             } else if (isTextKind(k)) {
-                if (auto s = kavora::formatForStore(ctl->text(), d.FieldIndex))
-                    kavora::StoreFieldValue(*s, d.FieldIndex);
+                if (auto s = kavora::formatForStore(card_, ctl->text(), d.FieldIndex))
+                    kavora::StoreFieldValue(card_, *s, d.FieldIndex);
             }
         }
         std::int32_t fi = d.FieldIndex, dir = 0;
-        kavora::FindFunctionItem(fi, dir);
+        kavora::FindFunctionItem(card_, fi, dir);
         if (first == 1)
-            kavora::GotoLastRecord();
+            kavora::GotoLastRecord(card_);
     }
 }
 
@@ -467,11 +467,11 @@ void CardEditor::FillComboList(EditorControl& list, std::int32_t fieldIndex)
         for (std::int32_t k = f->FirstOption; k < f->FirstOption + f->OptionTotal; ++k)
             if (k >= 0 && k < static_cast<std::int32_t>(c.OptionList.size()))
                 list.addItem(c.OptionList[static_cast<std::size_t>(k)].Caption);
-        list.setListIndex(optionIndex(f->FirstOption, f->OptionTotal,
-                                      vb::val(kavora::GetFieldByDefName(fieldIndex, c.CurrentRecordIndex))));
+        list.setListIndex(optionIndex(card_, f->FirstOption, f->OptionTotal,
+                                      vb::val(kavora::GetFieldByDefName(card_, fieldIndex, c.CurrentRecordIndex))));
         return;
     }
-    const std::int32_t item = kavora::FindDisplayItemIndex(f->Name);
+    const std::int32_t item = kavora::FindDisplayItemIndex(card_, f->Name);
     if (item < 0 || c.DisplayItems[static_cast<std::size_t>(item)].KeyFlag != 1)
         return;
     list.clearList();
@@ -506,11 +506,11 @@ void CardEditor::SelectComboValue(EditorControl& list, std::int32_t fieldIndex)
     if (!f)
         return;
     if (f->TypeCode == "B") {
-        list.setListIndex(optionIndex(f->FirstOption, f->OptionTotal,
-                                      vb::val(kavora::GetFieldByDefName(fieldIndex, c.CurrentRecordIndex))));
+        list.setListIndex(optionIndex(card_, f->FirstOption, f->OptionTotal,
+                                      vb::val(kavora::GetFieldByDefName(card_, fieldIndex, c.CurrentRecordIndex))));
         return;
     }
-    const std::int32_t item = kavora::FindDisplayItemIndex(f->Name);
+    const std::int32_t item = kavora::FindDisplayItemIndex(card_, f->Name);
     const std::int32_t key = item < 0 ? 0 : c.DisplayItems[static_cast<std::size_t>(item)].KeyFlag;
     if (key == 1) {
         list.setListIndex(c.CurrentRecordIndex - 1);
@@ -594,7 +594,7 @@ void CardEditor::RefreshGridColumn(std::int32_t element, std::string_view name)
 {
     const std::int32_t col = FindGridColumn(element, name);
     auto& c = card_;
-    if (col == -1 || c.DataKind != kavora::kTableListKind || !kavora::IsFieldDataAvailable(name, 1))
+    if (col == -1 || c.DataKind != kavora::kTableListKind || !kavora::IsFieldDataAvailable(card_, name, 1))
         return;
     for (std::int32_t r = 1; r <= c.LoadedRecordCount; ++r)
         w_.setGridCellText(element, r, col, FormatFieldForDisplay(card_, name, r));
@@ -653,31 +653,31 @@ std::int32_t CardEditor::CardChanged(EditorControl* except)
         const bool selected = !listPage || ctl->listIndex() != -1;
         std::int32_t flag = 0;
         if ((k == Kind::DropDownCombo || k == Kind::SimpleCombo) && selected) {
-            flag = IsComboChanged(card_, kavora::FormatFieldForStore(ctl->text(), f), f);
+            flag = IsComboChanged(card_, kavora::FormatFieldForStore(card_, ctl->text(), f), f);
         } else if (k == Kind::DropDownList && selected) {
-            flag = IsComboChanged(card_, kavora::FormatFieldForStore(ctl->text(), f), f);
+            flag = IsComboChanged(card_, kavora::FormatFieldForStore(card_, ctl->text(), f), f);
             if (flag == 0 && priceChanged) {
                 ctl->setListIndex(CorrectAmountEntrySelection(ctl->element(), ctl->listIndex()));
-                flag = IsComboChanged(card_, kavora::FormatFieldForStore(ctl->text(), f), f);
+                flag = IsComboChanged(card_, kavora::FormatFieldForStore(card_, ctl->text(), f), f);
             }
         } else if (k == Kind::Text) {
             std::int32_t found = 0;
             if (kavora::isFunctionCard(globals().CurrentCardName)) {
                 std::int32_t fi = f, dir = -1;
-                found = kavora::FindFunctionItem(fi, dir);
+                found = kavora::FindFunctionItem(card_, fi, dir);
             }
-            flag = kavora::IsCodedTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+            flag = kavora::IsCodedTextFieldChanged(card_, kavora::FormatFieldForStore(card_, ctl->text(), f), f);
             if (found == 1)
-                kavora::GotoLastRecord();
+                kavora::GotoLastRecord(card_);
         } else if (k == Kind::TextNum) {
-            const std::string s = kavora::FormatFieldForStore(ctl->text(), f);
-            flag = stack ? kavora::IsNumberFieldChanged(s, f) : kavora::IsTextFieldChanged(s, f);
+            const std::string s = kavora::FormatFieldForStore(card_, ctl->text(), f);
+            flag = stack ? kavora::IsNumberFieldChanged(card_, s, f) : kavora::IsTextFieldChanged(card_, s, f);
             if (flag == 1 && IsDepartmentPriceItem(card_, ctl->element()))
                 priceChanged = true;
         } else if (k == Kind::SpinBox) {
             // on the list page a spin box showing 0 is not compared
             if (!listPage || vb::val(ctl->text()) != 0)
-                flag = kavora::IsTextFieldChanged(kavora::FormatFieldForStore(ctl->text(), f), f);
+                flag = kavora::IsTextFieldChanged(card_, kavora::FormatFieldForStore(card_, ctl->text(), f), f);
         } else if (k == Kind::Grid && listPage) {
             flag = GridChanged ? 1 : 0;
         }
@@ -689,7 +689,7 @@ std::int32_t CardEditor::CardChanged(EditorControl* except)
 
 void CardEditor::FilterPscKey(EditorControl& control, std::int32_t& key)
 {
-    const std::int32_t f = kavora::FindFieldIndex(control.tag());
+    const std::int32_t f = kavora::FindFieldIndex(card_, control.tag());
     const auto* fd = fieldAt(card_, f);
     if (!fd)
         return;
@@ -729,14 +729,14 @@ void CardEditor::ApplyControlChange(EditorControl& control)
 {
     auto& c = card_;
     auto& g = globals();
-    const std::int32_t k = kavora::FindDisplayItemIndex(control.tag());
+    const std::int32_t k = kavora::FindDisplayItemIndex(card_, control.tag());
     const kavora::DisplayItem* item = k >= 0 ? &c.DisplayItems[static_cast<std::size_t>(k)] : nullptr;
     const bool key = item && item->KeyFlag == 1;
     auto search = [&](bool plu, std::string typed, std::int32_t& record) -> std::string {
         for (std::int32_t mode : {0, 1, -1}) {
             std::string code = typed;
             const std::int32_t r =
-                plu ? kavora::FindPluRecord(code, mode, record) : kavora::FindRecord(code, mode, record);
+                plu ? kavora::FindPluRecord(card_, code, mode, record) : kavora::FindRecord(card_, code, mode, record);
             if (r == 0)
                 return code;
         }
@@ -778,9 +778,9 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         control.setText(plainNumber(vb::val(found)));
         c.CurrentRecordIndex = 1;
         if (plu)
-            kavora::ReadCurrentPluRecord(record);
+            kavora::ReadCurrentPluRecord(card_, record);
         else
-            kavora::ReadCurrentRecord(record);
+            kavora::ReadCurrentRecord(card_, record);
         RefreshCardControls(control);
         return;
     }
@@ -794,13 +794,13 @@ void CardEditor::ApplyControlChange(EditorControl& control)
         std::int32_t record = 0;
         const std::string type = f ? f->TypeCode : std::string();
         if (type == "B")
-            record = kavora::GotoRecordByKey(OptionCaptionToValue(card_, f->FirstOption, f->OptionTotal, text));
+            record = kavora::GotoRecordByKey(card_, OptionCaptionToValue(card_, f->FirstOption, f->OptionTotal, text));
         else if (type == "H")
-            record = kavora::FindTableRecordByKey(kavora::FormatFieldForStore(text, item->FieldIndex));
+            record = kavora::FindTableRecordByKey(card_, kavora::FormatFieldForStore(card_, text, item->FieldIndex));
         else if (type == "PX")
-            record = kavora::FindTableRecordByKey(text);
+            record = kavora::FindTableRecordByKey(card_, text);
         else
-            record = kavora::GotoRecordByKey(text);
+            record = kavora::GotoRecordByKey(card_, text);
         c.CurrentRecordIndex = record;
         RefreshCardControls(control);
         return;
@@ -839,7 +839,7 @@ void CardEditor::ApplyControlChange(EditorControl& control)
             showOwnCode(control);
             return;
         }
-        const std::int32_t keyItem = kavora::FindKeyDisplayItem();
+        const std::int32_t keyItem = kavora::FindKeyDisplayItem(card_);
         const auto* keyField =
             keyItem >= 0 ? fieldAt(card_, c.DisplayItems[static_cast<std::size_t>(keyItem)].FieldIndex) : nullptr;
         const std::string formatted = padCode(value, keyField ? keyField->Width : 0);
@@ -858,21 +858,21 @@ void CardEditor::ApplyControlChange(EditorControl& control)
             const bool plu = kavora::isPluLikeKind(c.DataKind);
             std::string code = plu ? padCode(value, 4) : padCode(value, c.RecordKeyLength);
             std::int32_t record = 0;
-            if ((plu ? kavora::FindPluRecord(code, 0, record) : kavora::FindRecord(code, 0, record)) != 0)
+            if ((plu ? kavora::FindPluRecord(card_, code, 0, record) : kavora::FindRecord(card_, code, 0, record)) != 0)
                 return;
             c.CurrentRecordIndex = 1;
             if (plu)
-                kavora::ReadCurrentPluRecord(record);
+                kavora::ReadCurrentPluRecord(card_, record);
             else
-                kavora::ReadCurrentRecord(record);
+                kavora::ReadCurrentRecord(card_, record);
             cardReady() = 0;
             FillComboList(control, item->FieldIndex);
             cardReady() = 1;
         } else if (f && f->TypeCode == "B") {
             c.CurrentRecordIndex =
-                kavora::GotoRecordByKey(OptionCaptionToValue(card_, f->FirstOption, f->OptionTotal, formatted));
+                kavora::GotoRecordByKey(card_, OptionCaptionToValue(card_, f->FirstOption, f->OptionTotal, formatted));
         } else {
-            c.CurrentRecordIndex = kavora::GotoRecordByKey(formatted);
+            c.CurrentRecordIndex = kavora::GotoRecordByKey(card_, formatted);
         }
         RefreshCardControls(control);
         return;
@@ -941,7 +941,7 @@ bool CardEditor::SettleChanges(std::int32_t titleNumber)
             return false;
         SaveCard();
     } else {
-        kavora::ResetLinkMode();
+        kavora::ResetLinkMode(card_);
     }
     return true;
 }
@@ -972,7 +972,7 @@ void CardEditor::NextClick()
         if (r == 0)
             SaveCard();
         else
-            kavora::ResetLinkMode();
+            kavora::ResetLinkMode(card_);
     }
     if (CodePageRow == -1) {
         // A card without a list grid has no row to open: the next card of the list.
@@ -994,7 +994,7 @@ void CardEditor::SaveCard()
     const std::string code = firstWordOf(w_.cardName());
     w_.setBusy(true);
     if (contains(code, "Stack_Report")) {
-        if (!kavora::StackBlockHasRoom()) {
+        if (!kavora::StackBlockHasRoom(card_)) {
             ui::msgBox(kavora::GetMessageText(0, 29), ui::vbOKOnly, kavora::GetMessageText(1, 10));
         } else {
             if (c.SaveState == 1) {
@@ -1082,7 +1082,7 @@ void CardEditor::CopyDefaultHiddenFields(std::int32_t record)
     for (std::int32_t col = 1; col <= n; ++col) {
         if (col - 1 >= static_cast<std::int32_t>(c.FieldTable.size()))
             break;
-        if (kavora::FindDisplayItemIndex(c.FieldTable[static_cast<std::size_t>(col - 1)].Name) == -1)
+        if (kavora::FindDisplayItemIndex(card_, c.FieldTable[static_cast<std::size_t>(col - 1)].Name) == -1)
             c.RecordData.set(col, record, c.RecordData.cell(col, 0));
     }
 }
@@ -1096,7 +1096,7 @@ struct RecordPage {
     std::int32_t kavora::CardData::*recordNo;
     std::int32_t kavora::CardData::*recordOffset;
     std::int32_t kavora::CardData::*position;  // the record the card shows
-    bool (*load)(std::int32_t mode, std::int32_t first, std::int32_t second);
+    bool (*load)(kavora::CardData& card, std::int32_t mode, std::int32_t first, std::int32_t second);
     void (*setCount)(kavora::CardData& card, std::int32_t count);
 };
 
@@ -1120,7 +1120,7 @@ const RecordPage kRecordPage{PageKind::Record,
 bool CardEditor::mayCreateRecord(const std::string& title)
 {
     auto& c = card_;
-    if (c.LinkRecordCount >= c.LinkRecordLimit || (c.LinkDeleteMode && !kavora::CollectLinkedFiles())) {
+    if (c.LinkRecordCount >= c.LinkRecordLimit || (c.LinkDeleteMode && !kavora::CollectLinkedFiles(card_))) {
         ui::msgBox(kavora::GetMessageText(0, 16), ui::vbOKOnly + ui::vbExclamation, title);
         return false;
     }
@@ -1176,7 +1176,7 @@ void CardEditor::CreateRecord(EditorControl& control, double code, std::string_v
     if (!done)
         showOwnCode(control);
     if (done && c.LinkDeleteMode)
-        kavora::RewriteLinkedFiles(InputValue);
+        kavora::RewriteLinkedFiles(card_, InputValue);
     w_.setBusy(false);
 }
 
@@ -1201,7 +1201,7 @@ void CardEditor::CreateRecPageRecord(EditorControl& control, double code, std::s
     if (!done)
         showOwnCode(control);
     else if (c.LinkDeleteMode)
-        kavora::RewriteLinkedFiles(InputValue);
+        kavora::RewriteLinkedFiles(card_, InputValue);
     w_.setBusy(false);
 }
 
@@ -1227,7 +1227,7 @@ bool CardEditor::createPageRecord(const RecordPage& page, EditorControl& control
         cardReady() = 1;
     } else if (page.kind == PageKind::Code) {
         if (!control.isCombo())
-            control.setText(plainNumber(vb::val(kavora::pluCode(c.PluCurrentRecord))));
+            control.setText(plainNumber(vb::val(kavora::pluCode(card_, c.PluCurrentRecord))));
     } else if (control.isCombo()) {
         control.clearList();
         for (std::int32_t r = 1; r <= c.RecordFileCount && r < static_cast<std::int32_t>(c.RecordCodeList.size()); ++r)
@@ -1248,15 +1248,15 @@ void CardEditor::InsertListRecord(EditorControl& control, std::int32_t p, std::s
     c.LinkMode = 1;
     const std::int32_t n = lastColumnOfRecord(card_);
     // Rows are shifted from the larger count, so no loaded row is overwritten.
-    const std::int32_t from = std::max(c.LinkRecordCount, kavora::GetRecordCount()) + 1;
+    const std::int32_t from = std::max(c.LinkRecordCount, kavora::GetRecordCount(card_)) + 1;
     for (std::int32_t r = from; r >= p; --r)
         for (std::int32_t col = 1; col <= n; ++col)
             c.RecordData.set(col, r + 1, c.RecordData.cell(col, r));
     CopyDefaultRecord(p);
     c.RecordData.set(1, p, std::string(codeText));
     c.LinkRecordCount += 1;
-    kavora::ResetRecordCount();
-    kavora::UpdateRecordCount(c.LinkRecordCount);
+    kavora::ResetRecordCount(card_);
+    kavora::UpdateRecordCount(card_, c.LinkRecordCount);
     control.addItem(plainNumber(vb::val(codeText)), p - 1);
     setListQuietly(control, p - 1);
     const std::int32_t limit = static_cast<std::int32_t>(InputLimit);
@@ -1282,9 +1282,9 @@ bool CardEditor::insertPageRecord(const RecordPage& page, double p, std::string_
     auto& c = card_;
     if (!insertNewRecord(p, c.*page.recordOffset, pageRecordCount(card_, page.kind) == 0, codeText))
         return false;
-    page.load(0, c.*page.recordNo, 1);
-    kavora::ResetRecordCount();
-    kavora::UpdateRecordCount(c.LinkRecordCount);
+    page.load(card_, 0, c.*page.recordNo, 1);
+    kavora::ResetRecordCount(card_);
+    kavora::UpdateRecordCount(card_, c.LinkRecordCount);
     return true;
 }
 
@@ -1338,17 +1338,17 @@ bool CardEditor::removePageRecord(const RecordPage& page, double p)
     RecordRewriter* rw = recordRewriter(files);
     if (!rw || !rw->deleteRecord(p, c.LinkRecordCount)) {
         rewriteFailed();
-        page.load(0, c.*page.recordNo, 1);
+        page.load(card_, 0, c.*page.recordNo, 1);
         return false;
     }
     c.LinkMode = 1;
     if (static_cast<std::int32_t>(p) == c.*page.recordNo && p != 1)
         c.*page.recordNo -= 1;
-    page.load(0, c.*page.recordNo, 1);
+    page.load(card_, 0, c.*page.recordNo, 1);
     c.LinkRecordCount -= 1;
     page.setCount(c, c.LinkRecordCount);
-    kavora::ResetRecordCount();
-    kavora::UpdateRecordCount(c.LinkRecordCount);
+    kavora::ResetRecordCount(card_);
+    kavora::UpdateRecordCount(card_, c.LinkRecordCount);
     c.LinkMode = 0;
     kavora::UpdateRecordInFile(c.LinkSection, c.LinkRecordCount);
     return true;

@@ -134,6 +134,7 @@ std::int32_t CardLayoutPlan::indexOf(std::string_view array, std::int32_t elemen
 namespace {
 
 struct Builder {
+    kavora::CardData& card;
     std::vector<kavora::DisplayItem>& items;
     const CardLayoutInput& in;
     LayoutMetrics& m;
@@ -270,7 +271,7 @@ struct Builder {
         cell.GridMark = 1;
         cell.GridColumnCount = 1;
         setColumn(g, 0, hw > cw ? hw : cw, name);
-        kavora::AddGridCellName(n, name);
+        kavora::AddGridCellName(card, n, name);
     }
 
     void addGridColumn(std::int32_t row, std::int32_t column, const std::string& name, std::int32_t cw,
@@ -295,7 +296,7 @@ struct Builder {
         if (!columnSwitch)
             plan.table.colMax(column) = std::max(plan.table.colMax(column), cell.Width);
         plan.table.rowMax(row) = std::max(plan.table.rowMax(row), cell.Height);
-        kavora::AddGridCellName(cell.GridIndex, name);
+        kavora::AddGridCellName(card, cell.GridIndex, name);
     }
 
     void gridItem(kavora::DisplayItem& it, std::int32_t n, std::int32_t spaceAbove, std::int32_t spaceBefore)
@@ -449,15 +450,15 @@ struct Builder {
 
 }  // namespace
 
-CardLayoutPlan BuildCardLayoutPlan(const kavora::CardData& card, std::vector<kavora::DisplayItem>& items,
+CardLayoutPlan BuildCardLayoutPlan(kavora::CardData& card, std::vector<kavora::DisplayItem>& items,
                                    std::int32_t layoutMax1, std::int32_t layoutMax2, const CardLayoutInput& in,
                                    LayoutMetrics& m)
 {
-    Builder b{items, in, m, {}, card.CharHeight, card.CharWidth};
+    Builder b{card, items, in, m, {}, card.CharHeight, card.CharWidth};
     b.plan.vScrollWidth = wholeTwips(static_cast<double>(m.scrollBarPixels()) * m.twipsPerPixel());
     b.plan.table.recreate(layoutMax1, layoutMax2);
-    kavora::InitGridCellInfo(static_cast<std::int32_t>(items.size()));
-    kavora::LoadCtrlDataPages();
+    kavora::InitGridCellInfo(card, static_cast<std::int32_t>(items.size()));
+    kavora::LoadCtrlDataPages(card);
     b.plan.buttonRowTop = 1;
     b.plan.designedOffset = in.designedControls;
     for (std::size_t i = 0; i < items.size(); ++i)

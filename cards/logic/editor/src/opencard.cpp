@@ -40,21 +40,21 @@ OpenCardResult OpenCardData(kavora::CardData& card, bool printRunActive)
     c.DataKind = kavora::GetCtrlReadWrite(c.CurrentFileCode, g.CurrentCardName);
     if (needLoad) {
         if (kavora::usesPluDataKind(c.DataKind)) {
-            if (!kavora::LoadCtrlData("PLU"))
+            if (!kavora::LoadCtrlData(card, "PLU"))
                 return fail();
-            kavora::ReadPluRecord(1);
+            kavora::ReadPluRecord(card, 1);
         }
-        if (!kavora::LoadCtrlData(c.CurrentFileCode) || !kavora::CtrlDataDefined(c.CurrentFileCode))
+        if (!kavora::LoadCtrlData(card, c.CurrentFileCode) || !kavora::CtrlDataDefined(c.CurrentFileCode))
             return fail();
-        c.FieldMapCount = kavora::GetFieldMapCount();
-        kavora::InitFieldMap();
+        c.FieldMapCount = kavora::GetFieldMapCount(card);
+        kavora::InitFieldMap(card);
     } else {
         for (std::int32_t i = 0; i < c.FieldCount && i < static_cast<std::int32_t>(c.FieldTable.size()) &&
                                  i < static_cast<std::int32_t>(c.LoadedFieldNames.size());
              ++i)
             c.FieldTable[static_cast<std::size_t>(i)].Name = c.LoadedFieldNames[static_cast<std::size_t>(i)];
     }
-    if (printRunActive && !kavora::DataFilesExist()) {
+    if (printRunActive && !kavora::DataFilesExist(card)) {
         s.CardOpenState = kavora::kCardOpenSkipped;
         result.outcome = OpenCardResult::SkippedInPrintRun;
         return result;
@@ -62,31 +62,31 @@ OpenCardResult OpenCardData(kavora::CardData& card, bool printRunActive)
     if (needLoad) {
         if (fileCode.find("Stack_Report") != std::string::npos) {
             c.DataBlockSuffix = kavora::GetCtrlBlock(fileCode);
-            if (!kavora::LoadCardData())
+            if (!kavora::LoadCardData(card))
                 return fail();
-            if (!kavora::LoadStackReport())
+            if (!kavora::LoadStackReport(card))
                 return fail();
             result.applyEnabled = false;
         } else if (kavora::isPluLikeKind(c.DataKind)) {
             if (c.PluRecordNo != 0)
-                kavora::ReadPluRecord(c.PluCurrentRecord);
+                kavora::ReadPluRecord(card, c.PluCurrentRecord);
         } else if (kavora::isWholeTableKind(c.DataKind)) {
-            if (!kavora::LoadCardData())
+            if (!kavora::LoadCardData(card))
                 return fail();
         } else if (c.RecordNo != 0) {
-            kavora::ReadRecord(c.RecordPosition);
+            kavora::ReadRecord(card, c.RecordPosition);
         }
     }
     const std::string name = kavora::trimBlanks(std::string_view(g.CurrentCardName).substr(0, 50));
-    if (!kavora::LoadBitTable(name))
+    if (!kavora::LoadBitTable(card, name))
         return fail();
-    if (!kavora::LoadDispDefs(name) || !kavora::DispDefsDefined(name))
+    if (!kavora::LoadDispDefs(card, name) || !kavora::DispDefsDefined(card, name))
         return fail();
-    kavora::LoadPgmTextTable(name);
-    kavora::ApplyPgmTexts();
+    kavora::LoadPgmTextTable(card, name);
+    kavora::ApplyPgmTexts(card);
     if (c.OptionCount > 0) {
-        kavora::SortOptionsByList(c.OptionCount);
-        kavora::RefreshOptionList(c.OptionCount);
+        kavora::SortOptionsByList(card, c.OptionCount);
+        kavora::RefreshOptionList(card, c.OptionCount);
     }
     result.outcome = OpenCardResult::Loaded;
     return result;

@@ -34,9 +34,9 @@ void gotoPage(kavora::CardData& card, PageKind kind, std::int32_t page)
 {
     pageNo(card, kind) = page;
     if (kind == PageKind::Code)
-        kavora::GotoPluPage();
+        kavora::GotoPluPage(card);
     else
-        kavora::GotoRecordPage();
+        kavora::GotoRecordPage(card);
 }
 
 PageButtons initPage(kavora::CardData& card, PageKind kind)
@@ -105,7 +105,8 @@ std::int32_t codeBoxRecord(const kavora::CardData& card, PageKind kind, std::str
     std::int32_t n = 0;
     auto find = [&](std::int32_t mode) {
         std::string k = code;
-        return (kind == PageKind::Code ? kavora::FindPluRecord(k, mode, n) : kavora::FindRecord(k, mode, n)) == 0;
+        return (kind == PageKind::Code ? kavora::FindPluRecord(card, k, mode, n)
+                                       : kavora::FindRecord(card, k, mode, n)) == 0;
     };
     if (find(0) || find(1) || (kind == PageKind::Code && find(-1)))
         return n;

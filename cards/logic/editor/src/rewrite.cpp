@@ -51,7 +51,7 @@ std::string groupRecord(const kavora::CardData& card, std::size_t i, std::int32_
 {
     const auto& c = card;
     const std::int32_t before = i == 0 ? 0 : c.FieldMap[i - 1].LastColumn;
-    const std::int32_t last = before + kavora::CountStoredFields(c.FieldMap[i].Name);
+    const std::int32_t last = before + kavora::CountStoredFields(card, c.FieldMap[i].Name);
     std::string line;
     for (std::int32_t col = before + 1; col <= last; ++col) {
         if (col > before + 1)
@@ -322,7 +322,7 @@ std::vector<RewriteTarget> cardRewriteTargets(const kavora::CardData& card, std:
     const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, c.FieldMapCount)), c.FieldMap.size());
     for (std::size_t i = 0; i < n; ++i) {
         const auto& g = c.FieldMap[i];
-        if (itemGroup(g.Name) || !kavora::IsFieldDataAvailable(g.Name, 2))
+        if (itemGroup(g.Name) || !kavora::IsFieldDataAvailable(card, g.Name, 2))
             continue;
         std::int64_t L = wholeNumber(g.RecordLength) ? static_cast<std::int64_t>(g.RecordLength) : 0;
         if (L == 0)

@@ -32,7 +32,7 @@ SpinResult spinStep(const kavora::CardData& card, std::int32_t kind, std::int32_
         const std::int32_t n = c.PluCurrentRecord + d;
         if (n < 1 || n > count)
             return beep();
-        r.text = shownCode(kavora::pluCode(n));
+        r.text = shownCode(kavora::pluCode(card, n));
         r.apply = true;
         return r;
     }
@@ -53,7 +53,7 @@ SpinResult spinStep(const kavora::CardData& card, std::int32_t kind, std::int32_
         // The exact code, else the greatest code below (down) or the smallest above (up).
         std::int32_t below = 0, above = count + 1, at = 0;
         for (std::int32_t k = 1; k <= count; ++k) {
-            const double code = vb::val(kavora::pluCode(k));
+            const double code = vb::val(kavora::pluCode(card, k));
             if (code == v) {
                 at = k;
                 break;
@@ -74,7 +74,7 @@ SpinResult spinStep(const kavora::CardData& card, std::int32_t kind, std::int32_
     } else if (n > count || n < 1) {
         return beep();
     }
-    r.text = shownCode(kavora::pluCode(n));
+    r.text = shownCode(kavora::pluCode(card, n));
     return r;
 }
 

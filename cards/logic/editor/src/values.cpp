@@ -68,7 +68,7 @@ std::int32_t GroupColumnOf(const kavora::CardData& card, std::int32_t fieldIndex
 std::int32_t FieldColumnOf(const kavora::CardData& card, std::int32_t fieldIndex)
 {
     const auto* f = fieldAt(card, fieldIndex);
-    return f ? kavora::GetFieldColumn(f->ColumnName, f->Column) : -1;
+    return f ? kavora::GetFieldColumn(card, f->ColumnName, f->Column) : -1;
 }
 
 std::string plainNumber(double v)
@@ -99,16 +99,16 @@ bool isFunctionKeyCode(const kavora::FieldDef& f)
 
 std::string FormatFieldForDisplay(const kavora::CardData& card, std::string_view fieldName, std::int32_t record)
 {
-    const std::int32_t i = kavora::FindFieldIndex(fieldName);
+    const std::int32_t i = kavora::FindFieldIndex(card, fieldName);
     const auto* f = fieldAt(card, i);
     if (!f)
         return "";
-    std::string raw = kavora::GetFieldByDefName(i, record);
+    std::string raw = kavora::GetFieldByDefName(card, i, record);
     const std::string& type = f->TypeCode;
     const std::int32_t w = digitsOf(card, FieldColumnOf(card, i));
     const auto& g = globals();
     if (type == "B")
-        return kavora::GetOptionCaption(f->FirstOption, f->OptionTotal, kavora::roundToInt(vb::val(raw)));
+        return kavora::GetOptionCaption(card, f->FirstOption, f->OptionTotal, kavora::roundToInt(vb::val(raw)));
     if (type == "P") {
         const double v = vb::val(raw);
         // A function key's code shows as the register and its files have
@@ -172,7 +172,7 @@ std::string FormatFieldForDisplay(const kavora::CardData& card, std::string_view
     if (type == "H")
         return plainNumber(vb::val("&H" + raw));
     if (type == "PM") {
-        kavora::PmCodeToText(raw);
+        kavora::PmCodeToText(card, raw);
         return raw;
     }
     return raw;
@@ -181,7 +181,7 @@ std::string FormatFieldForDisplay(const kavora::CardData& card, std::string_view
 std::string FormatFieldForTextBox(const kavora::CardData& card, std::string_view fieldName, std::int32_t record)
 {
     std::string text = FormatFieldForDisplay(card, fieldName, record);
-    const auto* f = fieldAt(card, kavora::FindFieldIndex(fieldName));
+    const auto* f = fieldAt(card, kavora::FindFieldIndex(card, fieldName));
     if (f && f->TypeCode == "X")
         text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -189,7 +189,7 @@ std::string FormatFieldForTextBox(const kavora::CardData& card, std::string_view
 
 std::int32_t GetFieldTextWidth(const kavora::CardData& card, std::string_view fieldName, std::int32_t record)
 {
-    const std::int32_t i = kavora::FindFieldIndex(fieldName);
+    const std::int32_t i = kavora::FindFieldIndex(card, fieldName);
     const auto* f = fieldAt(card, i);
     if (!f)
         return 0;
@@ -206,12 +206,12 @@ std::int32_t GetFieldTextWidth(const kavora::CardData& card, std::string_view fi
         return n + (d > 0 && d <= n ? len(globals().DecimalPoint) : 0);
     }
     if (type == "X") {
-        const std::string raw = kavora::GetFieldByDefName(i, record);
+        const std::string raw = kavora::GetFieldByDefName(card, i, record);
         return std::max(0, len(raw) - 2);
     }
     if (type == "H")
         return f->Width;
-    return len(kavora::GetFieldByDefName(i, record));
+    return len(kavora::GetFieldByDefName(card, i, record));
 }
 
 std::optional<std::int32_t> FieldMaxLength(const kavora::CardData& card, std::int32_t fieldIndex)
@@ -322,7 +322,7 @@ std::int32_t IsControllingFieldOff(const kavora::CardData& card, std::int32_t fi
     const auto* f = fieldAt(card, fieldIndex);
     if (!f || f->ControlField.empty())
         return 1;
-    const std::int32_t k = kavora::FindFieldIndex(f->ControlField);
+    const std::int32_t k = kavora::FindFieldIndex(card, f->ControlField);
     if (k < 0) {
         ui::msgBox(f->ControlField + " : not defined", ui::vbOKOnly, kavora::GetMesText("Window Title", "Title"));
         return 1;
@@ -366,19 +366,18 @@ template <class Find> std::int32_t codeInsertPosition(double code, std::int32_t 
 
 }  // namespace
 
-// The card is searched through its PLU code list (kavora::FindPluRecord).
-std::int32_t PluInsertPosition([[maybe_unused]] const kavora::CardData& card, double code, bool& exists)
+std::int32_t PluInsertPosition(const kavora::CardData& card, double code, bool& exists)
 {
-    return codeInsertPosition(code, 4, exists, [](std::string& c, std::int32_t mode, std::int32_t& r) {
-        return kavora::FindPluRecord(c, mode, r);
+    return codeInsertPosition(code, 4, exists, [&card](std::string& c, std::int32_t mode, std::int32_t& r) {
+        return kavora::FindPluRecord(card, c, mode, r);
     });
 }
 
 std::int32_t RecordInsertPosition(const kavora::CardData& card, double code, bool& exists)
 {
     const std::int32_t width = std::max<std::int32_t>(card.RecordKeyLength, 1);
-    return codeInsertPosition(code, width, exists, [](std::string& c, std::int32_t mode, std::int32_t& r) {
-        return kavora::FindRecord(c, mode, r);
+    return codeInsertPosition(code, width, exists, [&card](std::string& c, std::int32_t mode, std::int32_t& r) {
+        return kavora::FindRecord(card, c, mode, r);
     });
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 std::int32_t keyFlagOf(const cards::CardEditor& e, const std::string& tag)
 {
-    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(tag);
+    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(e.card(), tag);
     return i < 0 ? 0 : e.card().DisplayItems[static_cast<std::size_t>(i)].KeyFlag;
 }
 
@@ -100,7 +100,7 @@ void CardEntries::wireCombo(ui::VbCombo* c)
                 editor_.ApplyControlChange(*ctl);
         });
         connect(c, &ui::VbCombo::gotFocus, this, [this, c] {
-            if (GetRecordCount() != 0)
+            if (GetRecordCount(editor_.card()) != 0)
                 enableTextEditItems(true, true);
             FocusedDDCombo = c;
             FocusedCombo = c;
@@ -214,8 +214,8 @@ void CardEntries::dlLostFocus(ui::VbCombo* c)
             const auto& fd = editor_.card().FieldTable[static_cast<std::size_t>(f)];
             e.SelectorClickArmed = false;
             if (fd.TypeCode == "B") {
-                c->setListIndex(
-                    FindOptionIndex(fd.FirstOption, fd.OptionTotal, cards::GetFieldIntValue(editor_.card(), f)));
+                c->setListIndex(FindOptionIndex(editor_.card(), fd.FirstOption, fd.OptionTotal,
+                                                cards::GetFieldIntValue(editor_.card(), f)));
             } else if (cards::EditorControl* ctl = comboControl(c)) {
                 // Not an option list: the stored value is shown again.
                 e.SelectComboValue(*ctl, f);

@@ -36,7 +36,7 @@ void CardEntries::spinClick(int i, int d)
         return;
     LastFocusName() = box->textCp1252();
     const std::string tag = ui::form::tagOf(box);
-    const std::int32_t k = tag.empty() ? -1 : FindDisplayItemIndex(tag);
+    const std::int32_t k = tag.empty() ? -1 : FindDisplayItemIndex(editor_.card(), tag);
     const std::int32_t keyFlag = k < 0 ? 0 : editor_.card().DisplayItems[static_cast<std::size_t>(k)].KeyFlag;
     const cards::SpinResult r = cards::spinStep(editor_.card(), editor_.card().DataKind, keyFlag, box->textCp1252(), d);
     if (r.text)

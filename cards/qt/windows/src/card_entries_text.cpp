@@ -237,7 +237,7 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
         if (ValidateActiveTextBox2() == 0)
             return;
         enableTextEditItems(false, false);
-        if (GetRecordCount() == 0) {
+        if (GetRecordCount(editor_.card()) == 0) {
             e.PendingShortcutKey = 0;
             return;
         }
@@ -254,7 +254,7 @@ void CardEntries::textLostFocus(ui::VbTextBox* box)
             return;
         }
     }
-    if (!text3 && GetRecordCount() == 0) {
+    if (!text3 && GetRecordCount(editor_.card()) == 0) {
         enableTextEditItems(false, false);
         e.PendingShortcutKey = 0;
         return;
@@ -283,8 +283,9 @@ bool CardEntries::isKeyCodeBox(ui::VbTextBox* box) const
     if (ui::controlOf(box).name != QStringLiteral("Text2"))
         return false;
     const std::string tag = ui::form::tagOf(box);
-    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(tag);
-    return i >= 0 && editor_.card().DisplayItems[static_cast<std::size_t>(i)].KeyFlag == 1 && GetRecordCount() != 0;
+    const std::int32_t i = tag.empty() ? -1 : FindDisplayItemIndex(editor_.card(), tag);
+    return i >= 0 && editor_.card().DisplayItems[static_cast<std::size_t>(i)].KeyFlag == 1 &&
+           GetRecordCount(editor_.card()) != 0;
 }
 
 void CardEntries::applyKeyCode(ui::VbTextBox* box)

@@ -216,14 +216,14 @@ void CardListPage::refillListGrid(bool codePage)
         ui::BusyCursor busy;
         for (std::int32_t r = std::max(1, first); r <= last; ++r) {
             if (codePage)
-                ReadCurrentPluRecord(r);
+                ReadCurrentPluRecord(editor_.card(), r);
             else
-                ReadCurrentRecord(r);
+                ReadCurrentRecord(editor_.card(), r);
             std::string row;
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0)
                     row += '\t';
-                if (!IsFieldDataAvailable(fields[i], 1))
+                if (!IsFieldDataAvailable(editor_.card(), fields[i], 1))
                     continue;
                 std::string t = cards::FormatFieldForDisplay(editor_.card(), fields[i], 1);
                 if (const auto nul = t.find('\0'); nul != std::string::npos)
@@ -240,9 +240,9 @@ void CardListPage::refillListGrid(bool codePage)
     window_.syncGridRow(gNo);
     if (first >= 1 && last >= first) {
         if (codePage)
-            ReadCurrentPluRecord(first);
+            ReadCurrentPluRecord(editor_.card(), first);
         else
-            ReadCurrentRecord(first);
+            ReadCurrentRecord(editor_.card(), first);
     }
     if (k > 1) {
         g->removeItem(k);
@@ -375,27 +375,27 @@ void CardListPage::gridDblClick(int element)
     else if (cards::hasPage(c.DataKind))
         holds = row >= 1 && c.RecPageNo * 100.0 + row <= c.RecordFileCount;
     else
-        holds = row >= 1 && GetRecordCount() >= row;
+        holds = row >= 1 && GetRecordCount(editor_.card()) >= row;
     if (!holds)
         return;
     std::int32_t r = row;
     if (c.DataKind == kPluFileListKind || c.DataKind == kPluRefFileListKind) {
-        ReadCurrentPluRecord(c.PluPageNo * 100 + s.GridTopRow);
+        ReadCurrentPluRecord(editor_.card(), c.PluPageNo * 100 + s.GridTopRow);
         r = 1;
     } else if (cards::hasPage(c.DataKind)) {
-        ReadCurrentRecord(c.RecPageNo * 100 + s.GridTopRow);
+        ReadCurrentRecord(editor_.card(), c.RecPageNo * 100 + s.GridTopRow);
         r = 1;
     }
     if (gl.CurrentCardName != "Function List") {
-        if (!DispDefsUsable(c.CurrentFileCode + gl.ItemSuffix))
+        if (!DispDefsUsable(editor_.card(), c.CurrentFileCode + gl.ItemSuffix))
             return;  // the list stays as it is
         gl.PrevCardName = gl.CurrentCardName;
         gl.CurrentCardName = c.CurrentFileCode + gl.ItemSuffix;
     } else {
         // The row's key code names the card, and the card shows that row's
         // record: the key's options and the text of its code.
-        const std::string t = GetFunctionKeyText(FunctionKeyCodeOf(r));
-        if (t.empty() || !DispDefsUsable("Function" + t))
+        const std::string t = GetFunctionKeyText(FunctionKeyCodeOf(editor_.card(), r));
+        if (t.empty() || !DispDefsUsable(editor_.card(), "Function" + t))
             return;
         gl.PrevCardName = gl.CurrentCardName;
         gl.CurrentCardName = "Function" + t;

@@ -117,7 +117,7 @@ void CardMenus::SetCreateDeleteMenus()
     controls_.menuEntry(QStringLiteral("menuEditDelete"))->setEnabled(on);
     if (!on)
         return;
-    const std::int32_t k = FindKeyDisplayItem();
+    const std::int32_t k = FindKeyDisplayItem(editor_.card());
     const std::int32_t f = k >= 0 ? c.DisplayItems[static_cast<std::size_t>(k)].FieldIndex : -1;
     if (f < 0 || f >= static_cast<std::int32_t>(c.FieldTable.size())) {
         // Without a key item there is no file to link: creation is refused as full.

@@ -89,7 +89,7 @@ void CardMenus::editMenuOpening()
     QWidget* focus = QApplication::focusWidget();
     const std::string tag = ui::form::tagOf(focus);
     bool x = false;
-    const std::int32_t item = tag.empty() ? -1 : FindDisplayItemIndex(tag);
+    const std::int32_t item = tag.empty() ? -1 : FindDisplayItemIndex(editor_.card(), tag);
     if (item >= 0) {
         const std::int32_t f = editor_.card().DisplayItems[static_cast<std::size_t>(item)].FieldIndex;
         x = f >= 0 && f < static_cast<std::int32_t>(editor_.card().FieldTable.size()) &&
@@ -97,13 +97,13 @@ void CardMenus::editMenuOpening()
     }
     enable(controls_.menuEntry(QStringLiteral("menuEditCharacter")), x);
     if (auto* box = qobject_cast<ui::VbTextBox*>(focus)) {
-        const bool records = GetRecordCount() != 0;
+        const bool records = GetRecordCount(editor_.card()) != 0;
         enable(cut, records && box->selLength() > 0);
         enable(copy, records && box->selLength() > 0);
         enable(paste, records && !ui::clipboard().text().empty());
     } else if (qobject_cast<ui::FlexGrid*>(focus)) {
         // The grid copies records, not text: Paste follows the record clipboard.
-        const bool records = GetRecordCount() > 0;
+        const bool records = GetRecordCount(editor_.card()) > 0;
         enable(cut, false);
         enable(copy, records);
         enable(paste, records && listPage_.CopiedRecordNo != 0);

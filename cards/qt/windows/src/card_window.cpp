@@ -519,15 +519,15 @@ void CardWindow::buildCardLayout()
     SetNextButtonState(controls_);
     menus_->SetCreateDeleteMenus();
     menus_->SetOptionMenuVisibility();
-    GetFontMetrics(*layout_);
+    GetFontMetrics(editor_->card(), *layout_);
     cards::CardLayoutInput in;
     in.designedControls = controls_.designedCount();
     in.cardFontSize = g.CardFontSize;
     in.cardBold = g.CardFontBold;
     in.cardItalic = g.CardFontItalic;
-    in.recordCount = GetRecordCount();
+    in.recordCount = GetRecordCount(editor_->card());
     in.fileCode = c.CurrentFileCode;
-    in.controlFieldAvailable = [](std::string_view tag) { return IsControlFieldAvailable(tag); };
+    in.controlFieldAvailable = [this](std::string_view tag) { return IsControlFieldAvailable(editor_->card(), tag); };
     in.gridDefinition = [&](std::int32_t col, std::int32_t row) {
         auto hit =
             findNumbered(DefSet::DispPgm, g.CurrentCardName, "Grid" + std::to_string(col) + "-" + std::to_string(row));
@@ -567,7 +567,7 @@ void CardWindow::buildCardLayout()
     if (plan.codePageRow != -1) {
         auto* grid = layout_->Grid1->at(plan.codePageRow);
         GridAdaptor a(grid);
-        SetGridColumns(a);
+        SetGridColumns(editor_->card(), a);
         grid->setHighLight(0);
     }
     const char* names[4] = {"Command1", "Command4", "Command3", "Command2"};

@@ -89,9 +89,9 @@ std::int32_t keyRecordCount(const CardData& c)
 // What a key without a text of its own shows: the column's default record
 // with blanks for its text, as an empty text box stores it, so that looking
 // at such a key is no change.
-std::string blankText(std::int32_t col)
+std::string blankText(const CardData& c, std::int32_t col)
 {
-    std::string v = C().RecordData.rtrimmed(col, 0);
+    std::string v = c.RecordData.rtrimmed(col, 0);
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
         for (std::size_t i = 1; i + 2 < v.size(); i += 2)
             v.replace(i, 2, "20");
@@ -102,9 +102,8 @@ std::string blankText(std::int32_t col)
 // each record the text whose code (its line of the key file) is the
 // record's own key code, not the text of the same line number. The texts
 // are kept in file order for the store.
-void keyFunctionTexts()
+void keyFunctionTexts(CardData& c)
 {
-    CardData& c = C();
     c.FunctionTextsKeyed = false;
     c.FunctionKeyTexts.clear();
     std::size_t kg = 0, tg = 0;
@@ -129,7 +128,7 @@ void keyFunctionTexts()
             c.RecordData.set(col, r,
                              r == n + 1 && col == t0 ? std::string("NULL")
                              : k < cells.size()      ? cells[k]
-                             : r <= n                ? blankText(col)
+                             : r <= n                ? blankText(c, col)
                                                      : std::string());
         }
     }
@@ -189,9 +188,8 @@ bool writeKeyedTexts(CardData& c, std::string_view name)
 
 }  // namespace detail
 
-std::int32_t FunctionKeyCodeOf(std::int32_t row)
+std::int32_t FunctionKeyCodeOf(const CardData& c, std::int32_t row)
 {
-    const CardData& c = C();
     if (row < 1 || row > c.RecordData.lastRow())
         return -1;
     const std::string v = c.RecordData.trimmed(1, row);
@@ -200,20 +198,19 @@ std::int32_t FunctionKeyCodeOf(std::int32_t row)
     return roundToInt(numericValue(v));
 }
 
-std::int32_t FunctionKeyRecordOf(std::string_view card)
+std::int32_t FunctionKeyRecordOf(const CardData& c, std::string_view card)
 {
-    const std::int32_t n = keyRecordCount(C());
+    const std::int32_t n = keyRecordCount(c);
     for (std::int32_t r = 1; r <= n; ++r) {
-        const std::int32_t code = FunctionKeyCodeOf(r);
+        const std::int32_t code = FunctionKeyCodeOf(c, r);
         if (code >= 0 && "Function" + GetFunctionKeyText(code) == card)
             return r;
     }
     return 0;
 }
 
-bool KeyedTextLineMissing(std::int32_t fieldIndex, std::int32_t row)
+bool KeyedTextLineMissing(const CardData& c, std::int32_t fieldIndex, std::int32_t row)
 {
-    const CardData& c = C();
     std::size_t kg = 0, tg = 0;
     if (!c.FunctionTextsKeyed || fieldIndex < 0 || std::size_t(fieldIndex) >= c.FieldTable.size() ||
         !keyedTextGroups(c, kg, tg) || c.FieldTable[std::size_t(fieldIndex)].ColumnName != c.FieldMap[tg].Name)
@@ -223,16 +220,15 @@ bool KeyedTextLineMissing(std::int32_t fieldIndex, std::int32_t row)
     return keyedEntryOf(c, c.RecordData.trimmed(1, row)) < 0;
 }
 
-bool LoadCardData()
+bool LoadCardData(CardData& c)
 {
-    CardData& c = C();
     c.FunctionTextsKeyed = false;
-    if (c.CurrentFileCode == "Function" && !IsLabelKeyPresent(globals().CurrentCardName)) {
+    if (c.CurrentFileCode == "Function" && !IsLabelKeyPresent(c, globals().CurrentCardName)) {
         warn(4, 10);
         return false;
     }
-    PrepareCardTable();
-    ResetRecordCount();
+    PrepareCardTable(c);
+    ResetRecordCount(c);
     c.RecordColumnCount = 0;
     for (FieldMapRow& g : c.FieldMap) {
         g.FileFieldCount = 0;
@@ -240,11 +236,11 @@ bool LoadCardData()
         const std::string rest = name.empty() ? std::string() : name.substr(1);
         std::int32_t last;
         switch (name.empty() ? ' ' : name[0]) {
-        case '[': last = LoadMesTextKeys(rest); break;
-        case '\\': last = LoadMesTextLabels(rest); break;
-        case '^': last = FillRowNumberColumn(rest); break;
+        case '[': last = LoadMesTextKeys(c, rest); break;
+        case '\\': last = LoadMesTextLabels(c, rest); break;
+        case '^': last = FillRowNumberColumn(c, rest); break;
         case '#': last = c.RecordColumnCount; break;
-        default: last = LoadTextGroup(name); break;
+        default: last = LoadTextGroup(c, name); break;
         }
         if (last == -1)
             return false;
@@ -256,11 +252,11 @@ bool LoadCardData()
     c.ColumnAttributes.assign(std::size_t(c.RecordColumnCount) + 1, 0);
     for (std::int32_t col = 0; col <= c.RecordColumnCount; ++col)
         c.ColumnAttributes[std::size_t(col)] = std::int32_t(c.RecordData.rtrimmed(col, widthRow).size());
-    keyFunctionTexts();
+    keyFunctionTexts(c);
     const std::string& card = globals().CurrentCardName;
     // A key's own card shows the record of its key, wherever that lies.
     if (c.FunctionTextsKeyed && isFunctionCard(card) && !isFunctionListOrItem(card))
-        if (const std::int32_t r = FunctionKeyRecordOf(card); r > 0)
+        if (const std::int32_t r = FunctionKeyRecordOf(c, card); r > 0)
             c.CurrentRecordIndex = r;
     return true;
 }
@@ -281,7 +277,7 @@ void StoreCardData(CardData& c)
             last = c.FieldMap[std::size_t(j)].LastColumn;
         }
         const std::string& name = c.FieldMap[std::size_t(j)].Name;
-        if (groupFileAvailable(c, name)) {
+        if (IsFieldDataAvailable(c, name, 2)) {
             std::int32_t end = last;
             const std::int32_t read = c.FieldMap[std::size_t(j)].FileFieldCount;
             const bool wholeTable = isWholeTableKind(c.DataKind);
@@ -290,7 +286,7 @@ void StoreCardData(CardData& c)
                 // whichever definitions lie between the group's own.
                 end = std::min(last, first + read - 1);
             else if (!taxCard)
-                end = (j == 0 ? 0 : c.FieldMap[std::size_t(j - 1)].LastColumn) + storedFieldCount(c, name);
+                end = (j == 0 ? 0 : c.FieldMap[std::size_t(j - 1)].LastColumn) + CountStoredFields(c, name);
             switch (c.DataKind) {
             case kPluFileKind:
             case kPluRefFileKind:

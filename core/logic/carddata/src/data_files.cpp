@@ -42,12 +42,12 @@ bool fileThere(const std::string& path) { return !path.empty() && plat::exists(p
 // cannot be read as a file: the box says which file and why, and the card
 // is not loaded, so that no save goes over it. A readable file under the
 // name the load opens first ends the search: the load reads that one only.
-bool dataFileUnreadable(std::string_view name)
+bool dataFileUnreadable(const CardData& c, std::string_view name)
 {
     const std::string opened = workPath(dataFile(name));
     // The load opens the group's own file ("FuncText.bck" as named, any other
     // name with the PC data extension), else the numbered name.
-    for (const std::string& path : {opened, workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext())}) {
+    for (const std::string& path : {opened, workPath(kv::rtrimBlanks(name) + c.DataBlockSuffix + ext())}) {
         const plat::FileProblem problem = plat::readProblem(path);
         if (problem == plat::FileProblem::None && path == opened)
             return false;
@@ -70,10 +70,10 @@ bool dataFileUnreadable(std::string_view name)
 // The most a whole-table file of this card can hold: every record with each
 // field at its widest, quoted, plus room to spare for what the reader
 // tolerates. A larger file is refused before it is read.
-std::uint64_t tableFileBound(std::int32_t records)
+std::uint64_t tableFileBound(const CardData& c, std::int32_t records)
 {
     std::uint64_t line = 2;
-    for (const FieldDef& f : C().FieldTable)
+    for (const FieldDef& f : c.FieldTable)
         line += std::uint64_t(std::max(f.Width, 0)) + 3;
     line = std::max<std::uint64_t>(line * 4, 1024);
     return std::uint64_t(std::max(records, 1)) * line;
@@ -127,18 +127,6 @@ std::string numberedPath(std::string_view name, std::int32_t copy)
     return workPath("fl" + std::string(name) + twoDigits(copy).substr(0, 2) + ext());
 }
 
-std::int32_t storedFieldCount(const CardData& c, std::string_view name)
-{
-    const auto& t = c.FieldTable;
-    std::size_t i = 0;
-    while (i < t.size() && t[i].ColumnName != name)
-        ++i;
-    std::int32_t n = 0;
-    for (; i < t.size() && t[i].ColumnName == name && t[i].GroupFileCount != 1; ++i)
-        ++n;
-    return n;
-}
-
 }  // namespace detail
 
 // ------------------------------------------------------------ PC data files
@@ -158,12 +146,12 @@ std::string workPath(std::string_view fileName)
     return globals().WorkDir + std::string(fileName);
 }
 
-std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount)
+std::int32_t ProbeDataFile(const CardData& c, std::string& name, std::int32_t& fieldCount)
 {
     fieldCount = 0;
     std::string path = workPath(dataFile(name));
     if (!fileThere(path))
-        path = workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
+        path = workPath(kv::rtrimBlanks(name) + c.DataBlockSuffix + ext());
     if (!fileThere(path))
         return -1;
     name = path;
@@ -184,15 +172,15 @@ std::int32_t ProbeDataFile(std::string& name, std::int32_t& fieldCount)
     return roundToInt(double(f->length()) / double(line.size() + 2));
 }
 
-bool OpenBinaryDataFile(std::string_view name, std::string& path)
+bool OpenBinaryDataFile(CardData& c, std::string_view name, std::string& path)
 {
     path = workPath(dataFile(name));
     if (!fileThere(path)) {
-        path = workPath(kv::rtrimBlanks(name) + C().DataBlockSuffix + ext());
+        path = workPath(kv::rtrimBlanks(name) + c.DataBlockSuffix + ext());
         if (fileThere(path)) {
-            DetectNumberedFiles(name);
+            DetectNumberedFiles(c, name);
         } else {
-            if (C().FieldMapCount == 1)
+            if (c.FieldMapCount == 1)
                 warn(4, 10);
             path.clear();
             return false;
@@ -201,29 +189,28 @@ bool OpenBinaryDataFile(std::string_view name, std::string& path)
     return true;
 }
 
-bool DataFilesExist()
+bool DataFilesExist(const CardData& c)
 {
     bool any = false;
-    for (const FieldMapRow& g : C().FieldMap) {
+    for (const FieldMapRow& g : c.FieldMap) {
         const std::string name = trimBlanks(g.Name);
         if (!name.empty() && (name[0] == '^' || name[0] == '#' || name[0] == '['))
             continue;
         any = true;
-        if (!fileThere(workPath(dataFile(g.Name))) && !fileThere(workPath("fl" + g.Name + C().DataBlockSuffix + ext())))
+        if (!fileThere(workPath(dataFile(g.Name))) && !fileThere(workPath("fl" + g.Name + c.DataBlockSuffix + ext())))
             return false;
     }
     return any;
 }
 
-std::int32_t DetectNumberedFiles(std::string_view name)
+std::int32_t DetectNumberedFiles(CardData& c, std::string_view name)
 {
     std::string copy(name);
     std::int32_t n = 0;
-    if (ProbeDataFile(copy, n) < 0)
+    if (ProbeDataFile(c, copy, n) < 0)
         return -1;
-    CardData& c = C();
     std::int32_t count = 0;
-    const std::int32_t first = FindColumnFields(name, count);
+    const std::int32_t first = FindColumnFields(c, name, count);
     for (std::int32_t i = first + n; i < first + count; ++i)
         c.FieldTable[std::size_t(i)].GroupFileCount = 1;
     if (fileThere(workPath(dataFile(name))))
@@ -237,10 +224,10 @@ std::int32_t DetectNumberedFiles(std::string_view name)
     return -1;
 }
 
-std::int32_t MarkGroupFileMissing(std::string_view name)
+std::int32_t MarkGroupFileMissing(CardData& c, std::string_view name)
 {
     std::int32_t n = 0;
-    for (FieldDef& f : C().FieldTable)
+    for (FieldDef& f : c.FieldTable)
         if (f.ColumnName == name) {
             f.GroupFileCount = 1;
             ++n;
@@ -256,7 +243,17 @@ std::int32_t GetGroupFileCount(const CardData& c, std::string_view name)
     return 1;
 }
 
-std::int32_t CountStoredFields(std::string_view name) { return storedFieldCount(C(), name); }
+std::int32_t CountStoredFields(const CardData& c, std::string_view name)
+{
+    const auto& t = c.FieldTable;
+    std::size_t i = 0;
+    while (i < t.size() && t[i].ColumnName != name)
+        ++i;
+    std::int32_t n = 0;
+    for (; i < t.size() && t[i].ColumnName == name && t[i].GroupFileCount != 1; ++i)
+        ++n;
+    return n;
+}
 
 namespace {
 
@@ -281,9 +278,8 @@ std::vector<std::string> registerDefaultBody(const CardData& c, std::string_view
 
 }  // namespace
 
-std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn)
+std::int32_t BuildDefaultRow(CardData& c, std::string_view name, std::int32_t firstColumn)
 {
-    CardData& c = C();
     const std::vector<std::string> body = registerDefaultBody(c, name);
     std::int32_t written = 0;
     for (std::size_t i = 0; i < c.FieldTable.size(); ++i) {
@@ -296,7 +292,7 @@ std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn)
             v = "+" + std::string(std::size_t(std::max(0, width - 1)), '0');
         } else if (f.TypeCode == "X") {
             if (c.CurrentFileCode == "Department" || c.CurrentFileCode == "PLU")
-                width = std::max(0, GetFileInfoWidth(std::int32_t(i)));
+                width = std::max(0, GetFileInfoWidth(c, std::int32_t(i)));
             v = "\"";
             for (std::int32_t k = 0; k < width; ++k)
                 v += "00";
@@ -315,10 +311,9 @@ std::int32_t BuildDefaultRow(std::string_view name, std::int32_t firstColumn)
     return written;
 }
 
-void ReadFirstLine(std::string_view bytes, double fileLength, std::int32_t row, std::int32_t& fieldCount,
+void ReadFirstLine(CardData& c, std::string_view bytes, double fileLength, std::int32_t row, std::int32_t& fieldCount,
                    double& recordLength)
 {
-    CardData& c = C();
     if (fileLength <= 0) {
         fieldCount = 0;
         recordLength = 0;
@@ -351,9 +346,8 @@ void ReadFirstLine(std::string_view bytes, double fileLength, std::int32_t row, 
     recordLength = fileLength + 1;
 }
 
-void SplitRecord(std::string_view record, std::int32_t k, std::int32_t row)
+void SplitRecord(CardData& c, std::string_view record, std::int32_t k, std::int32_t row)
 {
-    CardData& c = C();
     const std::size_t body = record.size() >= 2 ? record.size() - 2 : 0;
     std::size_t p = 0;
     for (std::int32_t j = 1; j <= k; ++j) {

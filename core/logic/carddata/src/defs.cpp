@@ -202,9 +202,8 @@ bool parseFieldLine(std::string_view line, bool fiscal, FieldDef& d)
 
 }  // namespace
 
-bool LoadCtrlData(std::string_view fileCode)
+bool LoadCtrlData(CardData& c, std::string_view fileCode)
 {
-    CardData& c = cardData();
     c.FieldMapCount = 0;
     c.FieldMapNames.clear();
     const bool fiscal = ctrlValue(fileCode, "Fiscal").has_value();
@@ -228,7 +227,7 @@ bool LoadCtrlData(std::string_view fileCode)
         }
         c.FieldTable[std::size_t(j)] = d;
         c.LoadedFieldNames[std::size_t(j)] = d.Name;
-        AddFieldMapName(d.ColumnName);
+        AddFieldMapName(c, d.ColumnName);
         ++j;
     }
     c.FieldCount = j;
@@ -288,9 +287,8 @@ bool CtrlDataDefined(std::string_view fileCode)
     return numDefined(definitionFiles(DefSet::Ctrldata), fileCode, 12, false, 1);
 }
 
-void AddFieldMapName(std::string_view name)
+void AddFieldMapName(CardData& c, std::string_view name)
 {
-    CardData& c = cardData();
     std::size_t from = 0;
     while (from < c.FieldMapNames.size()) {
         std::size_t comma = c.FieldMapNames.find(',', from);
@@ -302,9 +300,8 @@ void AddFieldMapName(std::string_view name)
     ++c.FieldMapCount;
 }
 
-void InitFieldMap()
+void InitFieldMap(CardData& c)
 {
-    CardData& c = cardData();
     c.FieldMap.assign(std::size_t(c.FieldMapCount), FieldMapRow{});
     std::size_t from = 0;
     for (std::int32_t k = 0; k < c.FieldMapCount && from < c.FieldMapNames.size(); ++k) {
@@ -314,52 +311,41 @@ void InitFieldMap()
     }
 }
 
-std::int32_t GetFieldMapCount() { return cardData().FieldMapCount; }
+std::int32_t GetFieldMapCount(const CardData& c) { return c.FieldMapCount; }
 
-std::int32_t FindFieldIndex(std::string_view name)
+std::int32_t FindFieldIndex(const CardData& c, std::string_view name)
 {
-    const CardData& c = cardData();
     for (std::int32_t i = 0; i < c.FieldCount && i < std::int32_t(c.FieldTable.size()); ++i)
         if (c.FieldTable[std::size_t(i)].Name == name)
             return i;
     return -1;
 }
 
-std::int32_t GetFieldColumn(std::string_view groupName, std::int32_t column)
+std::int32_t GetFieldColumn(const CardData& c, std::string_view groupName, std::int32_t column)
 {
-    const CardData& c = cardData();
     for (std::size_t k = 0; k < c.FieldMap.size(); ++k)
         if (c.FieldMap[k].Name == groupName)
             return (k == 0 ? 0 : c.FieldMap[k - 1].LastColumn) + column;
     return -1;
 }
 
-namespace detail {
-
-bool groupFileAvailable(const CardData& c, std::string_view name)
+bool IsFieldDataAvailable(const CardData& c, std::string_view name, std::int32_t mode)
 {
-    for (std::int32_t i = 0; i < c.FieldCount && i < std::int32_t(c.FieldTable.size()); ++i)
-        if (c.FieldTable[std::size_t(i)].ColumnName == name)
-            return c.FieldTable[std::size_t(i)].GroupFileCount != 1;
-    return true;
-}
-
-}  // namespace detail
-
-bool IsFieldDataAvailable(std::string_view name, std::int32_t mode)
-{
-    const CardData& c = cardData();
-    if (mode == 2)
-        return groupFileAvailable(c, name);
-    const std::int32_t idx = mode == 1 ? FindFieldIndex(name) : -1;
+    if (mode == 2) {
+        // the group's file is not marked missing
+        for (std::int32_t i = 0; i < c.FieldCount && i < std::int32_t(c.FieldTable.size()); ++i)
+            if (c.FieldTable[std::size_t(i)].ColumnName == name)
+                return c.FieldTable[std::size_t(i)].GroupFileCount != 1;
+        return true;
+    }
+    const std::int32_t idx = mode == 1 ? FindFieldIndex(c, name) : -1;
     if (idx < 0)
         return true;
     return c.FieldTable[std::size_t(idx)].GroupFileCount != 1;
 }
 
-void BuildFieldNameList(std::int32_t mode)
+void BuildFieldNameList(CardData& c, std::int32_t mode)
 {
-    CardData& c = cardData();
     if (mode == 1) {
         c.FieldNameList.clear();
         for (std::int32_t i = 0; i < c.FieldCount && i < std::int32_t(c.FieldTable.size()); ++i)
@@ -487,9 +473,8 @@ std::vector<std::string> csvItems(std::string_view text)
 
 }  // namespace
 
-void LoadCtrlDataPages()
+void LoadCtrlDataPages(CardData& c)
 {
-    CardData& c = cardData();
     c.PageLimitList.clear();
     auto pm = ctrlValue(c.CurrentFileCode, "PM", kIniBufLong);
     if (!pm) {
@@ -558,9 +543,8 @@ bool parseDisplayLine(std::string_view line, DisplayItem& d)
 
 }  // namespace
 
-bool LoadDispDefs(std::string_view cardName)
+bool LoadDispDefs(CardData& c, std::string_view cardName)
 {
-    CardData& c = cardData();
     c.LayoutMax1 = 0;
     c.LayoutMax2 = 0;
     auto numHit = findNumbered(displayFiles(c.DispMode), cardName, "num");
@@ -584,7 +568,7 @@ bool LoadDispDefs(std::string_view cardName)
         }
         c.LayoutMax1 = std::max(c.LayoutMax1, d.CellColumn);
         c.LayoutMax2 = std::max(c.LayoutMax2, d.CellRow);
-        d.FieldIndex = FindFieldIndex(d.FieldName);
+        d.FieldIndex = FindFieldIndex(c, d.FieldName);
         c.DisplayItems[std::size_t(j++)] = d;
     }
     c.DisplayItemCount = j;
@@ -592,19 +576,19 @@ bool LoadDispDefs(std::string_view cardName)
     return true;
 }
 
-bool DispDefsDefined(std::string_view cardName)
+bool DispDefsDefined(const CardData& c, std::string_view cardName)
 {
     // Only the program family: the service family defines no card of this
     // model, and its print run goes through the cards without their items.
-    if (cardData().DispMode != kDispModeProgram)
+    if (c.DispMode != kDispModeProgram)
         return true;
     // 0: a card without items, its buttons alone
     return numDefined(displayFiles(kDispModeProgram), cardName, 13, true, 0);
 }
 
-bool DispDefsUsable(std::string_view cardName)
+bool DispDefsUsable(const CardData& c, std::string_view cardName)
 {
-    if (cardData().DispMode != kDispModeProgram)
+    if (c.DispMode != kDispModeProgram)
         return true;  // as DispDefsDefined: the service family is not checked
     const std::vector<std::string> files = displayFiles(kDispModeProgram);
     auto numHit = findNumbered(files, cardName, "num");
@@ -632,9 +616,8 @@ bool ownCaptionKind(std::string_view kind)
 
 }  // namespace
 
-void ApplyPgmTexts()
+void ApplyPgmTexts(CardData& c)
 {
-    CardData& c = cardData();
     std::size_t nextOption = 0;
     for (std::int32_t e = 0; e < c.PgmTextCount && e < std::int32_t(c.PgmTextTable.size()); ++e) {
         const PgmTextEntry& t = c.PgmTextTable[std::size_t(e)];
@@ -649,7 +632,7 @@ void ApplyPgmTexts()
                 item.FieldName = t.Text;
                 continue;
             }
-            const std::int32_t f = FindFieldIndex(item.FieldName);
+            const std::int32_t f = FindFieldIndex(c, item.FieldName);
             if (f < 0)
                 continue;
             c.FieldTable[std::size_t(f)].Name = t.Text;
@@ -666,45 +649,42 @@ void ApplyPgmTexts()
     }
 }
 
-std::int32_t FindDisplayItemIndex(std::string_view name)
+std::int32_t FindDisplayItemIndex(const CardData& c, std::string_view name)
 {
-    const CardData& c = cardData();
     for (std::int32_t i = 0; i < c.DisplayItemCount && i < std::int32_t(c.DisplayItems.size()); ++i)
         if (c.DisplayItems[std::size_t(i)].FieldName == name)
             return i;
     return -1;
 }
 
-std::int32_t FindKeyDisplayItem()
+std::int32_t FindKeyDisplayItem(const CardData& c)
 {
-    const CardData& c = cardData();
     for (std::int32_t i = 0; i < c.DisplayItemCount && i < std::int32_t(c.DisplayItems.size()); ++i)
         if (c.DisplayItems[std::size_t(i)].KeyFlag == 1)
             return i;
     return -1;
 }
 
-bool IsControlFieldAvailable(std::string_view name)
+bool IsControlFieldAvailable(const CardData& c, std::string_view name)
 {
-    const CardData& c = cardData();
     auto fieldHasData = [&](std::int32_t f) { return f < 0 || c.FieldTable[std::size_t(f)].GroupFileCount != 1; };
     constexpr std::string_view kLabel = "Label";
     if (name.size() > kLabel.size() && name.substr(name.size() - kLabel.size()) == kLabel)
-        return fieldHasData(FindFieldIndex(name.substr(0, name.size() - kLabel.size())));
-    const std::int32_t k = FindDisplayItemIndex(name);
+        return fieldHasData(FindFieldIndex(c, name.substr(0, name.size() - kLabel.size())));
+    const std::int32_t k = FindDisplayItemIndex(c, name);
     if (k < 0)
-        return fieldHasData(FindFieldIndex(name));
+        return fieldHasData(FindFieldIndex(c, name));
     const DisplayItem& item = c.DisplayItems[std::size_t(k)];
     if (item.Kind == "Title" || item.Kind == "Line" || item.Kind == "Combo")
         return true;
     if (item.Kind != "Label")
-        return fieldHasData(FindFieldIndex(name));
+        return fieldHasData(FindFieldIndex(c, name));
     for (std::int32_t i = 1; i < c.DisplayItemCount; ++i) {
         const DisplayItem& n = c.DisplayItems[std::size_t(i)];
         const bool right = n.CellColumn == item.CellColumn + 1 && n.CellRow == item.CellRow;
         const bool below = n.CellColumn == item.CellColumn && n.CellRow == item.CellRow + 1;
         if (right || below)
-            return fieldHasData(FindFieldIndex(n.FieldName));
+            return fieldHasData(FindFieldIndex(c, n.FieldName));
     }
     return true;
 }
@@ -727,9 +707,8 @@ std::string GetDelReference()
     return v ? v->value : std::string("NULL");
 }
 
-bool IsLabelKeyPresent(std::string_view cardName)
+bool IsLabelKeyPresent(const CardData& c, std::string_view cardName)
 {
-    const CardData& c = cardData();
     if (IsCtrlModeNotFile(c.CurrentFileCode))
         return true;
     auto v = cardSwitch(cardName, "LabelKey");
@@ -751,9 +730,9 @@ bool IsLabelKeyPresent(std::string_view cardName)
     return false;
 }
 
-bool LoadDisplaySettings(std::string_view section, std::string_view key, std::int32_t& first, std::int32_t& second)
+bool LoadDisplaySettings(const CardData& c, std::string_view section, std::string_view key, std::int32_t& first,
+                         std::int32_t& second)
 {
-    const CardData& c = cardData();
     if (c.DispMode != kDispModeService && c.DispMode != kDispModeProgram)
         return false;
     const std::string family = c.DispMode == kDispModeService ? "DispSrv" : "DispPgm";
@@ -771,9 +750,8 @@ bool LoadDisplaySettings(std::string_view section, std::string_view key, std::in
 
 // ------------------------------------------------------------ options and texts
 
-bool LoadBitTable(std::string_view cardName)
+bool LoadBitTable(CardData& c, std::string_view cardName)
 {
-    CardData& c = cardData();
     struct Plan {
         std::optional<NumberedHit> file;
         std::int32_t first = 1, last = 0;
@@ -785,7 +763,7 @@ bool LoadBitTable(std::string_view cardName)
         Plan p;
         p.file = findNumbered(DefSet::BitTbl, g.Name, "num");
         std::int32_t a = 0, b = 0;
-        if (LoadDisplaySettings(cardName, g.Name, a, b)) {
+        if (LoadDisplaySettings(c, cardName, g.Name, a, b)) {
             p.narrowed = true;
             p.first = a;
             p.last = b;
@@ -830,9 +808,9 @@ bool LoadBitTable(std::string_view cardName)
     return true;
 }
 
-void SortOptionsByList(std::int32_t count)
+void SortOptionsByList(CardData& c, std::int32_t count)
 {
-    std::vector<OptionEntry>& list = cardData().OptionList;
+    std::vector<OptionEntry>& list = c.OptionList;
     count = std::min<std::int32_t>(count, std::int32_t(list.size()));
     std::vector<std::pair<std::int32_t, std::int32_t>> pending;  // grows as needed
     pending.emplace_back(0, count - 1);
@@ -862,9 +840,9 @@ void SortOptionsByList(std::int32_t count)
     }
 }
 
-void RefreshOptionList(std::int32_t count)
+void RefreshOptionList(CardData& c, std::int32_t count)
 {
-    std::vector<OptionEntry>& list = cardData().OptionList;
+    std::vector<OptionEntry>& list = c.OptionList;
     count = std::min<std::int32_t>(count, std::int32_t(list.size()));
     std::int32_t start = 0;
     while (start < count) {
@@ -875,14 +853,14 @@ void RefreshOptionList(std::int32_t count)
             for (std::int32_t k = i; k > start && list[std::size_t(k - 1)].ValueText > list[std::size_t(k)].ValueText;
                  --k)
                 std::swap(list[std::size_t(k - 1)], list[std::size_t(k)]);
-        AttachFieldOptions(start, end - start, list[std::size_t(start)].Group, list[std::size_t(start)].ListNo);
+        AttachFieldOptions(c, start, end - start, list[std::size_t(start)].Group, list[std::size_t(start)].ListNo);
         start = end;
     }
 }
 
-void AttachFieldOptions(std::int32_t first, std::int32_t total, std::string_view group, std::int32_t listNo)
+void AttachFieldOptions(CardData& c, std::int32_t first, std::int32_t total, std::string_view group,
+                        std::int32_t listNo)
 {
-    CardData& c = cardData();
     for (FieldDef& f : c.FieldTable)
         if (f.ColumnName == group && f.Column == listNo) {
             if (f.FirstOption == -1)
@@ -892,18 +870,16 @@ void AttachFieldOptions(std::int32_t first, std::int32_t total, std::string_view
         }
 }
 
-std::string GetOptionCaption(std::int32_t first, std::int32_t total, double number)
+std::string GetOptionCaption(const CardData& c, std::int32_t first, std::int32_t total, double number)
 {
-    const CardData& c = cardData();
     for (std::int32_t i = std::max(0, first); i < first + total && i < std::int32_t(c.OptionList.size()); ++i)
         if (numericValue(c.OptionList[std::size_t(i)].ValueText) == number)
             return c.OptionList[std::size_t(i)].Caption;
     return "NULL";
 }
 
-std::int32_t FindOptionIndex(std::int32_t first, std::int32_t count, std::int32_t value)
+std::int32_t FindOptionIndex(const CardData& c, std::int32_t first, std::int32_t count, std::int32_t value)
 {
-    const CardData& c = cardData();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int64_t at = std::int64_t(first) + i;
         if (at < 0)
@@ -950,9 +926,9 @@ std::string textFileOf(std::int32_t dispMode)
 
 }  // namespace
 
-std::int32_t GetTextKeyList(std::string_view section, std::string& list)
+std::int32_t GetTextKeyList(const CardData& c, std::string_view section, std::string& list)
 {
-    const std::int32_t mode = cardData().DispMode;
+    const std::int32_t mode = c.DispMode;
     std::vector<std::string> keys;
     if (mode == kDispModeService || mode == kDispModeNone) {
         keys = sectionKeys(textFileOf(mode), section);
@@ -978,15 +954,14 @@ std::int32_t GetTextKeyList(std::string_view section, std::string& list)
     return n;
 }
 
-void LoadPgmTextTable(std::string_view cardName)
+void LoadPgmTextTable(CardData& c, std::string_view cardName)
 {
-    CardData& c = cardData();
     std::string list;
     c.PgmTextTable.clear();
     c.PgmTextCount = 0;
     if (c.DispMode != kDispModeService && c.DispMode != kDispModeProgram)
         return;
-    const std::int32_t count = GetTextKeyList(cardName, list);
+    const std::int32_t count = GetTextKeyList(c, cardName, list);
     std::vector<std::string> keys;
     std::size_t from = 0;
     while (from < list.size()) {
@@ -1011,15 +986,14 @@ void LoadPgmTextTable(std::string_view cardName)
     }
 }
 
-std::int32_t LoadMesTextLabels(std::string_view section)
+std::int32_t LoadMesTextLabels(CardData& c, std::string_view section)
 {
-    CardData& c = cardData();
     const std::int32_t col = c.RecordColumnCount + 1;
     for (std::int32_t i = 1; i <= c.RecordData.lastRow(); ++i) {
         const std::string first = c.RecordData.trimmed(1, i);
         if (first == "NULL") {
             c.RecordData.set(col, i, "NULL");
-            UpdateRecordCount(i - 1);
+            UpdateRecordCount(c, i - 1);
             return col;
         }
         c.RecordData.set(col, i, GetMesText(section, first));
@@ -1027,26 +1001,25 @@ std::int32_t LoadMesTextLabels(std::string_view section)
     return col;
 }
 
-std::int32_t LoadMesTextKeys(std::string_view section)
+std::int32_t LoadMesTextKeys(CardData& c, std::string_view section)
 {
-    CardData& c = cardData();
     const std::int32_t col = c.RecordColumnCount + 1;
     std::string list;
     const std::int32_t saved = c.DispMode;
     c.DispMode = kDispModeNone;
-    const std::int32_t count = GetTextKeyList(section, list);
+    const std::int32_t count = GetTextKeyList(c, section, list);
     c.DispMode = saved;
     std::int32_t i = 1;
     for (; i <= count && i < c.RecordData.lastRow(); ++i)
         c.RecordData.set(col, i, GetMesText(section, "key" + std::to_string(i)));
     c.RecordData.set(col, i, "NULL");
-    UpdateRecordCount(i - 1);
+    UpdateRecordCount(c, i - 1);
     return col;
 }
 
 // ------------------------------------------------------------ font and grid
 
-bool GetFontMetrics(FontWindow& window)
+bool GetFontMetrics(CardData& c, FontWindow& window)
 {
     auto attempt = [&]() {
         double size = 0;
@@ -1062,19 +1035,19 @@ bool GetFontMetrics(FontWindow& window)
     std::int32_t h = 0, w = 0;
     if (!window.textMetrics(h, w))
         return false;
-    cardData().CharHeight = h * 20 + 25;
-    cardData().CharWidth = w * 20;
+    c.CharHeight = h * 20 + 25;
+    c.CharWidth = w * 20;
     return true;
 }
 
-void InitGridCellInfo(std::int32_t count)
+void InitGridCellInfo(CardData& c, std::int32_t count)
 {
-    cardData().GridCellInfo.assign(std::size_t(std::max(0, count)), GridCellEntry{});
+    c.GridCellInfo.assign(std::size_t(std::max(0, count)), GridCellEntry{});
 }
 
-void AddGridCellName(std::int32_t gridNo, std::string_view name)
+void AddGridCellName(CardData& c, std::int32_t gridNo, std::string_view name)
 {
-    std::vector<GridCellEntry>& info = cardData().GridCellInfo;
+    std::vector<GridCellEntry>& info = c.GridCellInfo;
     for (GridCellEntry& e : info)
         if (e.GridNo == gridNo) {
             if (!e.GridNames.empty())
@@ -1089,9 +1062,9 @@ void AddGridCellName(std::int32_t gridNo, std::string_view name)
         }
 }
 
-void SetGridColumns(GridColumns& grid)
+void SetGridColumns(CardData& c, GridColumns& grid)
 {
-    std::vector<std::int32_t>& w = cardData().GridColumnWidths;
+    std::vector<std::int32_t>& w = c.GridColumnWidths;
     const std::int32_t cols = std::max(0, grid.cols());
     w.assign(std::size_t(cols) + 1, 0);
     grid.setRow(0);

@@ -26,9 +26,9 @@ constexpr std::int32_t kFunctionTextRows = 384;  // rows 0..384, at most 383 lin
 
 // ------------------------------------------------------------ function texts
 
-bool FunctionTextsInOwnRows()
+bool FunctionTextsInOwnRows(const CardData& c)
 {
-    for (const FieldMapRow& g : C().FieldMap) {
+    for (const FieldMapRow& g : c.FieldMap) {
         const std::size_t dot = g.Name.find('.');
         if (dot != std::string::npos && lowerAscii(g.Name.substr(dot)) == ".bck")
             return true;
@@ -36,12 +36,11 @@ bool FunctionTextsInOwnRows()
     return false;
 }
 
-std::int32_t ReadFunctionTextFiles(std::string_view name)
+std::int32_t ReadFunctionTextFiles(CardData& c, std::string_view name)
 {
-    CardData& c = C();
-    auto readLines = [](std::string file, std::vector<std::string>& lines) {
+    auto readLines = [&c](std::string file, std::vector<std::string>& lines) {
         std::int32_t fields = 0;
-        if (ProbeDataFile(file, fields) < 0)
+        if (ProbeDataFile(c, file, fields) < 0)
             return false;
         auto bytes = plat::readFile(file);
         if (!bytes)
@@ -103,9 +102,8 @@ void WriteFunctionTextPairs(const CardData& c)
     }
 }
 
-std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction)
+std::int32_t FindFunctionItem(CardData& c, std::int32_t& fieldIndex, std::int32_t& direction)
 {
-    CardData& c = C();
     if (fieldIndex < 0 || fieldIndex >= std::int32_t(c.FieldTable.size()))
         return 0;
     const FieldDef& f = c.FieldTable[std::size_t(fieldIndex)];
@@ -142,7 +140,7 @@ std::int32_t FindFunctionItem(std::int32_t& fieldIndex, std::int32_t& direction)
         if (found)
             break;
     }
-    const std::int32_t col = GetFieldColumn(f.ColumnName, f.Column);
+    const std::int32_t col = GetFieldColumn(c, f.ColumnName, f.Column);
     if (found == 0 || col < 0 || col > 4)
         return 0;  // nothing to move: no row or no such column of the pairs
     if (direction == -1)

@@ -21,12 +21,12 @@ namespace {
 
 constexpr std::int32_t kBackspace = 8, kEnter = 13;
 
-const FieldDef* fieldNamed(std::string_view name, std::int32_t* index = nullptr)
+const FieldDef* fieldNamed(const CardData& c, std::string_view name, std::int32_t* index = nullptr)
 {
-    const std::int32_t i = FindFieldIndex(name);
+    const std::int32_t i = FindFieldIndex(c, name);
     if (index)
         *index = i;
-    return i < 0 ? nullptr : &cardData().FieldTable[std::size_t(i)];
+    return i < 0 ? nullptr : &c.FieldTable[std::size_t(i)];
 }
 
 bool two(std::string_view type, std::string_view prefix) { return type.substr(0, 2) == prefix; }
@@ -154,13 +154,13 @@ AmountText readAmountText(std::string_view text)
 
 namespace {
 
-std::int32_t columnWidth(std::int32_t col)
+std::int32_t columnWidth(const CardData& c, std::int32_t col)
 {
-    const auto& a = cardData().ColumnAttributes;
+    const auto& a = c.ColumnAttributes;
     return col >= 0 && col < std::int32_t(a.size()) ? a[std::size_t(col)] : -1;
 }
 
-std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_t& key, bool loud)
+std::int32_t check(const CardData& c, EditBox& box, std::string_view type, bool typing, std::int32_t& key, bool loud)
 {
     if (type == "X")
         return -1;
@@ -180,7 +180,7 @@ std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_
             else if (type == "PSC")
                 ok = key == '+' || key == '-' || point;
             else if (type == "PM")
-                ok = FindInLimitList(key);
+                ok = FindInLimitList(c, key);
             else if (two(type, "PD"))
                 ok = key == '.';
             else if (two(type, "PF"))
@@ -197,7 +197,7 @@ std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_
     }
     auto refuse = [&](Refusal why) {
         if (loud)
-            ui::msgBox(RefusalText(why, box.tag()), ui::vbOKOnly, GetMessageText(1, 21));
+            ui::msgBox(RefusalText(c, why, box.tag()), ui::vbOKOnly, GetMessageText(1, 21));
         box.setFocus();
         if (typing)
             key = 0;
@@ -240,9 +240,9 @@ std::int32_t check(EditBox& box, std::string_view type, bool typing, std::int32_
                 return refuse(Refusal::NotAccepted);
         }
         const std::string tag = box.tag();
-        if (ValidateFieldValue(tag, t))
+        if (ValidateFieldValue(c, tag, t))
             return refuse(Refusal::NotAccepted);
-        box.setText(FormatFieldText(tag, t));
+        box.setText(FormatFieldText(c, tag, t));
     }
     if (typing) {
         box.setFocus();
@@ -265,20 +265,22 @@ namespace {
 [[maybe_unused]] const bool kReset = addProcessReset(ResetStage::State, [] { LastFocusName().clear(); });
 }  // namespace
 
-std::int32_t ValidateEditText(EditBox& box, std::string_view typeCode, bool typing, std::int32_t& keyCode)
+std::int32_t ValidateEditText(const CardData& c, EditBox& box, std::string_view typeCode, bool typing,
+                              std::int32_t& keyCode)
 {
-    return check(box, typeCode, typing, keyCode, true);
+    return check(c, box, typeCode, typing, keyCode, true);
 }
 
-std::int32_t ValidateEditText2(EditBox& box, std::string_view typeCode, bool typing, std::int32_t& keyCode)
+std::int32_t ValidateEditText2(const CardData& c, EditBox& box, std::string_view typeCode, bool typing,
+                               std::int32_t& keyCode)
 {
-    return check(box, typeCode, typing, keyCode, false);
+    return check(c, box, typeCode, typing, keyCode, false);
 }
 
-bool ValidateFieldValue(std::string_view fieldName, std::string_view text)
+bool ValidateFieldValue(const CardData& c, std::string_view fieldName, std::string_view text)
 {
     std::int32_t idx = -1;
-    const FieldDef* f = fieldNamed(fieldName, &idx);
+    const FieldDef* f = fieldNamed(c, fieldName, &idx);
     if (!f)
         return false;
     const std::string& type = f->TypeCode;
@@ -294,10 +296,10 @@ bool ValidateFieldValue(std::string_view fieldName, std::string_view text)
         if (startsWith(text, "-"))
             v = -v;
     } else if (type == "X") {
-        return std::int32_t(text.size()) > columnWidth(GetFieldColumn(f->ColumnName, f->Column));
+        return std::int32_t(text.size()) > columnWidth(c, GetFieldColumn(c, f->ColumnName, f->Column));
     } else if (type == "PM") {
         std::string t(text);
-        return !CheckDigitRange(t, idx);
+        return !CheckDigitRange(c, t, idx);
     } else if (two(type, "PC")) {
         if (!amountUnits(text, v))
             return true;
@@ -316,7 +318,7 @@ bool ValidateFieldValue(std::string_view fieldName, std::string_view text)
     if (v > f->Maximum || v < f->Minimum)
         return true;
     // A time of day within 0..2359 may still name a minute that does not exist.
-    return IsHourMinuteField(cardData().CurrentFileCode, f->Name) && std::fmod(std::fabs(v), 100.0) >= 60;
+    return IsHourMinuteField(c.CurrentFileCode, f->Name) && std::fmod(std::fabs(v), 100.0) >= 60;
 }
 
 std::string formatCurrencyAmount(double minorUnits)
@@ -325,16 +327,16 @@ std::string formatCurrencyAmount(double minorUnits)
     return vb::formatCurrency(minorUnits / divisor, vb::regionalCurrency());
 }
 
-std::string FormatFieldText(std::string_view fieldName, std::string& text)
+std::string FormatFieldText(const CardData& c, std::string_view fieldName, std::string& text)
 {
-    const FieldDef* f = fieldNamed(fieldName);
+    const FieldDef* f = fieldNamed(c, fieldName);
     if (!f)
         return text;
     const std::string& type = f->TypeCode;
     const std::int32_t n = decimalCount(type);
     const bool hasDp = text.find(dp()) != std::string::npos;
     if (type == "B") {
-        text = GetOptionCaption(f->FirstOption, f->OptionTotal, roundToInt(numericValue(text)));
+        text = GetOptionCaption(c, f->FirstOption, f->OptionTotal, roundToInt(numericValue(text)));
     } else if (type == "P" || type == "PS" || type == "H" || type == "PM") {
         if (text.empty())
             text = "0";
@@ -371,9 +373,8 @@ std::string FormatFieldText(std::string_view fieldName, std::string& text)
     return text;
 }
 
-bool CheckDigitRange(std::string& text, std::int32_t fieldIndex)
+bool CheckDigitRange(const CardData& c, std::string& text, std::int32_t fieldIndex)
 {
-    const CardData& c = cardData();
     text = upper(text);
     if (!text.empty())
         for (const PageLimit& p : c.PageLimitList)
@@ -391,10 +392,10 @@ bool CheckDigitRange(std::string& text, std::int32_t fieldIndex)
     return v >= f.Minimum && v <= f.Maximum;
 }
 
-bool FindInLimitList(std::int32_t keyCode)
+bool FindInLimitList(const CardData& c, std::int32_t keyCode)
 {
     const char ch = char(std::toupper(keyCode & 0xFF));
-    for (const PageLimit& p : cardData().PageLimitList)
+    for (const PageLimit& p : c.PageLimitList)
         if (!p.Letter.empty() && char(std::toupper(static_cast<unsigned char>(p.Letter[0]))) == ch)
             return true;
     return false;
@@ -440,10 +441,10 @@ std::optional<std::string> signedFmt(double v, std::int32_t digits)
 
 }  // namespace
 
-void PmTextToCode(std::string& text, std::int32_t column)
+void PmTextToCode(const CardData& c, std::string& text, std::int32_t column)
 {
-    const std::int32_t width = columnWidth(column);
-    for (const PageLimit& p : cardData().PageLimitList)
+    const std::int32_t width = columnWidth(c, column);
+    for (const PageLimit& p : c.PageLimitList)
         if (!p.Letter.empty() && upper(text.substr(0, p.Letter.size())) == upper(p.Letter)) {
             std::string rest = text.substr(p.Letter.size());
             if (rest.empty())
@@ -456,9 +457,9 @@ void PmTextToCode(std::string& text, std::int32_t column)
     text = zfmt(text, width).value_or(text);
 }
 
-void PmCodeToText(std::string& text)
+void PmCodeToText(const CardData& c, std::string& text)
 {
-    for (const PageLimit& p : cardData().PageLimitList)
+    for (const PageLimit& p : c.PageLimitList)
         if (!p.Text.empty() && upper(text.substr(0, p.Text.size())) == upper(p.Text)) {
             text = p.Letter + vb::cstr(numericValue(text.substr(p.Text.size())));
             return;
@@ -466,18 +467,17 @@ void PmCodeToText(std::string& text)
     text = vb::cstr(numericValue(text));
 }
 
-std::optional<std::string> formatForStore(std::string_view t, std::int32_t fieldIndex)
+std::optional<std::string> formatForStore(const CardData& c, std::string_view t, std::int32_t fieldIndex)
 {
-    const CardData& c = cardData();
     if (fieldIndex < 0 || fieldIndex >= std::int32_t(c.FieldTable.size()))
         return std::nullopt;
     const FieldDef& f = c.FieldTable[std::size_t(fieldIndex)];
     const std::string& type = f.TypeCode;
-    std::int32_t col = GetFieldColumn(f.ColumnName, f.Column);
+    std::int32_t col = GetFieldColumn(c, f.ColumnName, f.Column);
     const std::string& card = globals().CurrentCardName;
-    if (!FunctionTextsInOwnRows() && f.ColumnName == "FuncText" && card != "Function List" && card != "Function Item")
+    if (!FunctionTextsInOwnRows(c) && f.ColumnName == "FuncText" && card != "Function List" && card != "Function Item")
         col = 2;
-    const std::int32_t width = columnWidth(col);
+    const std::int32_t width = columnWidth(c, col);
     if (width < 0)
         return std::nullopt;
     std::optional<std::string> out;
@@ -517,7 +517,7 @@ std::optional<std::string> formatForStore(std::string_view t, std::int32_t field
         out = h;
     } else if (type == "PM") {
         std::string s(t);
-        PmTextToCode(s, col);
+        PmTextToCode(c, s, col);
         out = s;
     } else if (two(type, "PD") || two(type, "PF")) {
         const bool pf = two(type, "PF");
@@ -544,9 +544,9 @@ std::optional<std::string> formatForStore(std::string_view t, std::int32_t field
     return out;
 }
 
-std::string FormatFieldForStore(std::string_view text, std::int32_t fieldIndex)
+std::string FormatFieldForStore(const CardData& c, std::string_view text, std::int32_t fieldIndex)
 {
-    return formatForStore(text, fieldIndex).value_or(std::string());
+    return formatForStore(c, text, fieldIndex).value_or(std::string());
 }
 
 // ------------------------------------------------------------ refusal texts
@@ -580,7 +580,7 @@ std::string range(const std::string& low, const std::string& high)
     return fillPlaceholders(messageOr(238, "%1 to %2"), {low, high});
 }
 
-bool isTime(const FieldDef& f) { return IsHourMinuteField(cardData().CurrentFileCode, f.Name); }
+bool isTime(const CardData& c, const FieldDef& f) { return IsHourMinuteField(c.CurrentFileCode, f.Name); }
 
 std::string timeText(double v)
 {
@@ -589,10 +589,10 @@ std::string timeText(double v)
 }
 
 // The bounds in the form the box shows; false for a type no check bounds.
-bool shownBounds(const FieldDef& f, std::string& low, std::string& high)
+bool shownBounds(const CardData& c, const FieldDef& f, std::string& low, std::string& high)
 {
     const std::string& type = f.TypeCode;
-    if (isTime(f)) {
+    if (isTime(c, f)) {
         low = timeText(f.Minimum);
         high = timeText(f.Maximum);
     } else if (type == "P" || type == "PS" || type == "H" || type == "PM") {
@@ -613,24 +613,24 @@ bool shownBounds(const FieldDef& f, std::string& low, std::string& high)
 
 }  // namespace
 
-std::string AllowedRangeText(const FieldDef& f)
+std::string AllowedRangeText(const CardData& c, const FieldDef& f)
 {
     std::string low, high;
-    return shownBounds(f, low, high) ? range(low, high) : std::string();
+    return shownBounds(c, f, low, high) ? range(low, high) : std::string();
 }
 
-std::string AllowedValueText(const FieldDef& f)
+std::string AllowedValueText(const CardData& c, const FieldDef& f)
 {
     std::string low, high;
-    if (!shownBounds(f, low, high))
+    if (!shownBounds(c, f, low, high))
         return {};
     const std::string& type = f.TypeCode;
-    if (isTime(f))
+    if (isTime(c, f))
         return fillPlaceholders(messageOr(236, "a time from %1 to %2 (minutes 00-59)"), {low, high});
     if (type == "PM") {
         // The lettered ranges first, as the box tries them, then the plain one.
         std::string list;
-        for (const PageLimit& p : cardData().PageLimitList) {
+        for (const PageLimit& p : c.PageLimitList) {
             if (p.Letter.empty())
                 continue;
             const std::string one = range(p.Letter + vb::cstr(p.Minimum), p.Letter + vb::cstr(p.Maximum));
@@ -653,24 +653,24 @@ std::string AllowedValueText(const FieldDef& f)
     return fillPlaceholders(messageOr(232, "a number from %1 to %2"), {low, high});
 }
 
-std::string RefusalText(Refusal why, const FieldDef& field)
+std::string RefusalText(const CardData& c, Refusal why, const FieldDef& field)
 {
     const bool number = why == Refusal::NotANumber;
     // Without the texts that name what is allowed, the words of before.
     const std::string plain =
         messageOr(number ? 38 : 31, number ? "The value is not a number." : "The value is not accepted.");
     const std::string lead = GetMessageText(0, number ? 231 : 230);
-    const std::string allowed = AllowedValueText(field);
+    const std::string allowed = AllowedValueText(c, field);
     if (lead.empty() || allowed.empty())
         return plain;
     return fillPlaceholders(lead, {allowed});
 }
 
-std::string RefusalText(Refusal why, std::string_view fieldName)
+std::string RefusalText(const CardData& c, Refusal why, std::string_view fieldName)
 {
-    if (const FieldDef* f = fieldNamed(fieldName))
-        return RefusalText(why, *f);
-    return RefusalText(why, FieldDef{});
+    if (const FieldDef* f = fieldNamed(c, fieldName))
+        return RefusalText(c, why, *f);
+    return RefusalText(c, why, FieldDef{});
 }
 
 }  // namespace kavora

@@ -22,8 +22,6 @@ std::optional<std::vector<std::string>> splitFields(std::string_view line, std::
 // Leading number rounded half to even into 16 bits; nullopt outside the range.
 std::optional<std::int32_t> int16Of(std::string_view text);
 std::string twoDigits(std::int32_t n);  // "01".."09", then plain
-// IsFieldDataAvailable(name, 2) of the card given: the group's file is not marked missing.
-bool groupFileAvailable(const CardData& c, std::string_view name);
 bool startsWith(std::string_view s, std::string_view prefix);
 // The byte form of a file's complete records: a last line lacking only its CR LF counts.
 std::int32_t wholeRecords(std::uint64_t length, std::uint64_t recordLength);

@@ -202,16 +202,15 @@ std::int32_t linkedFileCount(const std::string& section)
 
 std::string linkingIniPath() { return globals().IniDir + "LINKING.INI"; }
 
-void CheckLinkDataType(std::string_view section, LinkForm& form, LinkControl& box)
+void CheckLinkDataType(const CardData& c, std::string_view section, LinkForm& form, LinkControl& box)
 {
     auto t = linkValue(section, "DataType", kIniBuf);
     if (t && intValue(*t) == 1)
-        UpdateLinkedControls(section, form, box);
+        UpdateLinkedControls(c, section, form, box);
 }
 
-void UpdateLinkedControls(std::string_view section, LinkForm& form, LinkControl& box)
+void UpdateLinkedControls(const CardData& c, std::string_view section, LinkForm& form, LinkControl& box)
 {
-    const CardData& c = cardData();
     auto check = linkValue(section, "CheckData", kIniBuf);
     auto change = linkValue(section, "ChengeData", kIniBuf);
     if (!check || !change)
@@ -237,15 +236,14 @@ void UpdateLinkedControls(std::string_view section, LinkForm& form, LinkControl&
     list->setListIndex(intValue(*v) - 1);
 }
 
-void ReadLinkDataType(std::string_view section, std::int32_t& maximum, std::int32_t& count)
+void ReadLinkDataType(CardData& c, std::string_view section, std::int32_t& maximum, std::int32_t& count)
 {
-    CardData& c = cardData();
     auto t = linkValue(section, "DataType");
     c.LinkDeleteMode = t && intValue(*t) == 3;
     maximum = 0;
     count = 0;
     if (globals().DataOrigin == kDataOriginTransfer) {
-        ReadFdsFile(section, maximum, count);
+        ReadFdsFile(c, section, maximum, count);
         return;
     }
     auto b = fdsBytes();
@@ -262,12 +260,12 @@ void ReadLinkDataType(std::string_view section, std::int32_t& maximum, std::int3
     }
 }
 
-void ReadFdsFile(std::string_view section, std::int32_t& maximum, std::int32_t& count)
+void ReadFdsFile(const CardData& c, std::string_view section, std::int32_t& maximum, std::int32_t& count)
 {
     maximum = 0;
     count = 0;
     const CardLists& lists = cardLists();
-    const std::string& code = cardData().CurrentFileCode;
+    const std::string& code = c.CurrentFileCode;
     std::string item;
     for (std::int32_t k = 0; k < lists.CardTotal && k < std::int32_t(lists.CardList.size()); ++k)
         if (trimBlanks(lists.CardList[std::size_t(k)].CardName) == code) {
@@ -345,11 +343,11 @@ bool ReadLinkedRecords(LinkDescriptor& descriptor, std::string_view fileCode)
     return false;
 }
 
-bool CollectLinkedFiles()
+bool CollectLinkedFiles(const CardData& c)
 {
     if (globals().DataOrigin == kDataOriginTransfer)
         return true;
-    const std::string section = cardData().LinkSection;
+    const std::string section = c.LinkSection;
     auto num = linkValue(section, "FileNum");
     if (!num)
         return true;
@@ -381,9 +379,9 @@ bool CollectLinkedFiles()
     return true;
 }
 
-bool RewriteLinkedFiles(double code)
+bool RewriteLinkedFiles(const CardData& c, double code)
 {
-    const std::string section = cardData().LinkSection;
+    const std::string section = c.LinkSection;
     const std::int32_t files = linkedFileCount(section);
     for (std::int32_t i = 1; i <= files; ++i) {
         const std::string key = "File" + std::to_string(i);
@@ -425,9 +423,9 @@ bool RewriteLinkedFiles(double code)
     return true;
 }
 
-bool DeleteLinkedRecords(double code)
+bool DeleteLinkedRecords(const CardData& c, double code)
 {
-    const std::string section = cardData().LinkSection;
+    const std::string section = c.LinkSection;
     const std::int32_t files = linkedFileCount(section);
     for (std::int32_t i = 1; i <= files; ++i) {
         auto fileCode = linkValue(section, "File" + std::to_string(i));
@@ -446,9 +444,8 @@ bool DeleteLinkedRecords(double code)
     return true;
 }
 
-std::int32_t GetFileInfoWidth(std::int32_t fieldIndex)
+std::int32_t GetFileInfoWidth(const CardData& c, std::int32_t fieldIndex)
 {
-    const CardData& c = cardData();
     if (fieldIndex < 0 || fieldIndex >= std::int32_t(c.FieldTable.size()))
         return 0;
     const FieldDef& f = c.FieldTable[std::size_t(fieldIndex)];
@@ -459,10 +456,10 @@ std::int32_t GetFileInfoWidth(std::int32_t fieldIndex)
     return f.Width;
 }
 
-void ResetLinkMode()
+void ResetLinkMode(CardData& c)
 {
-    if (cardData().LinkMode == 1)
-        cardData().LinkMode = 0;
+    if (c.LinkMode == 1)
+        c.LinkMode = 0;
 }
 
 }  // namespace kavora

@@ -24,43 +24,46 @@ using namespace detail;
 
 namespace {
 
-// One of the two paged sets: the PLU set or the record set.
+// One of the two paged sets of a card: the PLU set or the record set.
 struct PageSet {
+    CardData& card;
     bool plu;
     std::int32_t& recordNo;
     std::int32_t& offset;
     std::int32_t& scrollBase;
 };
 
-PageSet pluSet() { return {true, C().PluRecordNo, C().PluRecordOffset, C().PluScrollBase}; }
+PageSet pluSet(CardData& c) { return {c, true, c.PluRecordNo, c.PluRecordOffset, c.PluScrollBase}; }
 
-PageSet recordSet() { return {false, C().RecordNo, C().RecordOffset, C().RecScrollBase}; }
+PageSet recordSet(CardData& c) { return {c, false, c.RecordNo, c.RecordOffset, c.RecScrollBase}; }
 
-double setCount(const PageSet& s) { return s.plu ? C().PluRecordCount : double(C().RecordFileCount); }
+double setCount(const PageSet& s) { return s.plu ? s.card.PluRecordCount : double(s.card.RecordFileCount); }
 
 void setSetCount(const PageSet& s, std::int32_t n)
 {
+    CardData& c = s.card;
     if (s.plu)
-        C().PluRecordCount = n;
+        c.PluRecordCount = n;
     else
-        C().RecordFileCount = n;
+        c.RecordFileCount = n;
 }
 
 void putCode(const PageSet& s, std::int32_t record, std::string_view rec)
 {
+    CardData& c = s.card;
     std::string_view code = rec.substr(0, rec.find(','));
     if (s.plu) {
         std::int32_t slot = 0, block = 0;
         RecordToPageRow(record, slot, block);
         const std::size_t at = (std::size_t(block) * kBlockSlots + std::size_t(slot)) * 4;
-        std::vector<char>& list = C().PluCodeList;
+        std::vector<char>& list = c.PluCodeList;
         if (block >= 0 && slot >= 0 && at + 4 <= list.size())
             for (std::size_t k = 0; k < 4; ++k)
                 list[at + k] = k < code.size() ? code[k] : ' ';
-    } else if (record >= 0 && record < std::int32_t(C().RecordCodeList.size())) {
+    } else if (record >= 0 && record < std::int32_t(c.RecordCodeList.size())) {
         std::string s(code.substr(0, 12));
         s.resize(12, ' ');
-        C().RecordCodeList[std::size_t(record)] = s;
+        c.RecordCodeList[std::size_t(record)] = s;
     }
 }
 
@@ -109,15 +112,15 @@ bool endsWithLineEnd(const plat::PosFile& f)
 
 namespace {
 
-OpenedGroup openGroup(std::string_view name)
+OpenedGroup openGroup(CardData& c, std::string_view name)
 {
     OpenedGroup g;
     std::string path;
-    if (dataFileUnreadable(name)) {
+    if (dataFileUnreadable(c, name)) {
         g.missing = true;
         return g;
     }
-    if (!OpenBinaryDataFile(name, path)) {
+    if (!OpenBinaryDataFile(c, name, path)) {
         g.missing = true;
         return g;
     }
@@ -125,7 +128,7 @@ OpenedGroup openGroup(std::string_view name)
     if (!f) {
         // Not a file that can be read (a FIFO or a device under its name): as missing.
         logLine("data file could not be opened: " + path);
-        if (C().FieldMapCount == 1)
+        if (c.FieldMapCount == 1)
             warn(4, 10);
         g.missing = true;
         return g;
@@ -152,12 +155,12 @@ std::string recordAt(const plat::PosFile& f, std::uint64_t L, std::int64_t r)
 std::int32_t endPage(const PageSet& s, std::string_view name, std::int32_t& columns, std::int32_t rows,
                      std::int32_t first)
 {
-    CardData& c = C();
+    CardData& c = s.card;
     std::int32_t defs = 0;
-    FindColumnFields(name, defs);
+    FindColumnFields(c, name, defs);
     columns = std::max(columns, defs);
     c.RecordData.set(c.RecordColumnCount + 1, rows + 1, "NULL");
-    UpdateRecordCount(rows);
+    UpdateRecordCount(c, rows);
     s.recordNo = first;
     s.offset = rows;
     return c.RecordColumnCount + columns;
@@ -191,15 +194,16 @@ CodeListCopy& codeListCopy(const PageSet& s) { return codeListCopies()[s.plu ? 1
 
 bool takeCodeList(const PageSet& s, const plat::PosFile& f, std::uint64_t L, std::int32_t records)
 {
+    CardData& c = s.card;
     CodeListCopy& copy = codeListCopy(s);
     auto id = f.identity();
     if (!copy.valid || !id || !(*id == copy.id) || id->size != f.length() || copy.writes != plat::localWriteCount() ||
         copy.recordLength != L || copy.records != records)
         return false;
     if (s.plu)
-        C().PluCodeList = copy.pluCodes;
+        c.PluCodeList = copy.pluCodes;
     else
-        C().RecordCodeList = copy.recordCodes;
+        c.RecordCodeList = copy.recordCodes;
     setSetCount(s, records);
     return true;
 }
@@ -207,6 +211,7 @@ bool takeCodeList(const PageSet& s, const plat::PosFile& f, std::uint64_t L, std
 void keepCodeList(const PageSet& s, const plat::PosFile& f, const std::optional<plat::FileIdentity>& before,
                   std::uint64_t writesBefore, std::uint64_t L, std::int32_t records)
 {
+    CardData& c = s.card;
     CodeListCopy& copy = codeListCopy(s);
     copy.valid = false;
     auto after = f.identity();
@@ -218,20 +223,20 @@ void keepCodeList(const PageSet& s, const plat::PosFile& f, const std::optional<
     copy.recordLength = L;
     copy.records = records;
     if (s.plu)
-        copy.pluCodes = C().PluCodeList;
+        copy.pluCodes = c.PluCodeList;
     else
-        copy.recordCodes = C().RecordCodeList;
+        copy.recordCodes = c.RecordCodeList;
     copy.valid = true;
 }
 
 std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_t first, std::int32_t most,
                             double& recordLength)
 {
-    CardData& c = C();
-    OpenedGroup g = openGroup(name);
+    CardData& c = s.card;
+    OpenedGroup g = openGroup(c, name);
     if (g.missing)
-        return c.RecordColumnCount + MarkGroupFileMissing(name);
-    const std::int32_t k = BuildDefaultRow(name, c.RecordColumnCount);
+        return c.RecordColumnCount + MarkGroupFileMissing(c, name);
+    const std::int32_t k = BuildDefaultRow(c, name, c.RecordColumnCount);
     const plat::PosFile& f = *g.file;
     const bool firstGroup = c.RecordColumnCount == 0;
     if (f.length() == 0) {
@@ -283,7 +288,7 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
                 return -1;
             }
             if (r >= first && rows < most && rows < kMaxWindowRows)
-                SplitRecord(rec, n, ++rows);
+                SplitRecord(c, rec, n, ++rows);
             if (collect)
                 putCode(s, r, rec);
         }
@@ -301,17 +306,17 @@ std::int32_t groupFirstPage(const PageSet& s, std::string_view name, std::int32_
 std::int32_t groupPage(const PageSet& s, std::string_view name, std::int32_t& columns, std::int32_t first,
                        std::int32_t most, double recordLength)
 {
-    CardData& c = C();
-    OpenedGroup g = openGroup(name);
+    CardData& c = s.card;
+    OpenedGroup g = openGroup(c, name);
     if (g.missing)
-        return c.RecordColumnCount + MarkGroupFileMissing(name);
+        return c.RecordColumnCount + MarkGroupFileMissing(c, name);
     const std::uint64_t L = std::uint64_t(recordLength);
     if (!lengthFits(g.file->length(), L, endsWithLineEnd(*g.file))) {
         warn(201, 10);
         return -1;
     }
     const std::int32_t records = wholeRecords(g.file->length(), L);
-    const std::int32_t k = CountStoredFields(name);
+    const std::int32_t k = CountStoredFields(c, name);
     std::int32_t rows = 0;
     for (std::int32_t r = std::max(1, first); r <= records && rows < most && rows < kMaxWindowRows; ++r) {
         std::string rec = recordAt(*g.file, L, r);
@@ -321,7 +326,7 @@ std::int32_t groupPage(const PageSet& s, std::string_view name, std::int32_t& co
             warn(201, 10);
             return -1;
         }
-        SplitRecord(rec, k, ++rows);
+        SplitRecord(c, rec, k, ++rows);
     }
     return endPage(s, name, columns, rows, first);
 }
@@ -329,16 +334,16 @@ std::int32_t groupPage(const PageSet& s, std::string_view name, std::int32_t& co
 std::int32_t scrollGroup(const PageSet& s, std::string_view name, std::int32_t& columns, std::int32_t direction,
                          double recordLength)
 {
-    CardData& c = C();
+    CardData& c = s.card;
     const bool firstGroup = c.RecordColumnCount == 0;
     if (firstGroup)
         s.scrollBase = s.recordNo;
     if ((direction != 1 && direction != -1) || (direction == -1 && s.scrollBase <= 1) ||
         (direction == 1 && double(s.scrollBase) + s.offset > setCount(s)))
         return -1;
-    OpenedGroup g = openGroup(name);
+    OpenedGroup g = openGroup(c, name);
     if (g.missing)
-        return c.RecordColumnCount + MarkGroupFileMissing(name);
+        return c.RecordColumnCount + MarkGroupFileMissing(c, name);
     const std::uint64_t L = std::uint64_t(recordLength);
     const std::int64_t number = direction == 1 ? std::int64_t(s.scrollBase) + s.offset : s.scrollBase - 1;
     const std::string rec = recordAt(*g.file, L, number);
@@ -357,9 +362,9 @@ std::int32_t scrollGroup(const PageSet& s, std::string_view name, std::int32_t& 
                 c.RecordData.set(col, r, c.RecordData.cell(col, r - 1));
     }
     if (!rec.empty())
-        SplitRecord(rec, CountStoredFields(name), direction == 1 ? s.offset : 1);
+        SplitRecord(c, rec, CountStoredFields(c, name), direction == 1 ? s.offset : 1);
     std::int32_t defs = 0;
-    FindColumnFields(name, defs);
+    FindColumnFields(c, name, defs);
     columns = std::max(columns, defs);
     if (firstGroup)
         s.recordNo += direction;
@@ -368,15 +373,15 @@ std::int32_t scrollGroup(const PageSet& s, std::string_view name, std::int32_t& 
 
 bool loadPaged(const PageSet& s, std::int32_t mode, std::int32_t first, std::int32_t second)
 {
-    CardData& c = C();
+    CardData& c = s.card;
     if (mode == 0) {
         c.RecordData.recreate(c.FieldCount, kTableRecords + 1);
-        InitFieldMap();
+        InitFieldMap(c);
         if (s.plu)
             c.PluCodeList.assign(std::size_t(kPluBlocks) * kBlockSlots * 4, ' ');
         else
             c.RecordCodeList.assign(std::size_t(kBlockSlots), std::string(12, ' '));
-        ResetRecordCount();
+        ResetRecordCount(c);
         c.RecordColumnCount = 0;
         for (FieldMapRow& g : c.FieldMap) {
             double L = 0;
@@ -459,41 +464,42 @@ std::optional<std::uint64_t> PagedRecordLength(const plat::PosFile& file)
     return L;
 }
 
-bool LoadRecords(std::int32_t mode, std::int32_t first, std::int32_t second)
+bool LoadRecords(CardData& c, std::int32_t mode, std::int32_t first, std::int32_t second)
 {
-    return loadPaged(pluSet(), mode, first, second);
+    return loadPaged(pluSet(c), mode, first, second);
 }
 
-bool LoadRecordPage(std::int32_t mode, std::int32_t first, std::int32_t second)
+bool LoadRecordPage(CardData& c, std::int32_t mode, std::int32_t first, std::int32_t second)
 {
-    return loadPaged(recordSet(), mode, first, second);
+    return loadPaged(recordSet(c), mode, first, second);
 }
 
-std::int32_t LoadGroupFirstPage(std::string_view name, std::int32_t first, std::int32_t most, double& recordLength)
+std::int32_t LoadGroupFirstPage(CardData& c, std::string_view name, std::int32_t first, std::int32_t most,
+                                double& recordLength)
 {
-    return groupFirstPage(pluSet(), name, first, most, recordLength);
+    return groupFirstPage(pluSet(c), name, first, most, recordLength);
 }
 
-std::int32_t LoadGroupPage(std::string_view name, std::int32_t& columns, std::int32_t first, std::int32_t most,
-                           double recordLength)
+std::int32_t LoadGroupPage(CardData& c, std::string_view name, std::int32_t& columns, std::int32_t first,
+                           std::int32_t most, double recordLength)
 {
-    return groupPage(pluSet(), name, columns, first, most, recordLength);
+    return groupPage(pluSet(c), name, columns, first, most, recordLength);
 }
 
-std::int32_t ScrollGroupWindow(std::string_view name, std::int32_t& columns, std::int32_t direction,
+std::int32_t ScrollGroupWindow(CardData& c, std::string_view name, std::int32_t& columns, std::int32_t direction,
                                double recordLength)
 {
-    return scrollGroup(pluSet(), name, columns, direction, recordLength);
+    return scrollGroup(pluSet(c), name, columns, direction, recordLength);
 }
 
-std::string pluCode(std::int32_t record)
+std::string pluCode(const CardData& c, std::int32_t record)
 {
     std::int32_t slot = 0, block = 0;
     RecordToPageRow(record, slot, block);
     const std::size_t at = (std::size_t(block) * kBlockSlots + std::size_t(slot)) * 4;
-    if (block < 0 || slot < 0 || at + 4 > C().PluCodeList.size())
+    if (block < 0 || slot < 0 || at + 4 > c.PluCodeList.size())
         return std::string(4, ' ');
-    return std::string(C().PluCodeList.data() + at, 4);
+    return std::string(c.PluCodeList.data() + at, 4);
 }
 
 }  // namespace kavora

@@ -29,20 +29,18 @@ void RecordToPageRow(std::int32_t record, std::int32_t& slot, std::int32_t& bloc
     slot = record - (block - 1) * kRecordBlockSize;
 }
 
-void GotoPluPage()
+void GotoPluPage(CardData& c)
 {
-    CardData& c = C();
     c.PluPageFirst = c.PluPageNo * 100 + 1;
-    c.PluPageFromCode = pluCode(c.PluPageFirst);
+    c.PluPageFromCode = pluCode(c, c.PluPageFirst);
     c.PluPageLast = c.PluPageFirst + 99;
     if (c.PluPageLast > c.PluRecordCount)
         c.PluPageLast = std::int32_t(c.PluRecordCount);
-    c.PluPageToCode = pluCode(c.PluPageLast);
+    c.PluPageToCode = pluCode(c, c.PluPageLast);
 }
 
-void GotoRecordPage()
+void GotoRecordPage(CardData& c)
 {
-    CardData& c = C();
     auto code = [&](double r) {
         const std::int32_t i = std::int32_t(r);
         return i >= 0 && i < std::int32_t(c.RecordCodeList.size()) ? c.RecordCodeList[std::size_t(i)]
@@ -54,20 +52,20 @@ void GotoRecordPage()
     c.RecPageToCode = code(c.RecPageLast);
 }
 
-bool ReadPluRecord(std::int32_t record) { return !LoadRecords(0, record, 1); }
+bool ReadPluRecord(CardData& c, std::int32_t record) { return !LoadRecords(c, 0, record, 1); }
 
-bool ReadRecord(std::int32_t record) { return !LoadRecordPage(0, record, 1); }
+bool ReadRecord(CardData& c, std::int32_t record) { return !LoadRecordPage(c, 0, record, 1); }
 
-bool ReadCurrentPluRecord(std::int32_t record)
+bool ReadCurrentPluRecord(CardData& c, std::int32_t record)
 {
-    C().PluCurrentRecord = record;
-    return !LoadRecords(1, record, 1);
+    c.PluCurrentRecord = record;
+    return !LoadRecords(c, 1, record, 1);
 }
 
-bool ReadCurrentRecord(std::int32_t record)
+bool ReadCurrentRecord(CardData& c, std::int32_t record)
 {
-    C().RecordPosition = record;
-    return !LoadRecordPage(1, record, 1);
+    c.RecordPosition = record;
+    return !LoadRecordPage(c, 1, record, 1);
 }
 
 namespace {
@@ -109,16 +107,15 @@ std::int32_t findCode(std::string& code, std::int32_t mode, std::int32_t& record
 
 }  // namespace
 
-std::int32_t FindPluRecord(std::string& code, std::int32_t mode, std::int32_t& record)
+std::int32_t FindPluRecord(const CardData& c, std::string& code, std::int32_t mode, std::int32_t& record)
 {
-    const std::int32_t count = std::min<std::int32_t>(std::int32_t(C().PluRecordCount), 5 * kRecordBlockSize);
+    const std::int32_t count = std::min<std::int32_t>(std::int32_t(c.PluRecordCount), 5 * kRecordBlockSize);
     return findCode(
-        code, mode, record, count, [](std::int32_t r) { return pluCode(r); }, false);
+        code, mode, record, count, [&c](std::int32_t r) { return pluCode(c, r); }, false);
 }
 
-std::int32_t FindRecord(std::string& code, std::int32_t mode, std::int32_t& record)
+std::int32_t FindRecord(const CardData& c, std::string& code, std::int32_t mode, std::int32_t& record)
 {
-    const CardData& c = C();
     const std::int32_t count =
         std::min<std::int32_t>({c.RecordFileCount, kRecordBlockSize, std::int32_t(c.RecordCodeList.size()) - 1});
     return findCode(

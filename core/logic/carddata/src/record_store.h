@@ -19,9 +19,8 @@ namespace kavora::detail {
 constexpr std::int32_t kTableRecords = 300;  // rows 1..300, 301 for the terminator
 
 // record_table.cpp
-CardData& C();
-std::int32_t fieldColumnOf(std::int32_t i);
-bool validField(std::int32_t i);
+std::int32_t fieldColumnOf(const CardData& c, std::int32_t i);
+bool validField(const CardData& c, std::int32_t i);
 bool isFunctionListOrItem(std::string_view card);
 
 // data_files.cpp
@@ -33,9 +32,9 @@ std::string dataFile(std::string_view name);
 bool fileThere(const std::string& path);
 // Something stands under a data file's name (or its numbered name) that
 // cannot be read as a file: the box says which file and why.
-bool dataFileUnreadable(std::string_view name);
+bool dataFileUnreadable(const CardData& c, std::string_view name);
 // The most a whole-table file of this card can hold.
-std::uint64_t tableFileBound(std::int32_t records);
+std::uint64_t tableFileBound(const CardData& c, std::int32_t records);
 std::int32_t commaFields(std::string_view line);
 // Field count and record length L of a file's first line (L includes CR LF).
 void firstLineShape(std::string_view bytes, std::int32_t& fields, std::uint64_t& length);
@@ -44,8 +43,6 @@ std::string join(const RecordTable& t, std::int32_t first, std::int32_t last, st
 std::string writerPath(const CardData& c, std::string_view name);
 std::int32_t copiesOf(const CardData& c, std::string_view name);
 std::string numberedPath(std::string_view name, std::int32_t copy);
-// CountStoredFields of the card given.
-std::int32_t storedFieldCount(const CardData& c, std::string_view name);
 
 // paged_files.cpp
 // Whole records of L bytes, the last one possibly lacking its CR LF.

@@ -21,19 +21,16 @@ using namespace detail;
 
 namespace detail {
 
-CardData& C() { return cardData(); }
-
-std::int32_t fieldColumnOf(std::int32_t i)
+std::int32_t fieldColumnOf(const CardData& c, std::int32_t i)
 {
-    const CardData& c = C();
     if (i < 0 || i >= std::int32_t(c.FieldTable.size()))
         return -1;
-    return GetFieldColumn(c.FieldTable[std::size_t(i)].ColumnName, c.FieldTable[std::size_t(i)].Column);
+    return GetFieldColumn(c, c.FieldTable[std::size_t(i)].ColumnName, c.FieldTable[std::size_t(i)].Column);
 }
 
-bool validField(std::int32_t i)
+bool validField(const CardData& c, std::int32_t i)
 {
-    if (i >= 0 && i < std::int32_t(C().FieldTable.size()))
+    if (i >= 0 && i < std::int32_t(c.FieldTable.size()))
         return true;
     logLine("field index " + std::to_string(i) + " is outside the field table");
     return false;
@@ -45,20 +42,18 @@ bool isFunctionListOrItem(std::string_view card) { return card == "Function List
 
 // ------------------------------------------------------------ counts
 
-void ResetRecordCount() { C().LoadedRecordCount = 0; }
+void ResetRecordCount(CardData& c) { c.LoadedRecordCount = 0; }
 
-void IncRecordCount() { ++C().LoadedRecordCount; }
+void IncRecordCount(CardData& c) { ++c.LoadedRecordCount; }
 
-void UpdateRecordCount(std::int32_t n)
+void UpdateRecordCount(CardData& c, std::int32_t n)
 {
-    CardData& c = C();
     if (c.LoadedRecordCount == 0 || n > c.LoadedRecordCount)
         c.LoadedRecordCount = n;
 }
 
-std::int32_t GetRecordCount()
+std::int32_t GetRecordCount(const CardData& c)
 {
-    const CardData& c = C();
     switch (c.DataKind) {
     case kPluFileKind:
     case kPluRefFileKind:
@@ -70,13 +65,13 @@ std::int32_t GetRecordCount()
     }
 }
 
-std::int32_t GotoLastRecord()
+std::int32_t GotoLastRecord(CardData& c)
 {
-    C().CurrentRecordIndex = GetRecordCount();
-    return C().CurrentRecordIndex;
+    c.CurrentRecordIndex = GetRecordCount(c);
+    return c.CurrentRecordIndex;
 }
 
-bool IsTableFull() { return GetRecordCount() >= C().MaxRecordCount; }
+bool IsTableFull(const CardData& c) { return GetRecordCount(c) >= c.MaxRecordCount; }
 
 bool isFunctionCard(std::string_view cardName)
 {
@@ -86,38 +81,36 @@ bool isFunctionCard(std::string_view cardName)
 
 namespace {
 
-bool textsInOwnRows() { return FunctionTextsInOwnRows(); }
+bool textsInOwnRows(const CardData& c) { return FunctionTextsInOwnRows(c); }
 
 // The function's own text field of a function card (column 2, row FunctionTextRow).
-bool isOwnFunctionText(std::int32_t i)
+bool isOwnFunctionText(const CardData& c, std::int32_t i)
 {
     const std::string& card = globals().CurrentCardName;
-    if (textsInOwnRows())
+    if (textsInOwnRows(c))
         return false;
     return isFunctionCard(card) && !isFunctionListOrItem(card) && i == GetMiscidex();
 }
 
 }  // namespace
 
-std::int32_t IsTextFieldChanged(std::string_view value, std::int32_t i)
+std::int32_t IsTextFieldChanged(const CardData& c, std::string_view value, std::int32_t i)
 {
-    if (!validField(i))
+    if (!validField(c, i))
         return 0;
-    const CardData& c = C();
     std::int32_t row = c.CurrentRecordIndex;
-    if (!textsInOwnRows() && globals().CurrentCardName != "Function List" &&
+    if (!textsInOwnRows(c) && globals().CurrentCardName != "Function List" &&
         c.FieldTable[std::size_t(i)].ColumnName == "FuncText")
         row = c.FunctionTextRow;
-    return value != c.RecordData.rtrimmed(fieldColumnOf(i), row) ? 1 : 0;
+    return value != c.RecordData.rtrimmed(fieldColumnOf(c, i), row) ? 1 : 0;
 }
 
-std::int32_t IsCodedTextFieldChanged(std::string_view value, std::int32_t i)
+std::int32_t IsCodedTextFieldChanged(const CardData& c, std::string_view value, std::int32_t i)
 {
-    if (!validField(i))
+    if (!validField(c, i))
         return 0;
-    const CardData& c = C();
-    std::int32_t col = fieldColumnOf(i), row = c.CurrentRecordIndex;
-    if (!textsInOwnRows() && !isFunctionListOrItem(globals().CurrentCardName) &&
+    std::int32_t col = fieldColumnOf(c, i), row = c.CurrentRecordIndex;
+    if (!textsInOwnRows(c) && !isFunctionListOrItem(globals().CurrentCardName) &&
         c.FieldTable[std::size_t(i)].ColumnName == "FuncText") {
         col = 2;
         row = c.FunctionTextRow;
@@ -130,41 +123,38 @@ std::int32_t IsCodedTextFieldChanged(std::string_view value, std::int32_t i)
     return decode(c.RecordData.trimmed(col, row)) != decode(value) ? 1 : 0;
 }
 
-std::int32_t IsNumberFieldChanged(std::string_view value, std::int32_t i)
+std::int32_t IsNumberFieldChanged(const CardData& c, std::string_view value, std::int32_t i)
 {
-    if (!validField(i))
+    if (!validField(c, i))
         return 0;
-    const CardData& c = C();
-    return numericValue(value) != numericValue(c.RecordData.rtrimmed(fieldColumnOf(i), c.CurrentRecordIndex)) ? 1 : 0;
+    return numericValue(value) != numericValue(c.RecordData.rtrimmed(fieldColumnOf(c, i), c.CurrentRecordIndex)) ? 1
+                                                                                                                 : 0;
 }
 
-void StoreFieldValue(std::string_view value, std::int32_t i)
+void StoreFieldValue(CardData& c, std::string_view value, std::int32_t i)
 {
-    if (!validField(i))
+    if (!validField(c, i))
         return;
-    CardData& c = C();
     const std::string& card = globals().CurrentCardName;
-    if (!isFunctionListOrItem(card) && isOwnFunctionText(i)) {
+    if (!isFunctionListOrItem(card) && isOwnFunctionText(c, i)) {
         c.RecordData.set(2, c.FunctionTextRow, value);
         return;
     }
     c.FunctionTextRow = c.CurrentRecordIndex;
-    c.RecordData.set(fieldColumnOf(i), c.CurrentRecordIndex, value);
+    c.RecordData.set(fieldColumnOf(c, i), c.CurrentRecordIndex, value);
 }
 
-std::string GetFieldByDefName(std::int32_t i, std::int32_t row)
+std::string GetFieldByDefName(const CardData& c, std::int32_t i, std::int32_t row)
 {
-    if (!validField(i))
+    if (!validField(c, i))
         return "-1";
-    const CardData& c = C();
-    std::string v = isOwnFunctionText(i) ? c.RecordData.rtrimmed(2, c.FunctionTextRow)
-                                         : c.RecordData.rtrimmed(fieldColumnOf(i), row);
+    std::string v = isOwnFunctionText(c, i) ? c.RecordData.rtrimmed(2, c.FunctionTextRow)
+                                            : c.RecordData.rtrimmed(fieldColumnOf(c, i), row);
     return v == "NULL" ? std::string("-1") : v;
 }
 
-std::int32_t FindColumnFields(std::string_view group, std::int32_t& count)
+std::int32_t FindColumnFields(const CardData& c, std::string_view group, std::int32_t& count)
 {
-    const CardData& c = C();
     count = 0;
     for (std::size_t i = 0; i < c.FieldTable.size(); ++i)
         if (c.FieldTable[i].ColumnName == group) {
@@ -177,10 +167,9 @@ std::int32_t FindColumnFields(std::string_view group, std::int32_t& count)
     return 0;
 }
 
-std::int32_t MatchKeyInColumn(std::string_view value, std::int32_t column, std::string_view typeCode)
+std::int32_t MatchKeyInColumn(const CardData& c, std::string_view value, std::int32_t column, std::string_view typeCode)
 {
-    const CardData& c = C();
-    const std::int32_t n = std::min(GetRecordCount(), c.RecordData.lastRow());
+    const std::int32_t n = std::min(GetRecordCount(c), c.RecordData.lastRow());
     for (std::int32_t r = 1; r <= n; ++r) {
         const std::string cell = c.RecordData.trimmed(column, r);
         bool match;
@@ -199,9 +188,8 @@ std::int32_t MatchKeyInColumn(std::string_view value, std::int32_t column, std::
 namespace {
 
 // Index of the first key display item from `from` on, -1 when none.
-std::int32_t keyItemFrom(std::int32_t from)
+std::int32_t keyItemFrom(const CardData& c, std::int32_t from)
 {
-    const CardData& c = C();
     for (std::int32_t i = from; i < c.DisplayItemCount; ++i)
         if (c.DisplayItems[std::size_t(i)].KeyFlag == 1)
             return i;
@@ -210,44 +198,42 @@ std::int32_t keyItemFrom(std::int32_t from)
 
 }  // namespace
 
-std::int32_t LocateRecordByKey(std::string_view value)
+std::int32_t LocateRecordByKey(const CardData& c, std::string_view value)
 {
-    const std::int32_t k = keyItemFrom(0);
+    const std::int32_t k = keyItemFrom(c, 0);
     if (k < 0)
         return -1;
-    const std::int32_t f = FindFieldIndex(C().DisplayItems[std::size_t(k)].FieldName);
+    const std::int32_t f = FindFieldIndex(c, c.DisplayItems[std::size_t(k)].FieldName);
     if (f < 0)
         return 0;
-    return MatchKeyInColumn(value, fieldColumnOf(f), C().FieldTable[std::size_t(f)].TypeCode);
+    return MatchKeyInColumn(c, value, fieldColumnOf(c, f), c.FieldTable[std::size_t(f)].TypeCode);
 }
 
-std::int32_t FindTableRecordByKey(std::string_view value)
+std::int32_t FindTableRecordByKey(const CardData& c, std::string_view value)
 {
-    const CardData& c = C();
     if (c.DisplayItemCount == 0)
         return 1;
-    const std::int32_t k = keyItemFrom(1);
+    const std::int32_t k = keyItemFrom(c, 1);
     if (k < 0)
         return 0;
-    const std::int32_t col = fieldColumnOf(FindFieldIndex(c.DisplayItems[std::size_t(k)].FieldName));
-    const std::int32_t n = std::min(GetRecordCount(), c.RecordData.lastRow());
+    const std::int32_t col = fieldColumnOf(c, FindFieldIndex(c, c.DisplayItems[std::size_t(k)].FieldName));
+    const std::int32_t n = std::min(GetRecordCount(c), c.RecordData.lastRow());
     for (std::int32_t r = 1; r <= n; ++r)
         if (c.RecordData.rtrimmed(col, r) == value)
             return r;
     return 0;
 }
 
-std::int32_t GotoRecordByKey(std::string_view value)
+std::int32_t GotoRecordByKey(CardData& c, std::string_view value)
 {
-    CardData& c = C();
     if (c.DisplayItemCount == 0)
         return 1;
-    const std::int32_t k = keyItemFrom(1);
+    const std::int32_t k = keyItemFrom(c, 1);
     if (k < 0)
         return 0;
     if (c.DataKind == kTableKind) {
-        const std::int32_t col = fieldColumnOf(FindFieldIndex(c.DisplayItems[std::size_t(k)].FieldName));
-        const std::int32_t n = std::min(GetRecordCount(), c.RecordData.lastRow());
+        const std::int32_t col = fieldColumnOf(c, FindFieldIndex(c, c.DisplayItems[std::size_t(k)].FieldName));
+        const std::int32_t n = std::min(GetRecordCount(c), c.RecordData.lastRow());
         for (std::int32_t r = 1; r <= n; ++r) {
             const std::string cell = c.RecordData.rtrimmed(col, r);
             if (cell == value || numericValue(cell) == numericValue(value))
@@ -264,25 +250,25 @@ std::int32_t GotoRecordByKey(std::string_view value)
     std::int32_t record = 0;
     if (c.DataKind == kPluFileKind || c.DataKind == kPluRefFileKind) {
         std::string code = padded(4);
-        if (FindPluRecord(code, 0, record) == 0) {
+        if (FindPluRecord(c, code, 0, record) == 0) {
             c.PluCurrentRecord = record;
-            ReadCurrentPluRecord(record);
+            ReadCurrentPluRecord(c, record);
         }
         return 1;
     }
     std::string code = padded(std::size_t(std::max(0, c.RecordKeyLength)));
-    if (FindRecord(code, 0, record) == 0) {
+    if (FindRecord(c, code, 0, record) == 0) {
         c.RecordPosition = record;
-        ReadCurrentRecord(record);
+        ReadCurrentRecord(c, record);
     }
     return 1;
 }
 
-void ClearWorkArrays()
+void ClearWorkArrays(CardData& c)
 {
-    C().RecordData.release();
-    C().PluCodeList.clear();
-    C().PluCodeList.shrink_to_fit();
+    c.RecordData.release();
+    c.PluCodeList.clear();
+    c.PluCodeList.shrink_to_fit();
 }
 
 }  // namespace kavora

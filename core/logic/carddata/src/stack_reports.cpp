@@ -49,9 +49,8 @@ std::string encodeStackItems(const CardData& c)
 
 }  // namespace
 
-bool LoadStackReport()
+bool LoadStackReport(CardData& c)
 {
-    CardData& c = C();
     if (isModeFile(c.CurrentFileCode)) {
         std::int32_t r = 1;
         for (; r <= std::min(301, c.RecordData.lastRow()); ++r)
@@ -64,14 +63,14 @@ bool LoadStackReport()
         for (std::size_t i = 0; i < 5 && i < c.FieldTable.size(); ++i)
             c.FieldTable[i].GroupFileCount = 0;
         c.MaxRecordCount = 70;
-        UpdateRecordCount(r - 1);
+        UpdateRecordCount(c, r - 1);
         return true;
     }
     c.RecordData.recreate(4, kStackRows);
-    ResetRecordCount();
+    ResetRecordCount(c);
     c.RecordColumnCount = 1;
     for (const FieldMapRow& g : c.FieldMap)
-        if (ReadStackBlock(g.Name) == -1)
+        if (ReadStackBlock(c, g.Name) == -1)
             return false;
     c.ColumnAttributes = {0, 2, 2, 6, 6};
     if (!c.FieldMap.empty())
@@ -94,11 +93,10 @@ std::int32_t LocateStackBlock(std::int32_t block, std::string_view bytes, double
     return L;
 }
 
-std::int32_t ReadStackBlock(std::string_view name)
+std::int32_t ReadStackBlock(CardData& c, std::string_view name)
 {
-    CardData& c = C();
     std::string path;
-    if (dataFileUnreadable(name) || !OpenBinaryDataFile(name, path))
+    if (dataFileUnreadable(c, name) || !OpenBinaryDataFile(c, name, path))
         return -1;
     auto bytes = plat::readFile(path);
     if (!bytes)
@@ -162,7 +160,7 @@ std::int32_t ReadStackBlock(std::string_view name)
     c.RecordData.set(2, row, "NULL");
     c.RecordData.set(3, row, "000000");
     c.RecordData.set(4, row, "000000");
-    UpdateRecordCount(row - 1);
+    UpdateRecordCount(c, row - 1);
     return 5;
 }
 
@@ -228,9 +226,8 @@ void WriteStackBlock(CardData& c, std::string_view name)
     }
 }
 
-bool StackBlockHasRoom()
+bool StackBlockHasRoom(const CardData& c)
 {
-    const CardData& c = C();
     if (isModeFile(c.CurrentFileCode))
         return true;
     return double(encodeStackItems(c).size()) + 32 < c.StackRecordLength;

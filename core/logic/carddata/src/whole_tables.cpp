@@ -21,9 +21,8 @@ using namespace detail;
 
 // ------------------------------------------------------------ whole tables
 
-void PrepareCardTable()
+void PrepareCardTable(CardData& c)
 {
-    CardData& c = C();
     std::int32_t total = 0;
     for (const FieldMapRow& g : c.FieldMap) {
         const char first = g.Name.empty() ? ' ' : g.Name[0];
@@ -35,11 +34,11 @@ void PrepareCardTable()
         }
         std::string copy = g.Name;
         std::int32_t n = 0;
-        if (ProbeDataFile(copy, n) >= 0)
+        if (ProbeDataFile(c, copy, n) >= 0)
             total += n;
     }
     if (c.CurrentFileCode == "Function" && c.FieldTable.size() > 2)
-        ReadFunctionTextFiles(c.FieldTable[2].ColumnName);
+        ReadFunctionTextFiles(c, c.FieldTable[2].ColumnName);
     const std::int32_t rows = (c.CurrentFileCode == "Optional" || c.CurrentFileCode == "SRV") ? 2 : kTableRecords + 1;
     std::int32_t cols = std::max(c.FieldCount, total);
     if (globals().CurrentCardName == "TAX Table")
@@ -47,31 +46,29 @@ void PrepareCardTable()
     c.RecordData.recreate(cols, rows);
 }
 
-std::int32_t FillRowNumberColumn(std::string_view name)
+std::int32_t FillRowNumberColumn(CardData& c, std::string_view name)
 {
-    CardData& c = C();
     const std::int32_t col = c.RecordColumnCount + 1;
     std::string copy(name);
     std::int32_t fields = 0;
-    const std::int32_t n = std::min(ProbeDataFile(copy, fields), c.RecordData.lastRow() - 1);
+    const std::int32_t n = std::min(ProbeDataFile(c, copy, fields), c.RecordData.lastRow() - 1);
     std::int32_t r = 1;
     for (; r <= n; ++r)
         c.RecordData.set(col, r, twoDigits(r));
     c.RecordData.set(col, r, "NULL");
-    UpdateRecordCount(std::max(0, n));
+    UpdateRecordCount(c, std::max(0, n));
     return col;
 }
 
-std::int32_t LoadTextGroup(std::string_view name)
+std::int32_t LoadTextGroup(CardData& c, std::string_view name)
 {
-    CardData& c = C();
     std::string path;
-    if (dataFileUnreadable(name))
+    if (dataFileUnreadable(c, name))
         return -1;
-    if (!OpenBinaryDataFile(name, path))
-        return c.FieldMapCount == 1 ? -1 : c.RecordColumnCount + MarkGroupFileMissing(name);
-    const std::int32_t k = BuildDefaultRow(name, c.RecordColumnCount);
-    if (auto len = plat::fileLength(path); len && *len > tableFileBound(c.RecordData.lastRow() - 1)) {
+    if (!OpenBinaryDataFile(c, name, path))
+        return c.FieldMapCount == 1 ? -1 : c.RecordColumnCount + MarkGroupFileMissing(c, name);
+    const std::int32_t k = BuildDefaultRow(c, name, c.RecordColumnCount);
+    if (auto len = plat::fileLength(path); len && *len > tableFileBound(c, c.RecordData.lastRow() - 1)) {
         // far more than the table holds: refused as too many records, unread
         logLine("data file too large for its table: " + path);
         warn(200, 10);
@@ -100,14 +97,14 @@ std::int32_t LoadTextGroup(std::string_view name)
             g.FileFieldCount = lines.empty() ? 0 : n;
     std::int32_t rows = 0;
     for (const std::string& line : lines)
-        SplitRecord(line + "\r\n", n, ++rows);
+        SplitRecord(c, line + "\r\n", n, ++rows);
     if (c.CurrentFileCode != "TAX") {
         c.RecordData.set(c.RecordColumnCount + 1, rows + 1, "NULL");
         std::int32_t defs = 0;
-        FindColumnFields(name, defs);
+        FindColumnFields(c, name, defs);
         n = std::max(n, defs);
     }
-    UpdateRecordCount(rows);
+    UpdateRecordCount(c, rows);
     return c.RecordColumnCount + n;
 }
 

@@ -32,7 +32,7 @@ std::string TextBoxEdit::unselectedText() const
 
 std::string boxTypeCode(const ui::VbTextBox& box)
 {
-    const std::int32_t i = FindFieldIndex(plat::toAnsi(box.tag));
+    const std::int32_t i = FindFieldIndex(cardData(), plat::toAnsi(box.tag));
     const auto& fields = cardData().FieldTable;
     return i >= 0 && std::size_t(i) < fields.size() ? fields[std::size_t(i)].TypeCode : std::string();
 }
@@ -54,7 +54,7 @@ void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> aft
             return;
         }
         std::int32_t key = keyAscii;
-        ValidateEditText(edit, boxTypeCode(*b), true, key);
+        ValidateEditText(cardData(), edit, boxTypeCode(*b), true, key);
         keyAscii = key;
     };
     QObject::connect(b, &ui::VbTextBox::lostFocus, b, [b, afterLeave] {
@@ -70,7 +70,7 @@ void attachInputChecks(ui::VbTextBox& box, std::function<void(std::int32_t)> aft
         }
         TextBoxEdit edit(*b);
         std::int32_t key = 0;
-        const std::int32_t result = ValidateEditText(edit, boxTypeCode(*b), false, key);
+        const std::int32_t result = ValidateEditText(cardData(), edit, boxTypeCode(*b), false, key);
         if (result == 0)
             holder = b;
         else if (holder == b)

@@ -32,18 +32,18 @@ std::int32_t fieldColumn(std::int32_t field)
     if (field < 0 || field >= std::int32_t(c.FieldTable.size()))
         return -1;
     const FieldDef& f = c.FieldTable[std::size_t(field)];
-    return GetFieldColumn(f.ColumnName, f.Column);
+    return GetFieldColumn(cardData(), f.ColumnName, f.Column);
 }
 
 const FieldDef* fieldNamed(std::string_view name)
 {
-    const std::int32_t i = FindFieldIndex(name);
+    const std::int32_t i = FindFieldIndex(cardData(), name);
     return i >= 0 && i < std::int32_t(cardData().FieldTable.size()) ? &cardData().FieldTable[std::size_t(i)] : nullptr;
 }
 
 std::string storedCell(std::string_view name)
 {
-    const std::int32_t col = fieldColumn(FindFieldIndex(name));
+    const std::int32_t col = fieldColumn(FindFieldIndex(cardData(), name));
     return cardData().RecordData.rtrimmed(col, cardData().CurrentRecordIndex);
 }
 
@@ -148,14 +148,14 @@ void TaxCard::FillFieldCombo(std::int32_t field)
             ui_.calcTypeAdd(c.OptionList[std::size_t(k)].Caption);
         if (added > 0) {
             CalcTypeLoading = true;
-            const auto v = vb::cint(GetFieldByDefName(field, c.CurrentRecordIndex));
-            ui_.setCalcTypeIndex(FindOptionIndex(f.FirstOption, f.OptionTotal, v ? *v : 0));
+            const auto v = vb::cint(GetFieldByDefName(cardData(), field, c.CurrentRecordIndex));
+            ui_.setCalcTypeIndex(FindOptionIndex(cardData(), f.FirstOption, f.OptionTotal, v ? *v : 0));
             CalcTypeLoading = false;
         }
     } else {
         std::int32_t k = 0;
         for (; k < c.RecordData.lastRow() && c.RecordData.rtrimmed(1, k + 1) != "NULL"; ++k)
-            ui_.calcTypeAdd(GetFieldByDefName(field, k + 1));
+            ui_.calcTypeAdd(GetFieldByDefName(cardData(), field, k + 1));
         if (k > 0)
             ui_.setCalcTypeIndex(c.CurrentRecordIndex - 1);
     }
@@ -217,7 +217,7 @@ void TaxCard::ShowTaxRecord()
     ClearTaxGrid();
     for (std::int32_t k = 0; k < c.DisplayItemCount && k < std::int32_t(c.DisplayItems.size()); ++k) {
         const std::string name = c.DisplayItems[std::size_t(k)].FieldName;
-        const std::int32_t field = FindFieldIndex(name);
+        const std::int32_t field = FindFieldIndex(cardData(), name);
         const std::int32_t rec = c.CurrentRecordIndex;
         if (name == "Rate") {
             if (const std::int32_t n = MaxLengthByType(field); n >= 0)
@@ -242,7 +242,7 @@ void TaxCard::ShowTaxRecord()
         } else if (name == "Initial Tax") {
             grid_.setCol(0);
             grid_.setRow(1);
-            const double v = numericValue(GetFieldByDefName(field, rec));
+            const double v = numericValue(GetFieldByDefName(cardData(), field, rec));
             if (v > 0)
                 setCell(1, 0, vb::cstr(v));
             else
@@ -268,7 +268,7 @@ void TaxCard::ShowTaxRecord()
 
 void TaxCard::FillTableNoList()
 {
-    const std::int32_t n = GetRecordCount();
+    const std::int32_t n = GetRecordCount(cardData());
     for (std::int32_t i = 1; i <= n; ++i)
         ui_.tableNoAdd(std::to_string(i));
     if (n >= 1)
@@ -288,13 +288,13 @@ void TaxCard::CalcTypeClick()
             cycle.setText(FormatTaxFieldText("Cycle", "0"));
             const FieldDef* f = fieldNamed(cycle.tag());
             std::int32_t key = 0;
-            ValidateEditText(cycle, f ? f->TypeCode : std::string(), false, key);
+            ValidateEditText(cardData(), cycle, f ? f->TypeCode : std::string(), false, key);
         } else {
-            const std::int32_t field = FindFieldIndex(ui_.calcTypeTag());
+            const std::int32_t field = FindFieldIndex(cardData(), ui_.calcTypeTag());
             const FieldDef* f = fieldNamed(ui_.calcTypeTag());
-            const auto v = vb::cint(GetFieldByDefName(field, cardData().CurrentRecordIndex));
+            const auto v = vb::cint(GetFieldByDefName(cardData(), field, cardData().CurrentRecordIndex));
             if (f)
-                ui_.setCalcTypeIndex(FindOptionIndex(f->FirstOption, f->OptionTotal, v ? *v : 0));
+                ui_.setCalcTypeIndex(FindOptionIndex(cardData(), f->FirstOption, f->OptionTotal, v ? *v : 0));
         }
     }
     PrevCalcType = calcTypeCaption();
@@ -324,17 +324,17 @@ TaxCard::GridAmounts TaxCard::readGrid()
 
 bool TaxCard::writeField(std::string_view name, std::string_view value)
 {
-    const std::int32_t field = FindFieldIndex(name);
+    const std::int32_t field = FindFieldIndex(cardData(), name);
     if (field < 0)
         return true;  // a card without the field has nothing to keep
-    StoreFieldValue(value, field);
+    StoreFieldValue(cardData(), value, field);
     return true;
 }
 
 bool TaxCard::StoreBreakPoint(double lastBreakPoint)
 {
-    const std::int32_t cycleField = FindFieldIndex("Cycle");
-    const auto cycleText = formatForStore(ui_.box(TaxBox::Cycle).text(), cycleField);
+    const std::int32_t cycleField = FindFieldIndex(cardData(), "Cycle");
+    const auto cycleText = formatForStore(cardData(), ui_.box(TaxBox::Cycle).text(), cycleField);
     if (cycleField >= 0 && !cycleText)
         return false;
     const double cycle = cycleText ? std::round(numericValue(*cycleText)) : 0;
@@ -342,13 +342,13 @@ bool TaxCard::StoreBreakPoint(double lastBreakPoint)
         lastBreakPoint - cycle >= double(LowerTaxAmount) ? lastBreakPoint - cycle : double(LowerTaxAmount);
     EditBox& box = ui_.box(TaxBox::BreakPoint);
     box.setText(vb::cstr(bp));
-    const std::int32_t bpField = FindFieldIndex("Break Point");
+    const std::int32_t bpField = FindFieldIndex(cardData(), "Break Point");
     if (bpField < 0)
         return true;
-    const auto stored = formatForStore(box.text(), bpField);
+    const auto stored = formatForStore(cardData(), box.text(), bpField);
     if (!stored)
         return false;
-    StoreFieldValue(*stored, bpField);
+    StoreFieldValue(cardData(), *stored, bpField);
     return true;
 }
 
@@ -447,20 +447,20 @@ bool TaxCard::ResetTableSlots(std::int32_t firstColumn, std::string_view caption
     const std::int32_t rec = c.CurrentRecordIndex;
     EditBox& bp = ui_.box(TaxBox::BreakPoint);
     bp.setText("0");
-    if (const std::int32_t f = FindFieldIndex("Break Point"); f >= 0) {
-        const auto stored = formatForStore(bp.text(), f);
+    if (const std::int32_t f = FindFieldIndex(cardData(), "Break Point"); f >= 0) {
+        const auto stored = formatForStore(cardData(), bp.text(), f);
         if (!stored)
             return false;
-        StoreFieldValue(*stored, f);
+        StoreFieldValue(cardData(), *stored, f);
     }
     if (caption == kProhibited) {
         for (std::int32_t s = 0; s < kSlots; ++s)
             c.RecordData.set(firstColumn + s, rec, "00");
         EditBox& rate2 = ui_.box(TaxBox::Rate2);
         rate2.setText("0");
-        const std::int32_t rateField = FindFieldIndex("Rate");
+        const std::int32_t rateField = FindFieldIndex(cardData(), "Rate");
         if (rateField >= 0)
-            StoreFieldValue(RateTextToStored(rate2.text(), rateField), rateField);
+            StoreFieldValue(cardData(), RateTextToStored(rate2.text(), rateField), rateField);
     } else if (caption == kPercentTax) {
         for (std::int32_t s = 0; s < kSlots - 1; ++s)
             c.RecordData.set(firstColumn + s, rec, "00");
@@ -511,9 +511,9 @@ void TaxCard::StoreOptionField(std::string_view text, std::int32_t field)
         return;
     const FieldDef& f = c.FieldTable[std::size_t(field)];
     if (f.TypeCode == "B")
-        StoreFieldValue(kv::ltrimBlanks(GetBitValue(f.FirstOption, f.OptionTotal, text)), field);
+        StoreFieldValue(cardData(), kv::ltrimBlanks(GetBitValue(f.FirstOption, f.OptionTotal, text)), field);
     else
-        StoreFieldValue(text, field);
+        StoreFieldValue(cardData(), text, field);
 }
 
 bool TaxCard::StoreTaxRecord()
@@ -550,7 +550,7 @@ bool TaxCard::StoreTaxRecord()
     CheckOnly = false;
     for (std::int32_t k = 0; k < c.DisplayItemCount && k < std::int32_t(c.DisplayItems.size()); ++k) {
         const std::string name = c.DisplayItems[std::size_t(k)].FieldName;
-        const std::int32_t field = FindFieldIndex(name);
+        const std::int32_t field = FindFieldIndex(cardData(), name);
         if (field < 0)
             continue;
         const std::int32_t width = taxFieldWidth(field);
@@ -558,9 +558,9 @@ bool TaxCard::StoreTaxRecord()
             const std::string s = RateTextToStored(ui_.box(TaxBox::Rate).text(), field);
             if (std::int32_t(s.size()) != width)
                 return fail();
-            StoreFieldValue(s, field);
+            StoreFieldValue(cardData(), s, field);
         } else if (name == "Calc Type") {
-            const auto s = formatForStore(caption, field);
+            const auto s = formatForStore(cardData(), caption, field);
             if (!s)
                 return fail();
             StoreOptionField(*s, field);
@@ -569,15 +569,15 @@ bool TaxCard::StoreTaxRecord()
             else if (caption == kPercentTax)
                 ClearTaxGridKeepFirst();
         } else if (name == "Cycle") {
-            const auto s = formatForStore(ui_.box(TaxBox::Cycle).text(), field);
+            const auto s = formatForStore(cardData(), ui_.box(TaxBox::Cycle).text(), field);
             if (!s)
                 return fail();
-            StoreFieldValue(*s, field);
+            StoreFieldValue(cardData(), *s, field);
         } else if (name == "Initial Tax" || name == "Lower Tax") {
             const std::string s = name == "Initial Tax" ? ReadInitialTaxCell() : ReadLowerTaxCell();
             if (std::int32_t(s.size()) != width || !vb::isNumeric(s))
                 return fail();
-            StoreFieldValue(s, field);
+            StoreFieldValue(cardData(), s, field);
         } else if (name == "Pitch") {
             if (!StorePitch(field))
                 return fail();
@@ -605,22 +605,23 @@ std::int32_t TaxCard::IsTaxRecordChanged()
     const std::string caption = calcTypeCaption();
     for (std::int32_t k = 0; k < c.DisplayItemCount && k < std::int32_t(c.DisplayItems.size()); ++k) {
         const std::string name = c.DisplayItems[std::size_t(k)].FieldName;
-        const std::int32_t field = FindFieldIndex(name);
+        const std::int32_t field = FindFieldIndex(cardData(), name);
         if (field < 0)
             continue;
         std::int32_t changed = 0;
         if (name == "Rate") {
             if (caption != kProhibited)
-                changed = IsTextFieldChanged(RateTextToStored(ui_.box(TaxBox::Rate).text(), field), field);
+                changed = IsTextFieldChanged(cardData(), RateTextToStored(ui_.box(TaxBox::Rate).text(), field), field);
         } else if (name == "Calc Type") {
-            changed = IsOptionFieldChanged(FormatFieldForStore(caption, field), field);
+            changed = IsOptionFieldChanged(FormatFieldForStore(cardData(), caption, field), field);
         } else if (name == "Cycle") {
             if (caption == kTaxTable)
-                changed = IsTextFieldChanged(FormatFieldForStore(ui_.box(TaxBox::Cycle).text(), field), field);
+                changed = IsTextFieldChanged(
+                    cardData(), FormatFieldForStore(cardData(), ui_.box(TaxBox::Cycle).text(), field), field);
         } else if (name == "Initial Tax") {
-            changed = IsTextFieldChanged(ReadInitialTaxCell(), field);
+            changed = IsTextFieldChanged(cardData(), ReadInitialTaxCell(), field);
         } else if (name == "Lower Tax") {
-            changed = IsTextFieldChanged(ReadLowerTaxCell(), field);
+            changed = IsTextFieldChanged(cardData(), ReadLowerTaxCell(), field);
         } else if (name == "Pitch") {
             if (caption == kTaxTable)
                 changed = CompareGridWithSlots(fieldColumn(field));
@@ -939,7 +940,7 @@ bool TaxCard::refuseEntry()
     const auto why = cellRefusal(EditCol, editor_.text());
     if (!why)
         return false;
-    ui::msgBox(RefusalText(*why, cellField(EditCol)), ui::vbOKOnly, GetMessageText(1, 21));
+    ui::msgBox(RefusalText(cardData(), *why, cellField(EditCol)), ui::vbOKOnly, GetMessageText(1, 21));
     if (editor_.visible())
         editor_.focus();
     else
@@ -1054,25 +1055,25 @@ bool LoadTaxCardData()
     CardData& c = cardData();
     c.DataKind = kTableKind;
     c.CurrentFileCode = "TAX";
-    if (!LoadCtrlData("TAX") || !CtrlDataDefined("TAX"))
+    if (!LoadCtrlData(cardData(), "TAX") || !CtrlDataDefined("TAX"))
         return false;
-    c.FieldMapCount = GetFieldMapCount();
-    InitFieldMap();
+    c.FieldMapCount = GetFieldMapCount(cardData());
+    InitFieldMap(cardData());
     c.RecordsLoaded = 0;
-    if (!LoadCardData())
+    if (!LoadCardData(cardData()))
         return false;
     // Tables past the register's four would be shown with nothing behind
     // them and dropped by the next save: refuse the file as it is.
-    if (GetRecordCount() > kTaxTableCount) {
+    if (GetRecordCount(cardData()) > kTaxTableCount) {
         ui::msgBox(GetMessageText(0, 200), ui::vbOKOnly, GetMessageText(1, 10));
         return false;
     }
     c.RecordData.set(1, kTaxTableCount + 1, "NULL");
-    if (!LoadBitTable("TAX Table"))
+    if (!LoadBitTable(cardData(), "TAX Table"))
         return false;
-    SortOptionsByList(c.OptionCount);
-    RefreshOptionList(c.OptionCount);
-    return LoadDispDefs("TAX Table") && DispDefsDefined("TAX Table");
+    SortOptionsByList(cardData(), c.OptionCount);
+    RefreshOptionList(cardData(), c.OptionCount);
+    return LoadDispDefs(cardData(), "TAX Table") && DispDefsDefined(cardData(), "TAX Table");
 }
 
 }  // namespace home

@@ -63,14 +63,14 @@ std::int32_t taxFieldWidth(std::int32_t fieldIndex)
     const FieldDef* f = fieldAt(fieldIndex);
     if (!f)
         return -1;
-    const std::int32_t col = GetFieldColumn(f->ColumnName, f->Column);
+    const std::int32_t col = GetFieldColumn(cardData(), f->ColumnName, f->Column);
     const auto& a = cardData().ColumnAttributes;
     return col >= 0 && col < std::int32_t(a.size()) ? a[std::size_t(col)] : 0;
 }
 
 std::string FormatTaxFieldText(std::string_view fieldName, std::string_view text)
 {
-    const std::int32_t i = FindFieldIndex(fieldName);
+    const std::int32_t i = FindFieldIndex(cardData(), fieldName);
     const FieldDef* f = fieldAt(i);
     if (!f)
         return std::string(text);
@@ -78,7 +78,7 @@ std::string FormatTaxFieldText(std::string_view fieldName, std::string_view text
     const std::int32_t w = taxFieldWidth(i);
     if (type == "B") {
         const auto v = vb::cint(text);
-        return GetOptionCaption(f->FirstOption, f->OptionTotal, v ? double(*v) : 0.0);
+        return GetOptionCaption(cardData(), f->FirstOption, f->OptionTotal, v ? double(*v) : 0.0);
     }
     if (type == "P")
         return vb::format(text, w >= 1 ? std::string(std::size_t(w), '0') : std::string());
@@ -107,15 +107,15 @@ std::string FormatTaxFieldText(std::string_view fieldName, std::string_view text
 
 std::string GetFieldShowText(std::string_view fieldName, std::int32_t record)
 {
-    const std::int32_t i = FindFieldIndex(fieldName);
+    const std::int32_t i = FindFieldIndex(cardData(), fieldName);
     const FieldDef* f = fieldAt(i);
-    const std::string value = GetFieldByDefName(i, record);
+    const std::string value = GetFieldByDefName(cardData(), i, record);
     if (!f)
         return value;
     const std::string& type = f->TypeCode;
     if (type == "B") {
         const auto v = vb::cint(value);
-        return GetOptionCaption(f->FirstOption, f->OptionTotal, v ? double(*v) : 0.0);
+        return GetOptionCaption(cardData(), f->FirstOption, f->OptionTotal, v ? double(*v) : 0.0);
     }
     if (type == "PC")
         return FormatTaxAmount(wholeOf(value));
@@ -130,9 +130,9 @@ std::string GetFieldShowText(std::string_view fieldName, std::int32_t record)
 
 std::string GetRateShowText(std::string_view fieldName, std::int32_t record)
 {
-    const std::int32_t i = FindFieldIndex(fieldName);
+    const std::int32_t i = FindFieldIndex(cardData(), fieldName);
     const FieldDef* f = fieldAt(i);
-    const std::string value = GetFieldByDefName(i, record);
+    const std::string value = GetFieldByDefName(cardData(), i, record);
     const std::string sign = value.substr(0, 1);
     const std::string digits = value.size() > 1 ? value.substr(1) : std::string();
     const std::int32_t d = f ? std::clamp(decimalCount(f->TypeCode), 0, 4) : 0;
@@ -147,10 +147,10 @@ std::string GetRateShowText(std::string_view fieldName, std::int32_t record)
 
 std::int32_t GetFieldMaxLength(std::string_view fieldName, std::int32_t record)
 {
-    const std::int32_t i = FindFieldIndex(fieldName);
+    const std::int32_t i = FindFieldIndex(cardData(), fieldName);
     const FieldDef* f = fieldAt(i);
     if (!f)
-        return std::int32_t(GetFieldByDefName(i, record).size());
+        return std::int32_t(GetFieldByDefName(cardData(), i, record).size());
     const std::string& type = f->TypeCode;
     const std::int32_t w = std::max(0, taxFieldWidth(i));
     const std::string nines(std::size_t(w), '9');
@@ -163,10 +163,10 @@ std::int32_t GetFieldMaxLength(std::string_view fieldName, std::int32_t record)
         const std::int32_t d = decimalCount(type);
         s = std::string(std::size_t(std::max(0, w - d)), '9') + dp() + std::string(std::size_t(std::max(0, d)), '9');
     } else if (type == "X") {
-        const std::string cell = GetFieldByDefName(i, record);
+        const std::string cell = GetFieldByDefName(cardData(), i, record);
         s = cell.size() >= 2 ? cell.substr(1, cell.size() - 2) : std::string();
     } else {
-        s = GetFieldByDefName(i, record);
+        s = GetFieldByDefName(cardData(), i, record);
     }
     return std::int32_t(s.size());
 }

@@ -265,7 +265,7 @@ void StartFormWindow::nextClick()
             SetCurrentCard(chosen);
         // A card without a usable display definition gives its box and the
         // home card stays as it is: no card window opens empty.
-        if (!chosen.empty() && g.CurrentCardName != "TAX Table" && !DispDefsUsable(g.CurrentCardName)) {
+        if (!chosen.empty() && g.CurrentCardName != "TAX Table" && !DispDefsUsable(cardData(), g.CurrentCardName)) {
             g.CurrentCardName = "StartForm";
             RestoreScreenPointer();
             return;
@@ -322,7 +322,7 @@ void StartFormWindow::exitClick(bool prev)
             *flag = 0;
         }
     s.transfer.EditorStarted = false;
-    ClearWorkArrays();
+    ClearWorkArrays(cardData());
 }
 
 }  // namespace home

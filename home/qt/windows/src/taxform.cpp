@@ -472,7 +472,7 @@ void TaxFormWindow::linkDisplayItems()
 {
     apply_->setEnabled(IsApplyOn() == 1);
     CardData& c = cardData();
-    InitGridCellInfo(c.DisplayItemCount);
+    InitGridCellInfo(cardData(), c.DisplayItemCount);
     static const char* kLinked[] = {"TAX Table",   "Table No.",     "Rate",      "Calc Type",   "Cycle",
                                     "Initial Tax", "Lower Tax",     "Pitch",     "Break Point", "TableLabel",
                                     "RateLabel",   "CalcTypeLabel", "CycleLabel"};
@@ -591,7 +591,7 @@ void TaxFormWindow::onLoad()
                              ui::twips::scrollBarExtentPixels() * ui::twips::twipsPerPixel());
     setupGridColumns();
     FormFont font(w);
-    GetFontMetrics(font);
+    GetFontMetrics(cardData(), font);
     card_->CharHeight = c.CharHeight;
     SetOptionMenuVisibility(w);
     setEditMenu(false, false, false);
@@ -600,7 +600,7 @@ void TaxFormWindow::onLoad()
     card_->FillTableNoList();
     card_->ShowTaxRecord();
     GridCols cols(grid_);
-    SetGridColumns(cols);
+    SetGridColumns(cardData(), cols);
     if (calcType_->listCount() >= 4 && calcType_->listIndex() == 3) {
         calcType_->setListIndex(2);
         calcType_->removeItemAt(3);
@@ -831,12 +831,12 @@ void TaxFormWindow::CheckActiveTextBox()
     auto* box = qobject_cast<ui::VbTextBox*>(QApplication::focusWidget());
     if (!box || box->window() != widget())
         return;
-    const std::int32_t f = FindFieldIndex(cp(box->tag));
+    const std::int32_t f = FindFieldIndex(cardData(), cp(box->tag));
     if (f < 0)
         return;
     TextBoxEdit edit(*box);
     std::int32_t key = 0;
-    ValidateEditText(edit, cardData().FieldTable[std::size_t(f)].TypeCode, false, key);
+    ValidateEditText(cardData(), edit, cardData().FieldTable[std::size_t(f)].TypeCode, false, key);
 }
 
 void TaxFormWindow::editCut()

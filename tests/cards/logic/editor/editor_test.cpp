@@ -156,7 +156,7 @@ TEST_F(Editor, NewCodeWithoutCreateIsRefused)
 
     // An existing code: its record is shown, no question.
     EXPECT_EQ(cardData().DataKind, 0);
-    EXPECT_EQ(kavora::GetRecordCount(), 3);
+    EXPECT_EQ(kavora::GetRecordCount(cardData()), 3);
     key.value = "3";
     editor->ApplyControlChange(key);
     EXPECT_EQ(boxes.boxes().size(), 1u);

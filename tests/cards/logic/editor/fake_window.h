@@ -173,7 +173,7 @@ protected:
             return false;
         auto& c = kavora::cardData();
         cards::CardLayoutInput in;
-        in.recordCount = kavora::GetRecordCount();
+        in.recordCount = kavora::GetRecordCount(kavora::cardData());
         in.fileCode = c.CurrentFileCode;
         in.controlFieldAvailable = [](std::string_view) { return true; };
         in.gridDefinition = [](std::int32_t, std::int32_t) { return std::string("NULL"); };

@@ -237,7 +237,7 @@ TEST_F(PluCreation, ANewCodeIsInsertedInOrder)
     type("20");
     ASSERT_EQ(boxes.boxes().size(), 5u);
     EXPECT_EQ(boxes.boxes()[4].caption, "Save Changes");
-    EXPECT_EQ(kavora::pluCode(cardData().PluCurrentRecord), "0020");
+    EXPECT_EQ(kavora::pluCode(cardData(), cardData().PluCurrentRecord), "0020");
 }
 
 TEST_F(PluCreation, TheFirstRecordOfAnEmptyFile)

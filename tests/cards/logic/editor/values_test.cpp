@@ -147,7 +147,7 @@ TEST_F(Values, InsertPositions)
     for (int r = 1; r <= 3; ++r)
         std::copy(codes[r - 1], codes[r - 1] + 4, c.PluCodeList.begin() + (kavora::kBlockSlots + r) * 4);
     c.PluRecordCount = 3;
-    ASSERT_EQ(kavora::pluCode(1), "0010");
+    ASSERT_EQ(kavora::pluCode(cardData(), 1), "0010");
     bool exists = false;
     EXPECT_EQ(cards::PluInsertPosition(kavora::cardData(), 25, exists), 3);
     EXPECT_FALSE(exists);

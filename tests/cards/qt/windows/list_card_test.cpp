@@ -190,7 +190,7 @@ private slots:
         auto* item = Window::shown();
         QVERIFY(item && item != w);
         QCOMPARE(kavora::globals().CurrentCardName, std::string("PLU Item"));
-        QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0203"));
+        QCOMPARE(kavora::pluCode(kavora::cardData(), kavora::cardData().PluCurrentRecord), std::string("0203"));
         item->applyClick();
         Window::settle();
         // Apply goes home; the list card opened again keeps its page.

@@ -57,7 +57,7 @@ private slots:
         settle();
         QCOMPARE(ui::beepCount(), 1);
         QCOMPARE(key->text(), QString("5"));
-        QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0005"));
+        QCOMPARE(kavora::pluCode(kavora::cardData(), kavora::cardData().PluCurrentRecord), std::string("0005"));
         // The focus is in the text item, all of it selected.
         auto* text = box(w, "Text");
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
@@ -70,12 +70,12 @@ private slots:
         QTest::keyClick(key, Qt::Key_9);
         QVERIFY(w->editor().SpinTextEditing);
         w->entries().spinClick(i, +1);
-        QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0005"));
+        QCOMPARE(kavora::pluCode(kavora::cardData(), kavora::cardData().PluCurrentRecord), std::string("0005"));
         w->editor().SpinTextEditing = false;  // as the window's Enter handling leaves it
         key->setText("5");
         w->entries().spinClick(i, +1);
         settle();
-        QCOMPARE(kavora::pluCode(kavora::cardData().PluCurrentRecord), std::string("0009"));
+        QCOMPARE(kavora::pluCode(kavora::cardData(), kavora::cardData().PluCurrentRecord), std::string("0009"));
         w->entries().spinClick(i, +1);
         QCOMPARE(ui::beepCount(), 2);
     }

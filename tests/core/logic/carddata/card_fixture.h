@@ -21,8 +21,8 @@ protected:
         c.CurrentFileCode = std::string(fileCode);
         kavora::globals().CurrentCardName = std::string(cardName);
         c.DataKind = kavora::GetCtrlReadWrite(fileCode, cardName);
-        ASSERT_TRUE(kavora::LoadCtrlData(fileCode));
-        kavora::InitFieldMap();
+        ASSERT_TRUE(kavora::LoadCtrlData(kavora::cardData(), fileCode));
+        kavora::InitFieldMap(kavora::cardData());
     }
     std::string read(std::string_view name)
     {

@@ -21,7 +21,7 @@ TEST_F(Records, WholeTableRoundTripMarksTheTransferItem)
     transferItem("Department");
     transferItem("Time_Preset");
     openDefs("Time_Preset", "Time_Preset");
-    ASSERT_TRUE(LoadCardData());
+    ASSERT_TRUE(LoadCardData(cardData()));
     EXPECT_EQ(cell(1, 1), "01");
     EXPECT_EQ(cell(1, 3), "03");
     EXPECT_EQ(cell(1, 4), "NULL");
@@ -29,7 +29,7 @@ TEST_F(Records, WholeTableRoundTripMarksTheTransferItem)
     EXPECT_EQ(cardData().FieldMap[1].LastColumn, 3);
     EXPECT_EQ(cardData().ColumnAttributes[2], 4);
     cardData().CurrentRecordIndex = 2;
-    StoreFieldValue("1330", FindFieldIndex("End"));
+    StoreFieldValue(cardData(), "1330", FindFieldIndex(cardData(), "End"));
     StoreCardData(cardData());
     EXPECT_EQ(read("DATA/mtimtbl.lnk"), "0800,1200\r\n0830,1330\r\n0900,1300\r\n");
     EXPECT_EQ(transferLists().TransferFileList[1].Selected, 1);
@@ -46,7 +46,7 @@ TEST_F(Records, StoreWritesTheCardItIsGiven)
     globals().WorkDir = winPath("DATA\\");
     transferItem("Time_Preset");
     openDefs("Time_Preset", "Time_Preset");
-    ASSERT_TRUE(LoadCardData());
+    ASSERT_TRUE(LoadCardData(cardData()));
     CardData card = cardData();
     resetCardData();
     card.RecordData.set(3, 2, "1330");
@@ -85,9 +85,9 @@ TEST_F(Records, FunctionKeysShowTheTextOfTheirOwnCode)
     globals().MachineName = "RQ-K517V";
 
     openDefs("Function", "Function CASH");
-    ASSERT_TRUE(LoadCardData());
+    ASSERT_TRUE(LoadCardData(cardData()));
     // Mfnctbl in columns 1-2, the key file in 3, the texts in 4
-    EXPECT_EQ(GetRecordCount(), 3);
+    EXPECT_EQ(GetRecordCount(cardData()), 3);
     EXPECT_EQ(cell(3, 1), "01");
     EXPECT_EQ(cell(4, 1), "\"282D29\"");
     EXPECT_EQ(cell(4, 2), "\"202020202020202020202020\"");  // key 00 has no text: blanks
@@ -95,20 +95,20 @@ TEST_F(Records, FunctionKeysShowTheTextOfTheirOwnCode)
     EXPECT_EQ(cell(4, 3), "\"43415348\"");
     EXPECT_EQ(cell(1, 4), "NULL");
     EXPECT_EQ(cell(4, 4), "NULL");
-    EXPECT_EQ(FunctionKeyCodeOf(3), 23);
-    EXPECT_EQ(FunctionKeyCodeOf(4), -1);
-    EXPECT_EQ(FunctionKeyRecordOf("Function (-)1"), 1);
-    EXPECT_EQ(FunctionKeyRecordOf("Function %1"), 0);
+    EXPECT_EQ(FunctionKeyCodeOf(cardData(), 3), 23);
+    EXPECT_EQ(FunctionKeyCodeOf(cardData(), 4), -1);
+    EXPECT_EQ(FunctionKeyRecordOf(cardData(), "Function (-)1"), 1);
+    EXPECT_EQ(FunctionKeyRecordOf(cardData(), "Function %1"), 0);
     // the key's own card opens on the record of its key
     EXPECT_EQ(cardData().CurrentRecordIndex, 3);
-    const std::int32_t text = FindFieldIndex("Function Text");
-    EXPECT_EQ(GetFieldByDefName(text, cardData().CurrentRecordIndex), "\"43415348\"");
+    const std::int32_t text = FindFieldIndex(cardData(), "Function Text");
+    EXPECT_EQ(GetFieldByDefName(cardData(), text, cardData().CurrentRecordIndex), "\"43415348\"");
 
     StoreCardData(cardData());
     EXPECT_EQ(read("DATA/FuncText.bck"), keys);
     EXPECT_EQ(read("DATA/FuncText.lnk"), texts);
     EXPECT_EQ(read("DATA/Mfnctbl.lnk"), functions);
-    StoreFieldValue("\"4341534831\"", text);
+    StoreFieldValue(cardData(), "\"4341534831\"", text);
     StoreCardData(cardData());
     EXPECT_EQ(read("DATA/FuncText.lnk"), "\"282D29\"\r\n\"2531\"\r\n\"4341534831\"\r\n");
     EXPECT_EQ(read("DATA/FuncText.bck"), keys);
@@ -116,7 +116,7 @@ TEST_F(Records, FunctionKeysShowTheTextOfTheirOwnCode)
 
     // The texts card shows the lines as they lie: the code beside its text.
     openDefs("Function_Text", "Function_Text");
-    ASSERT_TRUE(LoadCardData());
+    ASSERT_TRUE(LoadCardData(cardData()));
     EXPECT_FALSE(cardData().FunctionTextsKeyed);
     EXPECT_EQ(cell(1, 2), "02");
     EXPECT_EQ(cell(2, 2), "\"2531\"");

@@ -21,22 +21,22 @@ TEST_F(Records, FirstLineShapeAndDefaults)
     cardData().RecordData.recreate(5, 2);
     std::int32_t n = 0;
     double L = 0;
-    ReadFirstLine("01,+0000,\"4142\"\r\n", 17, 1, n, L);
+    ReadFirstLine(cardData(), "01,+0000,\"4142\"\r\n", 17, 1, n, L);
     EXPECT_EQ(n, 3);
     EXPECT_EQ(L, 17);
     EXPECT_EQ(cell(3, 1), "\"4142\"");
-    EXPECT_EQ(BuildDefaultRow("g", 0), 3);
+    EXPECT_EQ(BuildDefaultRow(cardData(), "g", 0), 3);
     EXPECT_EQ(cell(1, 0), "+000000");
     EXPECT_EQ(cell(2, 0), "\"000000\"");
     EXPECT_EQ(cell(3, 0), "0000");
 
     writeRaw("est.lnk", std::string(17, 'a') + "\r\n" + std::string(171, 'b'));
     std::string name = "est";
-    EXPECT_EQ(ProbeDataFile(name, n), 10);
+    EXPECT_EQ(ProbeDataFile(cardData(), name, n), 10);
 
     writeRaw("e.lnk", "");
     openDefs("E", "E");
-    ASSERT_TRUE(LoadCardData());
+    ASSERT_TRUE(LoadCardData(cardData()));
     EXPECT_EQ(cardData().RecordsLoaded, 1);
     EXPECT_EQ(cardData().ColumnAttributes[2], 26);  // 2 x 12 + 2, not 12
     EXPECT_EQ(cardData().ColumnAttributes[1], 2);
@@ -54,7 +54,7 @@ TEST_F(Records, DefaultRowOfDepartmentsIsTheRegisters)
         SCOPED_TRACE(card);
         openDefs(card, card);
         cardData().RecordData.recreate(40, 2);
-        EXPECT_EQ(BuildDefaultRow("deptdata", 0), 5);
+        EXPECT_EQ(BuildDefaultRow(cardData(), "deptdata", 0), 5);
         const bool dept = std::string(card) == "Department";
         EXPECT_EQ(cell(1, 0), "00");
         EXPECT_EQ(cell(5, 0), dept ? "1" : "0");
@@ -95,7 +95,7 @@ TEST_F(Records, UnreadableOrOversizedDataFileIsRefusedByName)
         openDefs("Time_Preset", "Time_Preset");
         boxes.clear();
         boxes.answer(ui::vbOK);
-        EXPECT_FALSE(LoadCardData());
+        EXPECT_FALSE(LoadCardData(cardData()));
         ASSERT_EQ(boxes.boxes().size(), 1u);
         if (*c.text) {
             EXPECT_EQ(boxes.boxes()[0].text, "READ\r\n" + kavora::workPath("mtimtbl.lnk") + ": " + c.text);
@@ -119,7 +119,7 @@ TEST_F(Records, UnreadableNumberedNameBesideAReadableFileIsNotRefused)
     std::filesystem::create_directories(numbered);
     plat::clearPathCache();
     boxes.clear();
-    EXPECT_TRUE(LoadCardData());
+    EXPECT_TRUE(LoadCardData(cardData()));
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(cardData().RecordData.trimmed(2, 1), "0800");
     std::filesystem::remove_all(numbered);
@@ -150,7 +150,7 @@ TEST_F(Records, UnreadableKeyFileOfTheFunctionTextsIsRefusedByName)
         openDefs("Function_Text", "Function_Text");
         boxes.clear();
         boxes.answer(ui::vbOK);
-        EXPECT_FALSE(LoadCardData());
+        EXPECT_FALSE(LoadCardData(cardData()));
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, "READ\r\n" + kavora::workPath("FuncText.bck") + ": not a regular file");
         EXPECT_EQ(boxes.boxes()[0].caption, "SAVE");
@@ -163,7 +163,7 @@ TEST_F(Records, UnreadableKeyFileOfTheFunctionTextsIsRefusedByName)
     plat::clearPathCache();
     openDefs("Function_Text", "Function_Text");
     boxes.clear();
-    EXPECT_TRUE(LoadCardData());
+    EXPECT_TRUE(LoadCardData(cardData()));
     EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -11,7 +11,7 @@ TEST_F(Defs, FaultyFieldLineRaisesTheDefinitionBoxAndKeepsOnlyStoredEntries)
 {
     write("Ctrldata1.ini", "[Time_Preset]\nnum=2\nkey1=Time1,mtimtbl,1,0,P,4,0,2359\nkey2=Time2\n");
     boxes.answer(ui::vbOK);
-    EXPECT_FALSE(LoadCtrlData("Time_Preset"));
+    EXPECT_FALSE(LoadCtrlData(cardData(), "Time_Preset"));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "DEF\r\n LINE 2 NG");
     EXPECT_EQ(boxes.boxes()[0].caption, "ERR");
@@ -23,7 +23,7 @@ TEST_F(Defs, FaultyDisplayLineUsesTheDisplayTextAndTheMessageTitle)
 {
     write("DispPgm1.ini", "[Card]\nnum=2\nkey1=Title,0,0,Title,1,1,0,0,20\nkey2=A,1\n");
     boxes.answer(ui::vbOK);
-    EXPECT_FALSE(LoadDispDefs("Card"));
+    EXPECT_FALSE(LoadDispDefs(cardData(), "Card"));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "DISP\r\n LINE 2 NG");
     EXPECT_EQ(boxes.boxes()[0].caption, "NG");
@@ -34,10 +34,10 @@ TEST_F(Defs, TextWiderThanACellIsRefusedAtLoad)
 {
     write("Ctrldata1.ini", "[PLU]\nnum=1\nkey1=Text,pludata,1,0,X,42,0,0\n");
     boxes.answer(ui::vbOK);
-    EXPECT_FALSE(LoadCtrlData("PLU"));
+    EXPECT_FALSE(LoadCtrlData(cardData(), "PLU"));
     EXPECT_EQ(boxes.boxes().size(), 1u);
     write("Ctrldata1.ini", "[PLU]\nnum=1\nkey1=Text,pludata,1,0,X,41,0,0\n");
-    EXPECT_TRUE(LoadCtrlData("PLU"));
+    EXPECT_TRUE(LoadCtrlData(cardData(), "PLU"));
 }
 
 // A group names a data file: a path in its place is a faulty definition.
@@ -47,12 +47,12 @@ TEST_F(Defs, DataFileNameMustBePlain)
         boxes.clear();
         write("Ctrldata1.ini", std::string("[PLU]\nnum=1\nkey1=Text,") + group + ",1,0,X,4,0,0\n");
         boxes.answer(ui::vbOK);
-        EXPECT_FALSE(LoadCtrlData("PLU")) << group;
+        EXPECT_FALSE(LoadCtrlData(cardData(), "PLU")) << group;
         ASSERT_EQ(boxes.boxes().size(), 1u) << group;
         EXPECT_EQ(boxes.boxes()[0].text, "DEF\r\n LINE 1 NG");
     }
     write("Ctrldata1.ini", "[PLU]\nnum=1\nkey1=Text,pludata.x,1,0,X,4,0,0\n");
-    EXPECT_TRUE(LoadCtrlData("PLU"));
+    EXPECT_TRUE(LoadCtrlData(cardData(), "PLU"));
 }
 
 TEST_F(Defs, FieldLinesSplitAsWritten)
@@ -60,7 +60,7 @@ TEST_F(Defs, FieldLinesSplitAsWritten)
     write("Ctrldata.ini", "[A]\nnum=5\nkey1=Qty,PLU,3,,Lim,P,2,0,99\nkey2=N,PLU2,2.5,7,c,X,3,,\n"
                           "key4=M,PLU,4,0,,PD2,6,-1.5,1,2\nkey5=L,LU,1,0,,B,1,0,1\nFiscal=yes\n"
                           "[B]\nnum=1\nkey1=Qty,PLU,3,,P,2,0,99\n");
-    ASSERT_TRUE(LoadCtrlData("A"));
+    ASSERT_TRUE(LoadCtrlData(cardData(), "A"));
     const auto& t = cardData().FieldTable;
     ASSERT_EQ(cardData().FieldCount, 4);  // key3 missing: skipped
     EXPECT_EQ(t[0].LinkKey, "0");
@@ -77,7 +77,7 @@ TEST_F(Defs, FieldLinesSplitAsWritten)
     EXPECT_EQ(cardData().FieldMapNames, "PLU,PLU2,LU,");
     EXPECT_EQ(cardData().FieldMapCount, 3);
 
-    ASSERT_TRUE(LoadCtrlData("B"));  // no "Fiscal": eight fields
+    ASSERT_TRUE(LoadCtrlData(cardData(), "B"));  // no "Fiscal": eight fields
     EXPECT_EQ(cardData().FieldTable[0].ControlField, "");
     EXPECT_EQ(cardData().FieldTable[0].TypeCode, "P");
     EXPECT_EQ(cardData().FieldTable[0].Maximum, 99);
@@ -89,7 +89,7 @@ TEST_F(Defs, KeysComeFromTheFirstFileThatHasThemButLinesFromTheFileOfNum)
     write("Ctrldata1.ini", "[C]\nReadWrite=1\nblock=5\nMode=file\n");
     write("Ctrldata2.ini", "[C]\nnum=1\nkey1=F,g,1,0,P,2,0,9\nblock=12\nMode=File\nPLUCodeCheck=ON\n");
     write("Ctrldata3.ini", "[C]\nkey2=G,g,2,0,P,2,0,9\n");
-    ASSERT_TRUE(LoadCtrlData("C"));
+    ASSERT_TRUE(LoadCtrlData(cardData(), "C"));
     EXPECT_EQ(cardData().FieldCount, 1);
     EXPECT_EQ(GetCtrlReadWrite("C", "C List"), 14);
     EXPECT_EQ(GetCtrlReadWrite("C", "C list"), 4);
@@ -105,17 +105,17 @@ TEST_F(Defs, KeysComeFromTheFirstFileThatHasThemButLinesFromTheFileOfNum)
 TEST_F(Defs, FieldMapColumnsAndDataAvailability)
 {
     write("Ctrldata.ini", "[T]\nnum=3\nkey1=A,g1,1,0,P,2,0,9\nkey2=B,g2,3,0,P,2,0,9\nkey3=C,g2,1,0,P,2,0,9\n");
-    ASSERT_TRUE(LoadCtrlData("T"));
-    InitFieldMap();
+    ASSERT_TRUE(LoadCtrlData(cardData(), "T"));
+    InitFieldMap(cardData());
     cardData().FieldMap[0].LastColumn = 7;
-    EXPECT_EQ(GetFieldColumn("g2", 3), 10);
-    EXPECT_EQ(GetFieldColumn("g1", 1), 1);
-    EXPECT_EQ(GetFieldColumn("nope", 1), -1);
+    EXPECT_EQ(GetFieldColumn(cardData(), "g2", 3), 10);
+    EXPECT_EQ(GetFieldColumn(cardData(), "g1", 1), 1);
+    EXPECT_EQ(GetFieldColumn(cardData(), "nope", 1), -1);
     cardData().FieldTable[1].GroupFileCount = 1;
-    EXPECT_FALSE(IsFieldDataAvailable("B", 1));
-    EXPECT_FALSE(IsFieldDataAvailable("g2", 2));
-    EXPECT_TRUE(IsFieldDataAvailable("X", 1));
-    EXPECT_TRUE(IsFieldDataAvailable("unknown", 2));
+    EXPECT_FALSE(IsFieldDataAvailable(cardData(), "B", 1));
+    EXPECT_FALSE(IsFieldDataAvailable(cardData(), "g2", 2));
+    EXPECT_TRUE(IsFieldDataAvailable(cardData(), "X", 1));
+    EXPECT_TRUE(IsFieldDataAvailable(cardData(), "unknown", 2));
 }
 
 TEST_F(Defs, PrefixLettersAndStackRanges)
@@ -123,7 +123,7 @@ TEST_F(Defs, PrefixLettersAndStackRanges)
     write("Ctrldata1.ini", "[PLU]\nPM=A,B\nPM-A=x,100,199\n[Stack_Range Type]\n02=02,4,2\n01=01,0,3\n00=00,1,1\n"
                            "07=03,3,3\n09=03,-2,9\n");
     cardData().CurrentFileCode = "PLU";
-    LoadCtrlDataPages();
+    LoadCtrlDataPages(cardData());
     const auto& p = cardData().PageLimitList;
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].Text, "x");
@@ -159,7 +159,7 @@ TEST_F(Defs, DisplayItemsFromTheFirstNumberedFileWithNum)
 {
     write("DispPgm.ini", "[Card]\nnum=1\nkey1=Never,0,0,Text,9,9,0,0,0\n");
     write("DispPgm3.ini", "[Card]\nnum=3\nkey1=Price,0,2,Text,3,2,4,40,0\nkey3=Code,1,0,TextNum,5,1,4,8,6\n");
-    ASSERT_TRUE(LoadDispDefs("Card"));
+    ASSERT_TRUE(LoadDispDefs(cardData(), "Card"));
     const auto& c = cardData();
     ASSERT_EQ(c.DisplayItemCount, 2);
     EXPECT_EQ(c.DisplayItems[0].FieldName, "Price");
@@ -171,11 +171,11 @@ TEST_F(Defs, DisplayItemsFromTheFirstNumberedFileWithNum)
     EXPECT_EQ(c.DisplayItems[1].WidthChars, 6);
     EXPECT_EQ(c.LayoutMax1, 5);
     EXPECT_EQ(c.LayoutMax2, 2);
-    EXPECT_EQ(FindKeyDisplayItem(), 1);
+    EXPECT_EQ(FindKeyDisplayItem(cardData()), 1);
 
     write("DispPgm1.ini", "[Big]\nnum=1\nkey1=A,0,0,Text,1,1,0,0,40000\n");
     boxes.answer(ui::vbOK);
-    EXPECT_FALSE(LoadDispDefs("Big"));  // outside 16 bits
+    EXPECT_FALSE(LoadDispDefs(cardData(), "Big"));  // outside 16 bits
 }
 
 TEST_F(Defs, CardSwitches)
@@ -196,10 +196,10 @@ TEST_F(Defs, OptionsSortByListThenValueBytesAndAttach)
     write("Ctrldata1.ini", "[G]\nnum=2\nkey1=Mode,grp,1,0,B,2,0,99\nkey2=Other,grp,5,0,B,1,0,1\n");
     write("BitTbl.ini", "[grp]\nnum=5\nkey1=1,10,Ten\nkey2=1,9,Nine\nkey3=1,2,Two\nkey4=5,1,On\nkey5=5,0,Off\n");
     openDefs("G", "G");
-    ASSERT_TRUE(LoadBitTable("G"));
+    ASSERT_TRUE(LoadBitTable(cardData(), "G"));
     ASSERT_EQ(cardData().OptionCount, 5);
-    SortOptionsByList(5);
-    RefreshOptionList(5);
+    SortOptionsByList(cardData(), 5);
+    RefreshOptionList(cardData(), 5);
     const auto& o = cardData().OptionList;
     std::vector<std::string> order;
     for (const auto& e : o)
@@ -208,8 +208,8 @@ TEST_F(Defs, OptionsSortByListThenValueBytesAndAttach)
     const FieldDef& mode = cardData().FieldTable[0];
     EXPECT_EQ(mode.FirstOption, 0);
     EXPECT_EQ(mode.OptionTotal, 3);
-    EXPECT_EQ(GetOptionCaption(mode.FirstOption, mode.OptionTotal, 9), "Nine");
-    EXPECT_EQ(GetOptionCaption(mode.FirstOption, mode.OptionTotal, 7), "NULL");
+    EXPECT_EQ(GetOptionCaption(cardData(), mode.FirstOption, mode.OptionTotal, 9), "Nine");
+    EXPECT_EQ(GetOptionCaption(cardData(), mode.FirstOption, mode.OptionTotal, 7), "NULL");
     EXPECT_EQ(cardData().FieldTable[1].FirstOption, 3);
     EXPECT_FALSE(cardData().BitTableFound);
 }
@@ -233,7 +233,7 @@ TEST_F(Defs, FindOptionIndexIsRelativeToTheFirstEntry)
         {0, 1, 9, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindOptionIndex(c.first, c.count, c.value), c.expected)
+        EXPECT_EQ(FindOptionIndex(cardData(), c.first, c.count, c.value), c.expected)
             << c.first << "," << c.count << "," << c.value;
 }
 
@@ -242,7 +242,7 @@ TEST_F(Defs, LongOptionListsSortWithoutAFixedStack)
     auto& o = cardData().OptionList;
     for (int i = 0; i < 5000; ++i)
         o.push_back(OptionEntry{(i * 7919) % 97, "g", std::to_string(i), ""});
-    SortOptionsByList(5000);
+    SortOptionsByList(cardData(), 5000);
     EXPECT_TRUE(std::is_sorted(o.begin(), o.end(), [](auto& a, auto& b) { return a.ListNo < b.ListNo; }));
 }
 
@@ -252,7 +252,7 @@ TEST_F(Defs, DisplaySectionNarrowsTheOptionLines)
     write("BitTbl1.ini", "[PLU]\nnum=3\nkey1=5,0,Off\nkey2=5,1,On\nkey3=5,2,Maybe\n");
     write("DispPgm1.ini", "[G]\nPLU=2,3\n");
     openDefs("G", "G");
-    ASSERT_TRUE(LoadBitTable("G"));
+    ASSERT_TRUE(LoadBitTable(cardData(), "G"));
     EXPECT_EQ(cardData().OptionCount, 2);
     EXPECT_TRUE(cardData().BitTableFound);
     EXPECT_EQ(cardData().OptionList[0].Caption, "On");
@@ -266,21 +266,21 @@ TEST_F(Defs, CardTextsRenameItemsFieldsAndOptions)
     write("BitTbl.ini", "[g]\nnum=3\nkey1=2,0,A\nkey2=2,1,B\nkey3=2,2,C\n");
     write("PGM_Text1.ini", "[G]\nTitle=no\nkey1=Card title\nkey2=Unit Price\n*key3=Open\nkey9=beyond\nKey3=capital\n");
     openDefs("G", "G");
-    ASSERT_TRUE(LoadBitTable("G"));
-    SortOptionsByList(cardData().OptionCount);
-    RefreshOptionList(cardData().OptionCount);
-    ASSERT_TRUE(LoadDispDefs("G"));
+    ASSERT_TRUE(LoadBitTable(cardData(), "G"));
+    SortOptionsByList(cardData(), cardData().OptionCount);
+    RefreshOptionList(cardData(), cardData().OptionCount);
+    ASSERT_TRUE(LoadDispDefs(cardData(), "G"));
     std::string list;
-    EXPECT_EQ(GetTextKeyList("G", list), 4);
+    EXPECT_EQ(GetTextKeyList(cardData(), "G", list), 4);
     EXPECT_EQ(list, "key1,key2,*key3,key9,");
-    LoadPgmTextTable("G");
-    ApplyPgmTexts();
+    LoadPgmTextTable(cardData(), "G");
+    ApplyPgmTexts(cardData());
     const auto& c = cardData();
     EXPECT_EQ(c.DisplayItems[0].FieldName, "Card title");
     EXPECT_EQ(c.DisplayItems[1].FieldName, "Unit Price");
     EXPECT_EQ(c.FieldTable[0].Name, "Unit Price");
     EXPECT_EQ(c.OptionList[2].Caption, "Open");  // no display range: *key3 is entry 2
-    EXPECT_EQ(FindFieldIndex("Unit Price"), 0);
+    EXPECT_EQ(FindFieldIndex(cardData(), "Unit Price"), 0);
 }
 
 TEST_F(Defs, ControlFieldAvailability)
@@ -289,21 +289,21 @@ TEST_F(Defs, ControlFieldAvailability)
     write("DispPgm1.ini", "[G]\nnum=4\nkey1=T,0,0,Title,1,1,0,0,20\nkey2=Cap,0,0,Label,1,2,0,0,0\n"
                           "key3=Price,0,0,Text,2,2,0,0,0\nkey4=Qty,0,0,Text,1,3,0,0,0\n");
     openDefs("G", "G");
-    ASSERT_TRUE(LoadDispDefs("G"));
-    MarkGroupFileMissing("g");
-    EXPECT_FALSE(IsControlFieldAvailable("PriceLabel"));
-    EXPECT_FALSE(IsControlFieldAvailable("Cap"));  // neighbour to the right is Price
-    EXPECT_TRUE(IsControlFieldAvailable("T"));
-    EXPECT_TRUE(IsControlFieldAvailable("Qty"));
+    ASSERT_TRUE(LoadDispDefs(cardData(), "G"));
+    MarkGroupFileMissing(cardData(), "g");
+    EXPECT_FALSE(IsControlFieldAvailable(cardData(), "PriceLabel"));
+    EXPECT_FALSE(IsControlFieldAvailable(cardData(), "Cap"));  // neighbour to the right is Price
+    EXPECT_TRUE(IsControlFieldAvailable(cardData(), "T"));
+    EXPECT_TRUE(IsControlFieldAvailable(cardData(), "Qty"));
 }
 
 TEST_F(Defs, GridCellNamesAndFontUnits)
 {
-    InitGridCellInfo(3);
-    AddGridCellName(1, "a");
-    AddGridCellName(1, "b");
-    AddGridCellName(2, "c");
-    AddGridCellName(3, "d");  // no free entry left but the last: nothing happens
+    InitGridCellInfo(cardData(), 3);
+    AddGridCellName(cardData(), 1, "a");
+    AddGridCellName(cardData(), 1, "b");
+    AddGridCellName(cardData(), 2, "c");
+    AddGridCellName(cardData(), 3, "d");  // no free entry left but the last: nothing happens
     const auto& g = cardData().GridCellInfo;
     EXPECT_EQ(g[0].GridName, "Grida");
     EXPECT_EQ(g[0].GridNames, "a,b");
@@ -333,7 +333,7 @@ TEST_F(Defs, GridCellNamesAndFontUnits)
         }
     } w;
     globals().CardFontSize = 9;
-    ASSERT_TRUE(GetFontMetrics(w));
+    ASSERT_TRUE(GetFontMetrics(cardData(), w));
     EXPECT_EQ(w.name, "MS Serif");
     EXPECT_EQ(globals().CardFontSize, 8);
     EXPECT_EQ(cardData().CharHeight, 345);
@@ -373,7 +373,7 @@ TEST_F(Defs, NumThatIsNoCountIsRefusedAsMissing)
         if (*c.box)
             boxes.answer(ui::vbOK);
         const bool ctrl = std::string(c.file) == "Ctrldata1.ini";
-        EXPECT_EQ(ctrl ? CtrlDataDefined("Card") : DispDefsDefined("Card"), !*c.box);
+        EXPECT_EQ(ctrl ? CtrlDataDefined("Card") : DispDefsDefined(cardData(), "Card"), !*c.box);
         if (*c.box) {
             ASSERT_EQ(boxes.boxes().size(), 1u);
             EXPECT_EQ(boxes.boxes()[0].text, c.box);

@@ -24,15 +24,15 @@ TEST_F(Records, FunctionTextsMoveOnlyToRowsThatExist)
     c.FunctionTextRow = 4;
     c.RecordData.set(2, 4, "\"CASH\"");
     std::int32_t i = 0, dir = 0;
-    EXPECT_EQ(FindFunctionItem(i, dir), 0);
+    EXPECT_EQ(FindFunctionItem(cardData(), i, dir), 0);
     EXPECT_EQ(kv::rtrimBlanks(c.FunctionTextLines[4]), "\"CASH\"");
     c.FunctionTextLines[4] = std::string(84, ' ');
     dir = -1;
-    FindFunctionItem(i, dir);
+    FindFunctionItem(cardData(), i, dir);
     EXPECT_EQ(kv::rtrimBlanks(c.FunctionTextLines[4]), "");
     i = 1;
     dir = 0;
-    FindFunctionItem(i, dir);
+    FindFunctionItem(cardData(), i, dir);
     EXPECT_EQ(kv::rtrimBlanks(c.FunctionTextLines[12]), "\"CASH\"");
 
     // File mode: the key is looked up in the pairs
@@ -45,12 +45,12 @@ TEST_F(Records, FunctionTextsMoveOnlyToRowsThatExist)
     c.FieldMap[0].LastColumn = 2;
     c.RecordData.set(2, 1, " text ");
     i = 2;  // LinkKey 5, column 2 of FuncText
-    EXPECT_EQ(FindFunctionItem(i, dir), 1);
+    EXPECT_EQ(FindFunctionItem(cardData(), i, dir), 1);
     EXPECT_EQ(c.FunctionTextPairs.rtrimmed(2, 5), "text");
     EXPECT_EQ(c.CurrentRecordIndex, 1);
     c.FunctionTextPairs.set(3, 5, "6");  // key absent: nothing moves
     c.CurrentRecordIndex = 3;
-    EXPECT_EQ(FindFunctionItem(i, dir), 0);
+    EXPECT_EQ(FindFunctionItem(cardData(), i, dir), 0);
     EXPECT_EQ(c.CurrentRecordIndex, 3);
 }
 

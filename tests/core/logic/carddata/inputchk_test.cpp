@@ -41,7 +41,7 @@ protected:
         auto& c = cardData();
         c.FieldMap[0].LastColumn = 12;
         c.ColumnAttributes = {0, 4, 4, 6, 4, 8, 4, 10, 6, 1, 6, 2, 4};
-        LoadCtrlDataPages();
+        LoadCtrlDataPages(cardData());
     }
     // Leaves a box of field `tag` holding `text`: result and the box's text.
     std::pair<std::int32_t, std::string> leave(const char* tag, const char* text)
@@ -50,8 +50,8 @@ protected:
         b.name = tag;
         b.value = text;
         std::int32_t key = 0;
-        const std::string& type = cardData().FieldTable[std::size_t(FindFieldIndex(tag))].TypeCode;
-        const std::int32_t r = ValidateEditText(b, type, false, key);
+        const std::string& type = cardData().FieldTable[std::size_t(FindFieldIndex(cardData(), tag))].TypeCode;
+        const std::int32_t r = ValidateEditText(cardData(), b, type, false, key);
         return {r, b.value};
     }
 };
@@ -145,13 +145,14 @@ TEST_F(Inputchk, RefusalsSayWhatIsAllowed)
             EXPECT_EQ(boxes.boxes()[0].caption, "CHECK");
         }
     }
-    EXPECT_EQ(AllowedRangeText(cardData().FieldTable[std::size_t(FindFieldIndex("PC"))]), "$0.00 to $9,999.99");
+    EXPECT_EQ(AllowedRangeText(cardData(), cardData().FieldTable[std::size_t(FindFieldIndex(cardData(), "PC"))]),
+              "$0.00 to $9,999.99");
 
     // Only the leading texts in Mes_Text.ini: the program's own words fill in what is allowed.
     write("Mes_Text.ini", "[Warning Message]\nmes230=No: %1.\n");
     plat::ini::clearCache();
-    EXPECT_EQ(RefusalText(Refusal::NotAccepted, "T"), "No: a time from 0000 to 2359 (minutes 00-59).");
-    EXPECT_EQ(RefusalText(Refusal::NotANumber, "T"), "The value is not a number.");
+    EXPECT_EQ(RefusalText(cardData(), Refusal::NotAccepted, "T"), "No: a time from 0000 to 2359 (minutes 00-59).");
+    EXPECT_EQ(RefusalText(cardData(), Refusal::NotANumber, "T"), "The value is not a number.");
 }
 
 // A currency without decimals takes no decimal point but the shown form's zeros.
@@ -170,12 +171,12 @@ TEST_F(Inputchk, WholeUnitCurrency)
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, "RANGE");
     }
-    EXPECT_EQ(AllowedValueText(cardData().FieldTable[std::size_t(FindFieldIndex("PC"))]),
+    EXPECT_EQ(AllowedValueText(cardData(), cardData().FieldTable[std::size_t(FindFieldIndex(cardData(), "PC"))]),
               "an amount from $0 to $999,999, without decimals");
     // Two regional decimals over a divisor of 1: the shown "$12.00" still reads as 12.
     kvtest::useDollarCurrency();
-    EXPECT_EQ(*formatForStore("$12.00", FindFieldIndex("PC")), "000012");
-    EXPECT_FALSE(formatForStore("12.50", FindFieldIndex("PC")).has_value());
+    EXPECT_EQ(*formatForStore(cardData(), "$12.00", FindFieldIndex(cardData(), "PC")), "000012");
+    EXPECT_FALSE(formatForStore(cardData(), "12.50", FindFieldIndex(cardData(), "PC")).has_value());
 }
 
 TEST_F(Inputchk, KeyFilterAndEnter)
@@ -192,7 +193,7 @@ TEST_F(Inputchk, KeyFilterAndEnter)
                    Case{"PM", 'b', false}, Case{"B", 'z', true}}) {
         FakeBox b;
         std::int32_t key = k.key;
-        EXPECT_EQ(ValidateEditText(b, k.type, true, key), 0);
+        EXPECT_EQ(ValidateEditText(cardData(), b, k.type, true, key), 0);
         EXPECT_EQ(key != 0, k.passes) << k.type << " " << k.key;
     }
     // A second point is swallowed; one in the selection the key replaces is not counted.
@@ -202,20 +203,20 @@ TEST_F(Inputchk, KeyFilterAndEnter)
         b.value = text;
         b.selection = selected;
         std::int32_t key = '.';
-        ValidateEditText(b, "PC", true, key);
+        ValidateEditText(cardData(), b, "PC", true, key);
         EXPECT_EQ(key != 0, passes) << text;
     }
     FakeBox b;
     b.name = "PD";
     b.value = "5";
     std::int32_t key = 13;
-    EXPECT_EQ(ValidateEditText(b, "PD2", true, key), 0);
+    EXPECT_EQ(ValidateEditText(cardData(), b, "PD2", true, key), 0);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(b.value, "5.00");
     EXPECT_EQ(b.selected, 1);
     b.value = "x";
     key = 13;
-    EXPECT_EQ(ValidateEditText2(b, "PD2", true, key), 0);  // silent: no box
+    EXPECT_EQ(ValidateEditText2(cardData(), b, "PD2", true, key), 0);  // silent: no box
     EXPECT_EQ(key, 0);
     EXPECT_EQ(b.focused, 2);
 }
@@ -260,21 +261,22 @@ TEST_F(Inputchk, StoredForms)
                    Case{"PM", "A123", "100123"},
                    Case{"B", "On", "On"},
                    Case{"Q", "1", ""}}) {
-        auto v = formatForStore(k.text, FindFieldIndex(k.field));
+        auto v = formatForStore(cardData(), k.text, FindFieldIndex(cardData(), k.field));
         ASSERT_TRUE(v.has_value()) << k.field << " " << k.text;
         EXPECT_EQ(*v, k.stored) << k.field << " " << k.text;
     }
     // No stored form of the column's width: reported, the caller keeps the cell.
-    EXPECT_FALSE(formatForStore("12345", FindFieldIndex("P")).has_value());
-    EXPECT_FALSE(formatForStore("abc", FindFieldIndex("P")).has_value());
-    EXPECT_FALSE(formatForStore("1.234", FindFieldIndex("PC")).has_value());  // never a wrong amount
-    EXPECT_EQ(FormatFieldForStore("-1", FindFieldIndex("H")), "");
+    EXPECT_FALSE(formatForStore(cardData(), "12345", FindFieldIndex(cardData(), "P")).has_value());
+    EXPECT_FALSE(formatForStore(cardData(), "abc", FindFieldIndex(cardData(), "P")).has_value());
+    EXPECT_FALSE(
+        formatForStore(cardData(), "1.234", FindFieldIndex(cardData(), "PC")).has_value());  // never a wrong amount
+    EXPECT_EQ(FormatFieldForStore(cardData(), "-1", FindFieldIndex(cardData(), "H")), "");
 
     std::string shown = "100123";
-    PmCodeToText(shown);
+    PmCodeToText(cardData(), shown);
     EXPECT_EQ(shown, "A123");
     shown = "000000";
-    PmCodeToText(shown);
+    PmCodeToText(cardData(), shown);
     EXPECT_EQ(shown, "0");
 }
 
@@ -285,14 +287,15 @@ TEST_F(Inputchk, CheckedTextsStoreAtTheirWidth)
                              std::pair{"P", ""}, std::pair{"PC", "300"}}) {
         auto [r, shown] = leave(tag, text);
         ASSERT_EQ(r, 10) << tag;
-        auto stored = formatForStore(shown, FindFieldIndex(tag));
+        auto stored = formatForStore(cardData(), shown, FindFieldIndex(cardData(), tag));
         ASSERT_TRUE(stored) << tag;
-        EXPECT_EQ(stored->size(), std::size_t(cardData().ColumnAttributes[std::size_t(FindFieldIndex(tag) + 1)]))
+        EXPECT_EQ(stored->size(),
+                  std::size_t(cardData().ColumnAttributes[std::size_t(FindFieldIndex(cardData(), tag) + 1)]))
             << tag;
     }
-    EXPECT_EQ(*formatForStore(leave("PC", "300").second, FindFieldIndex("PC")), "000300");
-    EXPECT_TRUE(ValidateFieldValue("X", "ABCDEFGHIJK"));
-    EXPECT_FALSE(ValidateFieldValue("nofield", "1"));
+    EXPECT_EQ(*formatForStore(cardData(), leave("PC", "300").second, FindFieldIndex(cardData(), "PC")), "000300");
+    EXPECT_TRUE(ValidateFieldValue(cardData(), "X", "ABCDEFGHIJK"));
+    EXPECT_FALSE(ValidateFieldValue(cardData(), "nofield", "1"));
 }
 
 }  // namespace

@@ -42,11 +42,11 @@ TEST_F(Linking, CompanionRecordsGoInOrderAndAway)
     writeRaw("0012.lnk", "10,x\r\n20,y\r\n30,z\r\n");
     cardData().LinkSection = "grp";
     std::int32_t limit = 0, count = 0;
-    ReadLinkDataType("grp", limit, count);
+    ReadLinkDataType(cardData(), "grp", limit, count);
     EXPECT_TRUE(cardData().LinkDeleteMode);
-    ASSERT_TRUE(RewriteLinkedFiles(25));
+    ASSERT_TRUE(RewriteLinkedFiles(cardData(), 25));
     EXPECT_EQ(read("0012.lnk"), "10,x\r\n20,y\r\n0025,A\r\n0025,B\r\n30,z\r\n");
-    ASSERT_TRUE(DeleteLinkedRecords(25));
+    ASSERT_TRUE(DeleteLinkedRecords(cardData(), 25));
     EXPECT_EQ(read("0012.lnk"), "10,x\r\n20,y\r\n30,z\r\n");
 }
 
@@ -57,11 +57,11 @@ TEST_F(Linking, RoomCheckAgainstTheCapacity)
     for (int i = 0; i < 98; ++i)
         lines += "01,x\r\n";
     writeRaw("0012.lnk", lines);
-    EXPECT_TRUE(CollectLinkedFiles());
+    EXPECT_TRUE(CollectLinkedFiles(cardData()));
     writeRaw("0012.lnk", lines + "01,x\r\n");
-    EXPECT_FALSE(CollectLinkedFiles());
+    EXPECT_FALSE(CollectLinkedFiles(cardData()));
     globals().DataOrigin = 3;
-    EXPECT_TRUE(CollectLinkedFiles());
+    EXPECT_TRUE(CollectLinkedFiles(cardData()));
 }
 
 TEST_F(Linking, RecordCountRewritesOnlyFieldEleven)
@@ -80,7 +80,7 @@ TEST_F(Linking, RecordCountRewritesOnlyFieldEleven)
     EXPECT_EQ(after.substr(42, 4), "01F4");
     EXPECT_EQ(after.substr(74 + 42, 4), "01F4");
     std::int32_t limit = 0, count = 0;
-    ReadLinkDataType("13", limit, count);
+    ReadLinkDataType(cardData(), "13", limit, count);
     EXPECT_EQ(limit, 100);
     EXPECT_EQ(count, 5);
 
@@ -94,7 +94,7 @@ TEST_F(Linking, MissingFdsIsNotCreated)
     ASSERT_TRUE(plat::deleteFile(winPath("FDS.lnk")));
     UpdateRecordInFile("11", 1);
     std::int32_t limit = 7, count = 7;
-    ReadLinkDataType("11", limit, count);
+    ReadLinkDataType(cardData(), "11", limit, count);
     EXPECT_EQ(limit, 0);
     EXPECT_FALSE(plat::exists(winPath("FDS.lnk")));
 }
@@ -121,13 +121,13 @@ TEST_F(Linking, ListLinkMovesTheChangedList)
     mode.index = 1;
     Form form;
     form.controls = {&zero, &code, &price, &mode};
-    CheckLinkDataType("PLU", form, price);
+    CheckLinkDataType(cardData(), "PLU", form, price);
     EXPECT_EQ(mode.index, 0);
     mode.index = 2;  // no key "3": left alone
-    CheckLinkDataType("PLU", form, price);
+    CheckLinkDataType(cardData(), "PLU", form, price);
     EXPECT_EQ(mode.index, 2);
     mode.index = 1;
-    CheckLinkDataType("PLU", form, code);  // another box
+    CheckLinkDataType(cardData(), "PLU", form, code);  // another box
     EXPECT_EQ(mode.index, 1);
 }
 

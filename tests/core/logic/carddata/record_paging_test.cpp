@@ -25,9 +25,9 @@ TEST_F(Paging, BlocksAndPages)
         EXPECT_EQ(b, k.block) << k.record;
     }
     pluFile(250);
-    ASSERT_TRUE(LoadRecords(0, 1, 100));
+    ASSERT_TRUE(LoadRecords(cardData(), 0, 1, 100));
     cardData().PluPageNo = 2;
-    GotoPluPage();
+    GotoPluPage(cardData());
     EXPECT_EQ(cardData().PluPageFirst, 201);
     EXPECT_EQ(cardData().PluPageLast, 250);
     EXPECT_EQ(cardData().PluPageToCode, "0250");
@@ -36,7 +36,7 @@ TEST_F(Paging, BlocksAndPages)
 TEST_F(Paging, SearchModes)
 {
     pluFile(3, 10);
-    ASSERT_TRUE(LoadRecords(0, 1, 100));
+    ASSERT_TRUE(LoadRecords(cardData(), 0, 1, 100));
     struct Case {
         const char* code;
         int mode;
@@ -49,7 +49,7 @@ TEST_F(Paging, SearchModes)
                    Case{"0040", -1, -1, 0, "0040"}}) {
         std::string code = k.code;
         std::int32_t record = 0;
-        EXPECT_EQ(FindPluRecord(code, k.mode, record), k.result) << k.code << " " << k.mode;
+        EXPECT_EQ(FindPluRecord(cardData(), code, k.mode, record), k.result) << k.code << " " << k.mode;
         EXPECT_EQ(record, k.record) << k.code << " " << k.mode;
         EXPECT_EQ(code, k.out) << k.code << " " << k.mode;
     }
@@ -64,10 +64,10 @@ TEST_F(Paging, PreviousCodeAcrossABlockEdge)
         bytes += i < 10000 ? "0001\r\n" : (i == 10000 ? "0100\r\n" : "0102\r\n");
     writeRaw("pludata.lnk", bytes);
     openDefs("PLU", "PLU Item");
-    ASSERT_TRUE(LoadRecords(0, 1, 1));
+    ASSERT_TRUE(LoadRecords(cardData(), 0, 1, 1));
     std::string code = "0101";
     std::int32_t record = 0;
-    ASSERT_EQ(FindPluRecord(code, -1, record), 0);
+    ASSERT_EQ(FindPluRecord(cardData(), code, -1, record), 0);
     EXPECT_EQ(record, 10000);
     EXPECT_EQ(code, "0100");
 }
@@ -75,7 +75,7 @@ TEST_F(Paging, PreviousCodeAcrossABlockEdge)
 TEST_F(Paging, WriterPutsTheWindowBackInPlace)
 {
     pluFile(5);
-    ASSERT_TRUE(LoadRecords(0, 2, 2));
+    ASSERT_TRUE(LoadRecords(cardData(), 0, 2, 2));
     cardData().RecordData.set(2, 2, "000033");
     StoreCardData(cardData());
     EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000033\r\n0004,000004\r\n0005,000005\r\n");
@@ -91,7 +91,7 @@ TEST_F(Paging, EmptyWindowPastTheEndWritesNothing)
 {
     pluFile(3);
     writeRaw("pludata.lnk", "0001,000001\r\n0002,000002\r\n0003,000003");
-    ASSERT_TRUE(LoadRecords(0, 10, 100));
+    ASSERT_TRUE(LoadRecords(cardData(), 0, 10, 100));
     EXPECT_EQ(cardData().PluRecordOffset, 0);
     StoreCardData(cardData());
     EXPECT_EQ(read("pludata.lnk"), "0001,000001\r\n0002,000002\r\n0003,000003");

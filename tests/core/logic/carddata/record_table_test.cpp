@@ -58,21 +58,21 @@ TEST_F(Records, RecreatedTableIsBlank)
 TEST_F(Records, CountsByKind)
 {
     auto& c = cardData();
-    UpdateRecordCount(0);
+    UpdateRecordCount(cardData(), 0);
     EXPECT_EQ(c.LoadedRecordCount, 0);
-    UpdateRecordCount(5);
-    UpdateRecordCount(3);
+    UpdateRecordCount(cardData(), 5);
+    UpdateRecordCount(cardData(), 3);
     EXPECT_EQ(c.LoadedRecordCount, 5);
     c.PluRecordCount = 40000;  // beyond 16 bits
     c.RecordFileCount = 7;
     c.DataKind = 10;
-    EXPECT_EQ(GetRecordCount(), 5);
+    EXPECT_EQ(GetRecordCount(cardData()), 5);
     c.DataKind = 14;
-    EXPECT_EQ(GetRecordCount(), 40000);
+    EXPECT_EQ(GetRecordCount(cardData()), 40000);
     c.DataKind = 2;
-    EXPECT_EQ(GetRecordCount(), 7);
+    EXPECT_EQ(GetRecordCount(cardData()), 7);
     c.MaxRecordCount = 7;
-    EXPECT_TRUE(IsTableFull());
+    EXPECT_TRUE(IsTableFull(cardData()));
 }
 
 TEST_F(Records, KeySearches)
@@ -81,16 +81,16 @@ TEST_F(Records, KeySearches)
     write("DispPgm1.ini", "[K]\nnum=2\nkey1=T,0,0,Title,1,1,0,0,0\nkey2=Code,1,0,Text,1,2,0,0,0\n");
     writeRaw("k.lnk", "0A,007\r\nFF,012\r\n");
     openDefs("K", "K");
-    ASSERT_TRUE(LoadCardData());
-    ASSERT_TRUE(LoadDispDefs("K"));
-    EXPECT_EQ(MatchKeyInColumn("255", 1, "H"), 2);
-    EXPECT_EQ(MatchKeyInColumn("7", 2, "P"), 1);
-    EXPECT_EQ(MatchKeyInColumn("7", 2, "X"), 0);
-    EXPECT_EQ(FindTableRecordByKey("FF"), 2);
-    EXPECT_EQ(GotoRecordByKey("10"), 0);  // compares texts and decimal values only
-    EXPECT_EQ(LocateRecordByKey("10"), 1);
+    ASSERT_TRUE(LoadCardData(cardData()));
+    ASSERT_TRUE(LoadDispDefs(cardData(), "K"));
+    EXPECT_EQ(MatchKeyInColumn(cardData(), "255", 1, "H"), 2);
+    EXPECT_EQ(MatchKeyInColumn(cardData(), "7", 2, "P"), 1);
+    EXPECT_EQ(MatchKeyInColumn(cardData(), "7", 2, "X"), 0);
+    EXPECT_EQ(FindTableRecordByKey(cardData(), "FF"), 2);
+    EXPECT_EQ(GotoRecordByKey(cardData(), "10"), 0);  // compares texts and decimal values only
+    EXPECT_EQ(LocateRecordByKey(cardData(), "10"), 1);
     cardData().RecordData.set(2, 3, "NULL");
-    EXPECT_EQ(GetFieldByDefName(1, 3), "-1");
+    EXPECT_EQ(GetFieldByDefName(cardData(), 1, 3), "-1");
 }
 
 TEST_F(Records, CodedTextsCompareBeforeTheirFirstNul)
@@ -101,10 +101,10 @@ TEST_F(Records, CodedTextsCompareBeforeTheirFirstNul)
     cardData().FieldMap[0].LastColumn = 1;
     cardData().CurrentRecordIndex = 1;
     cardData().RecordData.set(1, 1, "\"414200\"");
-    EXPECT_EQ(IsCodedTextFieldChanged("\"4142\"", 0), 0);
-    EXPECT_EQ(IsCodedTextFieldChanged("\"4143\"", 0), 1);
-    EXPECT_EQ(IsTextFieldChanged("\"414200\"", 0), 0);
-    EXPECT_EQ(IsNumberFieldChanged("0", 0), 0);
+    EXPECT_EQ(IsCodedTextFieldChanged(cardData(), "\"4142\"", 0), 0);
+    EXPECT_EQ(IsCodedTextFieldChanged(cardData(), "\"4143\"", 0), 1);
+    EXPECT_EQ(IsTextFieldChanged(cardData(), "\"414200\"", 0), 0);
+    EXPECT_EQ(IsNumberFieldChanged(cardData(), "0", 0), 0);
 }
 
 }  // namespace

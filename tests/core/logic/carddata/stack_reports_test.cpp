@@ -30,17 +30,17 @@ TEST_F(Stack, BlockWrittenInPlaceAndReadBack)
 {
     const std::string other = "0102FFFFFFFFFFFFFFFF\r\n";
     blockCard(other.substr(0, 18) + "\r\n" + kEmpty20 + other.substr(0, 18) + "\r\n");
-    ASSERT_TRUE(LoadStackReport());
+    ASSERT_TRUE(LoadStackReport(cardData()));
     EXPECT_EQ(cardData().StackRecordLength, 20);
     EXPECT_EQ(cell(1, 1), "NULL");
     item(1, "01", "000000", "000000");
     item(2, "07", "5", "120");
     cardData().RecordData.set(1, 3, "NULL");
-    EXPECT_TRUE(StackBlockHasRoom() == false);  // 12 + 32 >= 20
+    EXPECT_TRUE(StackBlockHasRoom(cardData()) == false);  // 12 + 32 >= 20
     SaveStackReport(cardData());
     EXPECT_EQ(read("stk.lnk"), other.substr(0, 18) + "\r\n" + "01F307005120FFFFFF\r\n" + other.substr(0, 18) + "\r\n");
 
-    ASSERT_TRUE(LoadStackReport());
+    ASSERT_TRUE(LoadStackReport(cardData()));
     EXPECT_EQ(cell(2, 1), "01");
     EXPECT_EQ(cell(3, 1), "000000");
     EXPECT_EQ(cell(2, 2), "07");
@@ -54,7 +54,7 @@ TEST_F(Stack, OverflowIsRefusedAndTheFileKept)
 {
     const std::string file = kEmpty20 + kEmpty20;
     blockCard(file);
-    ASSERT_TRUE(LoadStackReport());
+    ASSERT_TRUE(LoadStackReport(cardData()));
     item(1, "07", "5", "120");  // 10 characters
     item(2, "01", "0", "0");
     item(3, "02", "0", "0");
@@ -77,21 +77,21 @@ TEST_F(Stack, OverflowIsRefusedAndTheFileKept)
 TEST_F(Stack, RoomNeedsThirtyTwoSpare)
 {
     blockCard(std::string(62, 'F') + "\r\n");
-    ASSERT_TRUE(LoadStackReport());
+    ASSERT_TRUE(LoadStackReport(cardData()));
     EXPECT_EQ(cardData().StackRecordLength, 64);
     for (int r = 1; r <= 15; ++r)
         item(r, "01", "0", "0");
     cardData().RecordData.set(1, 16, "NULL");
-    EXPECT_TRUE(StackBlockHasRoom());  // 30 + 32 < 64
+    EXPECT_TRUE(StackBlockHasRoom(cardData()));  // 30 + 32 < 64
     item(16, "01", "0", "0");
     cardData().RecordData.set(1, 17, "NULL");
-    EXPECT_FALSE(StackBlockHasRoom());  // 32 + 32 >= 64
+    EXPECT_FALSE(StackBlockHasRoom(cardData()));  // 32 + 32 >= 64
 }
 
 TEST_F(Stack, CorruptWidthStopsTheBlock)
 {
     blockCard(kEmpty20 + "01FX07005120FFFFFF\r\n");
-    ASSERT_TRUE(LoadStackReport());
+    ASSERT_TRUE(LoadStackReport(cardData()));
     EXPECT_EQ(cell(2, 1), "01");
     EXPECT_EQ(cell(1, 2), "NULL");
 }
@@ -99,7 +99,7 @@ TEST_F(Stack, CorruptWidthStopsTheBlock)
 TEST_F(Stack, MissingBlockFileIsNotCreated)
 {
     blockCard(kEmpty20 + kEmpty20);
-    ASSERT_TRUE(LoadStackReport());
+    ASSERT_TRUE(LoadStackReport(cardData()));
     ASSERT_TRUE(plat::deleteFile(winPath("stk.lnk")));
     boxes.answer(ui::vbOK);
     SaveStackReport(cardData());
@@ -115,10 +115,10 @@ TEST_F(Stack, FileModeWritesFiveFieldLinesOrTheEmptyLine)
                            "[Stack_Range Type]\n07=02,4,2\n");
     writeRaw("sr.lnk", "NULL,FF,FF,FFFFFF,FFFFFF\r\n");
     openDefs("SR", "Stack_Report F");
-    ASSERT_TRUE(LoadCardData());
-    ASSERT_TRUE(LoadStackReport());
+    ASSERT_TRUE(LoadCardData(cardData()));
+    ASSERT_TRUE(LoadStackReport(cardData()));
     EXPECT_EQ(cardData().MaxRecordCount, 70);
-    EXPECT_TRUE(StackBlockHasRoom());
+    EXPECT_TRUE(StackBlockHasRoom(cardData()));
     SaveStackReport(cardData());
     EXPECT_EQ(read("sr.lnk"), "NULL,FF,FF,FFFFFF,FFFFFF\r\n");
     auto& t = cardData().RecordData;

@@ -85,11 +85,11 @@ private slots:
 
         CardData& c = cardData();
         c.CurrentFileCode = std::string("F");
-        QVERIFY(LoadCtrlData("F"));
-        InitFieldMap();
+        QVERIFY(LoadCtrlData(cardData(), "F"));
+        InitFieldMap(cardData());
         c.FieldMap[0].LastColumn = 7;
         c.ColumnAttributes = {0, 4, 4, 6, 4, 8, 10, 6};
-        LoadCtrlDataPages();
+        LoadCtrlDataPages(cardData());
 
         boxes_ = std::make_unique<ui::ScriptedMessageBoxes>();
         window_ = std::make_unique<QWidget>();

@@ -203,8 +203,8 @@ TEST_F(TaxCardTest, GridToSlots)
         }
         ASSERT_TRUE(card.StoreTaxRecord());
         const auto& c = cardData();
-        const std::int32_t first = GetFieldColumn("mtaxtbl", 7);
-        EXPECT_EQ(c.RecordData.rtrimmed(GetFieldColumn("mtaxtbl", 2), 2), k.code);
+        const std::int32_t first = GetFieldColumn(cardData(), "mtaxtbl", 7);
+        EXPECT_EQ(c.RecordData.rtrimmed(GetFieldColumn(cardData(), "mtaxtbl", 2), 2), k.code);
         for (std::size_t i = 0; i < k.slots.size(); ++i)
             EXPECT_EQ(c.RecordData.rtrimmed(first + std::int32_t(i), 2), k.slots[i]) << i;
         EXPECT_EQ(c.RecordData.rtrimmed(first + 71, 2), std::string(k.code) == "03" ? "07" : "00");
@@ -218,7 +218,7 @@ TEST_F(TaxCardTest, GridToSlots)
         for (double v : *full)
             grid.setText(r++, 1, FormatTaxAmount(v));
         ASSERT_TRUE(card.StoreTaxRecord());
-        const std::int32_t first = GetFieldColumn("mtaxtbl", 7);
+        const std::int32_t first = GetFieldColumn(cardData(), "mtaxtbl", 7);
         for (std::int32_t s = 0; s < 72; ++s)
             EXPECT_NE(cardData().RecordData.rtrimmed(first + s, 2), "FF");
         show(2);
@@ -230,7 +230,7 @@ TEST_F(TaxCardTest, GridToSlots)
 TEST_F(TaxCardTest, CompareBySlotValue)
 {
     open(taxFile(), 2);
-    const std::int32_t first = GetFieldColumn("mtaxtbl", 7);
+    const std::int32_t first = GetFieldColumn(cardData(), "mtaxtbl", 7);
     auto& c = cardData();
     c.RecordData.set(first, 2, "5");  // "5" equals 5
     EXPECT_EQ(card.CompareGridWithSlots(first), 0);

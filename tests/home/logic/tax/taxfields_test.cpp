@@ -70,7 +70,7 @@ TEST_F(TaxFields, ShownAndStoredForms)
                                                {"150", 150}})
         EXPECT_EQ(AmountTextToNumber(a.text), a.value) << a.text;
 
-    const std::int32_t pd2 = FindFieldIndex("PD2");
+    const std::int32_t pd2 = FindFieldIndex(cardData(), "PD2");
     struct Rate {
         const char *in, *out;
     };
@@ -81,7 +81,7 @@ TEST_F(TaxFields, ShownAndStoredForms)
     EXPECT_EQ(GetFieldMaxLength("PC5", 1), 7);   // $999.99
     EXPECT_EQ(GetFieldMaxLength("PD4", 1), 9);   // 9999.9999
     EXPECT_EQ(GetFieldMaxLength("PSC", 1), 10);  // +$9,999.99
-    EXPECT_EQ(MaxLengthByType(FindFieldIndex("P0")), -1);
+    EXPECT_EQ(MaxLengthByType(FindFieldIndex(cardData(), "P0")), -1);
 }
 
 TEST_F(TaxFields, BitValueByExactCaption)

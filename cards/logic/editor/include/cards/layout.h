@@ -152,7 +152,7 @@ struct CardLayoutPlan {
 // Steps 4-9 of the build (the layout tables, the items in definition order,
 // the placement): fills `items[i].ControlIndex` and answers the plan.
 // CharHeight and CharWidth are read from the card.
-CardLayoutPlan BuildCardLayoutPlan(const kavora::CardData& card, std::vector<kavora::DisplayItem>& items,
+CardLayoutPlan BuildCardLayoutPlan(kavora::CardData& card, std::vector<kavora::DisplayItem>& items,
                                    std::int32_t layoutMax1, std::int32_t layoutMax2, const CardLayoutInput& in,
                                    LayoutMetrics& m);
 

@@ -1,7 +1,8 @@
 // The open card: its field, display and option definitions, its record table
-// and the readers and writers of its PC data files. One set of tables for the
-// whole program, always describing the card being opened or shown. Texts are
-// cp1252 bytes; cells of the record table are 84 characters.
+// and the readers and writers of its PC data files. Every operation takes the
+// card it works on as its first parameter. The program keeps one card, the one
+// being opened or shown (cardData, below). Texts are cp1252 bytes; cells of
+// the record table are 84 characters.
 #pragma once
 
 #include <cstdint>
@@ -224,23 +225,24 @@ struct CardData {
     std::int32_t LinkMode = 0;
 };
 
+// The program's one open card, handed to the operations below by their callers.
 CardData& cardData();
 void resetCardData();
 
 // --------------------------------------------------------- field definitions
 
-bool LoadCtrlData(std::string_view fileCode);
+bool LoadCtrlData(CardData& c, std::string_view fileCode);
 // Whether a field definition file gives "num" for the card's section. A card
 // without one would open with no fields, as if its data were gone: the field
 // definition message is shown with the names of the files read, and false.
 bool CtrlDataDefined(std::string_view fileCode);
-void AddFieldMapName(std::string_view name);
-void InitFieldMap();
-std::int32_t GetFieldMapCount();
-std::int32_t FindFieldIndex(std::string_view name);
-std::int32_t GetFieldColumn(std::string_view groupName, std::int32_t column);
-bool IsFieldDataAvailable(std::string_view name, std::int32_t mode);
-void BuildFieldNameList(std::int32_t mode);
+void AddFieldMapName(CardData& c, std::string_view name);
+void InitFieldMap(CardData& c);
+std::int32_t GetFieldMapCount(const CardData& c);
+std::int32_t FindFieldIndex(const CardData& c, std::string_view name);
+std::int32_t GetFieldColumn(const CardData& c, std::string_view groupName, std::int32_t column);
+bool IsFieldDataAvailable(const CardData& c, std::string_view name, std::int32_t mode);
+void BuildFieldNameList(CardData& c, std::int32_t mode);
 std::int32_t GetCtrlReadWrite(std::string_view fileCode, std::string_view cardName);
 std::string GetCtrlBlock(std::string_view section);
 std::int32_t GetCtrlBlockNumber(std::string_view section);
@@ -252,45 +254,47 @@ bool IsPluCodeCheckOn(std::string_view section);
 bool IsHourMinuteField(std::string_view section, std::string_view fieldName);
 bool GetStackRangeType(std::string_view key, std::int32_t& number);
 std::string GetStackRangeDefs(std::string_view key, std::int32_t width, std::string& fromCode, std::string& toCode);
-void LoadCtrlDataPages();
+void LoadCtrlDataPages(CardData& c);
 // Type code helpers: the decimal count of "PD<n>"/"PF<n>" (0 when absent).
 std::int32_t decimalCount(std::string_view typeCode);
 
 // ------------------------------------------------------- display definitions
 
-bool LoadDispDefs(std::string_view cardName);
+bool LoadDispDefs(CardData& c, std::string_view cardName);
 // As CtrlDataDefined, for the display definition files of the program family
 // (DispMode 2; true in the service family).
-bool DispDefsDefined(std::string_view cardName);
+bool DispDefsDefined(const CardData& c, std::string_view cardName);
 // Whether the program card has a display definition that opens: "num" and
 // lines that parse. When not, the box of a missing definition; nothing else
 // changes, so the caller stays where it is.
-bool DispDefsUsable(std::string_view cardName);
-void ApplyPgmTexts();
-std::int32_t FindDisplayItemIndex(std::string_view name);
-std::int32_t FindKeyDisplayItem();
-bool IsControlFieldAvailable(std::string_view name);
+bool DispDefsUsable(const CardData& c, std::string_view cardName);
+void ApplyPgmTexts(CardData& c);
+std::int32_t FindDisplayItemIndex(const CardData& c, std::string_view name);
+std::int32_t FindKeyDisplayItem(const CardData& c);
+bool IsControlFieldAvailable(const CardData& c, std::string_view name);
 std::int32_t IsApplyOn();
 std::int32_t IsCreateDeleteOn();
 std::string GetDelReference();
-bool IsLabelKeyPresent(std::string_view cardName);
-bool LoadDisplaySettings(std::string_view section, std::string_view key, std::int32_t& first, std::int32_t& second);
+bool IsLabelKeyPresent(const CardData& c, std::string_view cardName);
+bool LoadDisplaySettings(const CardData& c, std::string_view section, std::string_view key, std::int32_t& first,
+                         std::int32_t& second);
 
 // ------------------------------------------------------ options and texts
 
-bool LoadBitTable(std::string_view cardName);
-void SortOptionsByList(std::int32_t count);
-void RefreshOptionList(std::int32_t count);
-void AttachFieldOptions(std::int32_t first, std::int32_t total, std::string_view group, std::int32_t listNo);
-std::string GetOptionCaption(std::int32_t first, std::int32_t total, double number);
+bool LoadBitTable(CardData& c, std::string_view cardName);
+void SortOptionsByList(CardData& c, std::int32_t count);
+void RefreshOptionList(CardData& c, std::int32_t count);
+void AttachFieldOptions(CardData& c, std::int32_t first, std::int32_t total, std::string_view group,
+                        std::int32_t listNo);
+std::string GetOptionCaption(const CardData& c, std::int32_t first, std::int32_t total, double number);
 // The position i, relative to `first`, of the first OptionList entry in
 // [first, first + count) whose value text reads (Val) as `value`; -1 when
 // there is none or count <= 0.
-std::int32_t FindOptionIndex(std::int32_t first, std::int32_t count, std::int32_t value);
-std::int32_t GetTextKeyList(std::string_view section, std::string& list);
-void LoadPgmTextTable(std::string_view cardName);
-std::int32_t LoadMesTextLabels(std::string_view section);
-std::int32_t LoadMesTextKeys(std::string_view section);
+std::int32_t FindOptionIndex(const CardData& c, std::int32_t first, std::int32_t count, std::int32_t value);
+std::int32_t GetTextKeyList(const CardData& c, std::string_view section, std::string& list);
+void LoadPgmTextTable(CardData& c, std::string_view cardName);
+std::int32_t LoadMesTextLabels(CardData& c, std::string_view section);
+std::int32_t LoadMesTextKeys(CardData& c, std::string_view section);
 
 // ------------------------------------------------------ font and grid geometry
 
@@ -305,9 +309,9 @@ public:
     virtual bool fontSize(double& points) const = 0;
     virtual bool textMetrics(std::int32_t& tmHeight, std::int32_t& tmAveCharWidth) const = 0;
 };
-bool GetFontMetrics(FontWindow& window);
-void InitGridCellInfo(std::int32_t count);
-void AddGridCellName(std::int32_t gridNo, std::string_view name);
+bool GetFontMetrics(CardData& c, FontWindow& window);
+void InitGridCellInfo(CardData& c, std::int32_t count);
+void AddGridCellName(CardData& c, std::int32_t gridNo, std::string_view name);
 // What SetGridColumns needs of a grid.
 class GridColumns {
 public:
@@ -316,7 +320,7 @@ public:
     virtual std::int32_t colWidth(std::int32_t column) const = 0;
     virtual void setRow(std::int32_t row) = 0;
 };
-void SetGridColumns(GridColumns& grid);
+void SetGridColumns(CardData& c, GridColumns& grid);
 
 }  // namespace kavora
 

@@ -8,6 +8,8 @@
 
 namespace kavora {
 
+struct CardData;
+
 // What the list link needs of a window: its controls by index, each with a
 // tag and (for list controls) a list position.
 class LinkControl {
@@ -30,19 +32,19 @@ struct LinkDescriptor {
 };
 
 std::string linkingIniPath();  // IniDir & "LINKING.INI"
-void CheckLinkDataType(std::string_view section, LinkForm& form, LinkControl& box);
-void UpdateLinkedControls(std::string_view section, LinkForm& form, LinkControl& box);
-void ReadLinkDataType(std::string_view section, std::int32_t& maximum, std::int32_t& count);
-void ReadFdsFile(std::string_view section, std::int32_t& maximum, std::int32_t& count);
+void CheckLinkDataType(const CardData& c, std::string_view section, LinkForm& form, LinkControl& box);
+void UpdateLinkedControls(const CardData& c, std::string_view section, LinkForm& form, LinkControl& box);
+void ReadLinkDataType(CardData& c, std::string_view section, std::int32_t& maximum, std::int32_t& count);
+void ReadFdsFile(const CardData& c, std::string_view section, std::int32_t& maximum, std::int32_t& count);
 void UpdateRecordInFile(std::string_view fileCode, std::int32_t count);
-bool CollectLinkedFiles();
+bool CollectLinkedFiles(const CardData& c);
 // false when a linked file could not be rewritten (the file is then unchanged
 // and later linked files are not touched; a box has told the user).
-bool RewriteLinkedFiles(double code);
-bool DeleteLinkedRecords(double code);
+bool RewriteLinkedFiles(const CardData& c, double code);
+bool DeleteLinkedRecords(const CardData& c, double code);
 // false when no descriptor exists for the code (descriptor then all 0).
 bool ReadLinkedRecords(LinkDescriptor& descriptor, std::string_view fileCode);
-std::int32_t GetFileInfoWidth(std::int32_t fieldIndex);
-void ResetLinkMode();
+std::int32_t GetFileInfoWidth(const CardData& c, std::int32_t fieldIndex);
+void ResetLinkMode(CardData& c);
 
 }  // namespace kavora

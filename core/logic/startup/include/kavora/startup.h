@@ -58,7 +58,7 @@ struct AppState {
     std::int32_t CardOpenState = kCardOpenNormal;
     std::int32_t FirstActivation = 1;
     std::int32_t CardReady = 0;
-    // The record positions live in cardData(), which every record operation reads.
+    // The record positions live in the open card, which every record operation is given.
 
     // Run state shared by the card, transfer and sales windows.
     TransferRun transfer;

@@ -12,14 +12,17 @@ class PosFile;
 
 namespace kavora {
 
-bool LoadRecords(std::int32_t mode, std::int32_t first, std::int32_t second);
-bool LoadRecordPage(std::int32_t mode, std::int32_t first, std::int32_t second);
-std::int32_t LoadGroupFirstPage(std::string_view name, std::int32_t first, std::int32_t most, double& recordLength);
-std::int32_t LoadGroupPage(std::string_view name, std::int32_t& columns, std::int32_t first, std::int32_t most,
-                           double recordLength);
-std::int32_t ScrollGroupWindow(std::string_view name, std::int32_t& columns, std::int32_t direction,
+struct CardData;
+
+bool LoadRecords(CardData& c, std::int32_t mode, std::int32_t first, std::int32_t second);
+bool LoadRecordPage(CardData& c, std::int32_t mode, std::int32_t first, std::int32_t second);
+std::int32_t LoadGroupFirstPage(CardData& c, std::string_view name, std::int32_t first, std::int32_t most,
+                                double& recordLength);
+std::int32_t LoadGroupPage(CardData& c, std::string_view name, std::int32_t& columns, std::int32_t first,
+                           std::int32_t most, double recordLength);
+std::int32_t ScrollGroupWindow(CardData& c, std::string_view name, std::int32_t& columns, std::int32_t direction,
                                double recordLength);
-std::string pluCode(std::int32_t record);  // the 4 characters of PluCodeList for a record
+std::string pluCode(const CardData& c, std::int32_t record);  // the 4 characters of PluCodeList for a record
 // Records a paged card can show: the PLU set's code list, or one block of record codes.
 std::int32_t PagedCapacity(bool pluSet);
 // The record length of a paged file's bytes as the load reads them: whole

@@ -10,9 +10,9 @@ namespace kavora {
 
 struct CardData;
 
-void PrepareCardTable();
-std::int32_t FillRowNumberColumn(std::string_view name);
-std::int32_t LoadTextGroup(std::string_view name);
+void PrepareCardTable(CardData& c);
+std::int32_t FillRowNumberColumn(CardData& c, std::string_view name);
+std::int32_t LoadTextGroup(CardData& c, std::string_view name);
 void WriteTextDataFile(CardData& c, std::string_view name, std::int32_t lastColumn, std::int32_t firstColumn);
 std::int32_t CountColumnRecords(const CardData& c, std::int32_t column);
 
